@@ -1,0 +1,8 @@
+#include "datafolder.h"
+
+#include <QStandardPaths>
+
+QString dataFolderPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
