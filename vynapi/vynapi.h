@@ -1,0 +1,351 @@
+/* vynapi: the karaoke device protocol client.
+ *
+ * One client per process.  It finds a device by UDP discovery (or goes to a
+ * given IPv4 address), opens the TCP control connection, checks the firmware,
+ * keeps the local catalogue and alternatives files equal to the device's,
+ * subscribes to notifications and turns everything it learns into a queue of
+ * events.  It has no thread of its own: its private event loop advances only
+ * inside vyn_event_pull, which the user calls from its own timer.  Every
+ * function must be called on the thread that pulls.
+ *
+ * Results: 0 or a negative code.  Besides the event codes of VYN_ERRNO_MAP,
+ * functions return VYN_ERR_NO_CLIENT (-22) without a client, VYN_ERR_NO_MEMORY
+ * (-12) when a message cannot be built, VYN_ERR_RANGE (-1) for a sound value
+ * out of range, VYN_ERR_NO_STREAM when no control connection was ever opened,
+ * and negative event-library codes passed through. */
+#ifndef VYNAPI_VYNAPI_H
+#define VYNAPI_VYNAPI_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ------------------------------------------------------------------------ */
+/* Result codes */
+
+/* Codes carried by VYN_EVENT_ERROR, one row each: name, code, description. */
+#define VYN_ERRNO_MAP(XX)                                                      \
+    XX(BIND, -101, "discovery socket cannot be bound")                        \
+    XX(CONNECTION, -102, "connection to the device failed or was lost")       \
+    XX(CATALOGUE_INFO, -103, "catalogue information request failed")          \
+    XX(SYNC_REQUEST, -104, "catalogue download request failed")               \
+    XX(SYNC_TRANSFER, -105, "catalogue download failed")                      \
+    XX(VERSION, -107, "incompatible device version")                          \
+    XX(FWINFO, -108, "firmware information request failed")                  \
+    XX(DEVICE, -110, "the device reported an error")                          \
+    XX(NOT_KARAOKE_MODE, -111, "the device is not in karaoke mode")
+
+enum vyn_error {
+#define VYN_ERROR_ENUM_ROW(name, code, text) VYN_ERR_##name = (code),
+    VYN_ERRNO_MAP(VYN_ERROR_ENUM_ROW)
+#undef VYN_ERROR_ENUM_ROW
+    /* Return values of functions only; never carried by an event. */
+    VYN_ERR_RANGE = -1,        /* sound parameter value out of range */
+    VYN_ERR_NO_STREAM = -9,    /* no control connection was ever opened;
+                                  the event library's code for a write on a
+                                  closed stream */
+    VYN_ERR_NO_MEMORY = -12,   /* message cannot be built */
+    VYN_ERR_NO_CLIENT = -22    /* vyn_api_init was not called */
+};
+
+/* Description of a code of VYN_ERRNO_MAP, or NULL for any other code. */
+const char *vyn_strerror(int code);
+
+/* ------------------------------------------------------------------------ */
+/* Connection state */
+
+typedef enum vyn_connection_state {
+    VYN_STATE_OFFLINE = 0,     /* after init and after vyn_disconnect */
+    VYN_STATE_DISCOVERING = 1, /* discovery passes running */
+    VYN_STATE_CONNECTING = 2,  /* stream connecting, handshake, checks */
+    VYN_STATE_SYNCING = 3,     /* a catalogue file is being downloaded */
+    VYN_STATE_ONLINE = 4,      /* subscribed, notifications flowing */
+    VYN_STATE_ERROR = 5        /* stopped by an error */
+} vyn_connection_state_t;
+
+/* ------------------------------------------------------------------------ */
+/* Song parameters */
+
+/* Lyrics line count of a song on the device. */
+typedef enum vyn_line_count {
+    VYN_LINE_COUNT_DEFAULT = 0, /* device default, word "_" */
+    VYN_LINE_COUNT_TWO = 1,     /* word "lines:2" */
+    VYN_LINE_COUNT_FOUR = 2     /* word "lines:4" */
+} vyn_line_count;
+
+/* Argument of play and reserve commands and entry of reserve-list events. */
+typedef struct vyn_song_params {
+    uint32_t number; /* song number in the device catalogue */
+    int32_t key;     /* key shift, -6..6 */
+    int32_t tempo;   /* tempo step, -7..7 */
+    int32_t melody;  /* melody level, 0..3 */
+    int32_t lines;   /* a vyn_line_count */
+    char text[8];    /* empty in commands; "_" in reserve-list entries */
+} vyn_song_params_t;
+
+/* What vyn_reserve_modify changes. */
+enum vyn_reserve_modify_what {
+    VYN_RESERVE_MODIFY_KEY = 0,
+    VYN_RESERVE_MODIFY_TEMPO = 1,
+    VYN_RESERVE_MODIFY_MELODY = 2,
+    VYN_RESERVE_MODIFY_LINES = 3
+};
+
+/* Lowest firmware a device may run (vyn_api_init_v). */
+typedef struct vyn_fw_version {
+    int32_t major;
+    int32_t minor;
+    int32_t patch;
+} vyn_fw_version_t;
+
+/* ------------------------------------------------------------------------ */
+/* Events */
+
+typedef enum vyn_event_type {
+    VYN_EVENT_OFFLINE = 0,
+    VYN_EVENT_ONLINE = 1,
+    VYN_EVENT_DB_DOWNLOAD_STARTED = 2,
+    VYN_EVENT_DB_DOWNLOAD_PROGRESS = 3,
+    VYN_EVENT_ERROR = 5,
+    VYN_EVENT_BLACKLIST = 6,
+    VYN_EVENT_BLACKLIST_STATE = 7,
+    VYN_EVENT_RESERVE_LIST = 8,
+    VYN_EVENT_TOPLIST = 9,
+    VYN_EVENT_COUNTER = 10,
+    VYN_EVENT_PLAYER_STATE = 11,
+    VYN_EVENT_PLAYER_STATE_LONG = 12,
+    VYN_EVENT_MIC_EFFECT = 16,
+    VYN_EVENT_VOLUME = 17,
+    VYN_EVENT_FWINFO = 20
+} vyn_event_type_t;
+
+typedef struct vyn_progress {
+    int32_t received; /* bytes received so far */
+    int32_t total;    /* announced size */
+} vyn_progress_t;
+
+/* Song numbers of a top list or black list; numbers points into the same
+ * allocation as the event. */
+typedef struct vyn_number_list {
+    int32_t count;
+    int32_t *numbers;
+} vyn_number_list_t;
+
+/* Reserve list in list order; entries points into the same allocation. */
+typedef struct vyn_reserve_list {
+    int32_t count;
+    vyn_song_params_t *entries;
+} vyn_reserve_list_t;
+
+typedef struct vyn_player_state {
+    int32_t running; /* 1 when the state word begins with "running" */
+    int32_t position;
+    int32_t duration;
+    int32_t number;
+    int32_t key;
+    int32_t tempo;
+    int32_t melody;
+} vyn_player_state_t;
+
+/* Both texts are NUL-terminated UTF-8 stored in the same allocation. */
+typedef struct vyn_player_state_long {
+    int32_t running;
+    int32_t number;
+    char *title;
+    char *artist;
+} vyn_player_state_long_t;
+
+typedef struct vyn_mic_effect_state {
+    char abbreviation[10]; /* wire abbreviation, up to 9 characters */
+    int32_t second;        /* second number of the line */
+    int32_t first;         /* first number of the line */
+} vyn_mic_effect_state_t;
+
+typedef struct vyn_fwinfo {
+    int32_t major;
+    int32_t minor;
+    int32_t patch;
+    char text[13]; /* second word of the reply */
+} vyn_fwinfo_t;
+
+/* One queued event.  Each event is a single allocation; release it with
+ * vyn_event_free or vyn_event_delete. */
+typedef struct vyn_event vyn_event;
+struct vyn_event {
+    int32_t type; /* a vyn_event_type_t */
+    vyn_event *next;
+    union {
+        vyn_progress_t progress;                 /* DB_DOWNLOAD_PROGRESS */
+        int32_t error;                           /* ERROR: the code */
+        vyn_number_list_t list;                  /* BLACKLIST, TOPLIST */
+        int32_t blacklist_state;                 /* BLACKLIST_STATE */
+        vyn_reserve_list_t reserve;              /* RESERVE_LIST */
+        int32_t counter;                         /* COUNTER */
+        vyn_player_state_t player;               /* PLAYER_STATE */
+        vyn_player_state_long_t player_long;     /* PLAYER_STATE_LONG */
+        vyn_mic_effect_state_t mic_effect;       /* MIC_EFFECT */
+        int32_t volume;                          /* VOLUME */
+        vyn_fwinfo_t fwinfo;                     /* FWINFO */
+    } data;
+};
+
+/* Constructors: each sets the type and an empty link and queues nothing.
+ * NULL when out of memory. */
+vyn_event *vyn_event_new(int type);
+/* A reserve-list event with room for count entries (count set). */
+vyn_event *vyn_reserv_event_new(int count);
+/* A top-list event with room for count numbers (count set); a black list
+ * uses it too with its type changed to VYN_EVENT_BLACKLIST. */
+vyn_event *vyn_toplist_event_new(int count);
+/* A long player-state event with both texts copied behind the record. */
+vyn_event *vyn_player_state_long_event_new(int running, int number,
+                                           const char *title, size_t title_len,
+                                           const char *artist, size_t artist_len);
+
+/* Releases *p if set and sets *p to NULL.  Returns 0. */
+int vyn_event_free(vyn_event **p);
+/* Releases one event (NULL is allowed). */
+void vyn_event_delete(vyn_event *e);
+
+/* ------------------------------------------------------------------------ */
+/* Client lifecycle */
+
+/* Creates the client with the paths of the catalogue database, its checksum
+ * file, the alternatives file and its checksum file.  Returns 0; a second
+ * call while a client exists changes nothing and returns 0. */
+int vyn_api_init(const char *db_path, const char *db_crc_path,
+                 const char *alt_path, const char *alt_crc_path);
+/* As vyn_api_init, then sets the minimum firmware version: a device whose
+ * major, minor or patch number is below the minimum's is refused (-107). */
+int vyn_api_init_v(const char *db_path, const char *db_crc_path,
+                   const char *alt_path, const char *alt_crc_path,
+                   const vyn_fw_version_t *minimum);
+/* Disconnects and destroys the client, discarding queued events. */
+int vyn_api_free(void);
+
+/* Starts discovery: host is a dotted IPv4 address, or "" for broadcast
+ * discovery.  Returns 0 or the negative result of binding the discovery
+ * socket (then an error event -101 is queued too). */
+int vyn_connect(const char *host);
+/* Stops everything, closes the sockets and queues VYN_EVENT_OFFLINE. */
+int vyn_disconnect(void);
+/* Current vyn_connection_state_t, 0 without a client. */
+int vyn_state(void);
+
+/* Gives the client loop one non-blocking turn, then hands the oldest queued
+ * event to the caller (1) or returns 0 when none is queued. */
+int vyn_event_pull(vyn_event **out);
+
+/* The device address (given or discovered), or NULL before vyn_connect. */
+const char *vyn_hostname(void);
+/* Local IPv4 address of the control connection, or NULL before the first
+ * handshake. */
+const char *vyn_clientname(void);
+
+/* ------------------------------------------------------------------------ */
+/* Commands: 0 when the write was queued, else a negative code. */
+
+int vyn_ask_player_state_long(void);
+/* params NULL plays what the device has next. */
+int vyn_play(const vyn_song_params_t *params);
+int vyn_play_next(void);
+int vyn_pause(void);
+int vyn_stop(void);
+int vyn_reserve(const vyn_song_params_t *params);
+int vyn_priority_reserve(const vyn_song_params_t *params);
+/* what is a vyn_reserve_modify_what; the field it names is taken from
+ * params. */
+int vyn_reserve_modify(const vyn_song_params_t *params, unsigned position,
+                       int what);
+/* Sends nothing and returns 0 when from equals to. */
+int vyn_reserve_move(int from, int to);
+int vyn_reserve_delete(int position);
+int vyn_reserve_clear(void);
+int vyn_bgaudio_play(const char *url);
+int vyn_bgaudio_stop(void);
+int vyn_bgaudio_pause(void);
+int vyn_bgaudio_resume(void);
+int vyn_bgaudio_set_volume(int volume);
+int vyn_songcounter(void);
+int vyn_toplist(void);
+int vyn_blacklist_enable(int flag);
+int vyn_blacklist_state(void);
+int vyn_blacklist_fetch(void);
+int vyn_blacklist_add(const int *numbers, size_t count);
+int vyn_blacklist_remove(const int *numbers, size_t count);
+int vyn_blacklist_clear(void);
+
+/* ------------------------------------------------------------------------ */
+/* Sound settings and song parameter texts */
+
+/* Bounds of the absolute sound values, by index 0..6. */
+typedef struct vyn_sound_param_bounds {
+    const char *command; /* wire word */
+    int minimum;
+    int maximum;
+} vyn_sound_param_bounds_t;
+#define SOUND_PARAM_BOUNDS_LENGTH 7u
+extern const vyn_sound_param_bounds_t sound_param_bounds[SOUND_PARAM_BOUNDS_LENGTH];
+
+/* Microphone effects, by index 0..9. */
+typedef struct vyn_mic_effect {
+    const char *name;         /* display name */
+    const char *abbreviation; /* wire abbreviation */
+} vyn_mic_effect_t;
+#define MIC_EFFECTS_LENGTH 10u
+extern const vyn_mic_effect_t mic_effects[MIC_EFFECTS_LENGTH];
+
+/* Melody level names "Mute", "Low", "Normal", "Loud". */
+#define MELODY_NAMES_LENGTH 4u
+extern const char *const MELODY_NAMES[MELODY_NAMES_LENGTH];
+
+/* 1 when minimum <= value <= maximum of parameter index (0..6), else 0. */
+int check_value_for_parameter(int index, int value);
+/* Sends value command index 0..6, or returns -1 and sends nothing when the
+ * value is out of range. */
+int vyn_apply_sound_parameter_value(int index, int value);
+/* Sends step command index 0..13. */
+int vyn_apply_sound_command(int index);
+const char *vyn_mic_effect_string(int index);
+const char *vyn_mic_effect_abbriviation(int index);
+/* Display name of the effect with exactly this abbreviation, else the last
+ * row's ("Velvet Voice"). */
+const char *vyn_mic_effect_string_for_abbriviation(const char *abbreviation);
+
+/* Name of key 0..23 (0..11 minor, 12..23 major). */
+const char *key_name(int key);
+/* The key after shifting, staying within its mode. */
+int calculate_final_key(int key, int shift);
+/* The tempo after a change of percent, rounded to the nearest integer. */
+int calculate_final_tempo(int tempo, int percent);
+/* Voice letter "m", "f", "d" for voice 1..3; "" for any other voice. */
+const char *media_voice(int voice);
+
+/* Texts for display, newly allocated into *out (release with free).
+ * Return 0, -12 when out of memory, -1 when nothing was formatted. */
+int vyn_format_key(int voice, int key, int shift, char **out);
+int vyn_format_tempo(int tempo, int step, char **out);
+int vyn_format_melody(int type, int melody, char **out);
+
+/* ------------------------------------------------------------------------ */
+/* Diagnostics */
+
+#if defined(__GNUC__) || defined(__clang__)
+#define VYN_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define VYN_PRINTF_LIKE(fmt, args)
+#endif
+
+/* Writes the formatted message and a line feed to standard error; level and
+ * tag are accepted and ignored. */
+void vynapi_log_write(int level, const void *tag, const char *format, ...)
+    VYN_PRINTF_LIKE(3, 4);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VYNAPI_VYNAPI_H */

@@ -1,0 +1,168 @@
+/* Internal interface shared by the files of the protocol client.
+ *
+ * The client is one process-wide record (g_client).  Everything here runs on
+ * the thread that calls vyn_event_pull.  Names with a double underscore are
+ * seams that let tests replace the clock, the ports, the timer intervals, the
+ * interface list and the datagram sender; the library itself never changes
+ * them. */
+#ifndef VYNAPI_VYNAPI_INTERNAL_H
+#define VYNAPI_VYNAPI_INTERNAL_H
+
+#include "vynapi.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <time.h>
+#include <uv.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VYN_DISCOVERY_PORT 2201
+#define VYN_CONTROL_PORT 2202
+#define VYN_DISCOVERY_MAGIC 0xAAACAAABu
+#define VYN_DISCOVERY_REQUEST_SIZE 12
+#define VYN_DISCOVERY_REPLY_SIZE 60
+#define VYN_VERSION_LOW 0x00030000u  /* exclusive */
+#define VYN_VERSION_HIGH 0x00040000u /* exclusive */
+#define VYN_DISCOVERY_INTERVAL_MS 5000
+#define VYN_KEEPALIVE_INTERVAL_MS 10000
+#define VYN_WATCHDOG_SECONDS 20
+/* A handshake or information reply longer than this is not a reply. */
+#define VYN_REPLY_MAX 4096
+/* A notification line longer than this means the stream is garbage. */
+#define VYN_LINE_MAX (1024 * 1024)
+
+/* The control connection and its one connect request.  Allocated per
+ * connection and released by the close callback, because the loop still
+ * refers to a handle until it is closed. */
+typedef struct vyn_stream {
+    uv_tcp_t tcp;
+    uv_connect_t connect;
+} vyn_stream;
+
+/* What a completed handshake or information reply is handed to. */
+typedef void (*vyn_reply_cb)(int status, const char *reply);
+
+typedef struct vyn_client {
+    int32_t state;
+    uv_loop_t loop;
+    vyn_stream *stream;     /* NULL before the first connection */
+    uv_udp_t *discovery;    /* NULL while closed */
+    uv_timer_t reconnect_timer;
+    uv_timer_t keepalive_timer;
+    /* Partial line: bytes after the last line end of earlier reads. */
+    char *partial;
+    size_t partial_len;
+    size_t partial_cap;
+    /* Running download (catalogue synchronisation). */
+    int64_t received;
+    int64_t expected;
+    char *host;
+    char *client_name;
+    vyn_event *queue;
+    char *db_path;
+    char *db_crc_path;
+    char *alt_path;
+    char *alt_crc_path;
+    /* Handshake reply being collected and the step it belongs to. */
+    char reply[VYN_REPLY_MAX + 1];
+    size_t reply_len;
+    vyn_reply_cb reply_cb;
+} vyn_client;
+
+extern vyn_client *g_client;
+extern vyn_fw_version_t *g_minimumVersion;
+extern time_t g_last_message_time;
+extern uint32_t g_defferCRC;
+extern FILE *g_dbFile;
+
+/* Engine (vynapi.c) */
+int is_api_started(void);
+void state_error(int code);
+void state_online(void);
+void unsubscribe(void);
+time_t vyn_now(void);
+void vynapi_custom_alloc(uv_handle_t *handle, size_t suggested, uv_buf_t *buf);
+
+/* Sending (vynapi_stream.c): 0 or the negative result of queuing the
+ * write.  send_request's completion gets the write status. */
+typedef void (*vyn_write_cb)(int status);
+int send_msg(const char *text);
+int send_request(const char *text, vyn_write_cb completion);
+
+/* Reading (vynapi_stream.c). */
+int read_reply(vyn_reply_cb cb);
+int start_line_reader(void);
+void stop_reading(void);
+/* Cuts received bytes into lines and dispatches each whole line.  Returns 0,
+ * or VYN_ERR_CONNECTION when the partial line grows past VYN_LINE_MAX (the
+ * partial line is then dropped). */
+int process_received(const char *data, size_t len);
+void reset_partial_line(void);
+
+/* Discovery (vynapi_discovery.c) */
+void on_reconnect_timeout(uv_timer_t *timer);
+/* The byte check of a discovery reply: 1 with *version set when data is a
+ * 60-byte reply with the discovery magic, else 0. */
+int discovery_reply_check(const void *data, size_t len, uint32_t *version);
+void close_stream(void);
+void close_discovery(void);
+
+/* Handshake and catalogue synchronisation (vynapi_sync.c) */
+void ask_fw_info(void);
+void sync_database(void);
+void sync_alter(void);
+/* stored checksum file value: the number in the file, or -1. */
+int32_t read_checksum_file(const char *path);
+
+/* Notifications (vynapi_parse.c): dispatches one line without its CR LF. */
+void process_message(const char *line, size_t len);
+
+/* Events (vynapi_events.c) */
+void add_to_event_list(vyn_event *event);
+void queue_error_event(int code);
+void queue_simple_event(int type);
+void discard_event_list(void);
+
+/* Commands (vynapi_commands.c) */
+int format_song_parameters(const vyn_song_params_t *params, char **out);
+int format_int_array_command(const char *command, const int *numbers,
+                             size_t count, char **out);
+
+/* ------------------------------------------------------------------------ */
+/* Seams for tests */
+
+/* Wall-clock seconds for the watchdog; NULL restores time(). */
+void vyn__set_clock(time_t (*now)(void));
+/* Device ports; 0 restores the default. */
+void vyn__set_ports(int discovery_port, int control_port);
+/* Discovery pass and keepalive intervals in ms; 0 restores the default. */
+void vyn__set_intervals(uint64_t discovery_ms, uint64_t keepalive_ms);
+/* Interface list used by broadcast discovery; NULL restores libuv's. */
+typedef int (*vyn__interface_lister)(uv_interface_address_t **addresses,
+                                     int *count);
+typedef void (*vyn__interface_releaser)(uv_interface_address_t *addresses,
+                                        int count);
+void vyn__set_interface_source(vyn__interface_lister list,
+                               vyn__interface_releaser release);
+/* Datagram sender of discovery; NULL restores sending on the socket.  A
+ * replacement receives every datagram instead of the network. */
+typedef void (*vyn__datagram_sender)(const struct sockaddr_in *destination,
+                                     const void *data, size_t len);
+void vyn__set_datagram_sender(vyn__datagram_sender sender);
+
+extern int vyn__discovery_port;
+extern int vyn__control_port;
+extern uint64_t vyn__discovery_interval_ms;
+extern uint64_t vyn__keepalive_interval_ms;
+extern vyn__interface_lister vyn__list_interfaces;
+extern vyn__interface_releaser vyn__release_interfaces;
+extern vyn__datagram_sender vyn__send_datagram;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VYNAPI_VYNAPI_INTERNAL_H */
