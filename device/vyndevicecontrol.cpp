@@ -1,0 +1,282 @@
+// The device adapter: configuration of the process-wide client, the pump
+// that turns client events into signals, and the command methods.
+
+#include "vyndevicecontrol.h"
+
+#include "datafolder.h"
+#include "vynapi.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QTimerEvent>
+
+#include <stdexcept>
+
+struct vyn_device_control_impl
+{
+    QString ip;
+    QString databasePath;
+    QString databaseChecksumPath;
+    QString alternativesPath;
+    QString alternativesChecksumPath;
+    int timerId = -1;
+    int errorCode = 0;
+    VynDeviceControl::Error error = VynDeviceControl::NoError;
+    VynFwInfo firmware;
+    // Folder of the catalogue files when a tool chose one; empty for the
+    // application's data folder.
+    QString dataFolderOverride;
+};
+
+namespace {
+
+const int pumpIntervalMs = 50;
+
+// Pulled events are owned here so that a receiver that throws still lets
+// the event go.
+struct EventDeleter
+{
+    void operator()(vyn_event *event) const { vyn_event_delete(event); }
+};
+using EventHolder = std::unique_ptr<vyn_event, EventDeleter>;
+
+std::vector<int> numbersOf(const vyn_number_list_t &list)
+{
+    std::vector<int> numbers;
+    numbers.reserve(static_cast<size_t>(qMax(list.count, 0)));
+    for (int i = 0; i < list.count; ++i)
+        numbers.push_back(list.numbers[i]);
+    return numbers;
+}
+
+ReserveSongParametersContainer reserveListOf(const vyn_reserve_list_t &list)
+{
+    ReserveSongParametersContainer reserve(static_cast<size_t>(qMax(list.count, 0)));
+    for (size_t i = 0; i < reserve.size(); ++i) {
+        const vyn_song_params_t &entry = list.entries[i];
+        reserve[i] = ReserveSongParameters(static_cast<int>(entry.number), entry.key,
+                                           entry.tempo, entry.melody,
+                                           LineCountOptionFrom_vyn_line_count(entry.lines));
+    }
+    return reserve;
+}
+
+void registerMetaTypes()
+{
+    static const bool registered = [] {
+        qRegisterMetaType<ReserveSongParametersContainer>("ReserveSongParametersContainer");
+        qRegisterMetaType<std::vector<int>>("std::vector<int>");
+        qRegisterMetaType<LineCountOption>("LineCountOption");
+        qRegisterMetaType<VynFwInfo>("VynFwInfo");
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+} // namespace
+
+VynDeviceControl::VynDeviceControl() : VynDeviceControl(QString()) {}
+
+VynDeviceControl::VynDeviceControl(const QString &dataFolder)
+    : d(new vyn_device_control_impl)
+{
+    registerMetaTypes();
+    d->dataFolderOverride = dataFolder;
+    init();
+}
+
+VynDeviceControl::~VynDeviceControl()
+{
+    if (state() != VYN_STATE_OFFLINE)
+        disconnect();
+}
+
+void VynDeviceControl::init()
+{
+    d->databasePath = dbFilePath();
+    d->databaseChecksumPath = QDir(dataFolder()).filePath(QStringLiteral("db.crc"));
+    d->alternativesPath = alternativesFilePath();
+    d->alternativesChecksumPath = QDir(dataFolder()).filePath(QStringLiteral("alternate.crc"));
+
+    const int result = vyn_api_init(QFile::encodeName(d->databasePath).constData(),
+                                    QFile::encodeName(d->databaseChecksumPath).constData(),
+                                    QFile::encodeName(d->alternativesPath).constData(),
+                                    QFile::encodeName(d->alternativesChecksumPath).constData());
+    if (result != 0)
+        throw std::runtime_error("failed to initialize vyn_api");
+}
+
+QString VynDeviceControl::dataFolder() const
+{
+    return d->dataFolderOverride.isEmpty() ? dataFolderPath() : d->dataFolderOverride;
+}
+
+void VynDeviceControl::setIpAddress(const QString &ip)
+{
+    d->ip = ip;
+}
+
+QString VynDeviceControl::ip() const
+{
+    return d->ip;
+}
+
+bool VynDeviceControl::isIpValid() const
+{
+    return !QHostAddress(d->ip).isNull();
+}
+
+QString VynDeviceControl::clientIpAddress() const
+{
+    return QString::fromLatin1(vyn_clientname());
+}
+
+QString VynDeviceControl::dbFilePath() const
+{
+    return QDir(dataFolder()).filePath(QStringLiteral("content.db"));
+}
+
+QString VynDeviceControl::alternativesFilePath() const
+{
+    return QDir(dataFolder()).filePath(QStringLiteral("alternate.txt"));
+}
+
+void VynDeviceControl::connect()
+{
+    if (!isIpValid()) {
+        qDebug().noquote() << "invalid IP address: " + d->ip;
+        return;
+    }
+    // Failures of vyn_connect come back as an error event through the pump.
+    vyn_connect(d->ip.toLatin1().constData());
+    startUpdateTimer();
+}
+
+void VynDeviceControl::disconnect()
+{
+    vyn_disconnect();
+    d->errorCode = 0;
+    d->error = NoError;
+    stopUpdateTimer();
+}
+
+int VynDeviceControl::state() const
+{
+    const int s = vyn_state();
+    if (s < VYN_STATE_OFFLINE || s > VYN_STATE_ERROR) {
+        qWarning() << "Unknown state: " << s;
+        return VYN_STATE_OFFLINE;
+    }
+    return s;
+}
+
+VynDeviceControl::Error VynDeviceControl::error() const
+{
+    return d->error;
+}
+
+int VynDeviceControl::errorCode() const
+{
+    return d->errorCode;
+}
+
+QString VynDeviceControl::errorDescription() const
+{
+    return errorDescriptionFor(d->error);
+}
+
+VynFwInfo VynDeviceControl::fwinfo() const
+{
+    return d->firmware;
+}
+
+void VynDeviceControl::startUpdateTimer()
+{
+    // A second connect() must not leave an orphaned pump behind.
+    stopUpdateTimer();
+    d->timerId = startTimer(pumpIntervalMs, Qt::CoarseTimer);
+}
+
+void VynDeviceControl::stopUpdateTimer()
+{
+    if (d->timerId != -1)
+        killTimer(d->timerId);
+    d->timerId = -1;
+}
+
+void VynDeviceControl::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == d->timerId)
+        processEventsFromDevice();
+    else
+        QObject::timerEvent(event);
+}
+
+// Each pull gives the client loop one turn, so a tick keeps turning it
+// until the queue is drained.  Signals are emitted synchronously: receivers
+// on this thread see one event before the next one is pulled.
+void VynDeviceControl::processEventsFromDevice()
+{
+    vyn_event *pulled = nullptr;
+    while (vyn_event_pull(&pulled) != 0) {
+        EventHolder event(pulled);
+        pulled = nullptr;
+        qDebug().nospace() << "event: " << event->type;
+
+        switch (event->type) {
+        case VYN_EVENT_OFFLINE:
+        case VYN_EVENT_ONLINE:
+            emit connectionStateChanged();
+            break;
+        case VYN_EVENT_DB_DOWNLOAD_STARTED:
+            emit databaseDownloadStarted();
+            break;
+        case VYN_EVENT_DB_DOWNLOAD_PROGRESS:
+            emit databaseDownloadProgress(event->data.progress.received,
+                                          event->data.progress.total);
+            break;
+        case VYN_EVENT_ERROR:
+            d->errorCode = event->data.error;
+            d->error = errorForCode(event->data.error);
+            emit errorOccurred();
+            break;
+        case VYN_EVENT_BLACKLIST:
+            emit blackListChanged(numbersOf(event->data.list));
+            break;
+        case VYN_EVENT_TOPLIST:
+            emit topListChanged(numbersOf(event->data.list));
+            break;
+        case VYN_EVENT_BLACKLIST_STATE:
+            emit blackListStateChanged(event->data.blacklist_state != 0);
+            break;
+        case VYN_EVENT_RESERVE_LIST:
+            emit reserveListChanged(reserveListOf(event->data.reserve));
+            break;
+        case VYN_EVENT_COUNTER:
+            emit songCounterChanged(event->data.counter);
+            break;
+        case VYN_EVENT_PLAYER_STATE: {
+            const vyn_player_state_t &p = event->data.player;
+            emit playerStateChanged(p.running != 0, p.position, p.duration, p.number, p.key,
+                                    p.tempo, p.melody);
+            break;
+        }
+        case VYN_EVENT_PLAYER_STATE_LONG: {
+            const vyn_player_state_long_t &p = event->data.player_long;
+            emit playerStateLongChanged(p.number, QString::fromUtf8(p.title),
+                                        QString::fromUtf8(p.artist));
+            break;
+        }
+        case VYN_EVENT_FWINFO:
+            d->firmware = VynFwInfo(event->data.fwinfo.major, event->data.fwinfo.minor,
+                                    event->data.fwinfo.patch);
+            emit fwInfoAvailable();
+            break;
+        default:
+            // Microphone effect and volume reports have no receiver here.
+            break;
+        }
+    }
+}

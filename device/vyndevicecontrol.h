@@ -1,0 +1,143 @@
+#ifndef VYNDEVICECONTROL_H
+#define VYNDEVICECONTROL_H
+
+#include "linecountoption.h"
+#include "reservesongparameters.h"
+#include "vynfwinfo.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct vyn_device_control_impl;
+
+// The application's handle on the karaoke device.  It configures the
+// process-wide protocol client, pumps its private event loop from a 50 ms
+// timer on the owning thread, turns each client event into a signal and
+// offers one method per device command.  The device is the authority:
+// commands return as soon as they are queued, and what changed arrives
+// later through the signals.
+class VynDeviceControl : public QObject
+{
+    Q_OBJECT
+public:
+    // Kind of the last error the client reported.  7 is not used.
+    enum Error {
+        NoError = 0,
+        ConnectionError = 1,
+        FirmwareVersionError = 2,
+        FirmwareInfoError = 3,
+        DatabaseRequestError = 4,
+        DatabaseSyncError = 5,
+        DatabaseDownloadError = 6,
+        KaraokeModeError = 8,
+        OtherError = 9,
+    };
+    Q_ENUM(Error)
+
+    // Catalogue files live in the application's data folder.  Throws
+    // std::runtime_error when the client cannot be set up.
+    VynDeviceControl();
+    // The same with the catalogue files in dataFolder instead, for tools
+    // that work on a folder of their own.  An empty folder means the
+    // application's data folder.
+    explicit VynDeviceControl(const QString &dataFolder);
+    ~VynDeviceControl() override;
+
+    void setIpAddress(const QString &ip);
+    QString ip() const;
+    bool isIpValid() const;
+    // Local address of the control connection, empty before a handshake.
+    QString clientIpAddress() const;
+
+    QString dbFilePath() const;
+    QString alternativesFilePath() const;
+
+    // Starts talking to the device at ip(); an unusable address only logs.
+    void connect();
+    // Leaves the device and forgets the last error.  Emits nothing.
+    void disconnect();
+    // 0 offline, 1 discovering, 2 connecting, 3 syncing, 4 online, 5 error.
+    int state() const;
+
+    Error error() const;
+    int errorCode() const;
+    QString errorDescription() const;
+    VynFwInfo fwinfo() const;
+
+    // Client error code to error kind; codes not known map to OtherError.
+    static Error errorForCode(int code);
+    // Translated user-facing text of an error kind; empty when there is
+    // nothing worth showing to the user.
+    static QString errorDescriptionFor(Error error);
+
+    int play(int num, int key, int tempo, int melody, LineCountOption lineCount) const;
+    int playLast() const;
+    int playNext() const;
+    int pause() const;
+    int stop() const;
+    int playerSetTempo(int tempo) const;
+    int playerSetKey(int key) const;
+    int playerSetMelody(int melody) const;
+    int playerSetVolume(int volume) const;
+    int fetchExtendedSongInfo() const;
+
+    int reserveSong(int num, int key, int tempo, int melody, LineCountOption lineCount,
+                    bool priority) const;
+    int reserveModifyKey(int pos, int key) const;
+    int reserveModifyTempo(int pos, int tempo) const;
+    int reserveModifyMelody(int pos, int melody) const;
+    int reserveModifyLineCount(int pos, LineCountOption lineCount) const;
+    int reserveClear() const;
+    int reserveMove(int from, int to) const;
+    int reserveDelete(int pos) const;
+
+    int blackListFetch() const;
+    int blackListStateFetch() const;
+    int blackListEnable(bool enable) const;
+    int blackListAdd(const std::vector<int> &numbers) const;
+    int blackListRemove(const std::vector<int> &numbers) const;
+    int blackListClear() const;
+
+    int queryTopList() const;
+    int querySongCounter() const;
+
+    int bgaPlayUrl(const QString &url) const;
+    int bgaStop() const;
+    int bgaPause() const;
+    int bgaResume() const;
+    int setBgaVolume(int volume) const;
+
+signals:
+    void connectionStateChanged();
+    void errorOccurred();
+    void fwInfoAvailable();
+    void databaseDownloadStarted();
+    void databaseDownloadProgress(int current, int total);
+    void reserveListChanged(ReserveSongParametersContainer reserve);
+    void playerStateChanged(bool running, int position, int duration, int num, int key,
+                            int tempo, int melody);
+    void playerStateLongChanged(int num, QString title, QString artist);
+    void songCounterChanged(int value);
+    void topListChanged(std::vector<int> numbers);
+    void blackListStateChanged(bool enabled);
+    void blackListChanged(std::vector<int> numbers);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void init();
+    void startUpdateTimer();
+    void stopUpdateTimer();
+    void processEventsFromDevice();
+    QString dataFolder() const;
+
+    std::unique_ptr<vyn_device_control_impl> d;
+};
+
+Q_DECLARE_METATYPE(std::vector<int>)
+
+#endif // VYNDEVICECONTROL_H
