@@ -1,0 +1,8 @@
+#include "startupfailure.h"
+
+#include <QMessageBox>
+
+void showStartupFailure(const QString& title, const QString& text)
+{
+    QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+}

@@ -1,0 +1,144 @@
+#include "karsettings.h"
+#include "settingskeys.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestKarSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void readsIniTexts_data();
+    void readsIniTexts();
+    void absentKeyGivesDefaultUnchanged();
+    void valuesSurviveReopening();
+    void defaultsOfEveryKey_data();
+    void defaultsOfEveryKey();
+    void defaultDeviceAddressIsPrivate();
+
+private:
+    QString writeIni(const QByteArray& content);
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+void TestKarSettings::init()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestKarSettings::writeIni(const QByteArray& content)
+{
+    const QString path = m_dir.filePath(QStringLiteral("ip%1.ini").arg(++m_files));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(content);
+    return path;
+}
+
+void TestKarSettings::readsIniTexts_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("true") << QByteArray("true") << QVariant(true);
+    QTest::newRow("false") << QByteArray("false") << QVariant(false);
+    QTest::newRow("capitalised is text") << QByteArray("True") << QVariant(QStringLiteral("True"));
+    QTest::newRow("number stays text") << QByteArray("1") << QVariant(QStringLiteral("1"));
+    QTest::newRow("padded is text") << QByteArray("\"true \"") << QVariant(QStringLiteral("true "));
+    QTest::newRow("address") << QByteArray("127.0.0.5") << QVariant(QStringLiteral("127.0.0.5"));
+}
+
+void TestKarSettings::readsIniTexts()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QVariant, expected);
+    KarSettings settings(writeIni("[view]\nvalue=" + stored + "\n"));
+
+    const QVariant value = settings.value(QStringLiteral("view/value"), 42);
+    QCOMPARE(value.type(), expected.type());
+    QCOMPARE(value, expected);
+}
+
+void TestKarSettings::absentKeyGivesDefaultUnchanged()
+{
+    KarSettings settings(writeIni("[main]\ntheme=black\n"));
+    QCOMPARE(settings.value(QStringLiteral("main/missing")), QVariant());
+    const QVariant textTrue = settings.value(QStringLiteral("main/missing"), QStringLiteral("true"));
+    QCOMPARE(textTrue.type(), QVariant::String);
+    QCOMPARE(settings.value(QStringLiteral("main/theme"), QStringLiteral("white")).toString(),
+             QStringLiteral("black"));
+}
+
+void TestKarSettings::valuesSurviveReopening()
+{
+    const QString path = m_dir.filePath(QStringLiteral("roundtrip.ini"));
+    {
+        KarSettings settings(path);
+        settings.setValue(QStringLiteral("multicast/random"), true);
+        settings.setValue(QStringLiteral("blacklist/sectionVisible"), false);
+        settings.setValue(QStringLiteral("main/geometry"), QRect(10, 20, 1000, 560));
+        settings.setValue(QStringLiteral("kar/volume"), 3);
+    }
+    QVERIFY(QFile::exists(path));
+    KarSettings settings(path);
+    QCOMPARE(settings.value(QStringLiteral("multicast/random")), QVariant(true));
+    QCOMPARE(settings.value(QStringLiteral("blacklist/sectionVisible")), QVariant(false));
+    QCOMPARE(settings.value(QStringLiteral("main/geometry")).toRect(), QRect(10, 20, 1000, 560));
+    QCOMPARE(settings.value(QStringLiteral("kar/volume")).toInt(), 3);
+}
+
+void TestKarSettings::defaultsOfEveryKey_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("language") << "main/language" << QVariant(96u);
+    QTest::newRow("theme") << "main/theme" << QVariant(QStringLiteral("white"));
+    QTest::newRow("geometry") << "main/geometry" << QVariant();
+    QTest::newRow("window state") << "main/window_state" << QVariant(0);
+    QTest::newRow("volume") << "kar/volume" << QVariant(0);
+    QTest::newRow("capitalize") << "view/capitalizeArtists" << QVariant(true);
+    QTest::newRow("favourite") << "favourite/sectionVisible" << QVariant(true);
+    QTest::newRow("song sort") << "songview/sortBy" << QVariant(0);
+    QTest::newRow("reserv") << "reserv/sectionVisible" << QVariant(true);
+    QTest::newRow("blacklist") << "blacklist/sectionVisible" << QVariant(false);
+    QTest::newRow("blacklist sort") << "blacklist/sortBy" << QVariant(0);
+    QTest::newRow("top100") << "top100/sectionVisible" << QVariant(true);
+    QTest::newRow("multicast") << "multicast/sectionVisible" << QVariant(true);
+    QTest::newRow("multicast random") << "multicast/random" << QVariant(false);
+    QTest::newRow("multicast volume") << "multicast/volume" << QVariant(50);
+    QTest::newRow("panel width") << "rpanel/width" << QVariant(290);
+    QTest::newRow("unknown key") << "net/port" << QVariant();
+}
+
+void TestKarSettings::defaultsOfEveryKey()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, expected);
+    const QVariant value = settingsDefault(key);
+    QCOMPARE(value.isValid(), expected.isValid());
+    if (expected.isValid()) {
+        QCOMPARE(value.type(), expected.type());
+        QCOMPARE(value, expected);
+    }
+}
+
+void TestKarSettings::defaultDeviceAddressIsPrivate()
+{
+    QHostAddress address;
+    QVERIFY(address.setAddress(settingsDefault(QStringLiteral("net/ip")).toString()));
+    QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
+    QVERIFY(address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")))
+            || address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")))
+            || address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16"))));
+}
+
+QTEST_GUILESS_MAIN(TestKarSettings)
+#include "tst_karsettings.moc"
