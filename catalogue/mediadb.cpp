@@ -1,0 +1,272 @@
+#include "mediadb.h"
+
+#include "mediadbiterator.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Texts of made-up records that have nothing to say.
+const char emptyText[] = "";
+
+// Placeholder fields that are not zero.
+constexpr int PlaceholderVoice = 1;
+constexpr int PlaceholderRelease = 199901;
+constexpr int PlaceholderTempo = 60;
+
+} // namespace
+
+void MediaDB::QueryResultDeleter::operator()(vyn_media_db_query_result_t *result) const
+{
+    if (result)
+        vyn_media_db_query_result_free(result);
+}
+
+void MediaDB::HandleDeleter::operator()(vyn_media_db_t *handle) const
+{
+    if (handle)
+        vyn_db_close(handle);
+}
+
+MediaDB::MediaDB()
+    : QObject(nullptr)
+    , m_placeholderTitle(tr("Unknown Title").toUtf8())
+    , m_placeholderArtist(tr("Unknown Artist").toUtf8())
+{
+    m_timer.setInterval(0);
+    connect(&m_timer, &QTimer::timeout, this, &MediaDB::processNext);
+}
+
+MediaDB::~MediaDB()
+{
+    // Nobody may be told anything from here on; the handle just goes.
+    m_timer.stop();
+}
+
+bool MediaDB::open(const QString &dbFile, const QString &cacheFile,
+                   const QString &alternativesFile)
+{
+    close();
+
+    const QByteArray db = dbFile.toUtf8();
+    const QByteArray cache = cacheFile.toUtf8();
+    const QByteArray alternatives = alternativesFile.toUtf8();
+    m_cachePath = cacheFile;
+
+    m_handle.reset(vyn_db_open(db.constData(), cache.constData(), alternatives.constData()));
+    if (!m_handle)
+        return false;
+
+    m_hasIndex = !vyn_index_obsolete(m_handle.get());
+    buildWeightMaps();
+    emit opened();
+    return true;
+}
+
+void MediaDB::close()
+{
+    // A build under way belongs to the handle that is going away; the timer
+    // must never step a closed or a newly opened handle.
+    m_timer.stop();
+    if (!m_handle)
+        return;
+
+    // From here lookups answer as a closed catalogue, while the records stay
+    // alive until the receivers of closing() have let go of them.
+    std::unique_ptr<vyn_media_db_t, HandleDeleter> leaving = std::move(m_handle);
+    m_hasIndex = false;
+    emit closing();
+}
+
+bool MediaDB::isCacheObsolete() const
+{
+    return !m_handle || vyn_index_obsolete(m_handle.get()) != 0;
+}
+
+bool MediaDB::save()
+{
+    if (!m_handle)
+        return false;
+    const QByteArray path = m_cachePath.toUtf8();
+    return vyn_save_search_index_to_file(m_handle.get(), path.constData()) == 0;
+}
+
+bool MediaDB::ready() const
+{
+    return m_handle && !m_timer.isActive();
+}
+
+bool MediaDB::hasSong(int n) const
+{
+    return m_handle && vyn_song_exists(m_handle.get(), n) != 0;
+}
+
+size_t MediaDB::count() const
+{
+    return m_handle ? vyn_song_info_count(m_handle.get()) : 0;
+}
+
+const vyn_song_info_t *MediaDB::getSongByIndex(size_t i) const
+{
+    if (i >= count())
+        return nullptr;
+    return vyn_song_info_by_index(m_handle.get(), i);
+}
+
+const vyn_song_info_t *MediaDB::getSongByNumber(int n)
+{
+    if (hasSong(n)) {
+        if (const vyn_song_info_t *song = vyn_song_info(m_handle.get(), n))
+            return song;
+    }
+    return placeholder(n);
+}
+
+const vyn_song_info_t *MediaDB::placeholder(int n)
+{
+    std::unique_ptr<vyn_song_info_t> &slot = m_placeholders[n];
+    if (!slot) {
+        auto song = std::make_unique<vyn_song_info_t>();
+        song->num = n;
+        song->type = MEDIA_TYPE_LIVE;
+        song->voice = PlaceholderVoice;
+        song->release = PlaceholderRelease;
+        song->tempo = PlaceholderTempo;
+        song->aux_text = emptyText;
+        song->title = m_placeholderTitle.constData();
+        song->singer = m_placeholderArtist.constData();
+        song->spare_text_1 = emptyText;
+        song->spare_text_2 = emptyText;
+        song->movie = emptyText;
+        slot = std::move(song);
+    }
+    return slot.get();
+}
+
+MediaDB::QueryResult MediaDB::search(const char *text, unsigned flags)
+{
+    qDebug() << "search text:" << text << "with flags:" << flags;
+    // Without a complete or started index the library has nothing to read,
+    // and during a build the index is still being written.
+    if (!m_hasIndex || !ready())
+        return QueryResult();
+    return QueryResult(vyn_search(m_handle.get(), text, flags));
+}
+
+int MediaDB::lastSongDate() const
+{
+    if (count() == 0)
+        return 0;
+    int latest = 0;
+    const vyn_media_db_iterator end = vyn_media_db_end(m_handle.get());
+    for (vyn_media_db_iterator it = vyn_media_db_begin(m_handle.get()); it != end; ++it) {
+        if (const vyn_song_info_t *song = it.get())
+            latest = std::max(latest, song->release);
+    }
+    return latest;
+}
+
+int MediaDB::tryReturnWeight(const QHash<int, int> &weights, int n)
+{
+    const auto found = weights.constFind(n);
+    return found == weights.constEnd() ? n : found.value();
+}
+
+int MediaDB::songWeightByTitle(int n) const
+{
+    return tryReturnWeight(m_titleWeights, n);
+}
+
+int MediaDB::songWeightByArtist(int n) const
+{
+    return tryReturnWeight(m_artistWeights, n);
+}
+
+void MediaDB::buildWeightMaps()
+{
+    using Entry = std::pair<int, QString>;
+    const size_t songs = count();
+    std::vector<Entry> titles;
+    std::vector<Entry> artists;
+    titles.reserve(songs);
+    artists.reserve(songs);
+    for (size_t i = 0; i < songs; ++i) {
+        const vyn_song_info_t *song = getSongByIndex(i);
+        if (!song)
+            continue;
+        titles.emplace_back(song->num, QString::fromUtf8(song->title));
+        artists.emplace_back(song->num, QString::fromUtf8(song->singer));
+    }
+
+    const auto byText = [](const Entry &a, const Entry &b) {
+        return QString::localeAwareCompare(a.second, b.second) < 0;
+    };
+    std::sort(titles.begin(), titles.end(), byText);
+    std::sort(artists.begin(), artists.end(), byText);
+
+    m_titleWeights.reserve(int(titles.size()));
+    m_artistWeights.reserve(int(artists.size()));
+    for (size_t j = 0; j < titles.size(); ++j)
+        m_titleWeights.insert(titles[j].first, int(j));
+    for (size_t j = 0; j < artists.size(); ++j)
+        m_artistWeights.insert(artists[j].first, int(j));
+}
+
+void MediaDB::setBlackList(const std::vector<int> &numbers)
+{
+    if (!m_handle)
+        return;
+    vyn_blacklist_remove_all(m_handle.get());
+    for (int number : numbers)
+        vyn_blacklist_add_song(m_handle.get(), number);
+}
+
+void MediaDB::setBlackListState(bool enabled)
+{
+    if (m_handle)
+        vyn_blacklist_toggle(m_handle.get(), enabled ? 1 : 0);
+}
+
+void MediaDB::rebuild()
+{
+    processStart();
+}
+
+void MediaDB::processStart()
+{
+    // The library builds into a handle that holds no index yet; a second
+    // start (a cache that was current, or an earlier build) counts as a
+    // start that failed, as does a start without a catalogue.
+    if (!m_handle || m_hasIndex || m_timer.isActive()
+        || vyn_start_indexing(m_handle.get()) != 0) {
+        qDebug() << "Failed to initialize database indexing process";
+        return;
+    }
+    m_hasIndex = true;
+    m_timer.start();
+}
+
+void MediaDB::processNext()
+{
+    if (!m_handle) {
+        m_timer.stop();
+        return;
+    }
+    size_t position = 0;
+    size_t total = 0;
+    const int result = vyn_index_next(m_handle.get(), &position, &total);
+    if (result == 0) {
+        emit progress(int(position), int(total));
+    } else if (result == 1) {
+        m_timer.stop();
+        emit progress(int(position), int(total));
+        emit completed();
+    } else {
+        qDebug() << "Failed to index song";
+        m_timer.stop();
+        emit indexBuildError();
+    }
+}

@@ -1,0 +1,99 @@
+#include "reservelistmodel.h"
+
+#include "mediadb.h"
+#include "songmodelitem.h"
+
+ReserveListModel::ReserveListModel(QObject *parent, MediaDB *mediaDB)
+    : AbstractSongModel(parent, mediaDB)
+{
+}
+
+ReserveListModel::~ReserveListModel() = default;
+
+int ReserveListModel::rowCount(const QModelIndex &) const
+{
+    return int(m_items.size());
+}
+
+const vyn_song_info_t *ReserveListModel::songForRow(int row) const
+{
+    return m_items[size_t(row)]->song();
+}
+
+QVariant ReserveListModel::dataForRow(int role, int row) const
+{
+    if (role == OptsRole)
+        return QVariant::fromValue(m_items[size_t(row)].get());
+    return AbstractSongModel::dataForRow(role, row);
+}
+
+std::unique_ptr<SongModelItem> ReserveListModel::makeItem(const ReserveSongParameters &entry) const
+{
+    return std::make_unique<SongModelItem>(mediaDB()->getSongByNumber(entry.num), entry.key,
+                                           entry.tempo, entry.melody, entry.lineCount);
+}
+
+void ReserveListModel::append(const ReserveSongParameters &entry)
+{
+    const int n = rowCount();
+    beginInsertRows(QModelIndex(), n, n);
+    m_items.push_back(makeItem(entry));
+    m_totalDuration += m_items.back()->duration();
+    endInsertRows();
+    emit totalDurationChanged(m_totalDuration);
+}
+
+bool ReserveListModel::modify(int row, const ReserveSongParameters &entry)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    std::unique_ptr<SongModelItem> &slot = m_items[size_t(row)];
+    if (*slot == entry)
+        return true;
+    m_totalDuration -= slot->duration();
+    slot = makeItem(entry);
+    m_totalDuration += slot->duration();
+    emit dataChanged(index(row), index(row), {});
+    emit totalDurationChanged(m_totalDuration);
+    return true;
+}
+
+bool ReserveListModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || count > rowCount() - row)
+        return false;
+    beginRemoveRows(parent, row, row + count - 1);
+    const auto first = m_items.begin() + row;
+    const auto last = first + count;
+    int removedDuration = 0;
+    for (auto it = first; it != last; ++it)
+        removedDuration += (*it)->duration();
+    m_items.erase(first, last);
+    endRemoveRows();
+    m_totalDuration -= removedDuration;
+    emit totalDurationChanged(m_totalDuration);
+    return true;
+}
+
+void ReserveListModel::clear()
+{
+    beginResetModel();
+    m_items.clear();
+    endResetModel();
+    m_totalDuration = 0;
+    emit totalDurationChanged(0);
+}
+
+void ReserveListModel::refreshSongs(bool)
+{
+    int total = 0;
+    for (const auto &item : m_items) {
+        item->setSong(mediaDB()->getSongByNumber(item->num()));
+        total += item->duration();
+    }
+    emitAllRowsChanged();
+    if (total != m_totalDuration) {
+        m_totalDuration = total;
+        emit totalDurationChanged(m_totalDuration);
+    }
+}
