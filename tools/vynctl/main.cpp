@@ -1,0 +1,35 @@
+// vynctl: drive a karaoke device from the command line.
+
+#include "vynctloptions.h"
+#include "vynctlsession.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
+
+    VynCtlOptions options;
+    QString error;
+    bool help = false;
+    if (!parseVynCtlOptions(app.arguments().mid(1), &options, &error, &help)) {
+        QTextStream(stderr) << "vynctl: " << error << "\n\n" << vynCtlUsage();
+        return ExitBadArgument;
+    }
+    if (help) {
+        QTextStream(stdout) << vynCtlUsage();
+        return ExitOk;
+    }
+    try {
+        VynCtlSession session(options);
+        return session.run();
+    } catch (const std::exception &e) {
+        QTextStream(stderr) << "vynctl: " << e.what() << '\n';
+        return ExitLocalProblem;
+    }
+}
