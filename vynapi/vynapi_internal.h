@@ -49,6 +49,7 @@ typedef struct vyn_client {
     int32_t state;
     uv_loop_t loop;
     vyn_stream *stream;     /* NULL before the first connection */
+    int stream_connected;   /* the stream's connect has succeeded */
     uv_udp_t *discovery;    /* NULL while closed */
     uv_timer_t reconnect_timer;
     uv_timer_t keepalive_timer;
@@ -107,6 +108,9 @@ void on_reconnect_timeout(uv_timer_t *timer);
 /* The byte check of a discovery reply: 1 with *version set when data is a
  * 60-byte reply with the discovery magic, else 0. */
 int discovery_reply_check(const void *data, size_t len, uint32_t *version);
+/* Handles one received datagram: accepts a device (connecting to it), refuses
+ * it for its version (-107), or drops the datagram. */
+void discovery_reply_received(const char *data, size_t len, const struct sockaddr *from);
 void close_stream(void);
 void close_discovery(void);
 
@@ -119,6 +123,9 @@ int32_t read_checksum_file(const char *path);
 
 /* Notifications (vynapi_parse.c): dispatches one line without its CR LF. */
 void process_message(const char *line, size_t len);
+/* Splits text (cut in place) at single spaces into the non-zero integers it
+ * holds.  *numbers is newly allocated (NULL when *count is 0).  0 or -12. */
+int parse_array_of_ints(char *text, int32_t **numbers, int *count);
 
 /* Events (vynapi_events.c) */
 void add_to_event_list(vyn_event *event);

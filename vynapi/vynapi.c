@@ -1,0 +1,329 @@
+/* The connection engine: the one client of the process, its lifecycle, the
+ * error and online transitions, keepalive, the silence watchdog and the
+ * event pull that turns the private loop.
+ *
+ * The loop never runs on its own: every vyn_event_pull gives it exactly one
+ * non-blocking turn, so all handlers of the client run inside the caller's
+ * pull, on the caller's thread.  Discovery lives in vynapi_discovery.c, the
+ * stream plumbing in vynapi_stream.c, the handshake and catalogue steps in
+ * vynapi_sync.c and the notification parsers in vynapi_parse.c. */
+#include "vynapi_internal.h"
+
+#include <assert.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+vyn_client *g_client;
+vyn_fw_version_t *g_minimumVersion;
+time_t g_last_message_time;
+uint32_t g_defferCRC;
+FILE *g_dbFile;
+
+int vyn__discovery_port = VYN_DISCOVERY_PORT;
+int vyn__control_port = VYN_CONTROL_PORT;
+uint64_t vyn__discovery_interval_ms = VYN_DISCOVERY_INTERVAL_MS;
+uint64_t vyn__keepalive_interval_ms = VYN_KEEPALIVE_INTERVAL_MS;
+
+static time_t (*clock_now)(void);
+
+void vyn__set_clock(time_t (*now)(void))
+{
+    clock_now = now;
+}
+
+void vyn__set_ports(int discovery_port, int control_port)
+{
+    vyn__discovery_port = discovery_port ? discovery_port : VYN_DISCOVERY_PORT;
+    vyn__control_port = control_port ? control_port : VYN_CONTROL_PORT;
+}
+
+void vyn__set_intervals(uint64_t discovery_ms, uint64_t keepalive_ms)
+{
+    vyn__discovery_interval_ms = discovery_ms ? discovery_ms : VYN_DISCOVERY_INTERVAL_MS;
+    vyn__keepalive_interval_ms = keepalive_ms ? keepalive_ms : VYN_KEEPALIVE_INTERVAL_MS;
+}
+
+time_t vyn_now(void)
+{
+    return clock_now ? clock_now() : time(NULL);
+}
+
+const char *vyn_strerror(int code)
+{
+    switch (code) {
+#define VYN_STRERROR_ROW(name, value, text) \
+    case (value):                           \
+        return (text);
+        VYN_ERRNO_MAP(VYN_STRERROR_ROW)
+#undef VYN_STRERROR_ROW
+    default:
+        return NULL;
+    }
+}
+
+void vynapi_custom_alloc(uv_handle_t *handle, size_t suggested, uv_buf_t *buf)
+{
+    (void)handle;
+    /* A NULL base makes the loop report UV_ENOBUFS to the read handler. */
+    buf->base = malloc(suggested);
+    buf->len = buf->base ? suggested : 0;
+}
+
+void vynapi_log_write(int level, const void *tag, const char *format, ...)
+{
+    (void)level;
+    (void)tag;
+    va_list ap;
+    va_start(ap, format);
+    vfprintf(stderr, format, ap);
+    va_end(ap);
+    fputc('\n', stderr);
+}
+
+static char *copy_text(const char *text)
+{
+    assert(text && "vynapi/vynapi");
+    size_t n = strlen(text) + 1;
+    char *copy = malloc(n);
+    if (copy)
+        memcpy(copy, text, n);
+    return copy;
+}
+
+static void free_client(vyn_client *c)
+{
+    free(c->partial);
+    free(c->host);
+    free(c->client_name);
+    free(c->db_path);
+    free(c->db_crc_path);
+    free(c->alt_path);
+    free(c->alt_crc_path);
+    free(c);
+}
+
+int vyn_api_init(const char *db_path, const char *db_crc_path,
+                 const char *alt_path, const char *alt_crc_path)
+{
+    if (g_client)
+        return 0;
+    vyn_client *c = calloc(1, sizeof *c);
+    if (!c)
+        return VYN_ERR_NO_MEMORY;
+    c->db_path = copy_text(db_path);
+    c->db_crc_path = copy_text(db_crc_path);
+    c->alt_path = copy_text(alt_path);
+    c->alt_crc_path = copy_text(alt_crc_path);
+    if (!c->db_path || !c->db_crc_path || !c->alt_path || !c->alt_crc_path) {
+        free_client(c);
+        return VYN_ERR_NO_MEMORY;
+    }
+    int r = uv_loop_init(&c->loop);
+    if (r < 0) {
+        free_client(c);
+        return r;
+    }
+    uv_timer_init(&c->loop, &c->reconnect_timer);
+    uv_timer_init(&c->loop, &c->keepalive_timer);
+    c->state = VYN_STATE_OFFLINE;
+    g_client = c;
+    return 0;
+}
+
+int vyn_api_init_v(const char *db_path, const char *db_crc_path,
+                   const char *alt_path, const char *alt_crc_path,
+                   const vyn_fw_version_t *minimum)
+{
+    assert(minimum && "vynapi/vynapi");
+    int r = vyn_api_init(db_path, db_crc_path, alt_path, alt_crc_path);
+    if (r < 0)
+        return r;
+    vyn_fw_version_t *copy = malloc(sizeof *copy);
+    if (!copy)
+        return VYN_ERR_NO_MEMORY;
+    *copy = *minimum;
+    free(g_minimumVersion);
+    g_minimumVersion = copy;
+    return 0;
+}
+
+static void close_any_handle(uv_handle_t *handle, void *arg)
+{
+    (void)arg;
+    if (!uv_is_closing(handle))
+        uv_close(handle, NULL);
+}
+
+int vyn_api_free(void)
+{
+    if (g_client) {
+        vyn_disconnect();
+        uv_close((uv_handle_t *)&g_client->reconnect_timer, NULL);
+        uv_close((uv_handle_t *)&g_client->keepalive_timer, NULL);
+        /* Let every close and cancelled request finish so that nothing of
+         * the loop refers to memory released below. */
+        uv_run(&g_client->loop, UV_RUN_DEFAULT);
+        uv_walk(&g_client->loop, close_any_handle, NULL);
+        uv_run(&g_client->loop, UV_RUN_DEFAULT);
+        uv_loop_close(&g_client->loop);
+        discard_event_list();
+        free_client(g_client);
+        g_client = NULL;
+    }
+    free(g_minimumVersion);
+    g_minimumVersion = NULL;
+    return 0;
+}
+
+int is_api_started(void)
+{
+    return g_client && (g_client->state == VYN_STATE_CONNECTING ||
+                        g_client->state == VYN_STATE_SYNCING ||
+                        g_client->state == VYN_STATE_ONLINE);
+}
+
+int vyn_connect(const char *host)
+{
+    assert(host && "vynapi/vynapi");
+    if (!g_client)
+        return VYN_ERR_NO_CLIENT;
+    char *copy = copy_text(host);
+    if (!copy)
+        return VYN_ERR_NO_MEMORY;
+    free(g_client->host);
+    g_client->host = copy;
+    g_client->state = VYN_STATE_DISCOVERING;
+
+    close_discovery();
+    uv_udp_t *udp = malloc(sizeof *udp);
+    if (!udp)
+        return VYN_ERR_NO_MEMORY;
+    uv_udp_init(&g_client->loop, udp);
+    g_client->discovery = udp;
+
+    struct sockaddr_in any;
+    uv_ip4_addr("0.0.0.0", 0, &any);
+    int r = uv_udp_bind(udp, (const struct sockaddr *)&any, 0);
+    if (r < 0) {
+        state_error(VYN_ERR_BIND);
+        return r;
+    }
+    /* The first pass runs on the next loop turn. */
+    uv_timer_start(&g_client->reconnect_timer, on_reconnect_timeout, 0, 0);
+    return 0;
+}
+
+static void close_download_file(void)
+{
+    if (g_dbFile) {
+        fclose(g_dbFile);
+        g_dbFile = NULL;
+    }
+}
+
+int vyn_disconnect(void)
+{
+    if (!g_client)
+        return VYN_ERR_NO_CLIENT;
+    uv_timer_stop(&g_client->reconnect_timer);
+    if (is_api_started()) {
+        unsubscribe();
+        stop_reading();
+    }
+    /* An interrupted download leaves its checksum file empty, so the next
+     * connection fetches the file again. */
+    close_download_file();
+    g_client->state = VYN_STATE_OFFLINE;
+    queue_simple_event(VYN_EVENT_OFFLINE);
+    close_stream();
+    close_discovery();
+    return 0;
+}
+
+int vyn_state(void)
+{
+    return g_client ? g_client->state : 0;
+}
+
+const char *vyn_hostname(void)
+{
+    return g_client ? g_client->host : NULL;
+}
+
+const char *vyn_clientname(void)
+{
+    return g_client ? g_client->client_name : NULL;
+}
+
+static void on_keepalive_timeout(uv_timer_t *timer)
+{
+    (void)timer;
+    send_msg("player-state\r\n");
+}
+
+static void subscribe(void)
+{
+    send_msg("subscribe\r\n");
+    uv_timer_start(&g_client->keepalive_timer, on_keepalive_timeout,
+                   vyn__keepalive_interval_ms, vyn__keepalive_interval_ms);
+    g_last_message_time = vyn_now();
+}
+
+void unsubscribe(void)
+{
+    uv_timer_stop(&g_client->keepalive_timer);
+    if (g_client->stream && g_client->stream_connected)
+        send_msg("unsubscribe\r\n");
+}
+
+void state_online(void)
+{
+    g_client->state = VYN_STATE_ONLINE;
+    queue_simple_event(VYN_EVENT_ONLINE);
+    subscribe();
+    if (start_line_reader() < 0)
+        state_error(VYN_ERR_CONNECTION);
+}
+
+void state_error(int code)
+{
+    unsubscribe();
+    stop_reading();
+    close_download_file();
+    g_client->state = VYN_STATE_ERROR;
+    queue_error_event(code);
+    if (code == VYN_ERR_CONNECTION) {
+        /* Discovery passes resume from the error state; the first accepted
+         * reply reconnects. */
+        uv_timer_start(&g_client->reconnect_timer, on_reconnect_timeout,
+                       vyn__discovery_interval_ms, 0);
+    }
+}
+
+/* The device answers every keepalive, so a silent stream means a lost
+ * device even when the socket has not noticed yet. */
+static void watchdog(void)
+{
+    if (g_client->state == VYN_STATE_ONLINE &&
+        difftime(vyn_now(), g_last_message_time) > VYN_WATCHDOG_SECONDS)
+        state_error(VYN_ERR_CONNECTION);
+}
+
+int vyn_event_pull(vyn_event **out)
+{
+    assert(out && "vynapi/vynapi");
+    *out = NULL;
+    if (!g_client)
+        return 0;
+    watchdog();
+    uv_run(&g_client->loop, UV_RUN_NOWAIT);
+    vyn_event *e = g_client->queue;
+    if (!e)
+        return 0;
+    g_client->queue = e->next;
+    e->next = NULL;
+    *out = e;
+    return 1;
+}

@@ -1,0 +1,262 @@
+/* Commands to the device: one CR LF line each, written without waiting for
+ * an answer.  The device reports the outcome through its notifications, so
+ * a command's result is only whether its line could be queued. */
+#include "vynapi_internal.h"
+
+#include <assert.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+
+static char *vformat(const char *format, va_list ap) VYN_PRINTF_LIKE(1, 0);
+
+static char *vformat(const char *format, va_list ap)
+{
+    va_list again;
+    va_copy(again, ap);
+    int n = vsnprintf(NULL, 0, format, ap);
+    char *text = n < 0 ? NULL : malloc((size_t)n + 1);
+    if (text)
+        vsnprintf(text, (size_t)n + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+static int send_formatted(const char *format, ...) VYN_PRINTF_LIKE(1, 2);
+
+static int send_formatted(const char *format, ...)
+{
+    if (!g_client)
+        return VYN_ERR_NO_CLIENT;
+    va_list ap;
+    va_start(ap, format);
+    char *text = vformat(format, ap);
+    va_end(ap);
+    if (!text)
+        return VYN_ERR_NO_MEMORY;
+    int r = send_msg(text);
+    free(text);
+    return r;
+}
+
+static const char *line_count_word(int lines)
+{
+    switch (lines) {
+    case VYN_LINE_COUNT_FOUR:
+        return "lines:4";
+    case VYN_LINE_COUNT_TWO:
+        return "lines:2";
+    default:
+        return "_";
+    }
+}
+
+int format_song_parameters(const vyn_song_params_t *params, char **out)
+{
+    assert(params && "vynapi/vynapi");
+    assert(out && "vynapi/vynapi");
+    /* The text field is bounded by its array even when the caller forgot
+     * its terminating NUL. */
+    int n = snprintf(NULL, 0, "%u %d %d %d %s %.7s", (unsigned)params->number,
+                     (int)params->key, (int)params->tempo, (int)params->melody,
+                     line_count_word(params->lines), params->text);
+    *out = n < 0 ? NULL : malloc((size_t)n + 1);
+    if (!*out)
+        return VYN_ERR_NO_MEMORY;
+    snprintf(*out, (size_t)n + 1, "%u %d %d %d %s %.7s", (unsigned)params->number,
+             (int)params->key, (int)params->tempo, (int)params->melody,
+             line_count_word(params->lines), params->text);
+    return 0;
+}
+
+int format_int_array_command(const char *command, const int *numbers, size_t count,
+                             char **out)
+{
+    assert(command && numbers && out && "vynapi/vynapi");
+    /* Each number takes at most 11 characters and its space. */
+    size_t words = strlen(command);
+    if (count > (SIZE_MAX - words - 4) / 12)
+        return VYN_ERR_NO_MEMORY;
+    size_t cap = words + 1 + count * 12 + 3;
+    char *text = malloc(cap);
+    if (!text)
+        return VYN_ERR_NO_MEMORY;
+    size_t len = (size_t)snprintf(text, cap, "%s ", command);
+    for (size_t i = 0; i < count; ++i)
+        len += (size_t)snprintf(text + len, cap - len, "%d ", numbers[i]);
+    snprintf(text + len, cap - len, "\r\n");
+    *out = text;
+    return 0;
+}
+
+static int send_with_params(const char *word, const vyn_song_params_t *params)
+{
+    assert(params && "vynapi/vynapi");
+    if (!g_client)
+        return VYN_ERR_NO_CLIENT;
+    char *text;
+    if (format_song_parameters(params, &text) < 0)
+        return VYN_ERR_NO_MEMORY;
+    int r = send_formatted("%s %s\r\n", word, text);
+    free(text);
+    return r;
+}
+
+static int send_int_array(const char *word, const int *numbers, size_t count)
+{
+    assert(numbers && "vynapi/vynapi");
+    if (!g_client)
+        return VYN_ERR_NO_CLIENT;
+    char *text;
+    if (format_int_array_command(word, numbers, count, &text) < 0)
+        return VYN_ERR_NO_MEMORY;
+    int r = send_msg(text);
+    free(text);
+    return r;
+}
+
+int vyn_ask_player_state_long(void)
+{
+    return send_formatted("player-state-long\r\n");
+}
+
+int vyn_play(const vyn_song_params_t *params)
+{
+    if (!params)
+        return send_formatted("player-play\r\n");
+    return send_with_params("player-play", params);
+}
+
+int vyn_play_next(void)
+{
+    int r = send_formatted("player-stop\r\n");
+    if (r != 0)
+        return r;
+    return send_formatted("player-play\r\n");
+}
+
+int vyn_pause(void)
+{
+    return send_formatted("player-pause\r\n");
+}
+
+int vyn_stop(void)
+{
+    return send_formatted("player-stop\r\n");
+}
+
+int vyn_reserve(const vyn_song_params_t *params)
+{
+    return send_with_params("reserve-add", params);
+}
+
+int vyn_priority_reserve(const vyn_song_params_t *params)
+{
+    return send_with_params("reserve-priority", params);
+}
+
+int vyn_reserve_modify(const vyn_song_params_t *params, unsigned position, int what)
+{
+    assert(params && "vynapi/vynapi");
+    assert(what >= VYN_RESERVE_MODIFY_KEY && what <= VYN_RESERVE_MODIFY_LINES &&
+           "vynapi/vynapi");
+    switch (what) {
+    case VYN_RESERVE_MODIFY_KEY:
+        return send_formatted("reserve-modify %u key %d\r\n", position, (int)params->key);
+    case VYN_RESERVE_MODIFY_TEMPO:
+        return send_formatted("reserve-modify %u tempo %d\r\n", position, (int)params->tempo);
+    case VYN_RESERVE_MODIFY_MELODY:
+        return send_formatted("reserve-modify %u melody %d\r\n", position, (int)params->melody);
+    default:
+        return send_formatted("reserve-modify %u lines %s\r\n", position,
+                              params->lines == VYN_LINE_COUNT_FOUR  ? "4"
+                              : params->lines == VYN_LINE_COUNT_TWO ? "2"
+                                                                    : "_");
+    }
+}
+
+int vyn_reserve_move(int from, int to)
+{
+    if (!g_client)
+        return VYN_ERR_NO_CLIENT;
+    if (from == to)
+        return 0;
+    return send_formatted("reserve-move %d %d\r\n", from, to);
+}
+
+int vyn_reserve_delete(int position)
+{
+    return send_formatted("reserve-delete %d\r\n", position);
+}
+
+int vyn_reserve_clear(void)
+{
+    return send_formatted("reserve-clear\r\n");
+}
+
+int vyn_bgaudio_play(const char *url)
+{
+    if (!url)
+        return VYN_ERR_NO_CLIENT;
+    return send_formatted("%s %s\r\n", "bga-play-url", url);
+}
+
+int vyn_bgaudio_stop(void)
+{
+    return send_formatted("bga-stop\r\n");
+}
+
+int vyn_bgaudio_pause(void)
+{
+    return send_formatted("bga-pause\r\n");
+}
+
+int vyn_bgaudio_resume(void)
+{
+    return send_formatted("bga-resume\r\n");
+}
+
+int vyn_bgaudio_set_volume(int volume)
+{
+    return send_formatted("%s %d\r\n", "bga-volume", volume);
+}
+
+int vyn_songcounter(void)
+{
+    return send_formatted("counter\r\n");
+}
+
+int vyn_toplist(void)
+{
+    return send_formatted("top-list\r\n");
+}
+
+int vyn_blacklist_enable(int flag)
+{
+    return send_formatted("blacklist-enable %d\r\n", flag ? 1 : 0);
+}
+
+int vyn_blacklist_state(void)
+{
+    return send_formatted("blacklist-state\r\n");
+}
+
+int vyn_blacklist_fetch(void)
+{
+    return send_formatted("blacklist-list\r\n");
+}
+
+int vyn_blacklist_add(const int *numbers, size_t count)
+{
+    return send_int_array("blacklist-add", numbers, count);
+}
+
+int vyn_blacklist_remove(const int *numbers, size_t count)
+{
+    return send_int_array("blacklist-remove", numbers, count);
+}
+
+int vyn_blacklist_clear(void)
+{
+    return send_formatted("blacklist-clear\r\n");
+}

@@ -1,0 +1,319 @@
+/* The handshake after connecting: firmware information, then the catalogue
+ * and the alternatives file, each checked against the checksum the device
+ * announces and downloaded when it differs or the file is missing.
+ *
+ * Every step is one request and one reply.  The checksum file is emptied
+ * before a download starts and written only when exactly the announced
+ * number of bytes has arrived, so an interrupted download is never taken
+ * for a current file: the next connection downloads again. */
+#include "vynapi_internal.h"
+
+#include <assert.h>
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* One of the two synchronised files and the words that fetch it. */
+typedef struct sync_target {
+    const char *info_request;
+    const char *sync_request;
+    int is_catalogue; /* the catalogue reports its download as events */
+} sync_target;
+
+static const sync_target catalogue = {"dbinfo\r\n", "dbsync\r\n", 1};
+static const sync_target alternatives = {"alterinfo\r\n", "altersync\r\n", 0};
+
+static const sync_target *current;
+
+static const char *data_path(void)
+{
+    return current->is_catalogue ? g_client->db_path : g_client->alt_path;
+}
+
+static const char *checksum_path(void)
+{
+    return current->is_catalogue ? g_client->db_crc_path : g_client->alt_crc_path;
+}
+
+/* ------------------------------------------------------------------------ */
+/* Firmware information */
+
+static int below_minimum(int major, int minor, int patch)
+{
+    /* Each number is held to the minimum's on its own. */
+    return g_minimumVersion &&
+           (major < g_minimumVersion->major || minor < g_minimumVersion->minor ||
+            patch < g_minimumVersion->patch);
+}
+
+static void on_fwinfo_reply(int status, const char *reply)
+{
+    if (status < 0) {
+        state_error(VYN_ERR_FWINFO);
+        return;
+    }
+    char first[13], second[13];
+    int major, minor, patch;
+    if (sscanf(reply, "fwinfo %12s %12s %d.%d.%d", first, second, &major, &minor, &patch) < 5) {
+        state_error(VYN_ERR_FWINFO);
+        return;
+    }
+    if (below_minimum(major, minor, patch)) {
+        state_error(VYN_ERR_VERSION);
+        return;
+    }
+    vyn_event *e = vyn_event_new(VYN_EVENT_FWINFO);
+    if (!e) {
+        state_error(VYN_ERR_FWINFO);
+        return;
+    }
+    e->data.fwinfo.major = major;
+    e->data.fwinfo.minor = minor;
+    e->data.fwinfo.patch = patch;
+    memcpy(e->data.fwinfo.text, second, sizeof second);
+    add_to_event_list(e);
+    sync_database();
+}
+
+static void remember_client_name(void)
+{
+    struct sockaddr_storage local;
+    int len = sizeof local;
+    if (uv_tcp_getsockname(&g_client->stream->tcp, (struct sockaddr *)&local, &len) < 0 ||
+        local.ss_family != AF_INET)
+        return;
+    char text[INET_ADDRSTRLEN];
+    if (uv_ip4_name((const struct sockaddr_in *)&local, text, sizeof text) < 0)
+        return;
+    size_t n = strlen(text) + 1;
+    char *copy = malloc(n);
+    if (!copy)
+        return;
+    memcpy(copy, text, n);
+    free(g_client->client_name);
+    g_client->client_name = copy;
+}
+
+static void on_fwinfo_written(int status)
+{
+    if (status < 0) {
+        state_error(VYN_ERR_FWINFO);
+        return;
+    }
+    remember_client_name();
+    if (read_reply(on_fwinfo_reply) < 0)
+        state_error(VYN_ERR_FWINFO);
+}
+
+void ask_fw_info(void)
+{
+    if (send_request("fwinfo\r\n", on_fwinfo_written) < 0)
+        state_error(VYN_ERR_FWINFO);
+}
+
+/* ------------------------------------------------------------------------ */
+/* Checksum files */
+
+int32_t read_checksum_file(const char *path)
+{
+    FILE *f = fopen(path, "r");
+    if (!f)
+        return -1;
+    char text[32];
+    size_t n = fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    text[n] = '\0';
+    char *end;
+    errno = 0;
+    long long value = strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE)
+        return -1;
+    /* Keep the low 32 bits: the file holds a 32-bit pattern. */
+    return (int32_t)(uint32_t)((unsigned long long)value & 0xFFFFFFFFu);
+}
+
+static void write_checksum_file(const char *path, uint32_t checksum)
+{
+    FILE *f = fopen(path, "wb");
+    if (!f)
+        return;
+    fprintf(f, "%d", (int)(int32_t)checksum);
+    fclose(f);
+}
+
+static void empty_checksum_file(const char *path)
+{
+    FILE *f = fopen(path, "wb");
+    if (f)
+        fclose(f);
+}
+
+static int file_present(const char *path)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return 0;
+    fclose(f);
+    return 1;
+}
+
+/* ------------------------------------------------------------------------ */
+/* Downloads */
+
+static void close_target(void)
+{
+    if (g_dbFile) {
+        fclose(g_dbFile);
+        g_dbFile = NULL;
+    }
+}
+
+static void next_step(void)
+{
+    if (current->is_catalogue)
+        sync_alter();
+    else
+        state_online();
+}
+
+static void finish_download(void)
+{
+    stop_reading();
+    int failed = fclose(g_dbFile) != 0;
+    g_dbFile = NULL;
+    if (failed) {
+        state_error(VYN_ERR_SYNC_TRANSFER);
+        return;
+    }
+    write_checksum_file(checksum_path(), g_defferCRC);
+    next_step();
+}
+
+static void queue_progress(void)
+{
+    vyn_event *e = vyn_event_new(VYN_EVENT_DB_DOWNLOAD_PROGRESS);
+    if (!e)
+        return;
+    e->data.progress.received = (int32_t)g_client->received;
+    e->data.progress.total = (int32_t)g_client->expected;
+    add_to_event_list(e);
+}
+
+static void on_download_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *buf)
+{
+    if (!g_dbFile || !is_api_started() || !g_client->stream ||
+        stream != (uv_stream_t *)&g_client->stream->tcp) {
+        free(buf->base);
+        return;
+    }
+    if (nread < 0) {
+        free(buf->base);
+        close_target();
+        state_error(VYN_ERR_SYNC_TRANSFER);
+        return;
+    }
+    size_t n = (size_t)nread;
+    /* A short write to disk would leave a truncated file that looks
+     * complete, so it fails the transfer like a broken stream. */
+    int write_failed = n && fwrite(buf->base, 1, n, g_dbFile) != n;
+    free(buf->base);
+    if (write_failed) {
+        close_target();
+        state_error(VYN_ERR_SYNC_TRANSFER);
+        return;
+    }
+    g_client->received += (int64_t)n;
+    if (current->is_catalogue)
+        queue_progress();
+    if (g_client->received == g_client->expected) {
+        finish_download();
+    } else if (g_client->received > g_client->expected) {
+        close_target();
+        state_error(VYN_ERR_SYNC_TRANSFER);
+    }
+}
+
+static void on_sync_written(int status)
+{
+    if (status < 0) {
+        state_error(VYN_ERR_SYNC_REQUEST);
+        return;
+    }
+    close_target();
+    g_dbFile = fopen(data_path(), "wb");
+    if (!g_dbFile) {
+        state_error(VYN_ERR_SYNC_TRANSFER);
+        return;
+    }
+    /* Nothing will arrive for an empty file, so it is complete already. */
+    if (g_client->expected == 0) {
+        finish_download();
+        return;
+    }
+    stop_reading();
+    uv_stream_t *s = (uv_stream_t *)&g_client->stream->tcp;
+    if (uv_read_start(s, vynapi_custom_alloc, on_download_read) < 0) {
+        close_target();
+        state_error(VYN_ERR_SYNC_TRANSFER);
+    }
+}
+
+static void download(void)
+{
+    empty_checksum_file(checksum_path());
+    g_client->state = VYN_STATE_SYNCING;
+    if (current->is_catalogue)
+        queue_simple_event(VYN_EVENT_DB_DOWNLOAD_STARTED);
+    if (send_request(current->sync_request, on_sync_written) < 0)
+        state_error(VYN_ERR_SYNC_REQUEST);
+}
+
+/* ------------------------------------------------------------------------ */
+/* Information checks */
+
+static void on_info_reply(int status, const char *reply)
+{
+    if (status < 0) {
+        state_error(VYN_ERR_CATALOGUE_INFO);
+        return;
+    }
+    unsigned checksum, size;
+    int fields = current->is_catalogue ? sscanf(reply, "dbinfo %x %u", &checksum, &size)
+                                       : sscanf(reply, "alterinfo %x %u", &checksum, &size);
+    if (fields != 2) {
+        state_error(VYN_ERR_CATALOGUE_INFO);
+        return;
+    }
+    int32_t stored = read_checksum_file(checksum_path());
+    if ((uint32_t)stored == (uint32_t)checksum && file_present(data_path())) {
+        next_step();
+        return;
+    }
+    g_client->received = 0;
+    g_client->expected = (int64_t)size;
+    g_defferCRC = (uint32_t)checksum;
+    download();
+}
+
+static void on_info_written(int status)
+{
+    if (status < 0 || read_reply(on_info_reply) < 0)
+        state_error(VYN_ERR_CATALOGUE_INFO);
+}
+
+static void check(const sync_target *target)
+{
+    current = target;
+    if (send_request(target->info_request, on_info_written) < 0)
+        state_error(VYN_ERR_CATALOGUE_INFO);
+}
+
+void sync_database(void)
+{
+    check(&catalogue);
+}
+
+void sync_alter(void)
+{
+    check(&alternatives);
+}
