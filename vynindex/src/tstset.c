@@ -746,6 +746,13 @@ uint32_t tst_set_length(const tst_set_t *s)
     return tst_is_set1(s) ? 1 : s->count;
 }
 
+uint32_t tst_set_capacity(const tst_set_t *s)
+{
+    if (!s)
+        return 0;
+    return tst_is_set1(s) ? 1 : s->capacity;
+}
+
 int64_t tst_set_at(const tst_set_t *s, uint32_t i)
 {
     assert(s);

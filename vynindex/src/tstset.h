@@ -151,6 +151,8 @@ void tst_set_free(tst_set_t *s);
 tst_set_t *tst_set_insert(tst_set_t *s, int64_t v);
 int tst_set_contains(const tst_set_t *s, int64_t v);
 uint32_t tst_set_length(const tst_set_t *s);
+/* Room of a block before it grows; 1 for the single form, 0 for null. */
+uint32_t tst_set_capacity(const tst_set_t *s);
 /* The i-th smallest value; 0 when i is beyond a block's count.  For the
  * single form i must be 0. */
 int64_t tst_set_at(const tst_set_t *s, uint32_t i);
