@@ -1,0 +1,197 @@
+// The adapter without a device: configuration, connection bookkeeping and
+// commands that must not depend on a link.
+
+#include "datafolder.h"
+#include "vyndevicecontrol.h"
+
+#include "vynapi.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// Nothing listens here inside the test's own network namespace.
+static const QString silentAddress = QStringLiteral("127.0.0.9");
+
+class TestVynDeviceControlOffline : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void filePathsFollowDataFolder();
+    void explicitDataFolder();
+    void ipValidity_data();
+    void ipValidity();
+    void invalidAddressStaysOffline();
+    void validAddressDiscoversAtOnce();
+    void offlineEventWaitsForNextConnect();
+    void destructorDisconnects();
+    void commandsOffline();
+    void commandsWithoutClient();
+
+private:
+    QTemporaryDir home;
+    std::unique_ptr<VynDeviceControl> device;
+};
+
+void TestVynDeviceControlOffline::initTestCase()
+{
+    QVERIFY(home.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
+    device = std::make_unique<VynDeviceControl>();
+}
+
+void TestVynDeviceControlOffline::cleanup()
+{
+    if (device)
+        device->disconnect();
+}
+
+void TestVynDeviceControlOffline::filePathsFollowDataFolder()
+{
+    const QString folder = home.path() + QStringLiteral("/VYN Manager");
+    QCOMPARE(device->dbFilePath(), folder + QStringLiteral("/content.db"));
+    QCOMPARE(device->alternativesFilePath(), folder + QStringLiteral("/alternate.txt"));
+
+    // Asked afresh each time, not remembered from construction.
+    QTemporaryDir other;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(other.path()));
+    QCOMPARE(device->dbFilePath(), other.path() + QStringLiteral("/VYN Manager/content.db"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+}
+
+void TestVynDeviceControlOffline::explicitDataFolder()
+{
+    const VynDeviceControl own(QStringLiteral("/some/folder"));
+    QCOMPARE(own.dbFilePath(), QStringLiteral("/some/folder/content.db"));
+    QCOMPARE(own.alternativesFilePath(), QStringLiteral("/some/folder/alternate.txt"));
+    const VynDeviceControl usual{QString()};
+    QCOMPARE(usual.dbFilePath(), dataFolderPath() + QStringLiteral("/content.db"));
+}
+
+void TestVynDeviceControlOffline::ipValidity_data()
+{
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("dotted") << "192.168.1.20" << true;
+    QTest::newRow("loopback") << "127.0.0.1" << true;
+    QTest::newRow("word") << "abc" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("octet too big") << "192.168.1.256" << false;
+    QTest::newRow("trailing dot") << "10.0.0." << false;
+}
+
+void TestVynDeviceControlOffline::ipValidity()
+{
+    QFETCH(QString, ip);
+    QFETCH(bool, valid);
+    device->setIpAddress(ip);
+    QCOMPARE(device->ip(), ip);
+    QCOMPARE(device->isIpValid(), valid);
+}
+
+void TestVynDeviceControlOffline::invalidAddressStaysOffline()
+{
+    QSignalSpy state(device.get(), &VynDeviceControl::connectionStateChanged);
+    QSignalSpy errors(device.get(), &VynDeviceControl::errorOccurred);
+    device->setIpAddress(QStringLiteral("abc"));
+    QTest::ignoreMessage(QtDebugMsg, "invalid IP address: abc");
+    device->connect();
+    QCOMPARE(device->state(), 0);
+    // Long enough for a few pump ticks, had one been started.
+    QTest::qWait(150);
+    QCOMPARE(device->state(), 0);
+    QCOMPARE(state.count(), 0);
+    QCOMPARE(errors.count(), 0);
+}
+
+void TestVynDeviceControlOffline::validAddressDiscoversAtOnce()
+{
+    QSignalSpy state(device.get(), &VynDeviceControl::connectionStateChanged);
+    device->setIpAddress(silentAddress);
+    device->connect();
+    QCOMPARE(device->state(), int(VYN_STATE_DISCOVERING));
+    QCOMPARE(state.count(), 0);
+    QCOMPARE(device->error(), VynDeviceControl::NoError);
+
+    device->disconnect();
+    QCOMPARE(device->state(), int(VYN_STATE_OFFLINE));
+    QCOMPARE(device->error(), VynDeviceControl::NoError);
+    QCOMPARE(device->errorCode(), 0);
+    QTest::qWait(150);
+    QCOMPARE(state.count(), 0);
+}
+
+void TestVynDeviceControlOffline::offlineEventWaitsForNextConnect()
+{
+    // Leave a discovering link: the offline event is queued, not emitted.
+    device->setIpAddress(silentAddress);
+    device->connect();
+    device->disconnect();
+
+    QSignalSpy state(device.get(), &VynDeviceControl::connectionStateChanged);
+    QTest::qWait(120);
+    QCOMPARE(state.count(), 0);
+
+    device->connect();
+    QVERIFY(state.wait(2000));
+    QCOMPARE(device->state(), int(VYN_STATE_DISCOVERING));
+}
+
+void TestVynDeviceControlOffline::destructorDisconnects()
+{
+    {
+        VynDeviceControl local;
+        local.setIpAddress(silentAddress);
+        local.connect();
+        QCOMPARE(vyn_state(), int(VYN_STATE_DISCOVERING));
+    }
+    QCOMPARE(vyn_state(), int(VYN_STATE_OFFLINE));
+}
+
+void TestVynDeviceControlOffline::commandsOffline()
+{
+    // No control connection was ever opened: real commands fail...
+    QVERIFY(device->reserveDelete(0) < 0);
+    QVERIFY(device->blackListAdd({5}) < 0);
+    QVERIFY(device->queryTopList() < 0);
+    // ...while these do not even reach the client.
+    QCOMPARE(device->blackListAdd({}), 0);
+    QCOMPARE(device->blackListRemove({}), 0);
+    QCOMPARE(device->reserveModifyTempo(0, 3), 0);
+    QCOMPARE(device->reserveModifyKey(1, -2), 0);
+    QCOMPARE(device->reserveModifyMelody(2, 1), 0);
+    QCOMPARE(device->reserveModifyLineCount(3, LineCountOption::FourLines), 0);
+    // Out-of-range player values are refused before anything is sent.
+    QCOMPARE(device->playerSetTempo(8), -1);
+    QCOMPARE(device->playerSetKey(-7), -1);
+    QCOMPARE(device->playerSetMelody(4), -1);
+    QCOMPARE(device->playerSetVolume(101), -1);
+    // Moving an entry onto itself is nothing to send.
+    QCOMPARE(device->reserveMove(2, 2), 0);
+}
+
+void TestVynDeviceControlOffline::commandsWithoutClient()
+{
+    device.reset();
+    {
+        // An adapter whose client went away under it.
+        const VynDeviceControl orphan;
+        vyn_api_free();
+        QCOMPARE(orphan.state(), 0);
+        QCOMPARE(orphan.reserveModifyTempo(0, 1), 0);
+        QCOMPARE(orphan.blackListAdd({}), 0);
+        QCOMPARE(orphan.reserveDelete(0), int(VYN_ERR_NO_CLIENT));
+        QCOMPARE(orphan.play(12, 0, 0, 2, LineCountOption::Default), int(VYN_ERR_NO_CLIENT));
+    }
+    // A new adapter sets the client up again.
+    device = std::make_unique<VynDeviceControl>();
+    QCOMPARE(device->state(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestVynDeviceControlOffline)
+#include "tst_vyndevicecontroloffline.moc"
