@@ -1,0 +1,166 @@
+/* The cache file "search.index": the word index saved after a build, so
+ * that a restart with unchanged catalogue and alternatives skips the build.
+ *
+ *   0  18 bytes  "VYN-MANAGER-INDEX" and a zero byte
+ *  18   4        format version 0x3000F009
+ *  22   4        checksum of the catalogue file
+ *  26   4        checksum of the alternatives file (0 without one)
+ *  30   8        length of the whole file
+ *  38            the index (vyn_index_save_to)
+ *
+ * The file is read back from disk, where files get damaged: any fault in it
+ * only makes the index obsolete, and the loader reads no count or length it
+ * has not checked against what remains of the file. */
+#define _POSIX_C_SOURCE 200809L
+#include <assert.h>
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "crc32.h"
+#include "mediadb_internal.h"
+
+#define CACHE_MAGIC "VYN-MANAGER-INDEX"
+#define CACHE_MAGIC_SIZE 18
+#define CACHE_LENGTH_OFFSET 30
+#define CACHE_HEADER_SIZE 38
+#define UNREADABLE_CRC 0xFFFFFFFFu
+#define STREAM_BUFFER_SIZE (1 << 20)
+
+typedef struct cache_header {
+    uint32_t version;
+    uint32_t db_crc;
+    uint32_t alternatives_crc;
+    uint64_t length;
+} cache_header_t;
+
+void clear_search_index(vyn_media_db_t *h)
+{
+    free_vyn_index(h->search_index.index);
+    memset(&h->search_index, 0, sizeof h->search_index);
+}
+
+static uint32_t alternatives_crc_of(const vyn_media_db_t *h)
+{
+    return h->alternatives_filename
+               ? crc32_calc_from_file(h->alternatives_filename)
+               : 0;
+}
+
+static int read_header(tst_input_t *in, cache_header_t *header)
+{
+    char magic[CACHE_MAGIC_SIZE];
+    int rc = tst_input_read(in, magic, sizeof magic);
+    if (rc == 0 && memcmp(magic, CACHE_MAGIC, CACHE_MAGIC_SIZE) != 0)
+        rc = 22;
+    if (rc == 0)
+        rc = tst_input_read_u32(in, &header->version);
+    if (rc == 0)
+        rc = tst_input_read_u32(in, &header->db_crc);
+    if (rc == 0)
+        rc = tst_input_read_u32(in, &header->alternatives_crc);
+    if (rc == 0)
+        rc = tst_input_read_u64(in, &header->length);
+    return rc;
+}
+
+/* The header is judged before the index is read: a cache for another
+ * catalogue, alternatives file or format would be thrown away after
+ * loading anyway. */
+static int header_is_current(const vyn_media_db_t *h,
+                             const cache_header_t *header, uint64_t length)
+{
+    return header->length == length && header->version == VYN_CACHE_VERSION &&
+           header->db_crc == crc32_calc_from_file(h->dbfilename) &&
+           header->alternatives_crc == alternatives_crc_of(h);
+}
+
+static int read_cache(vyn_media_db_t *h, FILE *stream, uint64_t length)
+{
+    tst_input_t in;
+    tst_input_from_stream(&in, stream, length);
+    cache_header_t header;
+    int rc = read_header(&in, &header);
+    if (rc != 0)
+        return rc;
+    if (!header_is_current(h, &header, length))
+        return 22;
+    vyn_index_t *index = NULL;
+    rc = index_load_input(&index, &in);
+    if (rc != 0)
+        return rc;
+    h->search_index.index = index;
+    h->search_index.version = header.version;
+    h->search_index.db_crc = header.db_crc;
+    h->search_index.alternatives_crc = header.alternatives_crc;
+    return 0;
+}
+
+void load_search_cache(vyn_media_db_t *h)
+{
+    clear_search_index(h);
+    h->obsolete = 1;
+    FILE *stream = fopen(h->local_search_cache_index_filename, "rb");
+    if (!stream)
+        return;
+    /* A large buffer: the tree is read in many small records. */
+    char *buffer = malloc(STREAM_BUFFER_SIZE);
+    if (buffer)
+        setvbuf(stream, buffer, _IOFBF, STREAM_BUFFER_SIZE);
+    struct stat st;
+    if (fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode) &&
+        read_cache(h, stream, (uint64_t)st.st_size) == 0)
+        h->obsolete = 0;
+    fclose(stream);
+    free(buffer);
+}
+
+static int write_header(FILE *stream, uint32_t db_crc, uint32_t alternatives_crc)
+{
+    if (fwrite(CACHE_MAGIC, 1, CACHE_MAGIC_SIZE, stream) != CACHE_MAGIC_SIZE)
+        return 5;
+    int rc = tst_write_u32(stream, VYN_CACHE_VERSION);
+    if (rc == 0)
+        rc = tst_write_u32(stream, db_crc);
+    if (rc == 0)
+        rc = tst_write_u32(stream, alternatives_crc);
+    if (rc == 0)
+        rc = tst_write_u64(stream, 0);
+    return rc;
+}
+
+/* Writes the file's length into its header; 0 or 5. */
+static int write_length(FILE *stream)
+{
+    long length = ftell(stream);
+    if (length < 0 || fseek(stream, CACHE_LENGTH_OFFSET, SEEK_SET) != 0)
+        return 5;
+    return tst_write_u64(stream, (uint64_t)length);
+}
+
+int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename)
+{
+    assert(h && filename);
+    FILE *stream = fopen(filename, "wb");
+    if (!stream)
+        return errno;
+    uint32_t db_crc = crc32_calc_from_file(h->dbfilename);
+    uint32_t alternatives_crc = alternatives_crc_of(h);
+    if (db_crc == UNREADABLE_CRC || alternatives_crc == UNREADABLE_CRC) {
+        fclose(stream);
+        return 1;
+    }
+    char *buffer = malloc(STREAM_BUFFER_SIZE);
+    if (buffer)
+        setvbuf(stream, buffer, _IOFBF, STREAM_BUFFER_SIZE);
+    int rc = write_header(stream, db_crc, alternatives_crc);
+    if (rc == 0)
+        rc = vyn_index_save_to(h->search_index.index, stream);
+    if (rc == 0)
+        rc = write_length(stream);
+    if (fclose(stream) != 0 && rc == 0)
+        rc = 5;
+    free(buffer);
+    return rc;
+}

@@ -1,0 +1,307 @@
+/* Catalogue orders computed once per open.
+ *
+ * Without them every empty search would sort the whole catalogue, every
+ * word search would sort its hits by title, and every song number typed
+ * would compare the texts of the whole catalogue under the locale.  Each
+ * order is made on first need and kept until the handle is closed; the
+ * song set never changes while it is open. */
+#define _POSIX_C_SOURCE 200809L
+#include "songorder.h"
+
+#include <locale.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "tstunicode.h"
+#include "vynsearch.h"
+
+#define FNV_OFFSET 0xCBF29CE484222325ull
+#define FNV_PRIME 0x100000001B3ull
+#define XFRM_STACK_SIZE 1024
+
+struct song_orders {
+    uint32_t *listing;
+    uint32_t *title_order;
+    uint32_t *title_ranks;
+    uint32_t *position_of_number; /* position + 1 per number, 0 absent */
+    /* Songs grouped by a hash of their collation keys, and the locale the
+     * keys were made under. */
+    uint64_t *version_keys;
+    uint32_t *version_order;
+    char *collate_locale;
+};
+
+void song_orders_free(song_orders_t *orders)
+{
+    if (!orders)
+        return;
+    free(orders->listing);
+    free(orders->title_order);
+    free(orders->title_ranks);
+    free(orders->position_of_number);
+    free(orders->version_keys);
+    free(orders->version_order);
+    free(orders->collate_locale);
+    free(orders);
+}
+
+static song_orders_t *orders_of(vyn_media_db_t *h)
+{
+    if (!h->orders)
+        h->orders = calloc(1, sizeof *h->orders);
+    return h->orders;
+}
+
+/* ---- stable merge sort of positions with a context ---------------------- */
+
+typedef int (*position_compare_t)(const void *context, uint32_t a, uint32_t b);
+
+static void merge_sort(uint32_t *items, uint32_t *tmp, size_t n,
+                       position_compare_t compare, const void *context)
+{
+    /* Bottom-up, so that no recursion depth depends on the catalogue. */
+    uint32_t *src = items, *dst = tmp;
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            size_t mid = lo + width < n ? lo + width : n;
+            size_t hi = lo + 2 * width < n ? lo + 2 * width : n;
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi)
+                dst[k++] = compare(context, src[j], src[i]) < 0 ? src[j++]
+                                                                : src[i++];
+            while (i < mid)
+                dst[k++] = src[i++];
+            while (j < hi)
+                dst[k++] = src[j++];
+        }
+        uint32_t *swap = src;
+        src = dst;
+        dst = swap;
+    }
+    if (src != items)
+        memcpy(items, src, n * sizeof *items);
+}
+
+static const char *title_at(const vyn_media_db_t *h, uint32_t position)
+{
+    const vyn_song_info_t *info = h->songs[position].info;
+    return info ? info->title : "";
+}
+
+static const char *singer_at(const vyn_media_db_t *h, uint32_t position)
+{
+    const vyn_song_info_t *info = h->songs[position].info;
+    return info ? info->singer : "";
+}
+
+static int compare_titles(const void *context, uint32_t a, uint32_t b)
+{
+    const vyn_media_db_t *h = context;
+    return tst_utf8_strcmp(title_at(h, a), title_at(h, b));
+}
+
+static int compare_singers_titles(const void *context, uint32_t a, uint32_t b)
+{
+    const vyn_media_db_t *h = context;
+    int c = tst_utf8_strcmp(singer_at(h, a), singer_at(h, b));
+    return c ? c : compare_titles(context, a, b);
+}
+
+/* All positions, sorted; null when memory runs out. */
+static uint32_t *sorted_positions(vyn_media_db_t *h, position_compare_t compare)
+{
+    size_t n = h->song_count;
+    uint32_t *items = malloc((n ? n : 1) * sizeof *items);
+    uint32_t *tmp = malloc((n ? n : 1) * sizeof *tmp);
+    if (!items || !tmp) {
+        free(items);
+        free(tmp);
+        return NULL;
+    }
+    for (size_t i = 0; i < n; i++) {
+        /* Records are all loaded at open; fetch any the catalogue missed
+         * so that they sort by their texts. */
+        song_info_by_index(h, i);
+        items[i] = (uint32_t)i;
+    }
+    merge_sort(items, tmp, n, compare, h);
+    free(tmp);
+    return items;
+}
+
+const uint32_t *song_listing_order(vyn_media_db_t *h)
+{
+    song_orders_t *orders = orders_of(h);
+    if (!orders)
+        return NULL;
+    if (!orders->listing)
+        orders->listing = sorted_positions(h, compare_singers_titles);
+    return orders->listing;
+}
+
+const uint32_t *song_title_order(vyn_media_db_t *h, const uint32_t **ranks)
+{
+    song_orders_t *orders = orders_of(h);
+    if (!orders)
+        return NULL;
+    if (!orders->title_order) {
+        uint32_t *order = sorted_positions(h, compare_titles);
+        uint32_t *r = malloc((h->song_count ? h->song_count : 1) * sizeof *r);
+        if (!order || !r) {
+            free(order);
+            free(r);
+            return NULL;
+        }
+        for (size_t i = 0; i < h->song_count; i++)
+            r[order[i]] = (uint32_t)i;
+        orders->title_order = order;
+        orders->title_ranks = r;
+    }
+    if (ranks)
+        *ranks = orders->title_ranks;
+    return orders->title_order;
+}
+
+uint32_t song_position_of_number(vyn_media_db_t *h, uint32_t number)
+{
+    if (number >= VYN_INDEX_NUMBER_LIMIT)
+        return SONG_POSITION_NONE;
+    song_orders_t *orders = orders_of(h);
+    if (!orders)
+        return SONG_POSITION_NONE;
+    if (!orders->position_of_number) {
+        uint32_t *table = calloc(VYN_INDEX_NUMBER_LIMIT, sizeof *table);
+        if (!table)
+            return SONG_POSITION_NONE;
+        for (size_t i = 0; i < h->song_count; i++) {
+            int32_t n = h->songs[i].num;
+            if (n >= 0 && (uint32_t)n < VYN_INDEX_NUMBER_LIMIT)
+                table[n] = (uint32_t)i + 1;
+        }
+        orders->position_of_number = table;
+    }
+    uint32_t entry = orders->position_of_number[number];
+    return entry ? entry - 1 : SONG_POSITION_NONE;
+}
+
+/* ---- versions ------------------------------------------------------------
+ * strcoll(a, b) == 0 exactly when the strxfrm forms of a and b are equal,
+ * so songs that collate equal share a hash of their strxfrm forms.  The
+ * hash only narrows the search; equality is still decided by strcoll. */
+
+static uint64_t hash_bytes(uint64_t hash, const char *bytes, size_t length)
+{
+    for (size_t i = 0; i < length; i++) {
+        hash ^= (unsigned char)bytes[i];
+        hash *= FNV_PRIME;
+    }
+    return hash;
+}
+
+/* Hash of the collation key of text; 0 and *ok cleared on failure. */
+static uint64_t hash_collation_key(uint64_t hash, const char *text, int *ok)
+{
+    char stack[XFRM_STACK_SIZE];
+    size_t length = strxfrm(stack, text, sizeof stack);
+    if (length < sizeof stack)
+        return hash_bytes(hash, stack, length);
+    char *heap = malloc(length + 1);
+    if (!heap) {
+        *ok = 0;
+        return 0;
+    }
+    strxfrm(heap, text, length + 1);
+    hash = hash_bytes(hash, heap, length);
+    free(heap);
+    return hash;
+}
+
+static int compare_version_keys(const void *context, uint32_t a, uint32_t b)
+{
+    const uint64_t *keys = context;
+    return (keys[a] > keys[b]) - (keys[a] < keys[b]);
+}
+
+static void drop_version_groups(song_orders_t *orders)
+{
+    free(orders->version_keys);
+    free(orders->version_order);
+    free(orders->collate_locale);
+    orders->version_keys = NULL;
+    orders->version_order = NULL;
+    orders->collate_locale = NULL;
+}
+
+static int make_version_groups(vyn_media_db_t *h, song_orders_t *orders,
+                               const char *locale)
+{
+    size_t n = h->song_count ? h->song_count : 1;
+    uint64_t *keys = malloc(n * sizeof *keys);
+    uint32_t *order = malloc(n * sizeof *order);
+    uint32_t *tmp = malloc(n * sizeof *tmp);
+    char *name = strdup(locale);
+    int ok = keys && order && tmp && name;
+    for (size_t i = 0; ok && i < h->song_count; i++) {
+        const vyn_song_info_t *info = song_info_by_index(h, i);
+        uint64_t hash = FNV_OFFSET;
+        if (info) {
+            hash = hash_collation_key(hash, info->title, &ok);
+            hash = hash_bytes(hash, "", 1);
+            hash = hash_collation_key(hash, info->singer, &ok);
+        }
+        keys[i] = hash;
+        order[i] = (uint32_t)i;
+    }
+    if (ok)
+        merge_sort(order, tmp, h->song_count, compare_version_keys, keys);
+    free(tmp);
+    if (!ok) {
+        free(keys);
+        free(order);
+        free(name);
+        return 0;
+    }
+    orders->version_keys = keys;
+    orders->version_order = order;
+    orders->collate_locale = name;
+    return 1;
+}
+
+size_t song_versions(vyn_media_db_t *h, size_t position, int64_t *out,
+                     size_t max)
+{
+    song_orders_t *orders = orders_of(h);
+    const char *locale = setlocale(LC_COLLATE, NULL);
+    if (!orders || !locale)
+        return (size_t)-1;
+    if (orders->collate_locale && strcmp(orders->collate_locale, locale) != 0)
+        drop_version_groups(orders);
+    if (!orders->version_keys && !make_version_groups(h, orders, locale))
+        return (size_t)-1;
+
+    const vyn_song_info_t *song = song_info_by_index(h, position);
+    if (!song)
+        return 0;
+    /* The group's first member, by bisection over the hash order; within
+     * the group positions ascend, which is number order. */
+    uint64_t key = orders->version_keys[position];
+    size_t lo = 0, hi = h->song_count;
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (orders->version_keys[orders->version_order[mid]] < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    size_t found = 0;
+    for (size_t i = lo; i < h->song_count && found < max; i++) {
+        uint32_t other = orders->version_order[i];
+        if (orders->version_keys[other] != key)
+            break;
+        const vyn_song_info_t *info = song_info_by_index(h, other);
+        if (info && strcoll(info->title, song->title) == 0 &&
+            strcoll(info->singer, song->singer) == 0)
+            out[found++] = info->num;
+    }
+    return found;
+}

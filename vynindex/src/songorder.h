@@ -1,0 +1,34 @@
+/* Orders of the catalogue that searches need again and again, computed
+ * once per open on first need: the listing by singer and title, the title
+ * order that breaks ties between equally weighted hits, the position of a
+ * song number, and the groups of songs with equal title and singer. */
+#ifndef VYNINDEX_SONGORDER_H
+#define VYNINDEX_SONGORDER_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "mediadb_internal.h"
+
+#define SONG_POSITION_NONE UINT32_MAX
+
+/* Song positions by singer, then title (code-point order), equal songs in
+ * position order; null when memory runs out. */
+const uint32_t *song_listing_order(vyn_media_db_t *h);
+
+/* Song positions by title (code-point order), equal titles in position
+ * order; *ranks (when not null) receives each position's place in it.
+ * Null when memory runs out. */
+const uint32_t *song_title_order(vyn_media_db_t *h, const uint32_t **ranks);
+
+/* The position of a number below 2^18, SONG_POSITION_NONE when absent or
+ * when memory runs out. */
+uint32_t song_position_of_number(vyn_media_db_t *h, uint32_t number);
+
+/* Numbers of the songs whose title and singer collate equal (strcoll, the
+ * process locale) to those of the song at position, in number order, at
+ * most max; returns how many, or (size_t)-1 when memory runs out. */
+size_t song_versions(vyn_media_db_t *h, size_t position, int64_t *out,
+                     size_t max);
+
+#endif /* VYNINDEX_SONGORDER_H */

@@ -1,0 +1,230 @@
+/* vyn_search: the one question the application asks the catalogue.
+ *
+ * A search text is read in one of three ways: empty (list the catalogue by
+ * singer and title), a song number (that song and its other versions), or
+ * words (ranked by the word index, ties by title).  Results are filtered by
+ * media type, genre and the enabled black list, except for a song number,
+ * which the user asked for by name. */
+#include <assert.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "mediadb_internal.h"
+#include "radixsort.h"
+#include "songorder.h"
+
+#define MAX_VERSIONS 10
+#define WEIGHT_SHIFT 20
+#define WEIGHT_MASK 0xFFFu
+
+static vyn_media_db_query_result_t *media_db_query_result_init(size_t n)
+{
+    vyn_media_db_query_result_t *result =
+        malloc(sizeof(uint64_t) + n * sizeof(int64_t));
+    if (result)
+        result->count = n;
+    return result;
+}
+
+static int64_t *result_numbers(vyn_media_db_query_result_t *result)
+{
+    return (int64_t *)(void *)((unsigned char *)result + sizeof(uint64_t));
+}
+
+void vyn_media_db_query_result_free(vyn_media_db_query_result_t *result)
+{
+    assert(result);
+    free(result);
+}
+
+/* 1 when the song passes the flags and the enabled black list. */
+static int filter_song(const vyn_media_db_t *h, const vyn_song_info_t *info,
+                       unsigned flags)
+{
+    if (h->black_list_enabled && is_song_blacklisted(h, info->num))
+        return 0;
+    if ((info->type & (int32_t)((flags >> 16) & 7)) == 0)
+        return 0;
+    unsigned genres = flags & VYN_SEARCH_GENRE_ALL_MASK;
+    if (genres != VYN_SEARCH_GENRE_ALL_MASK &&
+        (info->genre & (int32_t)genres) == 0)
+        return 0;
+    return 1;
+}
+
+static vyn_media_db_query_result_t *list_catalogue(vyn_media_db_t *h,
+                                                   unsigned flags)
+{
+    const uint32_t *order = song_listing_order(h);
+    vyn_media_db_query_result_t *result =
+        order ? media_db_query_result_init(h->song_count) : NULL;
+    if (!result)
+        return NULL;
+    int64_t *numbers = result_numbers(result);
+    size_t kept = 0;
+    for (size_t i = 0; i < h->song_count; i++) {
+        const vyn_song_info_t *info = song_info_by_index(h, order[i]);
+        if (info && filter_song(h, info, flags))
+            numbers[kept++] = info->num;
+    }
+    result->count = kept;
+    return result;
+}
+
+static vyn_media_db_query_result_t *search_alternatives(vyn_media_db_t *h,
+                                                        size_t position)
+{
+    vyn_media_db_query_result_t *result = media_db_query_result_init(MAX_VERSIONS);
+    if (!result)
+        return NULL;
+    size_t found = song_versions(h, position, result_numbers(result),
+                                 MAX_VERSIONS);
+    if (found == (size_t)-1) {
+        free(result);
+        return NULL;
+    }
+    result->count = found;
+    return result;
+}
+
+/* The position of the song a numeric text names, when the text is a song
+ * number that is not hidden; (size_t)-1 otherwise. */
+static size_t numbered_song(const vyn_media_db_t *h, const char *text)
+{
+    char *end = NULL;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (value == 0 || *end != 0 || errno == ERANGE || value < INT_MIN ||
+        value > INT_MAX)
+        return (size_t)-1;
+    int num = (int)value;
+    size_t position = song_info_index_by_number(h, num);
+    if (position == (size_t)-1 ||
+        (h->black_list_enabled && is_song_blacklisted(h, num)))
+        return (size_t)-1;
+    return position;
+}
+
+static unsigned tag_bits_of(unsigned flags)
+{
+    unsigned bits = 0;
+    if (flags & VYN_SEARCH_TITLE)
+        bits |= VYN_INDEX_TAG_TITLE;
+    if (flags & VYN_SEARCH_ARTIST)
+        bits |= VYN_INDEX_TAG_ARTIST;
+    if (flags & VYN_SEARCH_TEXT)
+        bits |= VYN_INDEX_TAG_LYRICS;
+    return bits;
+}
+
+/* Hits ordered by weight, heaviest first, and by title within one weight.
+ * Each kept hit becomes one key: the weight's complement above, the song's
+ * title rank below, so that one ascending sort gives that order. */
+static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h,
+                                                 const char *text,
+                                                 unsigned flags)
+{
+    vyn_index_t *index = h->search_index.index;
+    size_t hits = index_query_unsorted(index, text, tag_bits_of(flags));
+    vyn_media_db_query_result_t *result = media_db_query_result_init(hits);
+    if (!result || hits == 0) {
+        if (result)
+            result->count = 0;
+        return result;
+    }
+    const uint32_t *ranks = NULL;
+    const uint32_t *title_order = song_title_order(h, &ranks);
+    uint64_t *keys = malloc(2 * hits * sizeof *keys);
+    if (!title_order || !keys) {
+        free(keys);
+        free(result);
+        return NULL;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < hits; i++) {
+        uint32_t entry = index->results[i];
+        uint32_t position =
+            song_position_of_number(h, entry & VYN_ENTRY_NUMBER_MASK);
+        if (position == SONG_POSITION_NONE)
+            continue; /* not in this catalogue */
+        const vyn_song_info_t *info = song_info_by_index(h, position);
+        if (!info || !filter_song(h, info, flags))
+            continue;
+        uint64_t weight = (entry >> WEIGHT_SHIFT) & WEIGHT_MASK;
+        keys[kept++] = ((WEIGHT_MASK - weight) << 32) | ranks[position];
+    }
+    radix_sort_u64(keys, keys + hits, kept);
+    int64_t *numbers = result_numbers(result);
+    for (size_t i = 0; i < kept; i++)
+        numbers[i] = h->songs[title_order[(uint32_t)keys[i]]].num;
+    result->count = kept;
+    free(keys);
+    return result;
+}
+
+vyn_media_db_query_result_t *vyn_search(vyn_media_db_t *h, const char *text,
+                                        unsigned flags)
+{
+    assert(h && text);
+    if (*text == 0)
+        return list_catalogue(h, flags);
+    size_t position = numbered_song(h, text);
+    if (position != (size_t)-1)
+        return search_alternatives(h, position);
+    assert(h->search_index.index);
+    return search_words(h, text, flags);
+}
+
+/* ---- search by release month ------------------------------------------- */
+
+static int prepare_date_query(sqlite3 *db, const char *sql, sqlite3_stmt **stmt,
+                              int month, int types, int genres)
+{
+    int rc = sqlite3_prepare_v2(db, sql, -1, stmt, NULL);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int(*stmt, 1, month);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int(*stmt, 2, types);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int(*stmt, 3, genres);
+    return rc;
+}
+
+vyn_media_db_query_result_t *vyn_search_date(vyn_media_db_t *h, int month,
+                                             int types, int genres)
+{
+    assert(h);
+    sqlite3_stmt *stmt = NULL;
+    if (prepare_date_query(h->database,
+                           "SELECT count(num) FROM media_info WHERE release=? "
+                           "and (type & ?) and (genre & ?);",
+                           &stmt, month, types, genres) != SQLITE_OK ||
+        sqlite3_step(stmt) != SQLITE_ROW) {
+        sqlite3_finalize(stmt);
+        return NULL;
+    }
+    sqlite3_int64 count = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    stmt = NULL;
+    vyn_media_db_query_result_t *result =
+        media_db_query_result_init(count > 0 ? (size_t)count : 0);
+    if (!result)
+        return NULL;
+    if (prepare_date_query(h->database,
+                           "SELECT num FROM media_info WHERE release=? and "
+                           "(type & ?) and (genre & ?) ORDER BY singer, title;",
+                           &stmt, month, types, genres) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        free(result);
+        return NULL;
+    }
+    size_t stored = 0;
+    int64_t *numbers = result_numbers(result);
+    while (stored < result->count && sqlite3_step(stmt) == SQLITE_ROW)
+        numbers[stored++] = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    result->count = stored;
+    return result;
+}

@@ -1,0 +1,262 @@
+/* The word index and its ranked query.
+ *
+ * Every tag holds a tree of words whose values are song number sets.  A
+ * query cuts its text into at most nine words, looks every word up in every
+ * enabled tag (exactly, or else near and by prefix), intersects the songs
+ * word by word in fixed bit sets and weighs each song by the kind and
+ * number of its hits. */
+#include "vynsearch.h"
+
+#include <assert.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "radixsort.h"
+#include "tokenizer.h"
+#include "tstunicode.h"
+
+#define INITIAL_RESULT_CAPACITY 1000
+#define FUZZY_FACTOR 0.75
+
+vyn_index_t *make_vyn_index(void)
+{
+    vyn_index_t *index = calloc(1, sizeof *index);
+    if (!index)
+        return NULL;
+    index->candidates = make_num_set(VYN_INDEX_NUMBER_POWER);
+    index->matches = make_num_set(VYN_INDEX_NUMBER_POWER);
+    index->saved = make_num_set(VYN_INDEX_NUMBER_POWER);
+    index->weights = calloc(VYN_INDEX_NUMBER_LIMIT, sizeof *index->weights);
+    if (!index->candidates || !index->matches || !index->saved ||
+        !index->weights) {
+        free_vyn_index(index);
+        return NULL;
+    }
+    return index;
+}
+
+void free_vyn_index(vyn_index_t *index)
+{
+    if (!index)
+        return;
+    num_set_free(index->candidates);
+    num_set_free(index->matches);
+    num_set_free(index->saved);
+    vyn_index_tag_t *tag = index->tags;
+    while (tag) {
+        vyn_index_tag_t *next = tag->next;
+        tst_free(tag->tree, tst_set_value_free);
+        free(tag);
+        tag = next;
+    }
+    free(index->results);
+    free(index->weights);
+    free(index);
+}
+
+static vyn_index_tag_t *find_tag(const vyn_index_t *index, const char *name)
+{
+    for (vyn_index_tag_t *tag = index->tags; tag; tag = tag->next)
+        if (strncmp(tag->name, name, VYN_INDEX_TAG_NAME_SIZE - 1) == 0)
+            return tag;
+    return NULL;
+}
+
+vyn_index_tag_t *vyn_index_tag(vyn_index_t *index, const char *name)
+{
+    assert(index && name);
+    vyn_index_tag_t *tag = find_tag(index, name);
+    if (tag)
+        return tag;
+    tag = calloc(1, sizeof *tag);
+    if (!tag)
+        return NULL;
+    strncpy(tag->name, name, VYN_INDEX_TAG_NAME_SIZE - 1);
+    tag->tree = tst_make(TST_OPTION_UTF8);
+    if (!tag->tree) {
+        free(tag);
+        return NULL;
+    }
+    tag->next = index->tags;
+    index->tags = tag;
+    return tag;
+}
+
+/* The value passed through tst_insert is a pointer to the song number. */
+static void *add_number_to_set(void *old_value, void *value)
+{
+    int64_t number = *(const int64_t *)value;
+    if (!old_value)
+        return tst_make_set1(number);
+    return tst_set_insert(old_value, number);
+}
+
+size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
+                     const char *text)
+{
+    assert(index && tag && text);
+    size_t length = 0;
+    size_t words = search_tokenize_buffer(index->text, sizeof index->text,
+                                          text, &length);
+    const char *cursor = index->text, *end = index->text + length;
+    const char *word;
+    while ((word = search_next_word(&cursor, end)) != NULL)
+        tst_insert(tag->tree, word, &number, add_number_to_set);
+    return words;
+}
+
+int fuzzy_distance(const char *word)
+{
+    size_t length = tst_utf8_strlen(word);
+    if (length < 3)
+        return 0;
+    double d = (double)length * (1.0 - FUZZY_FACTOR);
+    return d >= 3.0 ? 3 : (int)d;
+}
+
+/* Where the songs of one word search go, and with which hit weight. */
+typedef struct word_hits {
+    vyn_index_t *index;
+    num_set_t *target;
+    uint32_t weight;
+} word_hits_t;
+
+static void accumulate_weight(word_hits_t *hits, int64_t number)
+{
+    /* Numbers beyond the sets never become candidates, so their weight is
+     * never read. */
+    if (number < 0 || number >= (int64_t)VYN_INDEX_NUMBER_LIMIT)
+        return;
+    num_set_insert(hits->target, (uint64_t)number);
+    uint32_t *stored = &hits->index->weights[number];
+    uint32_t w = hits->weight, c = *stored;
+    if ((w & c & VYN_WEIGHT_EXACT_TITLE) != 0)
+        *stored = (((w | c) >> 23) + 1) << 23;
+    else
+        *stored = w | c;
+}
+
+static void search_word_unite_set(void *context, void *value)
+{
+    word_hits_t *hits = context;
+    const tst_set_t *set = value;
+    uint32_t length = tst_set_length(set);
+    for (uint32_t i = 0; i < length; i++)
+        accumulate_weight(hits, tst_set_at(set, i));
+}
+
+static void search_word(vyn_index_t *index, vyn_index_tag_t *tag,
+                        const char *word, num_set_t *target)
+{
+    int lyrics = strcmp(tag->name, "lyrics") == 0;
+    word_hits_t hits = {index, target,
+                        lyrics ? VYN_WEIGHT_EXACT_LYRICS : VYN_WEIGHT_EXACT_TITLE};
+    if (tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits,
+                   search_word_unite_set))
+        return;
+    hits.weight = lyrics ? VYN_WEIGHT_NEAR_LYRICS : VYN_WEIGHT_NEAR_TITLE;
+    tst_search(tag->tree, word, TST_SEARCH_NEAR | fuzzy_distance(word), &hits,
+               search_word_unite_set);
+    if (tst_utf8_strlen(word) >= 3)
+        tst_search(tag->tree, word, TST_SEARCH_PREFIX, &hits,
+                   search_word_unite_set);
+}
+
+static void search_word_in_tags(vyn_index_t *index, vyn_index_tag_t **tags,
+                                unsigned tag_bits, const char *word,
+                                num_set_t *target)
+{
+    for (unsigned k = 0; k < 3; k++)
+        if ((tag_bits & (1u << k)) && tags[k])
+            search_word(index, tags[k], word, target);
+}
+
+static int num_set_is_empty(const num_set_t *s)
+{
+    return num_set_length(s) == 0;
+}
+
+static void copy_num_set(num_set_t *dst, const num_set_t *src)
+{
+    num_set_clear(dst);
+    num_set_union(dst, src);
+}
+
+/* Makes room for n entries; 0 or 12. */
+static int reserve_results(vyn_index_t *index, size_t n)
+{
+    if (n <= index->result_capacity && index->results)
+        return 0;
+    size_t capacity = index->result_capacity ? index->result_capacity
+                                             : INITIAL_RESULT_CAPACITY;
+    while (capacity < n)
+        capacity *= 2;
+    uint32_t *grown = realloc(index->results, capacity * sizeof *grown);
+    if (!grown)
+        return 12;
+    index->results = grown;
+    index->result_capacity = (uint32_t)capacity;
+    return 0;
+}
+
+size_t index_query_unsorted(vyn_index_t *index, const char *text,
+                            unsigned tag_bits)
+{
+    assert(index && text);
+    char **words = search_tokenize_lines(index->text, sizeof index->text, text);
+    memset(index->weights, 0, VYN_INDEX_NUMBER_LIMIT * sizeof *index->weights);
+    vyn_index_tag_t *tags[3] = {vyn_index_tag(index, "title"),
+                                vyn_index_tag(index, "artist"),
+                                vyn_index_tag(index, "lyrics")};
+
+    num_set_clear(index->candidates);
+    if (words[0])
+        search_word_in_tags(index, tags, tag_bits, words[0], index->candidates);
+    for (size_t k = 1; words[k]; k++) {
+        num_set_clear(index->matches);
+        search_word_in_tags(index, tags, tag_bits, words[k], index->matches);
+        if (words[k + 1]) {
+            num_set_intersection(index->candidates, index->matches);
+            continue;
+        }
+        /* The final word narrows the result but never empties it: it is
+         * often still being typed. */
+        copy_num_set(index->saved, index->candidates);
+        num_set_intersection(index->candidates, index->matches);
+        if (num_set_is_empty(index->candidates))
+            copy_num_set(index->candidates, index->saved);
+    }
+
+    index->result_count = 0;
+    size_t count = num_set_length(index->candidates);
+    if (count == 0 || reserve_results(index, count) != 0)
+        return 0;
+    count = num_set_to_list(index->candidates, index->results, count);
+    for (size_t i = 0; i < count; i++)
+        index->results[i] |= index->weights[index->results[i]];
+    index->result_count = (uint32_t)count;
+    return count;
+}
+
+static int compare_entries_descending(const void *a, const void *b)
+{
+    uint32_t x = *(const uint32_t *)a, y = *(const uint32_t *)b;
+    return (x < y) - (x > y);
+}
+
+size_t vyn_index_query(vyn_index_t *index, const char *text, unsigned tag_bits)
+{
+    size_t count = index_query_unsorted(index, text, tag_bits);
+    if (radix_sort_u32_desc(index->results, count) != 0)
+        qsort(index->results, count, sizeof *index->results,
+              compare_entries_descending);
+    return count;
+}
+
+uint32_t vyn_index_result_at(const vyn_index_t *index, size_t i)
+{
+    assert(index);
+    if (i >= index->result_count)
+        return 0xFFFFFFFFu;
+    return index->results[i];
+}
