@@ -1,0 +1,56 @@
+// KarCtrl: the two small modal dialogs the scene asks for.  Both run a
+// nested event loop, so device events keep arriving while they are open.
+#include "karctrl.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+bool KarCtrl::confirm(const QString& question)
+{
+    QMessageBox box;
+    box.setText(question);
+    box.setWindowTitle(QStringLiteral("VYN Manager"));
+    QPushButton* yes = box.addButton(QObject::tr("Yes"), QMessageBox::YesRole);
+    box.addButton(QObject::tr("No"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+QVariantMap KarCtrl::askForUserName(const QString& question)
+{
+    QDialog dialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                                | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    dialog.setModal(true);
+
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(question, &dialog);
+    auto* edit = new QLineEdit(&dialog);
+    label->setBuddy(edit);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto* okButton = new QPushButton(tr("&OK"), &dialog);
+    okButton->setDefault(true);
+    auto* cancelButton = new QPushButton(tr("&Cancel"), &dialog);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    layout->addLayout(buttons);
+    connect(okButton, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    edit->setFocus();
+    const int result = dialog.exec();
+
+    QVariantMap answer;
+    answer.insert(QStringLiteral("accepted"), result == QDialog::Accepted);
+    answer.insert(QStringLiteral("text"), edit->text());
+    return answer;
+}
