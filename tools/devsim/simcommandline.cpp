@@ -1,0 +1,163 @@
+#include "simcommandline.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace {
+
+const char kDescription[] =
+    "Simulated VYN karaoke device: answers discovery on UDP 2201 and serves the\n"
+    "control protocol on TCP 2202 of the --bind address, with the content.db and\n"
+    "alternate.txt of the data folder (generated first when missing).\n"
+    "\n"
+    "Control commands, one per line on standard input or on a --control\n"
+    "connection, each answered with \"ok\" or \"error TEXT\":\n"
+    "  drop                 close every control connection now\n"
+    "  silent               stop sending anything and ignore input (discovery too)\n"
+    "  resume               end silence\n"
+    "  send LINE            send LINE and CR LF on every connection\n"
+    "  drop-after-bytes N   drop the next catalogue transfer after N bytes\n"
+    "  overrun N            send N bytes more than announced in the next catalogue transfer\n"
+    "  karaoke on|off       leave or enter the non-karaoke mode\n"
+    "  reload               re-read the data folder and its checksums\n"
+    "  quit                 exit";
+
+struct IntOption
+{
+    const char *name;
+    qint64 lo;
+    qint64 hi;
+};
+
+bool readNumber(const QCommandLineParser &parser, const IntOption &o, qint64 *out, QString *error)
+{
+    if (!parser.isSet(QLatin1String(o.name)))
+        return true;
+    bool ok = false;
+    const qint64 value = parser.value(QLatin1String(o.name)).toLongLong(&ok, 0);
+    if (!ok || value < o.lo || value > o.hi) {
+        *error = QStringLiteral("--%1 must be a number from %2 to %3").arg(QLatin1String(o.name)).arg(o.lo).arg(o.hi);
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+bool readFirmware(const QString &text, SimOptions *o)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return false;
+    int *fields[] = {&o->firmwareMajor, &o->firmwareMinor, &o->firmwarePatch};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        *fields[i] = parts.at(i).toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QString *error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("bind"), QStringLiteral("Address to serve on (default 127.0.0.1)."), QStringLiteral("IP")},
+        {QStringLiteral("data"), QStringLiteral("Data folder with content.db and alternate.txt."), QStringLiteral("DIR")},
+        {QStringLiteral("songs"), QStringLiteral("Songs to generate when the folder has none (30000)."), QStringLiteral("N")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of generated catalogues (1)."), QStringLiteral("N")},
+        {QStringLiteral("generate"), QStringLiteral("Only write a catalogue of N songs to --out, then exit."), QStringLiteral("N")},
+        {QStringLiteral("out"), QStringLiteral("Folder for --generate."), QStringLiteral("DIR")},
+        {QStringLiteral("protocol-version"), QStringLiteral("Protocol version of discovery replies (0x00030005)."), QStringLiteral("X")},
+        {QStringLiteral("firmware"), QStringLiteral("Firmware version (3.4.0)."), QStringLiteral("X.Y.Z")},
+        {QStringLiteral("time-scale"), QStringLiteral("Real seconds per song second (1.0)."), QStringLiteral("F")},
+        {QStringLiteral("state-interval"), QStringLiteral("Milliseconds between player-state notifications (1000)."), QStringLiteral("MS")},
+        {QStringLiteral("not-karaoke"), QStringLiteral("Deny player and reserve commands.")},
+        {QStringLiteral("log"), QStringLiteral("Append every received line, time-stamped, to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("control"), QStringLiteral("Also take control commands on this TCP port."), QStringLiteral("PORT")},
+        {QStringLiteral("drop-after-bytes"), QStringLiteral("Drop the first catalogue transfer after N bytes."), QStringLiteral("N")},
+        {QStringLiteral("overrun"), QStringLiteral("Send N bytes more than announced in the first catalogue transfer."), QStringLiteral("N")},
+        {QStringLiteral("silent-after"), QStringLiteral("Go silent S seconds after the first subscription."), QStringLiteral("S")},
+        {QStringLiteral("malformed"), QStringLiteral("Mix malformed and huge lines into notifications.")},
+        {QStringLiteral("split-random"), QStringLiteral("Split lines sent to subscribers at random, with small delays."), QStringLiteral("SEED")},
+        {QStringLiteral("reply-delay"), QStringLiteral("Delay everything sent on control connections by MS."), QStringLiteral("MS")},
+    });
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        out->helpShown = true;
+        return true;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first());
+        return false;
+    }
+
+    SimOptions &o = out->options;
+    if (parser.isSet(QStringLiteral("bind")) && !o.bind.setAddress(parser.value(QStringLiteral("bind")))) {
+        *error = QStringLiteral("--bind needs an IP address");
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("data")))
+        o.dataDir = parser.value(QStringLiteral("data"));
+    if (parser.isSet(QStringLiteral("log")))
+        o.logFile = parser.value(QStringLiteral("log"));
+    if (parser.isSet(QStringLiteral("firmware")) && !readFirmware(parser.value(QStringLiteral("firmware")), &o)) {
+        *error = QStringLiteral("--firmware needs MAJOR.MINOR.PATCH");
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("time-scale"))) {
+        bool ok = false;
+        o.timeScale = parser.value(QStringLiteral("time-scale")).toDouble(&ok);
+        if (!ok || !(o.timeScale > 0) || o.timeScale > 1000) {
+            *error = QStringLiteral("--time-scale must be a positive number");
+            return false;
+        }
+    }
+    o.notKaraoke = parser.isSet(QStringLiteral("not-karaoke"));
+    o.malformed = parser.isSet(QStringLiteral("malformed"));
+    o.splitRandom = parser.isSet(QStringLiteral("split-random"));
+    if (parser.isSet(QStringLiteral("out")))
+        out->generateDir = parser.value(QStringLiteral("out"));
+
+    qint64 songs = o.songs, seed = o.seed, version = o.protocolVersion, interval = o.stateIntervalMs;
+    qint64 control = 0, drop = o.dropAfterBytes, overrun = o.overrun, silent = o.silentAfterSec;
+    qint64 split = 0, delay = o.replyDelayMs, generate = 0;
+    const qint64 maxU32 = 0xFFFFFFFFLL;
+    const struct { IntOption option; qint64 *value; } numbers[] = {
+        {{"songs", 1, 262143}, &songs},           {{"seed", 0, maxU32}, &seed},
+        {{"protocol-version", 0, maxU32}, &version}, {{"state-interval", 10, 3600000}, &interval},
+        {{"control", 1, 65535}, &control},        {{"drop-after-bytes", 0, maxU32}, &drop},
+        {{"overrun", 0, 1 << 24}, &overrun},      {{"silent-after", 0, 86400}, &silent},
+        {{"split-random", 0, maxU32}, &split},    {{"reply-delay", 0, 600000}, &delay},
+        {{"generate", 1, 262143}, &generate},
+    };
+    for (const auto &n : numbers) {
+        if (!readNumber(parser, n.option, n.value, error))
+            return false;
+    }
+    o.songs = int(songs);
+    o.seed = quint32(seed);
+    o.protocolVersion = quint32(version);
+    o.stateIntervalMs = int(interval);
+    o.controlPort = quint16(control);
+    o.dropAfterBytes = drop;
+    o.overrun = overrun;
+    o.silentAfterSec = int(silent);
+    o.splitSeed = quint32(split);
+    o.replyDelayMs = int(delay);
+    out->generateSongs = int(generate);
+    if (out->generateSongs > 0 && out->generateDir.isEmpty()) {
+        *error = QStringLiteral("--generate needs --out DIR");
+        return false;
+    }
+    return true;
+}

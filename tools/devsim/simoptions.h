@@ -1,0 +1,42 @@
+#ifndef VYN_DEVSIM_SIMOPTIONS_H
+#define VYN_DEVSIM_SIMOPTIONS_H
+
+#include <QHostAddress>
+#include <QString>
+
+// Everything the command line can change about the simulated device.
+struct SimOptions
+{
+    QHostAddress bind{QStringLiteral("127.0.0.1")};
+    quint16 discoveryPort = 2201;
+    quint16 controlConnectionPort = 2202;
+    QString dataDir = QStringLiteral("devsim-data");
+    int songs = 30000;
+    quint32 seed = 1;
+
+    quint32 protocolVersion = 0x00030005;
+    QString model = QStringLiteral("VYN-SIM");
+    QString firmwareName = QStringLiteral("devsim");
+    int firmwareMajor = 3;
+    int firmwareMinor = 4;
+    int firmwarePatch = 0;
+
+    double timeScale = 1.0;
+    int stateIntervalMs = 1000;
+    bool notKaraoke = false;
+
+    QString logFile;
+    quint16 controlPort = 0;
+
+    // Faults.  The byte-count faults apply to the next catalogue transfer
+    // only (the control interface can arm them again).
+    qint64 dropAfterBytes = -1;
+    qint64 overrun = 0;
+    int silentAfterSec = -1;
+    bool malformed = false;
+    bool splitRandom = false;
+    quint32 splitSeed = 0;
+    int replyDelayMs = 0;
+};
+
+#endif
