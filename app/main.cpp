@@ -1,0 +1,306 @@
+// Entry point: brings the application up in a fixed order, runs the event
+// loop and stores the window on the way out.  Everything here only wires
+// the libraries together.
+#include "datafolder.h"
+#include "karctrl.h"
+#include "karsettings.h"
+#include "loghandler.h"
+#include "reservelistmodel.h"
+#include "settingskeys.h"
+#include "singleapplication.h"
+#include "songmodel.h"
+#include "startupfailure.h"
+
+#ifdef VYN_HAVE_BGA_SERVER
+#include "bgaserver.h"
+#endif
+#ifdef VYN_HAVE_SETTINGS_DIALOG
+#include "settingsdialog.h"
+#endif
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QIcon>
+#include <QMessageBox>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTranslator>
+#include <QtQml>
+
+#include <clocale>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const int VersionMajor = 3;
+const int VersionMinor = 0;
+const int VersionBuild = 73;
+
+QString titleText()
+{
+    return QString::asprintf("VYN Manager v.%d.%d.%d", VersionMajor, VersionMinor, VersionBuild);
+}
+
+QUrl sceneSource()
+{
+#ifdef VYN_SCENE_SOURCE
+    return QUrl(QStringLiteral(VYN_SCENE_SOURCE));
+#else
+    // Until the real scene is part of the resources a stand-in is shown.
+    if (QFile::exists(QStringLiteral(":/qml/zarovodere/Main.qml")))
+        return QUrl(QStringLiteral("qrc:///qml/zarovodere/Main.qml"));
+    return QUrl(QStringLiteral("qrc:///qml/placeholder/Placeholder.qml"));
+#endif
+}
+
+// Window title rules: always recomputed from the plain title text, so the
+// signal that came last decides.
+void connectTitle(KarCtrl& karctrl, QQuickView& view, const QString& title)
+{
+    QObject::connect(&karctrl, &KarCtrl::stateChanged, &view,
+                     [&view, &karctrl, title](KarCtrl::State state) {
+                         view.setTitle(state == KarCtrl::ok
+                                           ? title
+                                           : QStringLiteral("%1 (%2)").arg(title, karctrl.stateName()));
+                     });
+    QObject::connect(&karctrl, &KarCtrl::playerStateChanged, &view,
+                     [&view, title](KarCtrl::PlayerState state) {
+                         if (state == KarCtrl::Idle) {
+                             view.setTitle(title);
+                             return;
+                         }
+                         const QString name = state == KarCtrl::Playing ? QObject::tr("Playing")
+                                                                        : QObject::tr("Paused");
+                         view.setTitle(QStringLiteral("%1 (%2)").arg(title, name));
+                     });
+    QObject::connect(&karctrl, &KarCtrl::progress, &view,
+                     [&view, &karctrl, title](int n, int total) {
+                         // A report without a total counts as nothing done yet.
+                         const int percent = total == 0 ? 0 : qRound(double(n) / total * 100.0);
+                         view.setTitle(QStringLiteral("%1 %2 (%3%)")
+                                           .arg(title, karctrl.stateName())
+                                           .arg(percent));
+                     });
+}
+
+void setSceneConstants(QQmlContext* context)
+{
+    context->setContextProperty(QStringLiteral("scalingFactor"), 1.0);
+    context->setContextProperty(QStringLiteral("logicalDpi"),
+                                QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    context->setContextProperty(QStringLiteral("MEDIA_TYPE_MIDI"), MEDIA_TYPE_MIDI);
+    context->setContextProperty(QStringLiteral("MEDIA_TYPE_LIVE"), MEDIA_TYPE_LIVE);
+    context->setContextProperty(QStringLiteral("MEDIA_TYPE_LOSSLESS"), MEDIA_TYPE_LOSSLESS);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_MIDI"), VYN_SEARCH_MIDI);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_LIVE"), VYN_SEARCH_LIVE);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_ARTIST"), VYN_SEARCH_ARTIST);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_TITLE"), VYN_SEARCH_TITLE);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_TEXT"), VYN_SEARCH_TEXT);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_MOVIE"), VYN_SEARCH_MOVIE);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_GENRE_ALL_MASK"),
+                                VYN_SEARCH_GENRE_ALL_MASK);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_ALL"), VYN_SEARCH_ALL);
+    context->setContextProperty(QStringLiteral("SORTBY_NUMBER"), SORTBY_NUMBER);
+    context->setContextProperty(QStringLiteral("SORTBY_ARTIST"), SORTBY_ARTIST);
+    context->setContextProperty(QStringLiteral("SORTBY_TITLE"), SORTBY_TITLE);
+    context->setContextProperty(QStringLiteral("appTitle"), titleText());
+    context->setContextProperty(QStringLiteral("hotReloadEnabled"), false);
+}
+
+void restoreGeometry(QQuickView& view, SingleApplication& app, KarSettings& settings)
+{
+    const QVariant saved = settings.value(QString::fromLatin1(SettingsKey::Geometry));
+    if (!saved.canConvert<QRect>()) {
+        app.centerWindow();
+        return;
+    }
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect rect = saved.toRect();
+    rect.setWidth(qBound(0, rect.width(), available.width()));
+    rect.setHeight(qBound(0, rect.height(), available.height()));
+    view.setGeometry(rect);
+}
+
+void installTranslation(KarSettings& settings, QTranslator& translator)
+{
+    const QString key = QString::fromLatin1(SettingsKey::Language);
+    unsigned language = settings.value(key, LanguageRussian).toUInt();
+    if (language != LanguageRussian && language != LanguageEnglish)
+        language = LanguageRussian;
+    settings.setValue(key, language);
+    if (language != LanguageRussian)
+        return; // the source texts are English
+    const bool loaded = translator.load(QStringLiteral(":/lang_ru"));
+    qDebug("load translations... %s", loaded ? "OK" : "FAIL");
+    QCoreApplication::installTranslator(&translator);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    SingleApplication app(argc, argv, QStringLiteral("the only vynmanager instance"));
+    QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
+
+    KarSettings settings(QDir(dataFolderPath()).filePath(QStringLiteral("ip.ini")));
+    app.setSettings(&settings);
+    QApplication::setWindowIcon(QIcon(QStringLiteral("app.icns")));
+
+    if (QCoreApplication::arguments().contains(QStringLiteral("-debug")))
+        setupLogHandler();
+
+    qDebug("VYN Manager v.%d.%d.%d %s %s", VersionMajor, VersionMinor, VersionBuild, __DATE__,
+           __TIME__);
+
+    QFont font = QApplication::font();
+    font.setPointSize(10);
+    QApplication::setFont(font);
+
+    if (app.isRunning()) {
+        qDebug() << "another instance of application is already running, exiting";
+        app.sendMessage(QStringLiteral("message from other instance."));
+        return 0;
+    }
+
+    qDebug() << "dpi: " << QGuiApplication::primaryScreen()->logicalDotsPerInch();
+
+    const QString dataFolder = dataFolderPath();
+    const QString offlineStorage =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DataLocation)).absolutePath();
+
+#ifdef VYN_HAVE_BGA_SERVER
+    auto bgaServer = std::make_unique<BGAServer>();
+#endif
+    auto errorBox = std::make_unique<QMessageBox>();
+    errorBox->setModal(true);
+
+    QTranslator translator;
+    std::unique_ptr<KarCtrl> karctrl;
+#ifdef VYN_HAVE_SETTINGS_DIALOG
+    std::unique_ptr<SettingsDialog> settingsDialog;
+#endif
+    std::unique_ptr<QQuickView> view;
+
+    try {
+        if (!QDir().mkpath(dataFolder))
+            throw std::runtime_error("failed to create data location folder");
+        if (!QDir().mkpath(offlineStorage))
+            throw std::runtime_error("failed to create offline storage path folder");
+
+        installTranslation(settings, translator);
+        std::setlocale(LC_ALL, "");
+
+        karctrl = std::make_unique<KarCtrl>();
+        karctrl->setSettings(&settings);
+#ifdef VYN_HAVE_BGA_SERVER
+        bgaServer->setDevice(karctrl->device());
+#endif
+#ifdef VYN_HAVE_SETTINGS_DIALOG
+        settingsDialog = std::make_unique<SettingsDialog>(&settings);
+#endif
+
+        qmlRegisterType<KarCtrl>("Orlenta", 1, 0, "KarCtrl");
+#ifdef VYN_HAVE_BGA_SERVER
+        qmlRegisterType<BGAServer>("Orlenta", 1, 0, "BGAPlayerServer");
+#endif
+
+        const QString title = titleText();
+        view = std::make_unique<QQuickView>();
+        view->setTitle(title);
+        view->setIcon(QIcon(QStringLiteral(":/app.ico")));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+
+        connectTitle(*karctrl, *view, title);
+        QMessageBox* box = errorBox.get();
+        QObject::connect(karctrl.get(), &KarCtrl::errorOccurred, box,
+                         [box](const QString& message, QMessageBox::Icon icon) {
+                             box->setIcon(icon);
+                             box->setText(message);
+                             box->show();
+                         });
+        app.setActivationWindow(view.get(), true);
+
+        view->engine()->setOfflineStoragePath(offlineStorage);
+        QQmlContext* context = view->rootContext();
+        context->setContextProperty(QStringLiteral("karsettings"), &settings);
+        context->setContextProperty(QStringLiteral("karctrl"), karctrl.get());
+        context->setContextProperty(QStringLiteral("app"), &app);
+        context->setContextProperty(QStringLiteral("mainwindow"), view.get());
+#ifdef VYN_HAVE_SETTINGS_DIALOG
+        context->setContextProperty(QStringLiteral("settings"), settingsDialog.get());
+#else
+        context->setContextProperty(QStringLiteral("settings"), static_cast<QObject*>(nullptr));
+#endif
+#ifdef VYN_HAVE_BGA_SERVER
+        context->setContextProperty(QStringLiteral("bgaServer"), bgaServer.get());
+#else
+        context->setContextProperty(QStringLiteral("bgaServer"), static_cast<QObject*>(nullptr));
+#endif
+        context->setContextProperty(QStringLiteral("fullModel"), karctrl->songModel());
+        context->setContextProperty(QStringLiteral("reservModel"), karctrl->reserveModel());
+        context->setContextProperty(QStringLiteral("blacklistModel"), karctrl->blackListModel());
+        setSceneConstants(context);
+
+        view->setMinimumHeight(560);
+        view->setMinimumWidth(1000);
+        restoreGeometry(*view, app, settings);
+
+        view->setSource(sceneSource());
+        if (view->status() != QQuickView::Ready)
+            throw std::runtime_error("failed to load QML scene into a view");
+        if (!karctrl->start())
+            throw std::runtime_error("failed to initiate connection");
+
+        const QVariant savedState = settings.value(QString::fromLatin1(SettingsKey::WindowState));
+        bool isInt = false;
+        int windowState = savedState.toInt(&isInt);
+        if (!isInt)
+            windowState = 0;
+        view->show();
+        view->setWindowStates(Qt::WindowStates(windowState));
+    } catch (const std::exception& e) {
+        qWarning() << "There was an exception during application initalization:" << e.what();
+        showStartupFailure(
+            QObject::tr("Failed to launch application"),
+            KarCtrl::formatErrorMessage(
+                QObject::tr("The was an error during application initialization and startup.\n\n"
+                            "Please try again.\n"),
+                110));
+        return 1;
+    } catch (...) {
+        showStartupFailure(
+            QObject::tr("Failed to launch application"),
+            KarCtrl::formatErrorMessage(
+                QObject::tr("There was an unknown error during application and startup.\n\n"
+                            "Please try again.\n"),
+                111));
+        return 1;
+    }
+
+    QApplication::exec();
+
+    const int windowState = int(view->windowStates()) & 7;
+    settings.setValue(QString::fromLatin1(SettingsKey::WindowState), windowState);
+    if (windowState == 0)
+        settings.setValue(QString::fromLatin1(SettingsKey::Geometry), view->geometry());
+
+    qDebug() << "Exiting from main";
+    // The scene goes first, so that no binding outlives the objects it reads.
+    view->setSource(QUrl());
+    errorBox.reset();
+#ifdef VYN_HAVE_BGA_SERVER
+    bgaServer.reset();
+#endif
+#ifdef VYN_HAVE_SETTINGS_DIALOG
+    settingsDialog.reset();
+#endif
+    karctrl.reset();
+    view.reset();
+    return 0;
+}

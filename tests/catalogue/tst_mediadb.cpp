@@ -1,0 +1,473 @@
+#include "cataloguefixture.h"
+#include "mediadb.h"
+#include "mediadbiterator.h"
+#include "testtranslator.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(FixtureSong)
+
+namespace {
+
+// Title words only, every type and genre.
+constexpr unsigned TitleOnly = VYN_SEARCH_ALL & ~unsigned(VYN_SEARCH_ARTIST | VYN_SEARCH_TEXT);
+
+// Five songs whose title and artist orders differ from their number order.
+QVector<FixtureSong> smallCatalogue()
+{
+    QVector<FixtureSong> songs;
+    songs << fixtureSong(10, QStringLiteral("CHARLIE"), QStringLiteral("ECHO"), 200003)
+          << fixtureSong(20, QStringLiteral("ALPHA"), QStringLiteral("DELTA"), 199912)
+          << fixtureSong(30, QStringLiteral("BRAVO"), QStringLiteral("FOXTROT"), 200001)
+          << fixtureSong(40, QStringLiteral("ALPHA"), QStringLiteral("ALPHA BAND"), 200002)
+          << fixtureSong(50, QStringLiteral("DELTA"), QStringLiteral("BRAVO BAND"), 201105);
+    songs[2].lyrics = QStringLiteral("LA LA LOVE");
+    return songs;
+}
+
+std::vector<int> numbersOf(const MediaDB::QueryResult &result)
+{
+    std::vector<int> numbers;
+    if (!result)
+        return numbers;
+    const int64_t *found = vyn_media_db_query_result_numbers(result.get());
+    for (uint64_t i = 0; i < result->count; ++i)
+        numbers.push_back(int(found[i]));
+    return numbers;
+}
+
+// Gives the event loop turns until done() holds; false when it never does.
+bool runUntil(const std::function<bool()> &done, int turns = 1000)
+{
+    for (int i = 0; i < turns && !done(); ++i)
+        QCoreApplication::processEvents();
+    return done();
+}
+
+} // namespace
+
+class TestMediaDB : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void openNeedsCatalogueAndAlternatives_data();
+    void openNeedsCatalogueAndAlternatives();
+    void placeholderForUnknownNumbers();
+    void placeholderTextsAreTranslatedInTheirContext();
+    void placeholderWhileClosed();
+    void weightsFollowTextOrder_data();
+    void weightsFollowTextOrder();
+    void equalTitlesGetConsecutiveWeights();
+    void lastSongDate_data();
+    void lastSongDate();
+    void iteratorWalksEverySongInNumberOrder();
+    void buildReportsEverySongAndEndsReady();
+    void buildOfAnEmptyCatalogueFinishes();
+    void buildErrorStopsTheBuild();
+    void closeDuringBuildStopsIt();
+    void openDuringBuildStopsItOnTheOldHandle();
+    void currentCacheSkipsTheBuild();
+    void noSearchWithoutIndex();
+    void blackListPassesThrough();
+    void closingIsAnnouncedWithRecordsStillReadable();
+
+private:
+    QString dbPath() const { return m_dir->filePath(QStringLiteral("content.db")); }
+    QString cachePath() const { return m_dir->filePath(QStringLiteral("search.index")); }
+    QString altPath() const { return m_dir->filePath(QStringLiteral("alternate.txt")); }
+    bool openSmall(MediaDB &db);
+    bool buildAndWait(MediaDB &db);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestMediaDB::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(writeCatalogue(dbPath(), smallCatalogue()));
+    QVERIFY(writeTextFile(altPath(), "ECHO ECKO\n"));
+}
+
+bool TestMediaDB::openSmall(MediaDB &db)
+{
+    return db.open(dbPath(), cachePath(), altPath());
+}
+
+bool TestMediaDB::buildAndWait(MediaDB &db)
+{
+    QSignalSpy completed(&db, &MediaDB::completed);
+    db.rebuild();
+    return runUntil([&] { return completed.count() > 0; });
+}
+
+void TestMediaDB::openNeedsCatalogueAndAlternatives_data()
+{
+    QTest::addColumn<bool>("catalogue");
+    QTest::addColumn<bool>("alternatives");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("both present") << true << true << true;
+    QTest::newRow("alternatives missing") << true << false << false;
+    QTest::newRow("catalogue missing") << false << true << false;
+}
+
+void TestMediaDB::openNeedsCatalogueAndAlternatives()
+{
+    QFETCH(bool, catalogue);
+    QFETCH(bool, alternatives);
+    QFETCH(bool, opens);
+    if (!catalogue)
+        QVERIFY(QFile::remove(dbPath()));
+    if (!alternatives)
+        QVERIFY(QFile::remove(altPath()));
+
+    MediaDB db;
+    QSignalSpy opened(&db, &MediaDB::opened);
+    QCOMPARE(openSmall(db), opens);
+    QCOMPARE(db.ready(), opens);
+    QCOMPARE(opened.count(), opens ? 1 : 0);
+    QCOMPARE(db.count(), size_t(opens ? 5 : 0));
+}
+
+void TestMediaDB::placeholderForUnknownNumbers()
+{
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    QVERIFY(db.hasSong(30));
+    QCOMPARE(QByteArray(db.getSongByNumber(30)->title), QByteArray("BRAVO"));
+
+    QVERIFY(!db.hasSong(31));
+    const vyn_song_info_t *unknown = db.getSongByNumber(31);
+    QVERIFY(unknown);
+    QCOMPARE(db.getSongByNumber(31), unknown);
+    QCOMPARE(unknown->num, 31);
+    QCOMPARE(unknown->type, MEDIA_TYPE_LIVE);
+    QCOMPARE(unknown->voice, 1);
+    QCOMPARE(unknown->release, 199901);
+    QCOMPARE(unknown->tempo, 60);
+    QCOMPARE(unknown->duration, 0);
+    QCOMPARE(unknown->key, 0);
+    QCOMPARE(QString::fromUtf8(unknown->title), QStringLiteral("Unknown Title"));
+    QCOMPARE(QString::fromUtf8(unknown->singer), QStringLiteral("Unknown Artist"));
+    QCOMPARE(QByteArray(unknown->movie), QByteArray());
+    QCOMPARE(QByteArray(unknown->aux_text), QByteArray());
+    QCOMPARE(QByteArray(unknown->spare_text_1), QByteArray());
+    QCOMPARE(QByteArray(unknown->spare_text_2), QByteArray());
+    // A placeholder's rank is its own number.
+    QCOMPARE(db.songWeightByTitle(31), 31);
+    QCOMPARE(db.songWeightByArtist(31), 31);
+}
+
+void TestMediaDB::placeholderTextsAreTranslatedInTheirContext()
+{
+    TestTranslator russian;
+    russian.add("MediaDB", "Unknown Title", QStringLiteral("Неизвестное название"));
+    russian.add("MediaDB", "Unknown Artist", QStringLiteral("Неизвестный исполнитель"));
+    QCoreApplication::installTranslator(&russian);
+    MediaDB db;
+    QCoreApplication::removeTranslator(&russian);
+
+    const vyn_song_info_t *unknown = db.getSongByNumber(7);
+    QCOMPARE(QString::fromUtf8(unknown->title), QStringLiteral("Неизвестное название"));
+    QCOMPARE(QString::fromUtf8(unknown->singer), QStringLiteral("Неизвестный исполнитель"));
+}
+
+void TestMediaDB::placeholderWhileClosed()
+{
+    MediaDB db;
+    QVERIFY(!db.ready());
+    QVERIFY(!db.hasSong(10));
+    QCOMPARE(db.count(), size_t(0));
+    QCOMPARE(db.lastSongDate(), 0);
+    QCOMPARE(db.getSongByNumber(10)->release, 199901);
+    QVERIFY(!db.search("", VYN_SEARCH_ALL));
+}
+
+void TestMediaDB::weightsFollowTextOrder_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("artistWeight");
+    // Artists: ALPHA BAND (40), BRAVO BAND (50), DELTA (20), ECHO (10),
+    // FOXTROT (30).
+    QTest::newRow("ALPHA BAND") << 40 << 0;
+    QTest::newRow("BRAVO BAND") << 50 << 1;
+    QTest::newRow("DELTA") << 20 << 2;
+    QTest::newRow("ECHO") << 10 << 3;
+    QTest::newRow("FOXTROT") << 30 << 4;
+    QTest::newRow("never in a catalogue") << 12345 << 12345;
+}
+
+void TestMediaDB::weightsFollowTextOrder()
+{
+    QFETCH(int, number);
+    QFETCH(int, artistWeight);
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    QCOMPARE(db.songWeightByArtist(number), artistWeight);
+}
+
+void TestMediaDB::equalTitlesGetConsecutiveWeights()
+{
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    // Titles: ALPHA (20 and 40, either order), BRAVO, CHARLIE, DELTA.
+    const int a = db.songWeightByTitle(20);
+    const int b = db.songWeightByTitle(40);
+    QCOMPARE(qMin(a, b), 0);
+    QCOMPARE(qMax(a, b), 1);
+    QCOMPARE(db.songWeightByTitle(30), 2);
+    QCOMPARE(db.songWeightByTitle(10), 3);
+    QCOMPARE(db.songWeightByTitle(50), 4);
+}
+
+void TestMediaDB::lastSongDate_data()
+{
+    QTest::addColumn<QVector<FixtureSong>>("songs");
+    QTest::addColumn<int>("date");
+    QTest::newRow("newest is the highest number") << smallCatalogue() << 201105;
+    QVector<FixtureSong> middle = smallCatalogue();
+    middle[2].release = 202412;
+    QTest::newRow("newest in the middle") << middle << 202412;
+    QTest::newRow("no songs") << QVector<FixtureSong>() << 0;
+}
+
+void TestMediaDB::lastSongDate()
+{
+    QFETCH(QVector<FixtureSong>, songs);
+    QFETCH(int, date);
+    QVERIFY(writeCatalogue(dbPath(), songs));
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    QCOMPARE(db.lastSongDate(), date);
+}
+
+void TestMediaDB::iteratorWalksEverySongInNumberOrder()
+{
+    vyn_media_db_t *handle = vyn_db_open(dbPath().toUtf8().constData(),
+                                         cachePath().toUtf8().constData(), nullptr);
+    QVERIFY(handle);
+    QVector<int> seen;
+    const vyn_media_db_iterator end = vyn_media_db_end(handle);
+    for (vyn_media_db_iterator it = vyn_media_db_begin(handle); it != end; ++it)
+        seen << it->num;
+    QCOMPARE(seen, (QVector<int>{10, 20, 30, 40, 50}));
+
+    vyn_media_db_iterator first = vyn_media_db_begin(handle);
+    vyn_media_db_iterator second = first;
+    QVERIFY(first == second);
+    QCOMPARE(&*second++, &*first);
+    QVERIFY(first != second);
+    QCOMPARE((*second).num, 20);
+    vyn_db_close(handle);
+}
+
+void TestMediaDB::buildReportsEverySongAndEndsReady()
+{
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    QVERIFY(db.isCacheObsolete());
+    QSignalSpy progress(&db, &MediaDB::progress);
+    QSignalSpy completed(&db, &MediaDB::completed);
+    QSignalSpy failed(&db, &MediaDB::indexBuildError);
+
+    db.rebuild();
+    QVERIFY(!db.ready());
+    QVERIFY(!db.search("BRAVO", TitleOnly));
+    QVERIFY(runUntil([&] { return completed.count() > 0; }));
+
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(progress.count(), 5);
+    for (int i = 0; i < progress.count(); ++i) {
+        QCOMPARE(progress.at(i).at(0).toInt(), i);
+        QCOMPARE(progress.at(i).at(1).toInt(), 5);
+    }
+    QVERIFY(db.ready());
+    QVERIFY(!db.isCacheObsolete());
+    QCOMPARE(numbersOf(db.search("BRAVO", TitleOnly)), std::vector<int>({30}));
+    QCOMPARE(numbersOf(db.search("LOVE", VYN_SEARCH_ALL)), std::vector<int>({30}));
+    // The build added the alternatives to the artist words.
+    QCOMPARE(numbersOf(db.search("ECKO", VYN_SEARCH_ALL)), std::vector<int>({10}));
+
+    // Nothing more happens once the build is over.
+    runUntil([] { return false; }, 20);
+    QCOMPARE(progress.count(), 5);
+    QCOMPARE(completed.count(), 1);
+}
+
+void TestMediaDB::buildOfAnEmptyCatalogueFinishes()
+{
+    QVERIFY(writeCatalogue(dbPath(), {}));
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    QSignalSpy failed(&db, &MediaDB::indexBuildError);
+    QVERIFY(buildAndWait(db));
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(db.ready());
+    QCOMPARE(numbersOf(db.search("", VYN_SEARCH_ALL)), std::vector<int>());
+}
+
+void TestMediaDB::buildErrorStopsTheBuild()
+{
+    // Without the lyrics table the first step's lyrics query cannot be made.
+    QVERIFY(writeCatalogue(dbPath(), smallCatalogue(), false));
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    QSignalSpy progress(&db, &MediaDB::progress);
+    QSignalSpy completed(&db, &MediaDB::completed);
+    QSignalSpy failed(&db, &MediaDB::indexBuildError);
+
+    db.rebuild();
+    QVERIFY(runUntil([&] { return failed.count() > 0; }));
+    runUntil([] { return false; }, 20);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(progress.count(), 0);
+    QCOMPARE(completed.count(), 0);
+    QVERIFY(db.ready());
+    QVERIFY(db.isCacheObsolete());
+}
+
+void TestMediaDB::closeDuringBuildStopsIt()
+{
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    QSignalSpy progress(&db, &MediaDB::progress);
+    QSignalSpy completed(&db, &MediaDB::completed);
+    db.rebuild();
+    QVERIFY(runUntil([&] { return progress.count() >= 2; }));
+    const int before = progress.count();
+
+    db.close();
+    QVERIFY(!db.ready());
+    runUntil([] { return false; }, 50);
+    QCOMPARE(progress.count(), before);
+    QCOMPARE(completed.count(), 0);
+
+    // A later catalogue builds from its first song.
+    QVERIFY(openSmall(db));
+    progress.clear();
+    QVERIFY(buildAndWait(db));
+    QCOMPARE(progress.count(), 5);
+    QCOMPARE(progress.first().at(0).toInt(), 0);
+}
+
+void TestMediaDB::openDuringBuildStopsItOnTheOldHandle()
+{
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    QSignalSpy progress(&db, &MediaDB::progress);
+    QSignalSpy completed(&db, &MediaDB::completed);
+    db.rebuild();
+    QVERIFY(runUntil([&] { return progress.count() >= 1; }));
+
+    QVERIFY(openSmall(db));
+    QVERIFY(db.ready());
+    const int before = progress.count();
+    runUntil([] { return false; }, 50);
+    QCOMPARE(progress.count(), before);
+    QCOMPARE(completed.count(), 0);
+    QVERIFY(db.isCacheObsolete());
+    QVERIFY(!db.search("BRAVO", TitleOnly));
+}
+
+void TestMediaDB::currentCacheSkipsTheBuild()
+{
+    {
+        MediaDB db;
+        QVERIFY(openSmall(db));
+        QVERIFY(buildAndWait(db));
+        QVERIFY(db.save());
+    }
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    QVERIFY(!db.isCacheObsolete());
+    QVERIFY(db.ready());
+    QCOMPARE(numbersOf(db.search("DELTA", TitleOnly)), std::vector<int>({50}));
+
+    // A build over a held index is refused without a signal.
+    QSignalSpy progress(&db, &MediaDB::progress);
+    db.rebuild();
+    QVERIFY(db.ready());
+    runUntil([] { return false; }, 10);
+    QCOMPARE(progress.count(), 0);
+}
+
+void TestMediaDB::noSearchWithoutIndex()
+{
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    QVERIFY(db.isCacheObsolete());
+    QVERIFY(db.ready());
+    QVERIFY(!db.search("", VYN_SEARCH_ALL));
+}
+
+void TestMediaDB::blackListPassesThrough()
+{
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    QVERIFY(buildAndWait(db));
+    const std::vector<int> everyone = numbersOf(db.search("", VYN_SEARCH_ALL));
+    QCOMPARE(everyone.size(), size_t(5));
+
+    db.setBlackList({30, 10});
+    QCOMPARE(numbersOf(db.search("", VYN_SEARCH_ALL)), everyone); // listed, not enabled
+    db.setBlackListState(true);
+    std::vector<int> filtered = numbersOf(db.search("", VYN_SEARCH_ALL));
+    QCOMPARE(filtered.size(), size_t(3));
+    QVERIFY(std::find(filtered.begin(), filtered.end(), 30) == filtered.end());
+    QVERIFY(std::find(filtered.begin(), filtered.end(), 10) == filtered.end());
+
+    // An empty list empties the filter but leaves it switched on.
+    db.setBlackList({});
+    QCOMPARE(numbersOf(db.search("", VYN_SEARCH_ALL)), everyone);
+    db.setBlackList({50});
+    QCOMPARE(numbersOf(db.search("", VYN_SEARCH_ALL)).size(), size_t(4));
+    db.setBlackListState(false);
+    QCOMPARE(numbersOf(db.search("", VYN_SEARCH_ALL)), everyone);
+
+    // Every open starts with an empty, disabled list.
+    db.setBlackListState(true);
+    QVERIFY(openSmall(db));
+    QVERIFY(buildAndWait(db));
+    QCOMPARE(numbersOf(db.search("", VYN_SEARCH_ALL)), everyone);
+}
+
+void TestMediaDB::closingIsAnnouncedWithRecordsStillReadable()
+{
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    const vyn_song_info_t *record = db.getSongByNumber(30);
+    int closings = 0;
+    QByteArray titleSeen;
+    const vyn_song_info_t *answerDuringClose = nullptr;
+    connect(&db, &MediaDB::closing, this, [&] {
+        ++closings;
+        titleSeen = record->title;
+        answerDuringClose = db.getSongByNumber(30);
+    });
+
+    QVERIFY(openSmall(db)); // replaces the handle
+    QCOMPARE(closings, 1);
+    QCOMPARE(titleSeen, QByteArray("BRAVO"));
+    QVERIFY(answerDuringClose != record);
+    QCOMPARE(answerDuringClose->release, 199901);
+
+    record = db.getSongByNumber(30); // the new catalogue's record
+    titleSeen.clear();
+    db.close();
+    QCOMPARE(closings, 2);
+    QCOMPARE(titleSeen, QByteArray("BRAVO"));
+    db.close(); // nothing open: nothing to announce
+    QCOMPARE(closings, 2);
+}
+
+QTEST_GUILESS_MAIN(TestMediaDB)
+#include "tst_mediadb.moc"
