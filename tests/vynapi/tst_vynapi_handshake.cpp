@@ -1,0 +1,473 @@
+// The handshake of the protocol client against a scripted device on
+// loopback: its order, the catalogue and alternatives checks and downloads,
+// every failure with the files it leaves behind, and the lifecycle calls.
+#include "vynapi_fixture.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kCatalogue = "CATALOGUE-BYTES";
+const quint32 kCatalogueCrc = 0x1234abcd;
+const QByteArray kAlternatives = "ALTERNATIVES";
+const quint32 kAlternativesCrc = 0x80000001; // stored as a negative number
+
+QByteArray decimal(quint32 crc)
+{
+    return QByteArray::number(qint32(crc));
+}
+
+bool settled()
+{
+    const int s = vyn_state();
+    return s == VYN_STATE_ONLINE || s == VYN_STATE_ERROR;
+}
+
+} // namespace
+
+class TestVynapiHandshake : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ClientFiles> files;
+    std::unique_ptr<FakeDevice> device;
+    std::vector<EventPtr> log;
+
+    bool connectAndSettle()
+    {
+        if (vyn_connect("127.0.0.1") != 0)
+            return false;
+        return pumpUntil(log, settled);
+    }
+
+    void writeOldFiles()
+    {
+        ClientFiles::write(files->db(), "OLD-DB");
+        ClientFiles::write(files->dbCrc(), "5");
+        ClientFiles::write(files->alt(), "OLD-ALT");
+        ClientFiles::write(files->altCrc(), "7");
+    }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void handshakeOrder();
+    void checksumComparison_data();
+    void checksumComparison();
+    void failures_data();
+    void failures();
+    void downloadRequestFails();
+    void minimumFirmware_data();
+    void minimumFirmware();
+    void replyAcrossReads();
+    void emptyCatalogue();
+    void progressPerRead();
+    void lifecycle();
+};
+
+void TestVynapiHandshake::init()
+{
+    files.reset(new ClientFiles);
+    device.reset(new FakeDevice);
+    device->setCatalogue(kCatalogue, kCatalogueCrc);
+    device->setAlternatives(kAlternatives, kAlternativesCrc);
+    vyn__set_ports(device->udpPort(), device->tcpPort());
+    // Short passes make an armed discovery timer visible within the test.
+    vyn__set_intervals(50, 0);
+    QCOMPARE(files->init(), 0);
+}
+
+void TestVynapiHandshake::cleanup()
+{
+    vyn_api_free();
+    log.clear();
+    device.reset();
+    files.reset();
+    vyn__set_intervals(0, 0);
+    vyn__set_ports(0, 0);
+}
+
+void TestVynapiHandshake::handshakeOrder()
+{
+    QVERIFY(connectAndSettle());
+    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QVERIFY(pumpUntil(log, [this] { return device->received.endsWith("subscribe\r\n"); }));
+    QCOMPARE(device->lines(), (QList<QByteArray>{"fwinfo", "dbinfo", "dbsync", "alterinfo",
+                                                 "altersync", "subscribe"}));
+
+    // Firmware, download started, progress, online; nothing else.
+    QVERIFY(log.size() >= 4);
+    QCOMPARE(log.front()->type, int(VYN_EVENT_FWINFO));
+    QCOMPARE(log.front()->data.fwinfo.major, 1);
+    QCOMPARE(log.front()->data.fwinfo.minor, 2);
+    QCOMPARE(log.front()->data.fwinfo.patch, 3);
+    QCOMPARE(QByteArray(log.front()->data.fwinfo.text), QByteArray("K-100"));
+    QCOMPARE(log[1]->type, int(VYN_EVENT_DB_DOWNLOAD_STARTED));
+    for (size_t i = 2; i + 1 < log.size(); ++i)
+        QCOMPARE(log[i]->type, int(VYN_EVENT_DB_DOWNLOAD_PROGRESS));
+    QCOMPARE(log.back()->type, int(VYN_EVENT_ONLINE));
+    const vyn_event *progress = lastOfType(log, VYN_EVENT_DB_DOWNLOAD_PROGRESS);
+    QVERIFY(progress);
+    QCOMPARE(progress->data.progress.received, int(kCatalogue.size()));
+    QCOMPARE(progress->data.progress.total, int(kCatalogue.size()));
+
+    QCOMPARE(ClientFiles::read(files->db()), kCatalogue);
+    QCOMPARE(ClientFiles::read(files->dbCrc()), decimal(kCatalogueCrc));
+    QCOMPARE(ClientFiles::read(files->alt()), kAlternatives);
+    QCOMPARE(ClientFiles::read(files->altCrc()), QByteArray("-2147483647"));
+    QCOMPARE(QByteArray(vyn_hostname()), QByteArray("127.0.0.1"));
+    QCOMPARE(QByteArray(vyn_clientname()), QByteArray("127.0.0.1"));
+
+    // Disconnecting unsubscribes and queues the offline event.
+    QCOMPARE(vyn_disconnect(), 0);
+    QCOMPARE(vyn_state(), int(VYN_STATE_OFFLINE));
+    log.clear();
+    QVERIFY(pumpUntil(log, [this] { return device->received.endsWith("unsubscribe\r\n"); }));
+    QCOMPARE(log.size(), size_t(1));
+    QCOMPARE(log.front()->type, int(VYN_EVENT_OFFLINE));
+
+    // Both files are current now, the negative checksum included.
+    device->clearReceived();
+    log.clear();
+    QVERIFY(connectAndSettle());
+    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QVERIFY(pumpUntil(log, [this] { return device->received.endsWith("subscribe\r\n"); }));
+    QCOMPARE(device->lines(), (QList<QByteArray>{"fwinfo", "dbinfo", "alterinfo", "subscribe"}));
+    QCOMPARE(countType(log, VYN_EVENT_DB_DOWNLOAD_STARTED), 0);
+    QCOMPARE(countType(log, VYN_EVENT_DB_DOWNLOAD_PROGRESS), 0);
+    QCOMPARE(device->connections, 2);
+}
+
+void TestVynapiHandshake::checksumComparison_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // "<none>": no checksum file
+    QTest::addColumn<bool>("dataPresent");
+    QTest::addColumn<quint32>("announced");
+    QTest::addColumn<bool>("download");
+
+    QTest::newRow("both current") << QByteArray("16") << true << 0x10u << false;
+    QTest::newRow("checksum differs") << QByteArray("17") << true << 0x10u << true;
+    QTest::newRow("checksum file missing") << QByteArray("<none>") << true << 0x10u << true;
+    QTest::newRow("data file missing") << QByteArray("16") << false << 0x10u << true;
+    QTest::newRow("ffffffff and no checksum file")
+        << QByteArray("<none>") << true << 0xFFFFFFFFu << false;
+    QTest::newRow("ffffffff and empty checksum file")
+        << QByteArray("") << true << 0xFFFFFFFFu << false;
+    QTest::newRow("ffffffff and stored 0") << QByteArray("0") << true << 0xFFFFFFFFu << true;
+    QTest::newRow("top bit stored negative")
+        << QByteArray("-2147483647") << true << 0x80000001u << false;
+    QTest::newRow("top bit stored positive")
+        << QByteArray("2147483649") << true << 0x80000001u << false;
+    QTest::newRow("top bit against its positive twin")
+        << QByteArray("1") << true << 0x80000001u << true;
+}
+
+void TestVynapiHandshake::checksumComparison()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, dataPresent);
+    QFETCH(quint32, announced);
+    QFETCH(bool, download);
+
+    if (stored != "<none>")
+        ClientFiles::write(files->dbCrc(), stored);
+    if (dataPresent)
+        ClientFiles::write(files->db(), "LOCAL");
+    // The alternatives are current in every row.
+    ClientFiles::write(files->alt(), kAlternatives);
+    ClientFiles::write(files->altCrc(), decimal(kAlternativesCrc));
+    device->setCatalogue(kCatalogue, announced);
+
+    QVERIFY(connectAndSettle());
+    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QCOMPARE(device->lines().contains("dbsync"), download);
+    QVERIFY(!device->lines().contains("altersync"));
+    QCOMPARE(countType(log, VYN_EVENT_DB_DOWNLOAD_STARTED), download ? 1 : 0);
+    if (download) {
+        QCOMPARE(ClientFiles::read(files->db()), kCatalogue);
+        QCOMPARE(ClientFiles::read(files->dbCrc()), decimal(announced));
+    } else {
+        QCOMPARE(ClientFiles::read(files->db()), QByteArray("LOCAL"));
+    }
+}
+
+enum Break { NoBreak, FwinfoClosed, CatalogueHalf, CatalogueOverrun, AlternativesHalf,
+             CatalogueUnwritable };
+
+void TestVynapiHandshake::failures_data()
+{
+    QTest::addColumn<QByteArray>("fwinfo");
+    QTest::addColumn<QByteArray>("dbinfo");
+    QTest::addColumn<QByteArray>("alterinfo");
+    QTest::addColumn<int>("breakAt");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArrayList>("left"); // db, db.crc, alternate.txt, alternate.crc
+
+    const QByteArray fw = "fwinfo VYN K-100 1.2.3\r\n";
+    const QByteArray db = "dbinfo 1234abcd " + QByteArray::number(kCatalogue.size()) + "\r\n";
+    const QByteArray alt = "alterinfo 80000001 " + QByteArray::number(kAlternatives.size()) + "\r\n";
+    const QByteArrayList untouched{"OLD-DB", "5", "OLD-ALT", "7"};
+    const QByteArray newCrc = decimal(kCatalogueCrc);
+
+    QTest::newRow("fwinfo with four fields")
+        << QByteArray("fwinfo VYN K-100 1.2\r\n") << db << alt << int(NoBreak) << -108 << untouched;
+    QTest::newRow("fwinfo answered by something else")
+        << QByteArray("hello\r\n") << db << alt << int(NoBreak) << -108 << untouched;
+    QTest::newRow("connection closed instead of fwinfo")
+        << fw << db << alt << int(FwinfoClosed) << -108 << untouched;
+    QTest::newRow("dbinfo without size")
+        << fw << QByteArray("dbinfo 1234abcd\r\n") << alt << int(NoBreak) << -103 << untouched;
+    QTest::newRow("dbinfo answered by an error line")
+        << fw << QByteArray("error busy\r\n") << alt << int(NoBreak) << -103 << untouched;
+    QTest::newRow("dbinfo over 4 KiB without line end")
+        << fw << QByteArray("dbinfo ") + QByteArray(5000, 'a') << alt << int(NoBreak) << -103
+        << untouched;
+    QTest::newRow("alterinfo without size")
+        << fw << db << QByteArray("alterinfo 80000001\r\n") << int(NoBreak) << -103
+        << QByteArrayList{kCatalogue, newCrc, "OLD-ALT", "7"};
+    QTest::newRow("catalogue transfer ends early")
+        << fw << db << alt << int(CatalogueHalf) << -105
+        << QByteArrayList{kCatalogue.left(5), "", "OLD-ALT", "7"};
+    QTest::newRow("catalogue longer than announced")
+        << fw << db << alt << int(CatalogueOverrun) << -105
+        << QByteArrayList{kCatalogue + "EXTRA", "", "OLD-ALT", "7"};
+    QTest::newRow("alternatives transfer ends early")
+        << fw << db << alt << int(AlternativesHalf) << -105
+        << QByteArrayList{kCatalogue, newCrc, kAlternatives.left(3), ""};
+    QTest::newRow("catalogue target cannot be written")
+        << fw << db << alt << int(CatalogueUnwritable) << -105
+        << QByteArrayList{"<missing>", "", "OLD-ALT", "7"};
+}
+
+void TestVynapiHandshake::failures()
+{
+    QFETCH(QByteArray, fwinfo);
+    QFETCH(QByteArray, dbinfo);
+    QFETCH(QByteArray, alterinfo);
+    QFETCH(int, breakAt);
+    QFETCH(int, code);
+    QFETCH(QByteArrayList, left);
+
+    writeOldFiles();
+    if (breakAt == CatalogueUnwritable) {
+        QFile::remove(files->db());
+        QVERIFY(QDir().mkdir(files->db()));
+    }
+    device->fwinfoReply = fwinfo;
+    device->dbinfoReply = dbinfo;
+    device->alterinfoReply = alterinfo;
+    FakeDevice *d = device.get();
+    device->onLine = [d, breakAt](const QByteArray &line) {
+        if (line == "fwinfo" && breakAt == FwinfoClosed)
+            d->socket->disconnectFromHost();
+        else if (line == "dbsync" && breakAt == CatalogueHalf) {
+            d->send(kCatalogue.left(5));
+            d->socket->disconnectFromHost();
+        } else if (line == "dbsync" && breakAt == CatalogueOverrun)
+            d->send(kCatalogue + "EXTRA");
+        else if (line == "altersync" && breakAt == AlternativesHalf) {
+            d->send(kAlternatives.left(3));
+            d->socket->disconnectFromHost();
+        } else
+            d->answerDefault(line);
+    };
+
+    QVERIFY(connectAndSettle());
+    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    QCOMPARE(errorCodes(log), std::vector<int>{code});
+    QCOMPARE(countType(log, VYN_EVENT_ONLINE), 0);
+    QCOMPARE(ClientFiles::read(files->db()), left[0]);
+    QCOMPARE(ClientFiles::read(files->dbCrc()), left[1]);
+    QCOMPARE(ClientFiles::read(files->alt()), left[2]);
+    QCOMPARE(ClientFiles::read(files->altCrc()), left[3]);
+
+    // No timer is left armed: no discovery, no further state change.
+    const int datagrams = device->datagrams;
+    pumpFor(log, 200);
+    QCOMPARE(device->datagrams, datagrams);
+    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    QCOMPARE(errorCodes(log).size(), size_t(1));
+
+    // The user recovers by connecting again; what was interrupted is
+    // downloaded again.
+    if (breakAt == CatalogueUnwritable)
+        QVERIFY(QDir().rmdir(files->db()));
+    device->onLine = nullptr;
+    device->fwinfoReply = "fwinfo VYN K-100 1.2.3\r\n";
+    device->setCatalogue(kCatalogue, kCatalogueCrc);
+    device->setAlternatives(kAlternatives, kAlternativesCrc);
+    vyn_disconnect();
+    log.clear();
+    QVERIFY(connectAndSettle());
+    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QCOMPARE(ClientFiles::read(files->db()), kCatalogue);
+    QCOMPARE(ClientFiles::read(files->dbCrc()), decimal(kCatalogueCrc));
+    QCOMPARE(ClientFiles::read(files->alt()), kAlternatives);
+    QCOMPARE(ClientFiles::read(files->altCrc()), decimal(kAlternativesCrc));
+}
+
+void TestVynapiHandshake::downloadRequestFails()
+{
+    // The device resets the connection right after its catalogue answer, so
+    // the download request cannot be written.
+    writeOldFiles();
+    FakeDevice *d = device.get();
+    device->onLine = [d](const QByteArray &line) {
+        d->answerDefault(line);
+        if (line == "dbinfo")
+            d->resetConnection();
+    };
+    QVERIFY(connectAndSettle());
+    QCOMPARE(errorCodes(log), std::vector<int>{-104});
+    QCOMPARE(ClientFiles::read(files->db()), QByteArray("OLD-DB"));
+    QCOMPARE(ClientFiles::read(files->dbCrc()), QByteArray(""));
+    QCOMPARE(ClientFiles::read(files->alt()), QByteArray("OLD-ALT"));
+}
+
+void TestVynapiHandshake::minimumFirmware_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("patch");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("equal") << QByteArray("fwinfo A B 1.2.3\r\n") << 1 << 2 << 3 << true;
+    QTest::newRow("patch lower") << QByteArray("fwinfo A B 1.2.2\r\n") << 1 << 2 << 3 << false;
+    QTest::newRow("minor lower") << QByteArray("fwinfo A B 1.2.3\r\n") << 1 << 3 << 0 << false;
+    QTest::newRow("all higher") << QByteArray("fwinfo A B 2.5.9\r\n") << 1 << 2 << 3 << true;
+    // Each number is compared on its own, so a newer major with an older
+    // minor is refused.
+    QTest::newRow("newer major, older minor")
+        << QByteArray("fwinfo A B 2.0.0\r\n") << 1 << 3 << 0 << false;
+}
+
+void TestVynapiHandshake::minimumFirmware()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, patch);
+    QFETCH(bool, accepted);
+
+    // The client of init() exists, so init_v only sets the minimum.
+    const vyn_fw_version_t minimum = {major, minor, patch};
+    QCOMPARE(vyn_api_init_v("x", "y", "z", "w", &minimum), 0);
+    device->fwinfoReply = reply;
+    QVERIFY(connectAndSettle());
+    if (accepted) {
+        QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+        QCOMPARE(ClientFiles::read(files->db()), kCatalogue); // the first paths stay
+    } else {
+        QCOMPARE(errorCodes(log), std::vector<int>{-107});
+        QCOMPARE(countType(log, VYN_EVENT_FWINFO), 0);
+        QCOMPARE(device->lines(), QList<QByteArray>{"fwinfo"});
+    }
+}
+
+void TestVynapiHandshake::replyAcrossReads()
+{
+    FakeDevice *d = device.get();
+    bool asked = false;
+    device->onLine = [d, &asked](const QByteArray &line) {
+        if (line == "fwinfo")
+            asked = true;
+        else
+            d->answerDefault(line);
+    };
+    QCOMPARE(vyn_connect("127.0.0.1"), 0);
+    QVERIFY(pumpUntil(log, [&] { return asked; }));
+    // CR and LF in different reads, the reply cut in the middle of a word.
+    for (const QByteArray &piece : {QByteArray("fwinfo VYN K-1"), QByteArray("00 4.5.6\r"),
+                                    QByteArray("\n")}) {
+        device->send(piece);
+        pumpFor(log, 30);
+        if (piece != "\n")
+            QCOMPARE(countType(log, VYN_EVENT_FWINFO), 0);
+    }
+    QVERIFY(pumpUntil(log, settled));
+    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    const vyn_event *fw = lastOfType(log, VYN_EVENT_FWINFO);
+    QVERIFY(fw);
+    QCOMPARE(fw->data.fwinfo.major, 4);
+    QCOMPARE(fw->data.fwinfo.patch, 6);
+    QCOMPARE(QByteArray(fw->data.fwinfo.text), QByteArray("K-100"));
+}
+
+void TestVynapiHandshake::emptyCatalogue()
+{
+    // A size of 0 completes at once: empty file, checksum recorded.
+    writeOldFiles();
+    device->setCatalogue(QByteArray(), 0xdeadbeef);
+    QVERIFY(connectAndSettle());
+    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QCOMPARE(ClientFiles::read(files->db()), QByteArray(""));
+    QCOMPARE(ClientFiles::read(files->dbCrc()), decimal(0xdeadbeef));
+    QCOMPARE(countType(log, VYN_EVENT_DB_DOWNLOAD_STARTED), 1);
+}
+
+void TestVynapiHandshake::progressPerRead()
+{
+    QByteArray big(100000, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 31);
+    device->setCatalogue(big, 0x42);
+    FakeDevice *d = device.get();
+    bool asked = false;
+    device->onLine = [d, &asked](const QByteArray &line) {
+        if (line == "dbsync")
+            asked = true;
+        else
+            d->answerDefault(line);
+    };
+    QCOMPARE(vyn_connect("127.0.0.1"), 0);
+    QVERIFY(pumpUntil(log, [&] { return asked; }));
+    QCOMPARE(vyn_state(), int(VYN_STATE_SYNCING));
+    const int cuts[] = {0, 40000, 80000, 100000};
+    for (int i = 1; i < 4; ++i) {
+        device->send(big.mid(cuts[i - 1], cuts[i] - cuts[i - 1]));
+        QVERIFY(pumpUntil(log, [&] {
+            const vyn_event *p = lastOfType(log, VYN_EVENT_DB_DOWNLOAD_PROGRESS);
+            return p && p->data.progress.received == cuts[i];
+        }));
+    }
+    QVERIFY(pumpUntil(log, settled));
+    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    std::vector<int> received;
+    for (const EventPtr &e : log)
+        if (e->type == VYN_EVENT_DB_DOWNLOAD_PROGRESS) {
+            QCOMPARE(e->data.progress.total, 100000);
+            received.push_back(e->data.progress.received);
+        }
+    QCOMPARE(received, (std::vector<int>{40000, 80000, 100000}));
+    QCOMPARE(ClientFiles::read(files->db()), big);
+}
+
+void TestVynapiHandshake::lifecycle()
+{
+    // A command before any stream was opened sends nothing.
+    QCOMPARE(vyn_stop(), int(VYN_ERR_NO_STREAM));
+    QCOMPARE(vyn_clientname(), nullptr);
+    // A second init keeps the first client and its paths.
+    QCOMPARE(vyn_api_init("a", "b", "c", "d"), 0);
+    QVERIFY(connectAndSettle());
+    QCOMPARE(ClientFiles::read(files->db()), kCatalogue);
+
+    vyn_api_free();
+    QCOMPARE(vyn_state(), 0);
+    QCOMPARE(vyn_stop(), -22);
+    QCOMPARE(vyn_play(nullptr), -22);
+    QCOMPARE(vyn_reserve_move(3, 3), -22);
+    QCOMPARE(vyn_connect(""), -22);
+    vyn_event *e = nullptr;
+    QCOMPARE(vyn_event_pull(&e), 0);
+    QCOMPARE(e, nullptr);
+    // A later init starts afresh.
+    QCOMPARE(files->init(), 0);
+    QCOMPARE(vyn_state(), int(VYN_STATE_OFFLINE));
+}
+
+QTEST_GUILESS_MAIN(TestVynapiHandshake)
+#include "tst_vynapi_handshake.moc"

@@ -1,0 +1,280 @@
+// Shared by the protocol client tests: a scripted fake device on loopback
+// and a pump that turns the client loop and Qt's loop together.
+//
+// The device answers discovery on a QUdpSocket and the control connection on
+// a QTcpServer, both on 127.0.0.1 with ports chosen by the system, which the
+// client is pointed at through its port seam.  Every byte the client writes
+// is recorded; the handshake is answered from fields a test may change.
+#pragma once
+
+#include "crc32.h"
+#include "vynapi.h"
+#include "vynapi_internal.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+#include <QtEndian>
+
+#include <sys/socket.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct EventDeleter {
+    void operator()(vyn_event *e) const { vyn_event_delete(e); }
+};
+using EventPtr = std::unique_ptr<vyn_event, EventDeleter>;
+
+inline QByteArray discoveryReply(quint32 version, int size = VYN_DISCOVERY_REPLY_SIZE,
+                                 quint32 magic = VYN_DISCOVERY_MAGIC)
+{
+    uchar d[64] = {};
+    qToLittleEndian<quint32>(magic, d);
+    const char name[] = "VYNKARAOKE";
+    for (int i = 0; i < 10; ++i)
+        qToLittleEndian<quint32>(quint32(quint8(name[i])), d + 4 + 4 * i);
+    qToLittleEndian<quint32>(version, d + 56);
+    return QByteArray(reinterpret_cast<const char *>(d), qBound(0, size, 64));
+}
+
+class FakeDevice
+{
+public:
+    FakeDevice()
+    {
+        udp.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        QObject::connect(&udp, &QUdpSocket::readyRead, [this] { onDatagram(); });
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] { onConnection(); });
+    }
+
+    quint16 udpPort() const { return udp.localAddress().isNull() ? 0 : udp.localPort(); }
+    quint16 tcpPort() const { return server.serverPort(); }
+
+    // Writes bytes to the client and makes sure they have left.
+    void send(const QByteArray &bytes)
+    {
+        if (!socket)
+            return;
+        socket->write(bytes);
+        socket->flush();
+        socket->waitForBytesWritten(1000);
+    }
+
+    // Ends the connection with a reset, so the client's next write fails.
+    void resetConnection()
+    {
+        if (!socket)
+            return;
+        struct linger l = {1, 0};
+        setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        socket->abort();
+    }
+
+    void clearReceived()
+    {
+        received.clear();
+        answered = 0;
+    }
+
+    // Lines received from the client, without CR LF.
+    QList<QByteArray> lines() const
+    {
+        QList<QByteArray> out = received.split('\n');
+        out.removeLast();
+        for (QByteArray &l : out)
+            l.chop(1);
+        return out;
+    }
+
+    // Discovery
+    QByteArray replyDatagram = discoveryReply(0x00030001);
+    bool answerDiscovery = true;
+    int datagrams = 0;
+    QByteArray lastDatagram;
+
+    // Handshake answers; the default device runs firmware 1.2.3.
+    QByteArray fwinfoReply = "fwinfo VYN K-100 1.2.3\r\n";
+    QByteArray dbinfoReply;
+    QByteArray dbContent;
+    QByteArray alterinfoReply;
+    QByteArray alterContent;
+    bool closeAfterSync = false; // breaks the connection after a sync request
+    // When set, called for each line instead of the default answers.
+    std::function<void(const QByteArray &)> onLine;
+
+    QByteArray received;
+    int answered = 0; // bytes of received already answered
+    int connections = 0;
+    QTcpSocket *socket = nullptr;
+
+    void setCatalogue(const QByteArray &content, quint32 crc)
+    {
+        dbContent = content;
+        dbinfoReply = "dbinfo " + QByteArray::number(crc, 16) + ' ' +
+                      QByteArray::number(content.size()) + "\r\n";
+    }
+    void setAlternatives(const QByteArray &content, quint32 crc)
+    {
+        alterContent = content;
+        alterinfoReply = "alterinfo " + QByteArray::number(crc, 16) + ' ' +
+                         QByteArray::number(content.size()) + "\r\n";
+    }
+
+    void answer(const QByteArray &line)
+    {
+        if (onLine)
+            onLine(line);
+        else
+            answerDefault(line);
+    }
+
+    void answerDefault(const QByteArray &line)
+    {
+        if (line == "fwinfo")
+            send(fwinfoReply);
+        else if (line == "dbinfo")
+            send(dbinfoReply);
+        else if (line == "dbsync")
+            closeAfterSync ? socket->disconnectFromHost() : send(dbContent);
+        else if (line == "alterinfo")
+            send(alterinfoReply);
+        else if (line == "altersync")
+            closeAfterSync ? socket->disconnectFromHost() : send(alterContent);
+    }
+
+private:
+    void onDatagram()
+    {
+        while (udp.hasPendingDatagrams()) {
+            QByteArray d(int(udp.pendingDatagramSize()), '\0');
+            QHostAddress from;
+            quint16 port = 0;
+            udp.readDatagram(d.data(), d.size(), &from, &port);
+            ++datagrams;
+            lastDatagram = d;
+            if (answerDiscovery)
+                udp.writeDatagram(replyDatagram, from, port);
+        }
+    }
+
+    void onConnection()
+    {
+        while (QTcpSocket *s = server.nextPendingConnection()) {
+            ++connections;
+            socket = s;
+            QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
+                if (s != socket)
+                    return;
+                received += s->readAll();
+                // Answer each line completed by this read.
+                int end;
+                while ((end = received.indexOf("\r\n", answered)) >= 0) {
+                    const QByteArray line = received.mid(answered, end - answered);
+                    answered = end + 2;
+                    answer(line);
+                }
+            });
+        }
+    }
+
+    QUdpSocket udp;
+    QTcpServer server;
+};
+
+// Client files in a temporary folder.
+struct ClientFiles {
+    QTemporaryDir dir;
+    QString db() const { return dir.filePath("content.db"); }
+    QString dbCrc() const { return dir.filePath("db.crc"); }
+    QString alt() const { return dir.filePath("alternate.txt"); }
+    QString altCrc() const { return dir.filePath("alternate.crc"); }
+
+    int init() const
+    {
+        return vyn_api_init(QFile::encodeName(db()).constData(),
+                            QFile::encodeName(dbCrc()).constData(),
+                            QFile::encodeName(alt()).constData(),
+                            QFile::encodeName(altCrc()).constData());
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray("<missing>");
+        return f.readAll();
+    }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+    }
+};
+
+// Pulls every queued event into the log, once per call.
+inline void pullAll(std::vector<EventPtr> &log)
+{
+    vyn_event *e = nullptr;
+    while (vyn_event_pull(&e))
+        log.emplace_back(e);
+}
+
+// Turns both loops until pred holds or the time is up.
+inline bool pumpUntil(std::vector<EventPtr> &log, const std::function<bool()> &pred,
+                      int timeoutMs = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        pullAll(log);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        pullAll(log);
+        if (pred())
+            return true;
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::usleep(500);
+    }
+}
+
+// Turns both loops for a while whatever happens.
+inline void pumpFor(std::vector<EventPtr> &log, int ms)
+{
+    pumpUntil(log, [] { return false; }, ms);
+}
+
+inline int countType(const std::vector<EventPtr> &log, int type)
+{
+    int n = 0;
+    for (const EventPtr &e : log)
+        n += e->type == type;
+    return n;
+}
+
+inline const vyn_event *lastOfType(const std::vector<EventPtr> &log, int type)
+{
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+        if ((*it)->type == type)
+            return it->get();
+    return nullptr;
+}
+
+inline std::vector<int> errorCodes(const std::vector<EventPtr> &log)
+{
+    std::vector<int> out;
+    for (const EventPtr &e : log)
+        if (e->type == VYN_EVENT_ERROR)
+            out.push_back(e->data.error);
+    return out;
+}
