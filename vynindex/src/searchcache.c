@@ -20,20 +20,13 @@
 
 #include "crc32.h"
 #include "mediadb_internal.h"
+#include "searchcache.h"
 
 #define CACHE_MAGIC "VYN-MANAGER-INDEX"
 #define CACHE_MAGIC_SIZE 18
 #define CACHE_LENGTH_OFFSET 30
-#define CACHE_HEADER_SIZE 38
 #define UNREADABLE_CRC 0xFFFFFFFFu
 #define STREAM_BUFFER_SIZE (1 << 20)
-
-typedef struct cache_header {
-    uint32_t version;
-    uint32_t db_crc;
-    uint32_t alternatives_crc;
-    uint64_t length;
-} cache_header_t;
 
 void clear_search_index(vyn_media_db_t *h)
 {
@@ -48,7 +41,7 @@ static uint32_t alternatives_crc_of(const vyn_media_db_t *h)
                : 0;
 }
 
-static int read_header(tst_input_t *in, cache_header_t *header)
+int search_cache_read_header(tst_input_t *in, search_cache_header_t *header)
 {
     char magic[CACHE_MAGIC_SIZE];
     int rc = tst_input_read(in, magic, sizeof magic);
@@ -69,7 +62,7 @@ static int read_header(tst_input_t *in, cache_header_t *header)
  * catalogue, alternatives file or format would be thrown away after
  * loading anyway. */
 static int header_is_current(const vyn_media_db_t *h,
-                             const cache_header_t *header, uint64_t length)
+                             const search_cache_header_t *header, uint64_t length)
 {
     return header->length == length && header->version == VYN_CACHE_VERSION &&
            header->db_crc == crc32_calc_from_file(h->dbfilename) &&
@@ -80,8 +73,8 @@ static int read_cache(vyn_media_db_t *h, FILE *stream, uint64_t length)
 {
     tst_input_t in;
     tst_input_from_stream(&in, stream, length);
-    cache_header_t header;
-    int rc = read_header(&in, &header);
+    search_cache_header_t header;
+    int rc = search_cache_read_header(&in, &header);
     if (rc != 0)
         return rc;
     if (!header_is_current(h, &header, length))

@@ -39,7 +39,7 @@ extern "C" {
 
 /* One catalogue song.  The texts live in the same block as the record and
  * stay valid until the catalogue is closed. */
-typedef struct vyn_song_info {
+typedef struct vyn_song_info_record {
     int32_t num;
     int32_t type;
     int32_t voice;

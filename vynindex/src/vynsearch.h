@@ -39,10 +39,10 @@ extern "C" {
 #define VYN_WEIGHT_EXACT_TITLE 0x800000u
 #define VYN_ENTRY_NUMBER_MASK 0xFFFFFu
 
-typedef struct vyn_index_tag {
+typedef struct vyn_index_tag_record {
     char name[VYN_INDEX_TAG_NAME_SIZE];
     tst_t *tree;
-    struct vyn_index_tag *next;
+    struct vyn_index_tag_record *next;
 } vyn_index_tag_t;
 
 typedef struct vyn_index {
