@@ -99,6 +99,7 @@ public:
     // Discovery
     QByteArray replyDatagram = discoveryReply(0x00030001);
     bool answerDiscovery = true;
+    int repliesPerDatagram = 1;
     int datagrams = 0;
     QByteArray lastDatagram;
 
@@ -162,7 +163,7 @@ private:
             udp.readDatagram(d.data(), d.size(), &from, &port);
             ++datagrams;
             lastDatagram = d;
-            if (answerDiscovery)
+            for (int i = 0; answerDiscovery && i < repliesPerDatagram; ++i)
                 udp.writeDatagram(replyDatagram, from, port);
         }
     }
