@@ -102,7 +102,9 @@ inline bool writeCatalogue(const QString &path, const QVector<CatalogueSong> &so
         sqlite3_close(db);
         return false;
     }
-    bool ok = exec(db, "CREATE TABLE media_info (num INTEGER, type INTEGER, voice INTEGER,"
+    // The file is thrown away after the test: no need to wait for the disk.
+    bool ok = exec(db, "PRAGMA synchronous=OFF;") && exec(db, "PRAGMA journal_mode=MEMORY;")
+              && exec(db, "CREATE TABLE media_info (num INTEGER, type INTEGER, voice INTEGER,"
                        " bvocal INTEGER, release INTEGER, key INTEGER, tempo INTEGER,"
                        " genre INTEGER, duration INTEGER, aux_value INTEGER, aux_text TEXT,"
                        " title TEXT, singer TEXT, spare1 TEXT, spare2 TEXT, movie TEXT);")
