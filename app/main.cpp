@@ -202,7 +202,7 @@ int main(int argc, char* argv[])
         bgaServer->setDevice(karctrl->device());
 #endif
 #ifdef VYN_HAVE_SETTINGS_DIALOG
-        settingsDialog = std::make_unique<SettingsDialog>(&settings);
+        settingsDialog = std::make_unique<SettingsDialog>(settings);
 #endif
 
         qmlRegisterType<KarCtrl>("Orlenta", 1, 0, "KarCtrl");

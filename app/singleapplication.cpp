@@ -23,6 +23,13 @@ SingleApplication::SingleApplication(int& argc, char** argv, const QString& key)
     : QApplication(argc, argv)
 {
     m_sharedMemory.setKey(key);
+    {
+        // A copy that crashed leaves its segment behind with nobody attached.
+        // Attaching and detaching once removes such a segment (the last one
+        // to detach removes it) and leaves a live instance's segment alone.
+        QSharedMemory stale(key);
+        stale.attach();
+    }
     if (m_sharedMemory.attach(QSharedMemory::ReadWrite)) {
         m_running = true;
         return;
