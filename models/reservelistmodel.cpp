@@ -10,9 +10,10 @@ ReserveListModel::ReserveListModel(QObject *parent, MediaDB *mediaDB)
 
 ReserveListModel::~ReserveListModel() = default;
 
-int ReserveListModel::rowCount(const QModelIndex &) const
+int ReserveListModel::rowCount(const QModelIndex &parent) const
 {
-    return int(m_items.size());
+    // Rows have no children; a view that asks below a row must hear so.
+    return parent.isValid() ? 0 : int(m_items.size());
 }
 
 const vyn_song_info_t *ReserveListModel::songForRow(int row) const

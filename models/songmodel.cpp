@@ -11,9 +11,10 @@ SongModel::SongModel(QObject *parent, MediaDB *mediaDB)
 
 SongModel::~SongModel() = default;
 
-int SongModel::rowCount(const QModelIndex &) const
+int SongModel::rowCount(const QModelIndex &parent) const
 {
-    return int(m_index.size());
+    // Rows have no children; a view that asks below a row must hear so.
+    return parent.isValid() ? 0 : int(m_index.size());
 }
 
 const vyn_song_info_t *SongModel::songForRow(int row) const
