@@ -1,0 +1,398 @@
+// The adapter against the simulated device: every signal with its
+// arguments, the error kinds, and the handshake as the adapter sees it.
+
+#include "datafolder.h"
+#include "devsimprocess.h"
+#include "vyndevicecontrol.h"
+
+#include "vynapi.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString deviceAddress = QStringLiteral("127.0.0.1");
+const QString refusingDeviceAddress = QStringLiteral("127.0.0.2");
+
+// True once some emission recorded by spy satisfies matches.
+template <typename Predicate>
+bool waitForEmission(QSignalSpy &spy, Predicate matches, int timeoutMs = 5000)
+{
+    return QTest::qWaitFor(
+        [&] { return std::any_of(spy.constBegin(), spy.constEnd(), matches); }, timeoutMs);
+}
+
+std::vector<int> firstSongs(const QString &catalogue, int count)
+{
+    std::vector<int> songs;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT num FROM media_info ORDER BY num LIMIT ?;", -1, &stmt,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_int(stmt, 1, count);
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                songs.push_back(sqlite3_column_int(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return songs;
+}
+
+int countInFile(const QString &path, const QByteArray &needle)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().count(needle);
+}
+
+} // namespace
+
+class TestVynDeviceControl : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void handshakeDownloadsCatalogue();
+    void secondHandshakeKeepsCatalogue();
+    void subscriptionReportsReserveListAndPlayer();
+    void reserveListCarriesLineOptions();
+    void reserveModifyChangesEntry();
+    void playerState_data();
+    void playerState();
+    void longPlayerStateDecodesUtf8_data();
+    void longPlayerStateDecodesUtf8();
+    void blackList();
+    void topListAndCounter();
+    void deviceErrorLineIsOtherError();
+    void lostConnectionIsConnectionError();
+    void notKaraokeModeError();
+
+private:
+    bool goOnline(const QString &address);
+    bool roundTrip();
+
+    QTemporaryDir home;
+    QTemporaryDir simFolder;
+    QString logPath;
+    DevSimProcess devsim;
+    std::unique_ptr<VynDeviceControl> device;
+    std::vector<int> songs;
+};
+
+void TestVynDeviceControl::initTestCase()
+{
+#ifndef VYN_DEVSIM_PATH
+    QSKIP("the simulated device is not part of this build");
+#else
+    QVERIFY(home.isValid() && simFolder.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
+    QVERIFY(QDir().mkpath(dataFolderPath()));
+
+    logPath = simFolder.filePath(QStringLiteral("received.log"));
+    QString error;
+    QVERIFY2(devsim.start(QStringLiteral(VYN_DEVSIM_PATH), deviceAddress,
+                          simFolder.filePath(QStringLiteral("device")),
+                          {QStringLiteral("--songs"), QStringLiteral("40"),
+                           QStringLiteral("--firmware"), QStringLiteral("3.2.1"),
+                           QStringLiteral("--state-interval"), QStringLiteral("600000"),
+                           QStringLiteral("--log"), logPath},
+                          &error),
+             qPrintable(error));
+    device = std::make_unique<VynDeviceControl>();
+#endif
+}
+
+void TestVynDeviceControl::cleanup()
+{
+    if (device)
+        device->disconnect();
+}
+
+bool TestVynDeviceControl::goOnline(const QString &address)
+{
+    device->setIpAddress(address);
+    device->connect();
+    return QTest::qWaitFor([this] { return device->state() == VYN_STATE_ONLINE; }, 10000);
+}
+
+// The device answers in order: once the counter request is answered,
+// everything it said about earlier commands has been emitted.
+bool TestVynDeviceControl::roundTrip()
+{
+    QSignalSpy counter(device.get(), &VynDeviceControl::songCounterChanged);
+    return device->querySongCounter() == 0 && counter.wait(5000);
+}
+
+void TestVynDeviceControl::handshakeDownloadsCatalogue()
+{
+    QStringList order;
+    VynDeviceControl *dev = device.get();
+    connect(dev, &VynDeviceControl::fwInfoAvailable, this, [&] { order << QStringLiteral("fw"); });
+    connect(dev, &VynDeviceControl::databaseDownloadStarted, this,
+            [&] { order << QStringLiteral("started"); });
+    connect(dev, &VynDeviceControl::databaseDownloadProgress, this, [&](int current, int total) {
+        if (current == total)
+            order << QStringLiteral("complete");
+    });
+    connect(dev, &VynDeviceControl::connectionStateChanged, this,
+            [&] { order << QStringLiteral("state %1").arg(device->state()); });
+    QSignalSpy progress(dev, &VynDeviceControl::databaseDownloadProgress);
+
+    QVERIFY(!QFile::exists(device->dbFilePath()));
+    QVERIFY(goOnline(deviceAddress));
+    QCOMPARE(order, (QStringList{"fw", "started", "complete", "state 4"}));
+    QCOMPARE(device->fwinfo(), VynFwInfo(3, 2, 1));
+    QCOMPARE(device->clientIpAddress(), deviceAddress);
+    QCOMPARE(device->error(), VynDeviceControl::NoError);
+
+    QVERIFY(!progress.isEmpty());
+    const QList<QVariant> last = progress.last();
+    const qint64 size = QFileInfo(device->dbFilePath()).size();
+    QVERIFY(size > 0);
+    QCOMPARE(last.at(0).toInt(), int(size));
+    QCOMPARE(last.at(1).toInt(), int(size));
+    QVERIFY(QFileInfo(device->alternativesFilePath()).size() > 0);
+
+    songs = firstSongs(device->dbFilePath(), 3);
+    QCOMPARE(songs.size(), size_t(3));
+    disconnect(dev, nullptr, this, nullptr);
+}
+
+void TestVynDeviceControl::secondHandshakeKeepsCatalogue()
+{
+    QSignalSpy started(device.get(), &VynDeviceControl::databaseDownloadStarted);
+    QSignalSpy progress(device.get(), &VynDeviceControl::databaseDownloadProgress);
+    QSignalSpy firmware(device.get(), &VynDeviceControl::fwInfoAvailable);
+    QVERIFY(goOnline(deviceAddress));
+    QCOMPARE(firmware.count(), 1);
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(progress.count(), 0);
+}
+
+void TestVynDeviceControl::subscriptionReportsReserveListAndPlayer()
+{
+    QSignalSpy reserve(device.get(), &VynDeviceControl::reserveListChanged);
+    QSignalSpy player(device.get(), &VynDeviceControl::playerStateChanged);
+    QVERIFY(goOnline(deviceAddress));
+    // Nothing was asked: the device tells a new subscriber on its own.
+    QVERIFY(reserve.count() > 0 || reserve.wait(5000));
+    QVERIFY(player.count() > 0 || player.wait(5000));
+    QCOMPARE(player.first().size(), 7);
+}
+
+void TestVynDeviceControl::reserveListCarriesLineOptions()
+{
+    QVERIFY(goOnline(deviceAddress));
+    QSignalSpy reserve(device.get(), &VynDeviceControl::reserveListChanged);
+    QCOMPARE(device->reserveClear(), 0);
+    QCOMPARE(device->reserveSong(songs[0], 1, -2, 3, LineCountOption::FourLines, false), 0);
+    QCOMPARE(device->reserveSong(songs[1], 0, 0, 2, LineCountOption::TwoLines, false), 0);
+    QCOMPARE(device->reserveSong(songs[2], -6, 7, 0, LineCountOption::Default, true), 0);
+
+    const ReserveSongParametersContainer expected{
+        {songs[2], -6, 7, 0, LineCountOption::Default},
+        {songs[0], 1, -2, 3, LineCountOption::FourLines},
+        {songs[1], 0, 0, 2, LineCountOption::TwoLines},
+    };
+    QVERIFY(waitForEmission(reserve, [&](const QList<QVariant> &args) {
+        return args.at(0).value<ReserveSongParametersContainer>() == expected;
+    }));
+
+    // An emptied list is reported too.
+    reserve.clear();
+    QCOMPARE(device->reserveClear(), 0);
+    QVERIFY(waitForEmission(reserve, [](const QList<QVariant> &args) {
+        return args.at(0).value<ReserveSongParametersContainer>().empty();
+    }));
+}
+
+void TestVynDeviceControl::reserveModifyChangesEntry()
+{
+    QVERIFY(goOnline(deviceAddress));
+    QSignalSpy reserve(device.get(), &VynDeviceControl::reserveListChanged);
+    QCOMPARE(device->reserveSong(songs[0], 0, 0, 2, LineCountOption::Default, false), 0);
+    QCOMPARE(device->reserveModifyKey(0, 3), 0);
+    QCOMPARE(device->reserveModifyTempo(0, -4), 0);
+    QCOMPARE(device->reserveModifyMelody(0, 1), 0);
+    QCOMPARE(device->reserveModifyLineCount(0, LineCountOption::FourLines), 0);
+    const ReserveSongParametersContainer expected{
+        {songs[0], 3, -4, 1, LineCountOption::FourLines}};
+    QVERIFY(waitForEmission(reserve, [&](const QList<QVariant> &args) {
+        return args.at(0).value<ReserveSongParametersContainer>() == expected;
+    }));
+    QCOMPARE(device->reserveClear(), 0);
+    QVERIFY(roundTrip());
+}
+
+void TestVynDeviceControl::playerState_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QVariantList>("expected");
+    QTest::newRow("running") << QByteArray("player-state running 12 1 -2 3 _ 65 240")
+                             << QVariantList{true, 65, 240, 12, 1, -2, 3};
+    QTest::newRow("paused, nothing else")
+        << QByteArray("player-state paused") << QVariantList{false, -1, -1, -1, 0, 0, 0};
+    QTest::newRow("stopped with a song")
+        << QByteArray("player-state stopped 7 0 0 2 x 0 200")
+        << QVariantList{false, 0, 200, 7, 0, 0, 2};
+}
+
+void TestVynDeviceControl::playerState()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QVariantList, expected);
+    QVERIFY(goOnline(deviceAddress));
+    QSignalSpy player(device.get(), &VynDeviceControl::playerStateChanged);
+    QVERIFY(devsim.control("send " + line));
+    QVERIFY(waitForEmission(player, [&](const QList<QVariant> &args) { return args == expected; }));
+}
+
+void TestVynDeviceControl::longPlayerStateDecodesUtf8_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("num");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("artist");
+    QTest::newRow("artist and title")
+        << QByteArray("player-state-long\trunning\t4321\tАлла Пугачёва\tМиллион алых роз\t240\t12")
+        << 4321 << QStringLiteral("Миллион алых роз") << QStringLiteral("Алла Пугачёва");
+    QTest::newRow("empty artist field")
+        << QByteArray("player-state-long\tpaused\t77\t\tОчи чёрные\t180\t3") << 77
+        << QStringLiteral("Очи чёрные") << QString();
+}
+
+void TestVynDeviceControl::longPlayerStateDecodesUtf8()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, num);
+    QFETCH(QString, title);
+    QFETCH(QString, artist);
+    QVERIFY(goOnline(deviceAddress));
+    QSignalSpy player(device.get(), &VynDeviceControl::playerStateLongChanged);
+    QVERIFY(devsim.control("send " + line));
+    QVERIFY(player.wait(5000));
+    QCOMPARE(player.first(), (QVariantList{num, title, artist}));
+}
+
+void TestVynDeviceControl::blackList()
+{
+    QVERIFY(goOnline(deviceAddress));
+    QSignalSpy list(device.get(), &VynDeviceControl::blackListChanged);
+    QSignalSpy enabled(device.get(), &VynDeviceControl::blackListStateChanged);
+    auto listIs = [](std::vector<int> numbers) {
+        return [numbers](const QList<QVariant> &args) {
+            return args.at(0).value<std::vector<int>>() == numbers;
+        };
+    };
+
+    QCOMPARE(device->blackListClear(), 0);
+    QCOMPARE(device->blackListAdd({5, 9, 1200}), 0);
+    QVERIFY(waitForEmission(list, listIs({5, 9, 1200})));
+    QCOMPARE(device->blackListRemove({9}), 0);
+    QCOMPARE(device->blackListFetch(), 0);
+    QVERIFY(waitForEmission(list, listIs({5, 1200})));
+
+    QCOMPARE(device->blackListEnable(true), 0);
+    QVERIFY(waitForEmission(enabled, [](const QList<QVariant> &a) { return a.at(0).toBool(); }));
+    enabled.clear();
+    QCOMPARE(device->blackListEnable(false), 0);
+    QCOMPARE(device->blackListStateFetch(), 0);
+    QVERIFY(waitForEmission(enabled, [](const QList<QVariant> &a) { return !a.at(0).toBool(); }));
+
+    // Nothing to add is nothing to send.
+    const int addsBefore = countInFile(logPath, "blacklist-add");
+    QCOMPARE(device->blackListAdd({}), 0);
+    QCOMPARE(device->blackListRemove({}), 0);
+    QVERIFY(roundTrip());
+    QCOMPARE(countInFile(logPath, "blacklist-add"), addsBefore);
+    QCOMPARE(countInFile(logPath, "blacklist-remove"), 1);
+    QCOMPARE(device->blackListClear(), 0);
+}
+
+void TestVynDeviceControl::topListAndCounter()
+{
+    QVERIFY(goOnline(deviceAddress));
+    QSignalSpy top(device.get(), &VynDeviceControl::topListChanged);
+    QSignalSpy counter(device.get(), &VynDeviceControl::songCounterChanged);
+    QVERIFY(devsim.control("send top-list 12 0 34"));
+    QVERIFY(devsim.control("send counter 77"));
+    QVERIFY(waitForEmission(counter, [](const QList<QVariant> &a) { return a.at(0).toInt() == 77; }));
+    QCOMPARE(top.count(), 1);
+    QCOMPARE(top.first().at(0).value<std::vector<int>>(), (std::vector<int>{12, 34}));
+
+    // The device's own answers arrive the same way.
+    counter.clear();
+    QCOMPARE(device->querySongCounter(), 0);
+    QVERIFY(counter.wait(5000));
+    QVERIFY(counter.first().at(0).toInt() >= 0);
+}
+
+void TestVynDeviceControl::deviceErrorLineIsOtherError()
+{
+    QVERIFY(goOnline(deviceAddress));
+    QSignalSpy errors(device.get(), &VynDeviceControl::errorOccurred);
+    QVERIFY(devsim.control("send error busy"));
+    QVERIFY(errors.wait(5000));
+    QVERIFY(roundTrip());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(device->error(), VynDeviceControl::OtherError);
+    QCOMPARE(device->errorCode(), -110);
+    QCOMPARE(device->errorDescription(), QString());
+    QCOMPARE(device->state(), int(VYN_STATE_ONLINE));
+
+    device->disconnect();
+    QCOMPARE(device->error(), VynDeviceControl::NoError);
+    QCOMPARE(device->errorCode(), 0);
+    QCOMPARE(device->errorDescription(), QString());
+}
+
+void TestVynDeviceControl::lostConnectionIsConnectionError()
+{
+    QVERIFY(goOnline(deviceAddress));
+    QSignalSpy errors(device.get(), &VynDeviceControl::errorOccurred);
+    QVERIFY(devsim.control("drop"));
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(device->error(), VynDeviceControl::ConnectionError);
+    QCOMPARE(device->errorCode(), -102);
+    QCOMPARE(device->errorDescription(), QStringLiteral("Connection error"));
+    QCOMPARE(device->state(), int(VYN_STATE_ERROR));
+}
+
+void TestVynDeviceControl::notKaraokeModeError()
+{
+    QTemporaryDir folder;
+    DevSimProcess refusing;
+    QString error;
+    QVERIFY2(refusing.start(QStringLiteral(VYN_DEVSIM_PATH), refusingDeviceAddress,
+                            folder.filePath(QStringLiteral("device")),
+                            {QStringLiteral("--songs"), QStringLiteral("40"),
+                             QStringLiteral("--not-karaoke")},
+                            &error),
+             qPrintable(error));
+    QVERIFY(goOnline(refusingDeviceAddress));
+    QSignalSpy errors(device.get(), &VynDeviceControl::errorOccurred);
+    QCOMPARE(device->reserveSong(songs[0], 0, 0, 2, LineCountOption::Default, false), 0);
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(device->error(), VynDeviceControl::KaraokeModeError);
+    QCOMPARE(device->errorCode(), -111);
+    QCOMPARE(device->errorDescription(), QStringLiteral("Please switch device to the Karaoke mode"));
+    QCOMPARE(device->state(), int(VYN_STATE_ONLINE));
+}
+
+QTEST_GUILESS_MAIN(TestVynDeviceControl)
+#include "tst_vyndevicecontrol.moc"
