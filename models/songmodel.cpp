@@ -189,6 +189,8 @@ void SongModel::rebuildIndex()
 
 void SongModel::refreshSongs(bool opened)
 {
+    if (m_items.empty())
+        return;
     for (const auto &item : m_items)
         item->setSong(mediaDB()->getSongByNumber(item->num()));
     // A new catalogue brings new ranks, and the sorted insertion relies on
