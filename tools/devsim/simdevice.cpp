@@ -48,7 +48,7 @@ void SimDevice::seedTopList()
 {
     // A device that has been in use: a few songs were sung many times.
     const QVector<int> &numbers = m_catalogue.numbers();
-    const int picks = std::min(25, int(numbers.size()));
+    const int picks = std::min(kTopListLength / 2, int(numbers.size()));
     m_counter = 1000;
     for (int i = 0; i < picks; ++i) {
         const int num = numbers.at(int(qint64(i) * 7919 % numbers.size()));

@@ -31,7 +31,14 @@ SimServer::SimServer(const SimOptions &options, QObject *parent) : QObject(paren
     connect(&m_silentTimer, &QTimer::timeout, this, [this] { setSilent(true); });
 }
 
-SimServer::~SimServer() = default;
+SimServer::~SimServer()
+{
+    // Sessions first: they talk to the device, which goes before the
+    // server's children would.
+    const QList<SimSession *> sessions = m_sessions;
+    m_sessions.clear();
+    qDeleteAll(sessions);
+}
 
 bool SimServer::start(QString *error)
 {

@@ -48,6 +48,7 @@ public:
 
     const SimOptions &options() const { return m_options; }
     SimDevice *device() const { return m_device.get(); }
+    const SimCatalogue &catalogue() const { return m_catalogue; }
     const SimServedFile &catalogueFile() const { return m_catalogueFile; }
     const SimServedFile &alternativesFile() const { return m_alternativesFile; }
     bool isSilent() const { return m_silent; }
