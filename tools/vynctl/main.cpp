@@ -4,6 +4,7 @@
 #include "vynctlsession.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 #include <cstdio>
@@ -18,13 +19,17 @@ int main(int argc, char *argv[])
     QString error;
     bool help = false;
     if (!parseVynCtlOptions(app.arguments().mid(1), &options, &error, &help)) {
-        QTextStream(stderr) << "vynctl: " << error << "\n\n" << vynCtlUsage();
+        QTextStream(stderr) << "vynctl: " << error << "\nTry 'vynctl --help'.\n";
         return ExitBadArgument;
     }
     if (help) {
         QTextStream(stdout) << vynCtlUsage();
         return ExitOk;
     }
+    // The adapter's diagnostics are for the application's log file; here
+    // they would bury the answer.
+    if (!options.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     try {
         VynCtlSession session(options);
         return session.run();

@@ -10,7 +10,7 @@ namespace {
 
 const char usageText[] =
     "Usage: vynctl --host IPv4 [--data DIR] [--timeout SEC] [--json]\n"
-    "              [--min-firmware X.Y.Z] COMMAND [ARGS]\n"
+    "              [--min-firmware X.Y.Z] [--verbose] COMMAND [ARGS]\n"
     "\n"
     "Commands:\n"
     "  status                     connect, print firmware, catalogue and state\n"
@@ -53,12 +53,13 @@ public:
         return args.removeAll(QStringLiteral("--") + name) > 0;
     }
 
-    // Returns false when the option is there without a value.
+    // Returns false when the option is there without a value.  Given more
+    // than once, the last one counts, as scripts append to a base command.
     bool value(const QString &name, QString *out, bool *present)
     {
         const QString option = QStringLiteral("--") + name;
         *present = false;
-        for (int i = 0; i < args.size(); ++i) {
+        for (int i = 0; i < args.size();) {
             if (args[i] == option) {
                 if (i + 1 >= args.size())
                     return false;
@@ -66,13 +67,12 @@ public:
                 args.removeAt(i + 1);
                 args.removeAt(i);
                 *present = true;
-                return true;
-            }
-            if (args[i].startsWith(option + QLatin1Char('='))) {
+            } else if (args[i].startsWith(option + QLatin1Char('='))) {
                 *out = args[i].mid(option.size() + 1);
                 args.removeAt(i);
                 *present = true;
-                return true;
+            } else {
+                ++i;
             }
         }
         return true;
@@ -229,6 +229,7 @@ bool parseVynCtlOptions(const QStringList &arguments, VynCtlOptions *o, QString 
         return true;
 
     o->json = reader.flag(QStringLiteral("json"));
+    o->verbose = reader.flag(QStringLiteral("verbose"));
     o->priority = reader.flag(QStringLiteral("priority"));
     o->force = reader.flag(QStringLiteral("force"));
 

@@ -16,6 +16,7 @@ struct VynCtlOptions
     QString dataFolder;       // empty: the application's data folder
     int timeoutMs = 10000;    // for reaching the device and for each reply
     bool json = false;
+    bool verbose = false;     // show the adapter's debug messages
     bool force = false;       // sync: download even when current
     bool hasMinimumFirmware = false;
     int minimumFirmware[3] = {0, 0, 0};

@@ -95,6 +95,8 @@ int VynCtlSession::run()
     }
 
     watchDevice();
+    if (o.command == QLatin1String("events"))
+        attachEventPrinter();
     if (!reachDevice())
         return failFromDeviceError();
     const int code = runCommand();
@@ -152,8 +154,9 @@ void VynCtlSession::onErrorOccurred()
         ++deviceErrors;
         if (o.command != QLatin1String("events")) {
             const QString description = device->errorDescription();
-            err << "vynctl: the device refused a command (" << code << ")"
-                << (description.isEmpty() ? QString() : QStringLiteral(": ") + description)
+            const char *meaning = vyn_strerror(code);
+            err << "vynctl: the device refused a command (" << code << "): "
+                << (description.isEmpty() ? QString::fromUtf8(meaning ? meaning : "") : description)
                 << '\n';
             err.flush();
         }
@@ -335,10 +338,13 @@ int VynCtlSession::sync()
     return ExitOk;
 }
 
-int VynCtlSession::events()
+void VynCtlSession::attachEventPrinter()
 {
     VynDeviceControl *dev = device.get();
     auto show = [this](const VynCtlRecord &record) {
+        // One tick may bring several events; --count is exact all the same.
+        if (o.eventCount != 0 && eventsPrinted >= o.eventCount)
+            return;
         print(record);
         ++eventsPrinted;
     };
@@ -367,25 +373,28 @@ int VynCtlSession::events()
                      });
     QObject::connect(dev, &VynDeviceControl::songCounterChanged, this,
                      [show](int value) { show(counterRecord(value)); });
-    QObject::connect(dev, &VynDeviceControl::topListChanged, this,
-                     [show](const std::vector<int> &n) { show(numberListRecord(QStringLiteral("top-list"), n)); });
+    QObject::connect(dev, &VynDeviceControl::topListChanged, this, [show](const std::vector<int> &n) {
+        show(numberListRecord(QStringLiteral("top-list"), n));
+    });
     QObject::connect(dev, &VynDeviceControl::blackListStateChanged, this,
                      [show](bool enabled) { show(blackListStateRecord(enabled)); });
-    QObject::connect(dev, &VynDeviceControl::blackListChanged, this,
-                     [show](const std::vector<int> &n) { show(numberListRecord(QStringLiteral("blacklist"), n)); });
+    QObject::connect(dev, &VynDeviceControl::blackListChanged, this, [show](const std::vector<int> &n) {
+        show(numberListRecord(QStringLiteral("blacklist"), n));
+    });
+}
 
-    // The link came up before these receivers existed.
-    show(connectionRecord(device->state()));
-    show(firmwareRecord(device->fwinfo()));
-
-    // Lost links come back by themselves; only a stop ends the listing.
-    deviceFailed = false;
+int VynCtlSession::events()
+{
+    // A lost link comes back by itself (the error is printed as an event);
+    // only the user, the event count or a lasting error ends the listing.
     const int limit = o.eventCount;
     while (!interrupted && (limit == 0 || eventsPrinted < limit)) {
+        if (deviceFailed) {
+            if (device->error() != VynDeviceControl::ConnectionError)
+                return failFromDeviceError();
+            deviceFailed = false;
+        }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        if (deviceFailed && device->error() != VynDeviceControl::ConnectionError)
-            return failFromDeviceError();
-        deviceFailed = false;
     }
     return ExitOk;
 }

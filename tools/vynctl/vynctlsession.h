@@ -37,6 +37,7 @@ public:
 
 private:
     void watchDevice();
+    void attachEventPrinter();
     bool reachDevice();
     int runCommand();
 

@@ -1,0 +1,367 @@
+// vynctl run as a program against the simulated device: what it prints and
+// how it exits.
+
+#include "devsimprocess.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace {
+
+const QString deviceAddress = QStringLiteral("127.0.0.3");
+const QString refusingDeviceAddress = QStringLiteral("127.0.0.4");
+// Nothing answers here inside the test's network namespace.
+const QString silentAddress = QStringLiteral("127.0.0.9");
+const int songCount = 30;
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    QJsonObject json(int line = 0) const
+    {
+        return QJsonDocument::fromJson(out.split('\n').value(line)).object();
+    }
+};
+
+std::vector<int> firstSongs(const QString &catalogue, int count)
+{
+    std::vector<int> songs;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT num FROM media_info ORDER BY num LIMIT ?;", -1, &stmt,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_int(stmt, 1, count);
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                songs.push_back(sqlite3_column_int(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return songs;
+}
+
+QList<int> entryNumbers(const QJsonObject &reserveList)
+{
+    QList<int> numbers;
+    for (const QJsonValue &entry : reserveList.value(QStringLiteral("entries")).toArray())
+        numbers << entry.toObject().value(QStringLiteral("num")).toInt();
+    return numbers;
+}
+
+} // namespace
+
+class TestVynCtl : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void badArguments_data();
+    void badArguments();
+    void unreachableDevice();
+    void statusReportsFirmwareAndCatalogue();
+    void syncDownloadsOnlyWhenAsked();
+    void reserveListCommands();
+    void blackListCommands();
+    void counterAndTopList();
+    void refusedFirmware();
+    void eventsStopAfterCount();
+    void eventsStopOnInterrupt();
+    void notKaraokeMode();
+
+private:
+    Run vynctl(const QString &host, const QStringList &arguments);
+
+    QTemporaryDir folder;
+    QString clientData;
+    DevSimProcess devsim;
+    std::vector<int> songs;
+};
+
+Run TestVynCtl::vynctl(const QString &host, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(VYNCTL_PATH),
+            QStringList{QStringLiteral("--host"), host, QStringLiteral("--data"), clientData,
+                        QStringLiteral("--timeout"), QStringLiteral("5")}
+                + arguments);
+    Run run;
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = p.readAllStandardOutput();
+    run.err = p.readAllStandardError();
+    return run;
+}
+
+void TestVynCtl::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    clientData = folder.filePath(QStringLiteral("client"));
+#ifndef VYN_DEVSIM_PATH
+    QSKIP("the simulated device is not part of this build");
+#else
+    QString error;
+    QVERIFY2(devsim.start(QStringLiteral(VYN_DEVSIM_PATH), deviceAddress,
+                          folder.filePath(QStringLiteral("device")),
+                          {QStringLiteral("--songs"), QString::number(songCount),
+                           QStringLiteral("--firmware"), QStringLiteral("3.2.1"),
+                           QStringLiteral("--state-interval"), QStringLiteral("600000")},
+                          &error),
+             qPrintable(error));
+#endif
+}
+
+void TestVynCtl::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("no command") << QStringList() << QByteArray("no command");
+    QTest::newRow("unknown command") << QStringList{"dance"} << QByteArray("unknown command");
+    QTest::newRow("key too high") << QStringList{"play", "12", "--key", "7"} << QByteArray("--key");
+    QTest::newRow("tempo not a number") << QStringList{"reserve", "12", "--tempo", "fast"}
+                                        << QByteArray("--tempo");
+    QTest::newRow("three lines") << QStringList{"play", "12", "--lines", "3"}
+                                 << QByteArray("--lines");
+    QTest::newRow("song zero") << QStringList{"play", "0"} << QByteArray("song number");
+    QTest::newRow("move one position") << QStringList{"move", "1"} << QByteArray("move");
+    QTest::newRow("negative position") << QStringList{"remove", "-1"} << QByteArray("position");
+    QTest::newRow("blacklist word") << QStringList{"blacklist", "add", "five"}
+                                    << QByteArray("song number");
+    QTest::newRow("blacklist action") << QStringList{"blacklist", "toggle"}
+                                      << QByteArray("blacklist action");
+    QTest::newRow("unknown option") << QStringList{"status", "--loud"}
+                                    << QByteArray("unknown option");
+    QTest::newRow("firmware text") << QStringList{"--min-firmware", "3.x", "status"}
+                                   << QByteArray("--min-firmware");
+}
+
+void TestVynCtl::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    const Run run = vynctl(deviceAddress, arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), run.err.constData());
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestVynCtl::unreachableDevice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = vynctl(silentAddress, {QStringLiteral("--timeout"), QStringLiteral("1"),
+                                           QStringLiteral("status")});
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains("no answer from the device at 127.0.0.9"), run.err.constData());
+    QVERIFY(clock.elapsed() < 5000);
+
+    // Nor are addresses that reach more than one machine taken.
+    for (const char *address : {"255.255.255.255", "239.0.0.1", "10.1.2.255", "abc"}) {
+        const Run refused = vynctl(QString::fromLatin1(address), {QStringLiteral("status")});
+        QCOMPARE(refused.exitCode, 2);
+    }
+}
+
+void TestVynCtl::statusReportsFirmwareAndCatalogue()
+{
+    const Run run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("status")});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject status = run.json();
+    QCOMPARE(status.value(QStringLiteral("kind")).toString(), QStringLiteral("status"));
+    QCOMPARE(status.value(QStringLiteral("firmware")).toString(), QStringLiteral("3.2.1"));
+    QCOMPARE(status.value(QStringLiteral("state")).toString(), QStringLiteral("online"));
+    QCOMPARE(status.value(QStringLiteral("songs")).toInt(), songCount);
+    const QString catalogue = QDir(clientData).filePath(QStringLiteral("content.db"));
+    QCOMPARE(status.value(QStringLiteral("catalogue")).toString(), catalogue);
+    QCOMPARE(status.value(QStringLiteral("catalogueBytes")).toInt(), int(QFileInfo(catalogue).size()));
+
+    songs = firstSongs(catalogue, 3);
+    QCOMPARE(songs.size(), size_t(3));
+
+    const Run text = vynctl(deviceAddress, {QStringLiteral("status")});
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.out.contains("firmware 3.2.1\n"), text.out.constData());
+    QVERIFY2(text.out.contains(QByteArray::number(songCount) + " songs"), text.out.constData());
+}
+
+void TestVynCtl::syncDownloadsOnlyWhenAsked()
+{
+    const qint64 size = QFileInfo(QDir(clientData).filePath(QStringLiteral("content.db"))).size();
+    const Run current = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("sync")});
+    QCOMPARE(current.exitCode, 0);
+    QCOMPARE(current.json().value(QStringLiteral("downloaded")).toBool(), false);
+
+    const Run forced = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("sync"),
+                                              QStringLiteral("--force")});
+    QCOMPARE(forced.exitCode, 0);
+    QCOMPARE(forced.json().value(QStringLiteral("downloaded")).toBool(), true);
+    QCOMPARE(forced.json().value(QStringLiteral("bytes")).toInt(), int(size));
+    // Not a terminal: no progress bar in the way.
+    QVERIFY(!forced.err.contains('['));
+}
+
+void TestVynCtl::reserveListCommands()
+{
+    QCOMPARE(vynctl(deviceAddress, {QStringLiteral("clear")}).exitCode, 0);
+    const QString a = QString::number(songs[0]);
+    const QString b = QString::number(songs[1]);
+
+    Run run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("reserve"), a,
+                                     QStringLiteral("--key"), QStringLiteral("-2"),
+                                     QStringLiteral("--lines"), QStringLiteral("4")});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject entry = run.json().value(QStringLiteral("entries")).toArray().at(0).toObject();
+    QCOMPARE(entry.value(QStringLiteral("num")).toInt(), songs[0]);
+    QCOMPARE(entry.value(QStringLiteral("key")).toInt(), -2);
+    QCOMPARE(entry.value(QStringLiteral("lines")).toInt(), 4);
+
+    run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("reserve"), b,
+                                 QStringLiteral("--priority")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(entryNumbers(run.json()), (QList<int>{songs[1], songs[0]}));
+
+    run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("move"),
+                                 QStringLiteral("0"), QStringLiteral("1")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(entryNumbers(run.json()), (QList<int>{songs[0], songs[1]}));
+
+    run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("queue")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(entryNumbers(run.json()), (QList<int>{songs[0], songs[1]}));
+
+    run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("remove"), QStringLiteral("0")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(entryNumbers(run.json()), (QList<int>{songs[1]}));
+
+    run = vynctl(deviceAddress, {QStringLiteral("queue")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith("reserve-list 1 song(s): " + b.toLatin1() + " key 0 tempo 0 melody 2 lines 0"),
+             run.out.constData());
+
+    // A song the device does not have is refused by the device.
+    run = vynctl(deviceAddress, {QStringLiteral("reserve"), QStringLiteral("999999")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("refused"), run.err.constData());
+
+    run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("clear")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(entryNumbers(run.json()), QList<int>());
+}
+
+void TestVynCtl::blackListCommands()
+{
+    Run run = vynctl(deviceAddress, {QStringLiteral("blacklist"), QStringLiteral("add"),
+                                     QStringLiteral("5"), QStringLiteral("9")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("blacklist 5 9\n"), run.out.constData());
+
+    run = vynctl(deviceAddress, {QStringLiteral("blacklist"), QStringLiteral("on")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("blacklist-state on\n"), run.out.constData());
+
+    run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("blacklist"),
+                                 QStringLiteral("clear")});
+    QCOMPARE(run.exitCode, 0);
+    // The device never reports an empty list; vynctl still says so.
+    QCOMPARE(run.json(1).value(QStringLiteral("numbers")).toArray(), QJsonArray());
+
+    run = vynctl(deviceAddress, {QStringLiteral("blacklist"), QStringLiteral("off")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("blacklist-state off\nblacklist (empty)\n"), run.out.constData());
+}
+
+void TestVynCtl::counterAndTopList()
+{
+    Run run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("counter")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.json().value(QStringLiteral("kind")).toString(), QStringLiteral("counter"));
+    QVERIFY(run.json().value(QStringLiteral("value")).toInt() >= 0);
+
+    run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("top")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.json().value(QStringLiteral("kind")).toString(), QStringLiteral("top-list"));
+    QVERIFY(run.json().value(QStringLiteral("numbers")).isArray());
+}
+
+void TestVynCtl::refusedFirmware()
+{
+    const Run run = vynctl(deviceAddress, {QStringLiteral("--min-firmware"), QStringLiteral("3.3.0"),
+                                           QStringLiteral("status")});
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.contains("Incompatible device firmware version"), run.err.constData());
+    QVERIFY(run.out.isEmpty());
+
+    QCOMPARE(vynctl(deviceAddress, {QStringLiteral("--min-firmware"), QStringLiteral("3.2.1"),
+                                    QStringLiteral("status")}).exitCode,
+             0);
+}
+
+void TestVynCtl::eventsStopAfterCount()
+{
+    const Run run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("events"),
+                                           QStringLiteral("--count"), QStringLiteral("3")});
+    QCOMPARE(run.exitCode, 0);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(run.json(0).value(QStringLiteral("kind")).toString(), QStringLiteral("firmware"));
+    QCOMPARE(run.json(0).value(QStringLiteral("version")).toString(), QStringLiteral("3.2.1"));
+    QCOMPARE(run.json(1).value(QStringLiteral("kind")).toString(), QStringLiteral("connection"));
+    QCOMPARE(run.json(1).value(QStringLiteral("name")).toString(), QStringLiteral("online"));
+}
+
+void TestVynCtl::eventsStopOnInterrupt()
+{
+    QProcess p;
+    p.start(QStringLiteral(VYNCTL_PATH),
+            {QStringLiteral("--host"), deviceAddress, QStringLiteral("--data"), clientData,
+             QStringLiteral("events")});
+    QVERIFY(QTest::qWaitFor([&] {
+        p.waitForReadyRead(100);
+        return p.peek(4096).contains("connection online");
+    }, 10000));
+    QVERIFY(devsim.control("send counter 42"));
+    QVERIFY(QTest::qWaitFor([&] {
+        p.waitForReadyRead(100);
+        return p.peek(4096).contains("counter 42\n");
+    }, 5000));
+    p.terminate();
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+}
+
+void TestVynCtl::notKaraokeMode()
+{
+    QTemporaryDir other;
+    DevSimProcess refusing;
+    QString error;
+    QVERIFY2(refusing.start(QStringLiteral(VYN_DEVSIM_PATH), refusingDeviceAddress,
+                            other.filePath(QStringLiteral("device")),
+                            {QStringLiteral("--songs"), QString::number(songCount),
+                             QStringLiteral("--not-karaoke")},
+                            &error),
+             qPrintable(error));
+    const Run run = vynctl(refusingDeviceAddress, {QStringLiteral("reserve"),
+                                                   QString::number(songs[0])});
+    QCOMPARE(run.exitCode, 6);
+    QVERIFY2(run.err.contains("Please switch device to the Karaoke mode"), run.err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestVynCtl)
+#include "tst_vynctl.moc"
