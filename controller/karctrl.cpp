@@ -307,43 +307,59 @@ void KarCtrl::onMediaIndexBuildError()
         QMessageBox::Critical);
 }
 
-void KarCtrl::onErrorOccurred()
+KarCtrl::DeviceErrorReaction KarCtrl::reactionToDeviceError(int kind, const QString& description,
+                                                           int code)
 {
-    switch (m_device->error()) {
+    DeviceErrorReaction reaction;
+    switch (kind) {
     case VynDeviceControl::ConnectionError:
         // The client reconnects by itself.
-        setState(error);
+        reaction.entersError = true;
         break;
     case VynDeviceControl::FirmwareVersionError:
-        emit errorOccurred(
+        reaction.entersError = true;
+        reaction.icon = QMessageBox::Critical;
+        reaction.message =
             tr("Karaoke device you are trying to connect to has obsolete firmware version "
                "(2.xx). You can use VYN Manager 2 to connect to that device.\n\n"
                "In order to update device firmware and use VYN Manager 3 you will need to "
                "replace hard drive in karaoke device.\n"
-               "For more details please consult with Orlenta regional representative."),
-            QMessageBox::Critical);
-        setState(error);
+               "For more details please consult with Orlenta regional representative.");
         break;
     case VynDeviceControl::FirmwareInfoError:
     case VynDeviceControl::DatabaseRequestError:
     case VynDeviceControl::DatabaseSyncError:
     case VynDeviceControl::DatabaseDownloadError:
-        emit errorOccurred(
-            formatErrorMessage(QObject::tr("There was an error connecting to device:\n\n%1\n\n"
-                                           "There will be an automatic attempt to reconnect.\n")
-                                   .arg(m_device->errorDescription()),
-                               m_device->errorCode()),
-            QMessageBox::Warning);
-        setState(error);
-        QTimer::singleShot(m_restartDelay, this, &KarCtrl::restart);
+        reaction.entersError = true;
+        reaction.restarts = true;
+        reaction.icon = QMessageBox::Warning;
+        reaction.message = formatErrorMessage(
+            QObject::tr("There was an error connecting to device:\n\n%1\n\n"
+                        "There will be an automatic attempt to reconnect.\n")
+                .arg(description),
+            code);
         break;
     case VynDeviceControl::KaraokeModeError:
-        emit errorOccurred(tr("Please switch device to the Karaoke mode"),
-                           QMessageBox::Information);
+        reaction.icon = QMessageBox::Information;
+        reaction.message = tr("Please switch device to the Karaoke mode");
         break;
     default:
         break;
     }
+    return reaction;
+}
+
+void KarCtrl::onErrorOccurred()
+{
+    const DeviceErrorReaction reaction = reactionToDeviceError(
+        m_device->error(), m_device->errorDescription(), m_device->errorCode());
+    // The message goes out before the state changes.
+    if (!reaction.message.isEmpty())
+        emit errorOccurred(reaction.message, reaction.icon);
+    if (reaction.entersError)
+        setState(error);
+    if (reaction.restarts)
+        QTimer::singleShot(m_restartDelay, this, &KarCtrl::restart);
 }
 
 void KarCtrl::onFwInfoAvailable()

@@ -71,6 +71,17 @@ public:
         QString artist;
     };
 
+    // What the controller does about one device error.
+    struct DeviceErrorReaction {
+        bool entersError = false;
+        QString message; // empty: nothing to show
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool restarts = false; // restart() after restartDelay()
+    };
+    // kind is a VynDeviceControl::Error.
+    static DeviceErrorReaction reactionToDeviceError(int kind, const QString& description,
+                                                     int code);
+
     // The oldest firmware this program can work with: 3.3.31.
     static constexpr int MinFirmwareVersion = 303031;
     static constexpr int FirmwareTooOldCode = 116;

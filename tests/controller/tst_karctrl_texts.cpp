@@ -1,0 +1,420 @@
+// The controller's texts and decisions that need no device: state names,
+// error texts, the reaction to each device error, the newest-month text,
+// the comments import, settings read at start, and the two dialogs.
+#include "controllerharness.h"
+#include "vyndevicecontrol.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString Persist = QStringLiteral("\nShould the error persist, please contact technical support.");
+
+// Runs `act` on the next modal dialog that opens.
+void onNextModal(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start();
+}
+
+QPushButton* buttonWithText(QWidget* parent, const QString& text)
+{
+    for (QPushButton* button : parent->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestKarCtrlTexts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void stateNames_data();
+    void stateNames();
+    void formatErrorMessage_data();
+    void formatErrorMessage();
+    void firmwareTooOldText_data();
+    void firmwareTooOldText();
+    void reactionToDeviceErrors_data();
+    void reactionToDeviceErrors();
+    void lastSongDateText_data();
+    void lastSongDateText();
+    void commentsImport_data();
+    void commentsImport();
+    void startReadsSettings();
+    void startFallsBackToDefaultAddress();
+    void setKarIpIgnoresInvalidAndUnchanged();
+    void preferencesAlwaysWriteAndEmit();
+    void confirmAnswers_data();
+    void confirmAnswers();
+    void askForUserName_data();
+    void askForUserName();
+};
+
+void TestKarCtrlTexts::initTestCase()
+{
+    QVERIFY(ControllerHarness::setUpProcess());
+}
+
+void TestKarCtrlTexts::stateNames_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("discovering") << 0 << "Discovering";
+    QTest::newRow("connecting") << 1 << "Connecting";
+    QTest::newRow("online") << 2 << "Connected";
+    QTest::newRow("offline") << 3 << "Disconnected";
+    QTest::newRow("error") << 4 << "Error";
+    QTest::newRow("downloading") << 5 << "Database downloading";
+    QTest::newRow("indexing") << 6 << "Database indexing";
+    QTest::newRow("ok") << 7 << "Ready";
+    QTest::newRow("out of range") << 8 << "";
+    QTest::newRow("negative") << -1 << "";
+}
+
+void TestKarCtrlTexts::stateNames()
+{
+    QFETCH(int, state);
+    QFETCH(QString, name);
+    ControllerHarness h;
+    QCOMPARE(h.ctrl().state(), KarCtrl::offline);
+    QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
+    h.ctrl().setState(KarCtrl::State(state));
+    QCOMPARE(spy.count(), state == KarCtrl::offline ? 0 : 1);
+    QCOMPARE(h.ctrl().stateName(), name);
+}
+
+void TestKarCtrlTexts::formatErrorMessage_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no code") << "Oops." << 0 << "Oops." + Persist;
+    QTest::newRow("program code") << "Oops." << 112 << "Oops." + Persist + "\n\nError code: 112.";
+    QTest::newRow("client code") << "x" << -105 << "x" + Persist + "\n\nError code: -105.";
+    QTest::newRow("empty message") << "" << 110 << Persist + "\n\nError code: 110.";
+}
+
+void TestKarCtrlTexts::formatErrorMessage()
+{
+    QFETCH(QString, message);
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    QCOMPARE(KarCtrl::formatErrorMessage(message, code), expected);
+}
+
+void TestKarCtrlTexts::firmwareTooOldText_data()
+{
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("patch");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("3.2.5") << 3 << 2 << 5 << "3.02.005";
+    QTest::newRow("3.3.30") << 3 << 3 << 30 << "3.03.030";
+    QTest::newRow("wide numbers") << 12 << 345 << 6789 << "12.345.6789";
+}
+
+void TestKarCtrlTexts::firmwareTooOldText()
+{
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, patch);
+    QFETCH(QString, version);
+    QCOMPARE(KarCtrl::firmwareTooOldMessage(major, minor, patch),
+             "Karaoke device you are trying to connect to has obsolete firmware version " + version
+                 + ".\nIn order to connect to that device please consider firmware upgrade to "
+                   "version 3.03.031 or higher (116).");
+}
+
+void TestKarCtrlTexts::reactionToDeviceErrors_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("entersError");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<bool>("restarts");
+
+    const QString reconnect = QStringLiteral(
+        "There was an error connecting to device:\n\n%1\n\nThere will be an automatic attempt "
+        "to reconnect.\n");
+    const auto recoverable = [&](const char* description, int code) {
+        return reconnect.arg(QLatin1String(description)) + Persist
+               + QStringLiteral("\n\nError code: %1.").arg(code);
+    };
+
+    QTest::newRow("no error") << int(VynDeviceControl::NoError) << 0 << false << "" << 0 << false;
+    QTest::newRow("connection") << int(VynDeviceControl::ConnectionError) << -102 << true << ""
+                                << 0 << false;
+    QTest::newRow("firmware version")
+        << int(VynDeviceControl::FirmwareVersionError) << -107 << true
+        << "Karaoke device you are trying to connect to has obsolete firmware version (2.xx). "
+           "You can use VYN Manager 2 to connect to that device.\n\nIn order to update device "
+           "firmware and use VYN Manager 3 you will need to replace hard drive in karaoke "
+           "device.\nFor more details please consult with Orlenta regional representative."
+        << int(QMessageBox::Critical) << false;
+    QTest::newRow("firmware info")
+        << int(VynDeviceControl::FirmwareInfoError) << -108 << true
+        << recoverable("Failed to request firmware version information", -108)
+        << int(QMessageBox::Warning) << true;
+    QTest::newRow("database request")
+        << int(VynDeviceControl::DatabaseRequestError) << -103 << true
+        << recoverable("Failed to request database", -103) << int(QMessageBox::Warning) << true;
+    QTest::newRow("database sync")
+        << int(VynDeviceControl::DatabaseSyncError) << -104 << true
+        << recoverable("Failed to synchronize database", -104) << int(QMessageBox::Warning)
+        << true;
+    QTest::newRow("database download")
+        << int(VynDeviceControl::DatabaseDownloadError) << -105 << true
+        << recoverable("Failed to download database", -105) << int(QMessageBox::Warning) << true;
+    QTest::newRow("karaoke mode") << int(VynDeviceControl::KaraokeModeError) << -111 << false
+                                  << "Please switch device to the Karaoke mode"
+                                  << int(QMessageBox::Information) << false;
+    QTest::newRow("other") << int(VynDeviceControl::OtherError) << -110 << false << "" << 0
+                           << false;
+    QTest::newRow("unassigned 7") << 7 << -1 << false << "" << 0 << false;
+}
+
+void TestKarCtrlTexts::reactionToDeviceErrors()
+{
+    QFETCH(int, kind);
+    QFETCH(int, code);
+    QFETCH(bool, entersError);
+    QFETCH(QString, message);
+    QFETCH(int, icon);
+    QFETCH(bool, restarts);
+    const KarCtrl::DeviceErrorReaction r = KarCtrl::reactionToDeviceError(
+        kind, VynDeviceControl::errorDescriptionFor(VynDeviceControl::Error(kind)), code);
+    QCOMPARE(r.entersError, entersError);
+    QCOMPARE(r.message, message);
+    if (!message.isEmpty())
+        QCOMPARE(int(r.icon), icon);
+    QCOMPARE(r.restarts, restarts);
+}
+
+void TestKarCtrlTexts::lastSongDateText_data()
+{
+    QTest::addColumn<int>("yearMonth");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("june 2015") << 201506 << "JUNE 2015";
+    QTest::newRow("placeholder release") << 199901 << "JANUARY 1999";
+    QTest::newRow("december") << 202012 << "DECEMBER 2020";
+    QTest::newRow("none") << 0 << "";
+    QTest::newRow("negative") << -201506 << "";
+    QTest::newRow("month 13") << 201513 << "";
+    QTest::newRow("month 0") << 201500 << "";
+}
+
+void TestKarCtrlTexts::lastSongDateText()
+{
+    QFETCH(int, yearMonth);
+    QFETCH(QString, text);
+    QCOMPARE(KarCtrl::lastSongDateText(yearMonth), text);
+}
+
+void TestKarCtrlTexts::commentsImport_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QVariantMap>("expected");
+    QTest::newRow("plain") << QByteArray("12;nice song\n7;too high\n")
+                           << QVariantMap{{"12", "nice song"}, {"7", "too high"}};
+    QTest::newRow("later wins, blanks skipped")
+        << QByteArray("\n12;first\n\n12;second\r\n")
+        << QVariantMap{{"12", "second"}};
+    QTest::newRow("empty parts dropped") << QByteArray(";;5;;five;extra\n")
+                                         << QVariantMap{{"5", "five"}};
+    QTest::newRow("malformed lines")
+        << QByteArray("abc;text\n12\n0x10;hex\n3.5;fraction\n-4;negative\n")
+        << QVariantMap{{"-4", "negative"}};
+    QTest::newRow("utf-8") << QByteArray("30;\xd0\x93\xd0\xbe\xd1\x82\xd0\xbe\xd0\xb2\xd0\xbe\n")
+                           << QVariantMap{{"30", QStringLiteral("Готово")}};
+    QTest::newRow("nothing usable") << QByteArray("x;y\n\n") << QVariantMap();
+}
+
+void TestKarCtrlTexts::commentsImport()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QVariantMap, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("comments.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    ControllerHarness h;
+    QSignalSpy spy(&h.ctrl(), &KarCtrl::importComments);
+    h.ctrl().syncOldComments(path);
+    if (expected.isEmpty()) {
+        QCOMPARE(spy.count(), 0);
+    } else {
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toMap(), expected);
+    }
+    h.ctrl().syncOldComments(dir.filePath(QStringLiteral("missing.txt")));
+    QCOMPARE(spy.count(), expected.isEmpty() ? 0 : 1);
+}
+
+void TestKarCtrlTexts::startReadsSettings()
+{
+    ControllerHarness h;
+    h.settings().setValue(QStringLiteral("kar/volume"), 2);
+    h.settings().setValue(QStringLiteral("view/capitalizeArtists"), false);
+    QSignalSpy volume(&h.ctrl(), &KarCtrl::volumeChanged);
+    QSignalSpy capitalize(&h.ctrl(), &KarCtrl::capitalizeArtistsChanged);
+    QTest::ignoreMessage(QtDebugMsg, "settings ip: \"127.0.0.98\"  volume: 2");
+    QVERIFY(h.start(QStringLiteral("127.0.0.98")));
+    QCOMPARE(h.ctrl().volume(), 2);
+    QCOMPARE(h.ctrl().capitalizeArtists(), false);
+    QCOMPARE(volume.count(), 1);
+    QCOMPARE(capitalize.count(), 1);
+    // The address is taken up 50 ms later, and that starts the connection.
+    QCOMPARE(h.ctrl().karIp(), QString());
+    QSignalSpy ip(&h.ctrl(), &KarCtrl::karIpChanged);
+    QVERIFY(ip.wait(2000));
+    QCOMPARE(ip.at(0).at(0).toString(), QStringLiteral("127.0.0.98"));
+    QCOMPARE(h.ctrl().state(), KarCtrl::discovering);
+}
+
+void TestKarCtrlTexts::startFallsBackToDefaultAddress()
+{
+    ControllerHarness h;
+    h.settings().setValue(QStringLiteral("kar/volume"), 1);
+    // The controller is destroyed before the event loop turns, so the
+    // default address is never contacted.
+    QTest::ignoreMessage(QtDebugMsg, "settings ip: \"192.168.1.100\"  volume: 1");
+    QVERIFY(h.start(QStringLiteral("not an address")));
+}
+
+void TestKarCtrlTexts::setKarIpIgnoresInvalidAndUnchanged()
+{
+    ControllerHarness h;
+    QSignalSpy ip(&h.ctrl(), &KarCtrl::karIpChanged);
+    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    h.ctrl().setKarIp(QStringLiteral("300.1.2.3"));
+    h.ctrl().setKarIp(QString());
+    QCOMPARE(ip.count(), 0);
+    QCOMPARE(state.count(), 0);
+    QCOMPARE(h.ctrl().karIp(), QString());
+
+    h.ctrl().setKarIp(QStringLiteral("127.0.0.97"));
+    QCOMPARE(ip.count(), 1);
+    QCOMPARE(h.ctrl().karIp(), QStringLiteral("127.0.0.97"));
+    QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(), QStringLiteral("127.0.0.97"));
+    QCOMPARE(h.ctrl().state(), KarCtrl::discovering);
+    QCOMPARE(h.ctrl().device()->ip(), QStringLiteral("127.0.0.97"));
+
+    h.ctrl().setKarIp(QStringLiteral("127.0.0.97"));
+    QCOMPARE(ip.count(), 1);
+    QCOMPARE(state.count(), 1);
+}
+
+void TestKarCtrlTexts::preferencesAlwaysWriteAndEmit()
+{
+    ControllerHarness h;
+    QSignalSpy volume(&h.ctrl(), &KarCtrl::volumeChanged);
+    QSignalSpy capitalize(&h.ctrl(), &KarCtrl::capitalizeArtistsChanged);
+    h.ctrl().setVolume(3);
+    h.ctrl().setVolume(3);
+    h.ctrl().setCapitalizeArtists(true);
+    h.ctrl().setCapitalizeArtists(true);
+    QCOMPARE(volume.count(), 2);
+    QCOMPARE(capitalize.count(), 2);
+    QCOMPARE(h.settings().value(QStringLiteral("kar/volume")).toInt(), 3);
+    QCOMPARE(h.settings().value(QStringLiteral("view/capitalizeArtists")), QVariant(true));
+    // The volume buttons do nothing at all.
+    h.ctrl().volumeUp();
+    h.ctrl().volumeDown();
+    QCOMPARE(h.ctrl().volume(), 3);
+    QCOMPARE(volume.count(), 2);
+}
+
+void TestKarCtrlTexts::confirmAnswers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << "Yes" << true;
+    QTest::newRow("no") << "No" << false;
+    QTest::newRow("escape") << "" << false;
+}
+
+void TestKarCtrlTexts::confirmAnswers()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, answer);
+    ControllerHarness h;
+    QString title;
+    QString text;
+    onNextModal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        text = static_cast<QMessageBox*>(modal)->text();
+        if (button.isEmpty())
+            QTest::keyClick(modal, Qt::Key_Escape);
+        else if (QPushButton* b = buttonWithText(modal, button))
+            b->click();
+    });
+    QCOMPARE(h.ctrl().confirm(QStringLiteral("Delete the list?")), answer);
+    QCOMPARE(title, QStringLiteral("VYN Manager"));
+    QCOMPARE(text, QStringLiteral("Delete the list?"));
+}
+
+void TestKarCtrlTexts::askForUserName_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("ok button") << "&OK" << true;
+    QTest::newRow("cancel button") << "&Cancel" << false;
+    QTest::newRow("window closed") << "close" << false;
+}
+
+void TestKarCtrlTexts::askForUserName()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, accepted);
+    ControllerHarness h;
+    onNextModal([&](QWidget* modal) {
+        auto* edit = modal->findChild<QLineEdit*>();
+        if (edit)
+            edit->setText(QStringLiteral("Маша"));
+        if (how == QLatin1String("close"))
+            modal->close();
+        else if (QPushButton* b = buttonWithText(modal, how))
+            b->click();
+    });
+    const QVariantMap result = h.ctrl().askForUserName(QStringLiteral("Your name?"));
+    QCOMPARE(result.value(QStringLiteral("accepted")), QVariant(accepted));
+    QCOMPARE(result.value(QStringLiteral("text")).toString(), QStringLiteral("Маша"));
+}
+
+int main(int argc, char** argv)
+{
+    // Month names of the C locale, whatever the machine's language.
+    qputenv("LC_ALL", "C");
+    QApplication app(argc, argv);
+    TestKarCtrlTexts test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_karctrl_texts.moc"
