@@ -1,0 +1,124 @@
+import QtQuick 2.4
+
+// An icon with an optional text to its right.  The icon shows three images:
+// normal, hover (laid over the normal one) and pressed.  Setting `source`
+// to a base name fills all three from the "_normal", "_hover" and
+// "_pressed" PNG files.
+Item {
+    id: button
+
+    property string source: ""
+    property string normalSource: ""
+    property string enterSource: ""
+    property string pressedSource: ""
+    property alias text: label.text
+    property alias font: label.font
+    property string hintText: ""
+    property bool hovered: false
+    property int spacing: 11
+    property alias textColor: label.color
+
+    readonly property bool hasText: label.text.length > 0
+
+    signal clicked(var mouse)
+    signal doubleClicked(var mouse)
+
+    // Which overlay image is shown over the normal one: "", "hover" or
+    // "pressed".
+    property string overlay: ""
+
+    function showHint(mouse) {
+        if (hintText.length === 0 || typeof hintPopup === "undefined")
+            return
+        var p = mouseArea.mapToItem(null, mouse.x, mouse.y)
+        hintPopup.show(p.x, p.y, hintText)
+    }
+
+    function moveHint(mouse) {
+        if (hintText.length === 0 || typeof hintPopup === "undefined")
+            return
+        var p = mouseArea.mapToItem(null, mouse.x, mouse.y)
+        hintPopup.setPosition(p.x, p.y)
+    }
+
+    function closeHint() {
+        if (hintText.length > 0 && typeof hintPopup !== "undefined")
+            hintPopup.close()
+    }
+
+    onSourceChanged: {
+        if (source.length === 0)
+            return
+        normalSource = source + "_normal.png"
+        enterSource = source + "_hover.png"
+        pressedSource = source + "_pressed.png"
+    }
+
+    implicitWidth: icon.width + (hasText ? spacing + label.implicitWidth : 0)
+    implicitHeight: Math.max(icon.height, hasText ? label.implicitHeight : 0)
+    width: implicitWidth
+    height: implicitHeight
+
+    Image {
+        id: icon
+        x: button.hasText ? 0 : Math.round((button.width - width) / 2)
+        anchors.verticalCenter: parent.verticalCenter
+        source: button.normalSource
+    }
+
+    Image {
+        anchors.fill: icon
+        visible: button.overlay.length > 0
+        source: button.overlay === "pressed" ? button.pressedSource
+                                             : button.overlay === "hover" ? button.enterSource : ""
+    }
+
+    Text {
+        id: label
+        anchors.left: icon.right
+        anchors.leftMargin: button.spacing
+        anchors.verticalCenter: parent.verticalCenter
+        visible: button.hasText
+        color: colorTheme.item.buttonTextColor
+        font.pointSize: 10
+    }
+
+    MouseArea {
+        id: mouseArea
+        anchors.fill: parent
+        hoverEnabled: true
+
+        onEntered: {
+            button.overlay = "hover"
+            label.color = colorTheme.item.redTextColor
+            button.hovered = true
+            button.showHint({ "x": mouseX, "y": mouseY })
+        }
+        onExited: {
+            button.overlay = ""
+            label.color = Qt.binding(function() { return colorTheme.item.buttonTextColor })
+            button.closeHint()
+            button.hovered = false
+        }
+        onPressed: {
+            button.overlay = "pressed"
+            label.color = colorTheme.item.redTextColor
+            button.closeHint()
+        }
+        // The text stays red until the pointer leaves.
+        onReleased: button.overlay = ""
+        onPositionChanged: {
+            if (button.hovered)
+                button.moveHint(mouse)
+        }
+        onClicked: button.clicked(mouse)
+        // Double clicks only count on the text, so that quick clicks on an
+        // icon (stepping a value) stay single clicks.
+        onDoubleClicked: {
+            if (button.hasText && mouse.x >= label.x)
+                button.doubleClicked(mouse)
+            else
+                button.clicked(mouse)
+        }
+    }
+}

@@ -1,0 +1,210 @@
+import QtQuick 2.4
+import QtQuick.Controls 1.3
+
+// The search area: the search text and three filters over the list of
+// matching songs.  Typing is throttled: at most one search every 250 ms
+// while the user types, and the final text is always searched.
+Rectangle {
+    id: filter
+
+    property bool selected: true
+    property alias searchText: searchField.text
+    property alias throttleInterval: throttle.interval
+    readonly property alias list: songList
+    readonly property alias fieldCombo: fieldCombo
+    readonly property alias typeCombo: typeCombo
+    readonly property alias genreCombo: genreCombo
+
+    // Scene-wide: a comment was edited, a favourite added or removed.
+    signal commentChanged(int songNumber, string value)
+    signal favouriteChanged()
+    // A row was pressed: this section becomes the selected one.
+    signal rowPressed()
+
+    // Where the search looks, per entry of the field combo box.
+    readonly property var fieldFlags: [
+        VYN_SEARCH_ARTIST | VYN_SEARCH_TITLE | VYN_SEARCH_TEXT | VYN_SEARCH_MOVIE,
+        VYN_SEARCH_ARTIST | VYN_SEARCH_TITLE | VYN_SEARCH_MOVIE,
+        VYN_SEARCH_TITLE | VYN_SEARCH_MOVIE,
+        VYN_SEARCH_ARTIST,
+        VYN_SEARCH_TEXT
+    ]
+    readonly property var typeFlags: [
+        VYN_SEARCH_MIDI | VYN_SEARCH_LIVE,
+        VYN_SEARCH_MIDI,
+        VYN_SEARCH_LIVE
+    ]
+
+    property bool ready: false
+    property int rememberedIndex: -1
+    property bool rememberedSelected: true
+
+    function genreFlag(index) {
+        return index <= 0 ? VYN_SEARCH_GENRE_ALL_MASK : (1 << index)
+    }
+
+    function searchFlags() {
+        return fieldFlags[Math.max(fieldCombo.currentIndex, 0)]
+                | typeFlags[Math.max(typeCombo.currentIndex, 0)]
+                | genreFlag(genreCombo.currentIndex)
+    }
+
+    function filterChanged() {
+        karctrl.search(searchField.text, searchFlags())
+    }
+
+    function comboChanged() {
+        if (ready)
+            filterChanged()
+    }
+
+    color: colorTheme.item.borderColor
+    onFocusChanged: if (focus) searchField.forceActiveFocus()
+    Component.onCompleted: ready = true
+
+    Timer {
+        id: throttle
+        interval: 250
+        repeat: false
+        onTriggered: filter.filterChanged()
+    }
+
+    Connections {
+        target: fullModel
+        function onModelAboutToBeReset() {
+            filter.rememberedIndex = songList.currentIndex
+            filter.rememberedSelected = filter.selected
+        }
+    }
+
+    Connections {
+        target: karctrl
+        function onSearchResultChanged() {
+            // The same row position stays current and highlighted in the
+            // new result.
+            songList.currentIndex = -1
+            songList.currentIndex = Math.min(filter.rememberedIndex, songList.count - 1)
+            filter.selected = filter.rememberedSelected
+        }
+        function onVolumeChanged() {
+            if (songList.currentItem)
+                songList.currentItem.refreshVolume(karctrl.volume)
+        }
+    }
+
+    onFavouriteChanged: {
+        if (songList.currentItem)
+            songList.currentItem.refreshFavourite()
+    }
+
+    Rectangle {
+        id: header
+        width: parent.width
+        height: 34
+        color: colorTheme.item.bgColor
+
+        Row {
+            x: 6
+            spacing: 6
+            anchors.verticalCenter: parent.verticalCenter
+
+            CustomTextField {
+                id: searchField
+                width: 240
+                height: 26
+                focus: true
+                onTextChanged: if (!throttle.running) throttle.start()
+                Keys.onReturnPressed: {
+                    if (songList.currentItem)
+                        songList.currentItem.returnPressed()
+                }
+                Keys.onEnterPressed: {
+                    if (songList.currentItem)
+                        songList.currentItem.returnPressed()
+                }
+                Keys.onUpPressed: {
+                    songList.decrementCurrentIndex()
+                    event.accepted = true
+                }
+                Keys.onDownPressed: {
+                    songList.incrementCurrentIndex()
+                    event.accepted = true
+                }
+            }
+
+            ComboBox {
+                id: fieldCombo
+                width: 210
+                height: 26
+                style: customComboBoxStyle
+                model: [qsTr("All"), qsTr("Title and singer"), qsTr("Title"), qsTr("Singer"),
+                    qsTr("Text")]
+                onCurrentIndexChanged: filter.comboChanged()
+            }
+
+            ComboBox {
+                id: typeCombo
+                width: 140
+                height: 26
+                style: customComboBoxStyle
+                model: [qsTr("MIDI and LIVE"), qsTr("MIDI only"), qsTr("LIVE only")]
+                onCurrentIndexChanged: filter.comboChanged()
+            }
+
+            ComboBox {
+                id: genreCombo
+                width: 145
+                height: 26
+                style: customComboBoxStyle
+                model: [qsTr("All"), qsTr("Children"), qsTr("Patriotic"), qsTr("Romances"),
+                    qsTr("Chanson"), qsTr("Folk"), qsTr("OST"), qsTr("Pop"), qsTr("Rock"),
+                    qsTr("Rap"), qsTr("Retro")]
+                onCurrentIndexChanged: filter.comboChanged()
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: scrollView
+        color: colorTheme.item.listViewBgColor
+    }
+
+    ScrollView {
+        id: scrollView
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        frameVisible: false
+        style: CustomScrollBarStyle {}
+
+        ListView {
+            id: songList
+
+            property bool sectionSelected: filter.selected
+            property Item previousItem: null
+
+            model: fullModel
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            maximumFlickVelocity: 700
+            highlightFollowsCurrentItem: true
+            highlightMoveDuration: 0
+
+            // Choices are not kept when the user moves on: the row left
+            // behind is reset, and so is the one arriving.
+            onCurrentItemChanged: {
+                if (previousItem && previousItem !== currentItem)
+                    previousItem.resetOptions()
+                if (currentItem && currentItem !== previousItem)
+                    currentItem.resetOptions()
+                previousItem = currentItem
+            }
+
+            delegate: SongItemDelegate {
+                onRowPressed: filter.rowPressed()
+                onCommentEdited: filter.commentChanged(songNumber, value)
+            }
+        }
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick 2.4
+import "helpers.js" as Helpers
+
+// A value with a minus button at its left and a plus button at its right.
+Rectangle {
+    id: field
+
+    property string value: ""
+    property string plusSource: "images/plus"
+    property string minusSource: "images/minus"
+    property real fontPointSize: 9
+
+    signal valueUp()
+    signal valueDown()
+
+    readonly property bool hovered: hover.containsMouse || minus.hovered || plus.hovered
+
+    height: Math.round(1.8 * Helpers.scaleFont(logicalDpi, fontPointSize))
+    color: hovered ? colorTheme.item.inputControlBgHighlightColor : colorTheme.item.listViewBgColor
+    border.width: 1
+    border.color: hovered ? Qt.lighter(colorTheme.item.inputControlBorderColor, 1.05)
+                          : colorTheme.item.inputControlBorderColor
+
+    MouseArea {
+        id: hover
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+    }
+
+    ButtonImage {
+        id: minus
+        anchors.left: parent.left
+        anchors.leftMargin: Helpers.scalePixels(scalingFactor, 4)
+        anchors.verticalCenter: parent.verticalCenter
+        source: field.minusSource
+        onClicked: field.valueDown()
+    }
+
+    Text {
+        id: valueText
+        anchors.left: minus.right
+        anchors.right: plus.left
+        anchors.verticalCenter: parent.verticalCenter
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        text: field.value
+        color: colorTheme.item.textColor
+        font.pointSize: field.fontPointSize
+    }
+
+    ButtonImage {
+        id: plus
+        anchors.right: parent.right
+        anchors.rightMargin: Helpers.scalePixels(scalingFactor, 4)
+        anchors.verticalCenter: parent.verticalCenter
+        source: field.plusSource
+        onClicked: field.valueUp()
+    }
+}

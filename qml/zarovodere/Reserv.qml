@@ -1,0 +1,176 @@
+import QtQuick 2.4
+import QtQuick.Controls 1.3
+import "helpers.js" as Helpers
+
+// The device's queue of songs.  Rows are reordered and edited on the
+// device, and songs dragged from other lists are inserted where they are
+// dropped.  Every step is its own device command; the list shows what the
+// device reports back.
+Rectangle {
+    id: reserv
+
+    property int highlightIndex: -1
+    readonly property int minimumHeight: header.minimizedSectionHeight
+    readonly property int defaultSectionHeight: 164
+    property alias sectionVisible: header.sectionVisible
+    property int sectionHeight: defaultSectionHeight
+    property bool selected: false
+    readonly property alias list: reservList
+    readonly property alias totalDurationText: totalText.text
+    readonly property alias totalDurationVisible: totalText.visible
+
+    signal rowPressed()
+    signal commentChanged(int songNumber, string value)
+
+    function totalDuration() {
+        var total = Helpers.reserveTotalSeconds(karctrl.totalReserveListDuration, reservList.count)
+        return qsTr("Total duration:") + " " + Helpers.timeOfDay(total)
+    }
+
+    // Inserts a dropped song at row `index` (-1: below the rows).  The
+    // device knows only "append", "put first" and one-step moves, so the
+    // song is put at the nearer end and walked to its place.
+    function dropAt(index, num, key, tempo, melody, lineCount) {
+        var n = reservList.count
+        if (index < 0) {
+            karctrl.reserv(num, key, tempo, melody, lineCount)
+        } else if (index < n / 2) {
+            karctrl.priorityReserv(num, key, tempo, melody, lineCount)
+            for (var i = 0; i < index && i < n; ++i)
+                karctrl.reservMoveDown(i)
+        } else {
+            karctrl.reserv(num, key, tempo, melody, lineCount)
+            for (var j = n; j > index && j > 0; --j)
+                karctrl.reservMoveUp(j)
+        }
+    }
+
+    // Moves row `src` to the row under the drop point (x, y).
+    function songMove(src, num, key, tempo, melody, lineCount, x, y) {
+        var dst = reservList.indexAt(x + reservList.contentX, y + reservList.contentY)
+        var n = reservList.count
+        if (n < 2 || src === dst)
+            return
+        if (dst < 0) {
+            // Below the rows: the song goes to the end.  Walking it there
+            // with moves as well would move the songs that followed it.
+            karctrl.reservRemove(src)
+            karctrl.reserv(num, key, tempo, melody, lineCount)
+            dst = n - 1
+        } else if (src < dst) {
+            for (var i = src; i < dst; ++i)
+                karctrl.reservMoveDown(i)
+        } else {
+            for (var j = src; j > dst; --j)
+                karctrl.reservMoveUp(j)
+        }
+        reservList.currentIndex = dst
+    }
+
+    height: sectionVisible ? minimumHeight + sectionHeight : minimumHeight
+    color: colorTheme.item.listViewBgColor
+    clip: true
+
+    Component.onCompleted: {
+        sectionVisible = Helpers.toBool(karsettings.value("reserv/sectionVisible", true), true)
+    }
+    Component.onDestruction: karsettings.setValue("reserv/sectionVisible", sectionVisible)
+
+    Connections {
+        target: karctrl
+        function onTotalReserveListDurationChanged() {
+            totalText.text = reserv.totalDuration()
+            totalText.visible = karctrl.totalReserveListDuration > 0
+        }
+    }
+
+    onCommentChanged: reservList.commentChanged(songNumber, value)
+
+    SectionHeader {
+        id: header
+        width: parent.width
+        title: qsTr("Reservation")
+        z: 1
+
+        Text {
+            id: totalText
+            anchors.right: clearButton.visible ? clearButton.left : parent.right
+            anchors.rightMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            font.pointSize: 10
+            font.bold: true
+            color: colorTheme.item.textColor
+            text: reserv.totalDuration()
+        }
+
+        ButtonImage {
+            id: clearButton
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+            text: qsTr("Clear list")
+            visible: header.sectionVisible && reservList.count > 0
+            onClicked: karctrl.reservClear()
+        }
+    }
+
+    ScrollView {
+        id: scrollView
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        frameVisible: false
+        visible: reserv.sectionVisible
+        style: CustomScrollBarStyle {}
+
+        ListView {
+            id: reservList
+
+            property bool sectionSelected: reserv.selected
+            property alias highlightIndex: reserv.highlightIndex
+
+            signal commentChanged(int songNumber, string value)
+
+            model: reservModel
+            clip: true
+            highlightFollowsCurrentItem: false
+            boundsBehavior: Flickable.StopAtBounds
+            maximumFlickVelocity: 700
+
+            delegate: ReservItemDelegate {
+                onRowPressed: reserv.rowPressed()
+            }
+        }
+    }
+
+    DropArea {
+        anchors.fill: scrollView
+        keys: ["opts"]
+
+        function rowAt(x, y) {
+            return reservList.indexAt(x + reservList.contentX, y + reservList.contentY)
+        }
+
+        onPositionChanged: reserv.highlightIndex = rowAt(drag.x, drag.y)
+        onExited: reserv.highlightIndex = -1
+        onDropped: {
+            var data = drop.source ? drop.source.dragData : undefined
+            reserv.highlightIndex = rowAt(drop.x, drop.y)
+            if (data && data.opts) {
+                var o = data.opts
+                var hasSource = data.sourceIndex !== undefined
+                console.log("sourceIndex: ", hasSource)
+                if (hasSource)
+                    reserv.songMove(data.sourceIndex, o.num, o.key, o.tempo, o.melody,
+                                    o.lineCount || 0, drop.x, drop.y)
+                else
+                    reserv.dropAt(reserv.highlightIndex, o.num, o.key, o.tempo, o.melody,
+                                  o.lineCount || 0)
+                drop.accept()
+            }
+            reserv.highlightIndex = -1
+        }
+    }
+}

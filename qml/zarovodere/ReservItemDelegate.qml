@@ -1,0 +1,145 @@
+import QtQuick 2.4
+import "helpers.js" as Helpers
+import "comments.js" as Comments
+
+// One row of the reserve list.  Selected, it shows the item bar that edits
+// the queued song on the device, and buttons to move or remove it.
+Item {
+    id: row
+
+    readonly property var item: model.opts
+    readonly property var view: ListView.view
+    readonly property bool isCurrent: ListView.isCurrentItem
+    readonly property bool selected: isCurrent && view !== null && view.sectionSelected
+    readonly property bool dropMarked: view !== null && view.highlightIndex === index
+    // What a drop target reads from a dragged row.
+    readonly property var dragData: ({ "opts": model.opts, "sourceIndex": index })
+
+    signal rowPressed()
+
+    width: view ? view.width : 0
+    height: Helpers.scalePixels(scalingFactor, selected ? 56 : 26)
+
+    Behavior on height {
+        NumberAnimation { duration: 100 }
+    }
+
+    Connections {
+        target: row.view
+        function onCommentChanged(songNumber, value) {
+            if (songNumber === model.num)
+                params.commentTextValue = value
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: row.selected
+        color: colorTheme.item.selectionColor
+    }
+
+    // Where a dragged song will be inserted.
+    Rectangle {
+        width: parent.width
+        height: 2
+        visible: row.dropMarked
+        color: "lightblue"
+        z: 2
+    }
+
+    MouseArea {
+        id: mouseArea
+        anchors.fill: parent
+        drag.target: dragProxy
+        onPressed: {
+            // From now on a press and move drags the row instead of
+            // flicking the list; the scroll bar still scrolls.
+            row.view.interactive = false
+            row.view.currentIndex = index
+            row.rowPressed()
+        }
+        onReleased: dragProxy.x = dragProxy.y = 0
+    }
+
+    Item {
+        id: dragProxy
+        width: row.width
+        height: row.height
+        Drag.active: mouseArea.drag.active
+        Drag.dragType: Drag.Automatic
+        Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
+        Drag.source: row
+        Drag.hotSpot.x: 0
+        Drag.hotSpot.y: 0
+        Drag.mimeData: { "opts": String(model.num) }
+    }
+
+    SongParametersRow {
+        id: params
+        width: parent.width - (row.selected ? buttons.width + 10 : 0)
+        y: row.selected ? 0 : Math.round((row.height - height) / 2)
+        showSongDuration: true
+        songNumber: model.num
+        songType: model.type
+        songTitle: model.title
+        songArtist: model.artist
+        songDuration: model.duration
+        backVocal: model.bvocal !== 0
+        commentTextValue: Comments.getComment(model.num)
+    }
+
+    Loader {
+        id: itemBarLoader
+        x: 16
+        anchors.top: params.bottom
+        active: row.selected
+        sourceComponent: FilterItemBar {
+            opts: row.item
+            songType: model.type
+            showAuxiliaryButtons: false
+            onTempoChanged: karctrl.modifyReserveTempo(row.view.currentIndex, opts.tempo)
+            onKeyChanged: karctrl.modifyReserveKey(row.view.currentIndex, opts.key)
+            onMelodyChanged: karctrl.modifyReserveMelody(row.view.currentIndex, opts.melody)
+            onLineCountChanged: karctrl.modifyReserveLineCount(row.view.currentIndex, opts.lineCount)
+        }
+    }
+
+    Row {
+        id: buttons
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: itemBarLoader.verticalCenter
+        visible: row.selected
+        spacing: 4
+
+        ButtonImage {
+            width: 20
+            source: "images/itemup"
+            onClicked: {
+                var p = row.view.currentIndex
+                if (p > 0) {
+                    karctrl.reservMoveUp(p)
+                    row.view.currentIndex = Math.max(0, p - 1)
+                }
+            }
+        }
+
+        ButtonImage {
+            width: 20
+            source: "images/itemdown"
+            onClicked: {
+                var p = row.view.currentIndex
+                if (p >= 0) {
+                    karctrl.reservMoveDown(p)
+                    row.view.currentIndex = Math.min(row.view.count - 1, p + 1)
+                }
+            }
+        }
+
+        ButtonImage {
+            width: 20
+            source: "images/itemremove"
+            onClicked: karctrl.reservRemove(row.view.currentIndex)
+        }
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick 2.4
+import "helpers.js" as Helpers
+
+// Top songs, favourites and background audio stacked in the right-hand
+// panel.  Expanded sections share the height left over by the collapsed
+// ones; the separator along the left edge resizes the panel.
+Rectangle {
+    id: rpanel
+
+    readonly property int minimumWidth: 290
+    readonly property int maximumWidth: 390
+    readonly property alias topsongs: topsongs
+    readonly property alias favourite: favourite
+    readonly property alias bgaplayer: bgaplayer
+    readonly property alias splitter: splitter
+    property bool ready: false
+
+    // Shares the height among the sections; `sender` names the section
+    // whose state changed ("topsongs", "favourite", "bgaplayer").
+    function rebuildLayout(sender) {
+        if (!ready)
+            return
+        var total = height
+        if (total <= 0)
+            return
+        var sections = [topsongs, favourite, bgaplayer]
+        var count = 0
+        for (var i = 0; i < sections.length; ++i) {
+            if (sections[i].sectionVisible)
+                ++count
+            else
+                total -= sections[i].minimumHeight
+        }
+        for (var j = 0; j < sections.length; ++j)
+            sections[j].height = sections[j].sectionVisible ? total / count : sections[j].minimumHeight
+        // The panel never ends up with nothing open.
+        if (count === 0) {
+            if (sender === "topsongs" || sender === "favourite")
+                bgaplayer.sectionVisible = true
+            else if (sender === "bgaplayer")
+                favourite.sectionVisible = true
+        }
+    }
+
+    color: colorTheme.item.borderColor
+    width: minimumWidth
+    onHeightChanged: rebuildLayout("")
+
+    Component.onCompleted: {
+        var stored = parseInt(karsettings.value("rpanel/width", minimumWidth), 10)
+        width = isNaN(stored) ? minimumWidth : Helpers.clamp(stored, minimumWidth, maximumWidth)
+        ready = true
+        rebuildLayout("")
+    }
+    Component.onDestruction: karsettings.setValue("rpanel/width", width)
+
+    Item {
+        id: stack
+        anchors.fill: parent
+        anchors.leftMargin: 1
+
+        TopSongs {
+            id: topsongs
+            width: parent.width
+            height: rpanel.height / 3
+            onSectionVisibleChanged: rpanel.rebuildLayout("topsongs")
+            Behavior on height { NumberAnimation { duration: 100 } }
+        }
+
+        Favourite {
+            id: favourite
+            y: topsongs.y + topsongs.height
+            width: parent.width
+            height: rpanel.height / 3
+            onSectionVisibleChanged: rpanel.rebuildLayout("favourite")
+            Behavior on height { NumberAnimation { duration: 100 } }
+        }
+
+        BGAPlayer {
+            id: bgaplayer
+            y: favourite.y + favourite.height
+            width: parent.width
+            height: rpanel.height / 3
+            onSectionVisibleChanged: rpanel.rebuildLayout("bgaplayer")
+            Behavior on height { NumberAnimation { duration: 100 } }
+        }
+    }
+
+    // The separator along the left edge doubles as the width splitter.
+    Rectangle {
+        width: 1
+        height: parent.height
+        color: colorTheme.item.borderColor
+    }
+
+    Splitter {
+        id: splitter
+        orientation: Qt.Horizontal
+        x: -2
+        width: 5
+        height: parent.height
+        z: 10
+        onMoved: rpanel.width = Helpers.clamp(rpanel.width - delta, rpanel.minimumWidth,
+                                              rpanel.maximumWidth)
+    }
+}

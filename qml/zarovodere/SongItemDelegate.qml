@@ -1,0 +1,157 @@
+import QtQuick 2.4
+import "helpers.js" as Helpers
+import "comments.js" as Comments
+
+// One row of the search result.  Selected, it grows to show the play button
+// and the item bar where the song's key, tempo, melody and line count are
+// chosen before it is played or queued.
+Item {
+    id: row
+
+    readonly property var item: model.opts
+    readonly property bool isCurrent: ListView.isCurrentItem
+    readonly property bool selected: isCurrent && ListView.view !== null && ListView.view.sectionSelected
+    // What a drop target reads from a dragged row.
+    readonly property var dragData: ({ "opts": model.opts })
+
+    property bool barWanted: false
+
+    signal rowPressed()
+    signal commentEdited(int songNumber, string value)
+
+    function play() {
+        karctrl.playOrReserv(item.num, item.value, item.lineCount)
+    }
+
+    function returnPressed() {
+        play()
+    }
+
+    function resetOptions() {
+        if (!item)
+            return
+        item.resetValue()
+        item.melody = karctrl.volume
+        if (itemBarLoader.item)
+            itemBarLoader.item.reset()
+        commentEditor.close()
+    }
+
+    function refreshVolume(value) {
+        if (!item)
+            return
+        item.melody = value
+        if (itemBarLoader.item)
+            itemBarLoader.item.refreshVolume()
+    }
+
+    function refreshFavourite() {
+        if (itemBarLoader.item)
+            itemBarLoader.item.updateStatus()
+    }
+
+    function editComment() {
+        if (commentEditor.isOpen())
+            commentEditor.close()
+        else
+            commentEditor.open(Comments.getComment(model.num))
+    }
+
+    onSelectedChanged: if (selected) barWanted = true
+    width: ListView.view ? ListView.view.width : 0
+    height: selected ? Helpers.scalePixels(scalingFactor, 56) : 26
+
+    Behavior on height {
+        NumberAnimation { duration: 100 }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: row.selected
+        color: colorTheme.item.selectionColor
+    }
+
+    MouseArea {
+        id: mouseArea
+        anchors.fill: parent
+        drag.target: dragProxy
+        // The list resets the options of the row left and of this one.
+        onPressed: {
+            row.ListView.view.currentIndex = index
+            row.rowPressed()
+        }
+        onReleased: dragProxy.x = dragProxy.y = 0
+        onDoubleClicked: row.play()
+    }
+
+    Item {
+        id: dragProxy
+        width: row.width
+        height: row.height
+        Drag.active: mouseArea.drag.active
+        Drag.dragType: Drag.Automatic
+        Drag.supportedActions: Qt.CopyAction
+        Drag.source: row
+        Drag.hotSpot.x: 0
+        Drag.hotSpot.y: 0
+        Drag.mimeData: { "opts": String(model.num) }
+    }
+
+    SongParametersRow {
+        id: params
+        width: parent.width
+        y: row.selected ? 0 : Math.round((row.height - height) / 2)
+        songNumber: model.num
+        songType: model.type
+        songTitle: model.title
+        songArtist: model.artist
+        songDuration: model.duration
+        backVocal: model.bvocal !== 0
+        commentTextValue: Comments.getComment(model.num)
+    }
+
+    ButtonImage {
+        id: playButton
+        x: 16
+        anchors.top: params.bottom
+        visible: row.selected
+        source: "images/itemplay"
+        hintText: qsTr("Play")
+        onClicked: {
+            if (!row.isCurrent) {
+                row.item.resetValue()
+                row.item.melody = karctrl.volume
+            }
+            row.play()
+        }
+    }
+
+    Loader {
+        id: itemBarLoader
+        anchors.left: playButton.right
+        anchors.leftMargin: 10
+        anchors.verticalCenter: playButton.verticalCenter
+        // Built the first time the row is selected, then kept.
+        active: row.barWanted
+        asynchronous: true
+        visible: row.selected && !commentEditor.visible
+        sourceComponent: FilterItemBar {
+            opts: row.item
+            songType: model.type
+            onAddClicked: row.resetOptions()
+            onEditClicked: row.editComment()
+        }
+    }
+
+    Comment {
+        id: commentEditor
+        x: 35
+        y: params.height + 17 - height / 2
+        width: 400
+        onInputTextChanged: {
+            Comments.setComment(model.num, value)
+            params.commentTextValue = value
+            row.commentEdited(model.num, value)
+        }
+    }
+}

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Rewrites zarovodere.qrc from the scene's files: every component, script
+# library and PNG image, plus the window icon at the resource root.
+set -eu
+cd "$(dirname "$0")/../.."
+{
+    echo '<RCC>'
+    echo '    <qresource prefix="/qml/zarovodere">'
+    for f in *.qml *.js images/*.png; do
+        echo "        <file>$f</file>"
+    done
+    echo '    </qresource>'
+    echo '    <qresource prefix="/">'
+    echo '        <file alias="app.ico">images/app.ico</file>'
+    echo '    </qresource>'
+    echo '</RCC>'
+} > zarovodere.qrc

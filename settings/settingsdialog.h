@@ -1,0 +1,67 @@
+#ifndef SETTINGSDIALOG_H
+#define SETTINGSDIALOG_H
+
+#include <QDialog>
+
+class KarSettings;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// The five user settings.  The dialog writes nothing itself: it reports
+// every change through its notify signals and the scene passes them on to
+// the controller and the settings store.  Language and theme only take
+// effect at the next start, which the restart notice tells the user.
+class SettingsDialog : public QDialog
+{
+    Q_OBJECT
+    Q_PROPERTY(QString ipAddress READ ipAddress WRITE setIpAddress NOTIFY ipAddressChanged)
+    Q_PROPERTY(bool capitalizeArtistNames READ capitalizeArtistNames
+                   WRITE setCapitalizeArtistNames NOTIFY capitalizeArtistNamesChanged)
+    Q_PROPERTY(int melodyVolume READ melodyVolume WRITE setMelodyVolume NOTIFY melodyVolumeChanged)
+    Q_PROPERTY(int language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(QString theme READ theme WRITE setTheme NOTIFY themeChanged)
+
+public:
+    // Qt's QLocale::Language codes of the two offered languages.
+    enum LanguageId { Russian = 96, English = 31 };
+
+    explicit SettingsDialog(KarSettings &settings);
+
+    QString ipAddress() const;
+    bool capitalizeArtistNames() const;
+    int melodyVolume() const;
+    int language() const;
+    QString theme() const;
+
+public slots:
+    void setIpAddress(const QString &value);
+    void setCapitalizeArtistNames(bool value);
+    void setMelodyVolume(int value);
+    void setLanguage(int value);
+    void setTheme(const QString &value);
+
+signals:
+    void ipAddressChanged(QString value);
+    void capitalizeArtistNamesChanged(bool value);
+    void melodyVolumeChanged(int value);
+    void languageChanged(int value);
+    void themeChanged(QString value);
+
+private:
+    void buildLayout();
+    void connectWidgets();
+    void showRestartNotice();
+
+    KarSettings &m_settings;
+    QLineEdit *m_ipEdit;
+    QCheckBox *m_capitalizeCheck;
+    QComboBox *m_melodyCombo;
+    QButtonGroup *m_languageGroup;
+    QComboBox *m_themeCombo;
+    QLabel *m_restartNotice;
+};
+
+#endif // SETTINGSDIALOG_H

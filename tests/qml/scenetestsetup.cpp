@@ -1,0 +1,52 @@
+#include "scenetestsetup.h"
+
+#include "karsettings.h"
+#include "settingsdialog.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml>
+
+SceneTestSetup::SceneTestSetup() = default;
+SceneTestSetup::~SceneTestSetup() = default;
+
+void SceneTestSetup::applicationAvailable()
+{
+    qmlRegisterUncreatableType<ControllerEnums>("Orlenta", 1, 0, "KarCtrl",
+                                                QStringLiteral("enumerations only"));
+}
+
+void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
+{
+    // Comments and other local databases go to a folder of the test's own.
+    engine->setOfflineStoragePath(m_dir.filePath(QStringLiteral("storage")));
+    m_settings = std::make_unique<KarSettings>(m_dir.filePath(QStringLiteral("ip.ini")));
+    m_dialog = std::make_unique<SettingsDialog>(*m_settings);
+
+    QQmlContext *context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("settings"), m_dialog.get());
+    context->setContextProperty(QStringLiteral("scalingFactor"), 1.0);
+    context->setContextProperty(QStringLiteral("logicalDpi"), 96.0);
+    context->setContextProperty(QStringLiteral("hotReloadEnabled"), false);
+    context->setContextProperty(QStringLiteral("appTitle"), QStringLiteral("VYN Manager v.3.0.73"));
+    context->setContextProperty(QStringLiteral("MEDIA_TYPE_LIVE"), 1);
+    context->setContextProperty(QStringLiteral("MEDIA_TYPE_MIDI"), 2);
+    context->setContextProperty(QStringLiteral("MEDIA_TYPE_LOSSLESS"), 4);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_GENRE_ALL_MASK"), 0xFFF);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_TEXT"), 0x1000);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_TITLE"), 0x2000);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_ARTIST"), 0x4000);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_MOVIE"), 0x8000);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_LIVE"), 0x10000);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_MIDI"), 0x20000);
+    context->setContextProperty(QStringLiteral("VYN_SEARCH_ALL"), 0x7FFFF);
+    context->setContextProperty(QStringLiteral("SORTBY_NUMBER"), 2);
+    context->setContextProperty(QStringLiteral("SORTBY_ARTIST"), 4);
+    context->setContextProperty(QStringLiteral("SORTBY_TITLE"), 8);
+}
+
+void SceneTestSetup::cleanupTestCase()
+{
+    m_dialog.reset();
+    m_settings.reset();
+}

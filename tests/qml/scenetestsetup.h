@@ -1,0 +1,50 @@
+#ifndef SCENETESTSETUP_H
+#define SCENETESTSETUP_H
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class KarSettings;
+class QQmlEngine;
+class SettingsDialog;
+
+// Gives the scene under test what the program publishes: the constants,
+// the scaling values, the real settings dialog, and the enumerations of the
+// controller type.  The controller and the models themselves are stand-ins
+// written in QML by each test.
+class SceneTestSetup : public QObject
+{
+    Q_OBJECT
+public:
+    SceneTestSetup();
+    ~SceneTestSetup() override;
+
+public slots:
+    void applicationAvailable();
+    void qmlEngineAvailable(QQmlEngine *engine);
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<KarSettings> m_settings;
+    std::unique_ptr<SettingsDialog> m_dialog;
+};
+
+// Only the enumerations of the controller, registered under the scene's
+// module name so that `KarCtrl.Playing` resolves.
+class ControllerEnums : public QObject
+{
+    Q_OBJECT
+public:
+    enum State {
+        discovering, connecting, online, offline, error, databaseDownloading,
+        databaseIndexing, ok
+    };
+    Q_ENUM(State)
+    enum PlayerState { Idle, Playing, Paused };
+    Q_ENUM(PlayerState)
+};
+
+#endif // SCENETESTSETUP_H

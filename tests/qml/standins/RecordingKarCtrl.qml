@@ -1,0 +1,68 @@
+import QtQuick 2.4
+
+// Stands in for the controller: every command the scene sends is recorded
+// as "name(arg,arg,...)" in `calls`, and the reports are plain signals the
+// tests emit themselves.
+QtObject {
+    property var calls: []
+    property string karIp: "127.0.0.1"
+    property bool capitalizeArtists: false
+    property int volume: 0
+    property int playerState: 0
+    property int songCounter: 0
+    property string lastSongDate: ""
+    property int totalReserveListDuration: 0
+    property int reserveRows: 0
+
+    signal importComments(var comments)
+    signal topSongsListChanged(var items)
+    signal playerSongChanged(int number, string artist, string title)
+    signal playerPositionChanged(int pos, int duration)
+    signal playerOptionChanged(var options)
+    signal reservChanged()
+    signal searchResultChanged(int available, int total)
+    signal blackListStateChanged(bool enabled)
+
+    function record(name, args) {
+        calls.push(name + "(" + Array.prototype.slice.call(args).join(",") + ")")
+    }
+
+    function clearCalls() {
+        calls = []
+    }
+
+    function callsNamed(name) {
+        return calls.filter(function(c) { return c.indexOf(name + "(") === 0 })
+    }
+
+    function search(text, flags) { record("search", arguments) }
+    function play(num, key, tempo, melody, lineCount) { record("play", arguments) }
+    function playOrReserv(num, songopts, lineCount) { record("playOrReserv", arguments) }
+    function playLast() { record("playLast", arguments) }
+    function next() { record("next", arguments) }
+    function rewind() { record("rewind", arguments) }
+    function pause() { record("pause", arguments) }
+    function stop() { record("stop", arguments) }
+    function reserv(num, key, tempo, melody, lineCount) { record("reserv", arguments) }
+    function priorityReserv(num, key, tempo, melody, lineCount) { record("priorityReserv", arguments) }
+    function modifyReserveTempo(pos, value) { record("modifyReserveTempo", arguments) }
+    function modifyReserveKey(pos, value) { record("modifyReserveKey", arguments) }
+    function modifyReserveMelody(pos, value) { record("modifyReserveMelody", arguments) }
+    function modifyReserveLineCount(pos, value) { record("modifyReserveLineCount", arguments) }
+    function reservMoveUp(pos) { record("reservMoveUp", arguments) }
+    function reservMoveDown(pos) { record("reservMoveDown", arguments) }
+    function reservRemove(pos) { record("reservRemove", arguments) }
+    function reservClear() { record("reservClear", arguments) }
+    function reservCount() { return reserveRows }
+    function toneUp() { record("toneUp", arguments) }
+    function toneDown() { record("toneDown", arguments) }
+    function tempUp() { record("tempUp", arguments) }
+    function tempDown() { record("tempDown", arguments) }
+    function melodyUp() { record("melodyUp", arguments) }
+    function melodyDown() { record("melodyDown", arguments) }
+    function setKarIp(ip) { record("setKarIp", arguments) }
+    function setCapitalizeArtists(value) { record("setCapitalizeArtists", arguments) }
+    function setVolume(value) { record("setVolume", arguments) }
+    function blackListState() { return false }
+    function setBlackListState(enabled) { record("setBlackListState", arguments) }
+}

@@ -1,0 +1,22 @@
+# The Russian catalogue: translations/lang_ru.ts compiled with lrelease and
+# put into a target's resources as ":/lang_ru" (the start-up code loads it
+# for language 96).
+#
+# vyn_add_lang_ru(<target>)
+set(VYN_LANG_RU_TS ${CMAKE_CURRENT_LIST_DIR}/lang_ru.ts CACHE INTERNAL "")
+
+function(vyn_add_lang_ru target)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_lang)
+  file(MAKE_DIRECTORY ${out})
+  set(qm ${out}/lang_ru.qm)
+  add_custom_command(OUTPUT ${qm}
+    COMMAND Qt5::lrelease -silent ${VYN_LANG_RU_TS} -qm ${qm}
+    DEPENDS ${VYN_LANG_RU_TS}
+    COMMENT "Compiling the Russian catalogue"
+    VERBATIM)
+  set(qrc ${out}/lang_ru.qrc)
+  file(WRITE ${qrc}.in
+    "<RCC>\n  <qresource prefix=\"/\">\n    <file alias=\"lang_ru\">lang_ru.qm</file>\n  </qresource>\n</RCC>\n")
+  configure_file(${qrc}.in ${qrc} COPYONLY)
+  target_sources(${target} PRIVATE ${qm} ${qrc})
+endfunction()
