@@ -131,6 +131,9 @@ inline bool writeCatalogue(const QString &path, const QVector<CatalogueSong> &so
 
 inline bool writeFile(const QString &path, const QByteArray &content)
 {
+    // A new file rather than a truncated one: the file system flushes a
+    // file truncated and rewritten, which slows loops over many versions.
+    QFile::remove(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

@@ -27,8 +27,9 @@ vyn_index_t *make_vyn_index(void)
     index->matches = make_num_set(VYN_INDEX_NUMBER_POWER);
     index->saved = make_num_set(VYN_INDEX_NUMBER_POWER);
     index->weights = calloc(VYN_INDEX_NUMBER_LIMIT, sizeof *index->weights);
+    index->touched = calloc(VYN_INDEX_NUMBER_LIMIT, sizeof *index->touched);
     if (!index->candidates || !index->matches || !index->saved ||
-        !index->weights) {
+        !index->weights || !index->touched) {
         free_vyn_index(index);
         return NULL;
     }
@@ -51,6 +52,7 @@ void free_vyn_index(vyn_index_t *index)
     }
     free(index->results);
     free(index->weights);
+    free(index->touched);
     free(index);
 }
 
@@ -130,6 +132,8 @@ static void accumulate_weight(word_hits_t *hits, int64_t number)
     num_set_insert(hits->target, (uint64_t)number);
     uint32_t *stored = &hits->index->weights[number];
     uint32_t w = hits->weight, c = *stored;
+    if (c == 0)
+        hits->index->touched[hits->index->touched_count++] = (uint32_t)number;
     if ((w & c & VYN_WEIGHT_EXACT_TITLE) != 0)
         *stored = (((w | c) >> 23) + 1) << 23;
     else
@@ -173,7 +177,8 @@ static void search_word_in_tags(vyn_index_t *index, vyn_index_tag_t **tags,
 
 static int num_set_is_empty(const num_set_t *s)
 {
-    return num_set_length(s) == 0;
+    uint32_t first;
+    return num_set_to_list(s, &first, 1) == 0;
 }
 
 static void copy_num_set(num_set_t *dst, const num_set_t *src)
@@ -199,12 +204,19 @@ static int reserve_results(vyn_index_t *index, size_t n)
     return 0;
 }
 
+static void clear_weights(vyn_index_t *index)
+{
+    for (uint32_t i = 0; i < index->touched_count; i++)
+        index->weights[index->touched[i]] = 0;
+    index->touched_count = 0;
+}
+
 size_t index_query_unsorted(vyn_index_t *index, const char *text,
                             unsigned tag_bits)
 {
     assert(index && text);
     char **words = search_tokenize_lines(index->text, sizeof index->text, text);
-    memset(index->weights, 0, VYN_INDEX_NUMBER_LIMIT * sizeof *index->weights);
+    clear_weights(index);
     vyn_index_tag_t *tags[3] = {vyn_index_tag(index, "title"),
                                 vyn_index_tag(index, "artist"),
                                 vyn_index_tag(index, "lyrics")};
@@ -228,10 +240,17 @@ size_t index_query_unsorted(vyn_index_t *index, const char *text,
     }
 
     index->result_count = 0;
-    size_t count = num_set_length(index->candidates);
-    if (count == 0 || reserve_results(index, count) != 0)
+    if (reserve_results(index, INITIAL_RESULT_CAPACITY) != 0)
         return 0;
-    count = num_set_to_list(index->candidates, index->results, count);
+    /* Listing into the array as it is tells the count too; only when it
+     * fills up is the array grown and the listing repeated. */
+    size_t count;
+    while ((count = num_set_to_list(index->candidates, index->results,
+                                    index->result_capacity)) ==
+           index->result_capacity) {
+        if (reserve_results(index, (size_t)index->result_capacity * 2) != 0)
+            return 0;
+    }
     for (size_t i = 0; i < count; i++)
         index->results[i] |= index->weights[index->results[i]];
     index->result_count = (uint32_t)count;

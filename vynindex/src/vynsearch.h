@@ -56,8 +56,11 @@ typedef struct vyn_index {
     uint32_t result_capacity;
     uint32_t *results;
     /* Weight per song number of the running query (numbers beyond the
-     * number sets are never candidates, so they need none). */
+     * number sets are never candidates, so they need none), and the numbers
+     * whose weight is set, so that the next query clears only those. */
     uint32_t *weights;
+    uint32_t *touched;
+    uint32_t touched_count;
 } vyn_index_t;
 
 /* New empty index, null when memory runs out. */
