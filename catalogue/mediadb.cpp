@@ -185,34 +185,72 @@ int MediaDB::songWeightByArtist(int n) const
     return tryReturnWeight(m_artistWeights, n);
 }
 
+namespace {
+
+// Ranks songs by one of their texts in the process locale's order:
+// weights[number] becomes the song's position in that order.  Catalogues
+// repeat texts a lot (an artist sings many songs), so each distinct text is
+// decoded and sorted once and its songs then take consecutive positions in
+// catalogue order.  Songs with equal texts may come in any order; this is
+// one of them.
+void rankByText(const std::vector<std::pair<int, const char *>> &songs, QHash<int, int> &weights)
+{
+    // The record texts outlive this function, so the keys need no copies.
+    QHash<QByteArray, int> groupOfText;
+    std::vector<int> groupOfSong;
+    std::vector<QString> texts;
+    groupOfText.reserve(int(songs.size()));
+    groupOfSong.reserve(songs.size());
+    for (const auto &song : songs) {
+        const QByteArray key = QByteArray::fromRawData(song.second, int(qstrlen(song.second)));
+        auto found = groupOfText.constFind(key);
+        if (found == groupOfText.constEnd()) {
+            found = groupOfText.insert(key, int(texts.size()));
+            texts.push_back(QString::fromUtf8(key));
+        }
+        groupOfSong.push_back(found.value());
+    }
+
+    std::vector<int> order(texts.size());
+    for (size_t g = 0; g < order.size(); ++g)
+        order[g] = int(g);
+    std::sort(order.begin(), order.end(), [&texts](int a, int b) {
+        return QString::localeAwareCompare(texts[size_t(a)], texts[size_t(b)]) < 0;
+    });
+
+    // First position of each text's songs, then hand them out in turn.
+    std::vector<int> songsOfGroup(texts.size(), 0);
+    for (int group : groupOfSong)
+        ++songsOfGroup[size_t(group)];
+    std::vector<int> next(texts.size(), 0);
+    int position = 0;
+    for (int group : order) {
+        next[size_t(group)] = position;
+        position += songsOfGroup[size_t(group)];
+    }
+    weights.reserve(int(songs.size()));
+    for (size_t i = 0; i < songs.size(); ++i)
+        weights.insert(songs[i].first, next[size_t(groupOfSong[i])]++);
+}
+
+} // namespace
+
 void MediaDB::buildWeightMaps()
 {
-    using Entry = std::pair<int, QString>;
     const size_t songs = count();
-    std::vector<Entry> titles;
-    std::vector<Entry> artists;
+    std::vector<std::pair<int, const char *>> titles;
+    std::vector<std::pair<int, const char *>> artists;
     titles.reserve(songs);
     artists.reserve(songs);
     for (size_t i = 0; i < songs; ++i) {
         const vyn_song_info_t *song = getSongByIndex(i);
         if (!song)
             continue;
-        titles.emplace_back(song->num, QString::fromUtf8(song->title));
-        artists.emplace_back(song->num, QString::fromUtf8(song->singer));
+        titles.emplace_back(song->num, song->title ? song->title : emptyText);
+        artists.emplace_back(song->num, song->singer ? song->singer : emptyText);
     }
-
-    const auto byText = [](const Entry &a, const Entry &b) {
-        return QString::localeAwareCompare(a.second, b.second) < 0;
-    };
-    std::sort(titles.begin(), titles.end(), byText);
-    std::sort(artists.begin(), artists.end(), byText);
-
-    m_titleWeights.reserve(int(titles.size()));
-    m_artistWeights.reserve(int(artists.size()));
-    for (size_t j = 0; j < titles.size(); ++j)
-        m_titleWeights.insert(titles[j].first, int(j));
-    for (size_t j = 0; j < artists.size(); ++j)
-        m_artistWeights.insert(artists[j].first, int(j));
+    rankByText(titles, m_titleWeights);
+    rankByText(artists, m_artistWeights);
 }
 
 void MediaDB::setBlackList(const std::vector<int> &numbers)

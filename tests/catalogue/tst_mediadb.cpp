@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
+#include <numeric>
 
 Q_DECLARE_METATYPE(FixtureSong)
 
@@ -66,6 +68,7 @@ private slots:
     void weightsFollowTextOrder_data();
     void weightsFollowTextOrder();
     void equalTitlesGetConsecutiveWeights();
+    void weightsAreOnePositionPerSong();
     void lastSongDate_data();
     void lastSongDate();
     void iteratorWalksEverySongInNumberOrder();
@@ -226,6 +229,50 @@ void TestMediaDB::equalTitlesGetConsecutiveWeights()
     QCOMPARE(db.songWeightByTitle(30), 2);
     QCOMPARE(db.songWeightByTitle(10), 3);
     QCOMPARE(db.songWeightByTitle(50), 4);
+}
+
+void TestMediaDB::weightsAreOnePositionPerSong()
+{
+    // Many songs share an artist, some share a title as well.
+    QVector<FixtureSong> songs;
+    const QString artists[] = {QStringLiteral("ZETA"), QStringLiteral("ALPHA"),
+                               QStringLiteral("MIDDLE")};
+    for (int i = 0; i < 30; ++i)
+        songs << fixtureSong(100 + i, QStringLiteral("SONG %1").arg(i % 7), artists[i % 3]);
+    QVERIFY(writeCatalogue(dbPath(), songs));
+    MediaDB db;
+    QVERIFY(openSmall(db));
+
+    QVector<int> titleWeights;
+    QVector<int> artistWeights;
+    for (const FixtureSong &song : songs) {
+        titleWeights << db.songWeightByTitle(song.num);
+        artistWeights << db.songWeightByArtist(song.num);
+    }
+    QVector<int> positions(songs.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    QVector<int> sortedTitles = titleWeights;
+    QVector<int> sortedArtists = artistWeights;
+    std::sort(sortedTitles.begin(), sortedTitles.end());
+    std::sort(sortedArtists.begin(), sortedArtists.end());
+    QCOMPARE(sortedTitles, positions);
+    QCOMPARE(sortedArtists, positions);
+
+    // The ten songs of each artist hold one block of ten positions.
+    for (int i = 0; i < songs.size(); ++i) {
+        const int block = artistWeights[i] / 10;
+        QCOMPARE(block, songs[i].singer == QLatin1String("ALPHA")    ? 0
+                      : songs[i].singer == QLatin1String("MIDDLE") ? 1
+                                                                     : 2);
+        QVERIFY(titleWeights[i] >= 0 && titleWeights[i] < songs.size());
+    }
+    // A title ranks below another exactly when its text does.
+    for (int i = 0; i < songs.size(); ++i) {
+        for (int j = 0; j < songs.size(); ++j) {
+            if (songs[i].title < songs[j].title)
+                QVERIFY(titleWeights[i] < titleWeights[j]);
+        }
+    }
 }
 
 void TestMediaDB::lastSongDate_data()
