@@ -1,0 +1,500 @@
+// The real protocol client against the simulated device: each was written
+// from the protocol alone, so this is where they check each other.  The
+// device runs as its own program; the client is pumped from the test.
+
+#include "catgen/catgen.h"
+#include "crc32.h"
+#include "vynapi.h"
+#include "vynapi_internal.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char kMainDevice[] = "127.0.0.221";
+const char kFaultyDevice[] = "127.0.0.222";
+
+// One event, copied out of the client's record.
+struct Seen
+{
+    int type = -1;
+    int error = 0;
+    int value = 0;
+    vyn_progress_t progress{};
+    vyn_player_state_t player{};
+    vyn_fwinfo_t fwinfo{};
+    int running = 0;
+    int number = 0;
+    QByteArray title;
+    QByteArray artist;
+    QByteArray abbreviation;
+    int first = 0;
+    int second = 0;
+    QVector<int> numbers;
+    QVector<vyn_song_params_t> reserve;
+};
+
+Seen copyEvent(const vyn_event *e)
+{
+    Seen s;
+    s.type = e->type;
+    switch (e->type) {
+    case VYN_EVENT_ERROR:
+        s.error = e->data.error;
+        break;
+    case VYN_EVENT_DB_DOWNLOAD_PROGRESS:
+        s.progress = e->data.progress;
+        break;
+    case VYN_EVENT_PLAYER_STATE:
+        s.player = e->data.player;
+        break;
+    case VYN_EVENT_PLAYER_STATE_LONG:
+        s.running = e->data.player_long.running;
+        s.number = e->data.player_long.number;
+        s.title = e->data.player_long.title;
+        s.artist = e->data.player_long.artist;
+        break;
+    case VYN_EVENT_FWINFO:
+        s.fwinfo = e->data.fwinfo;
+        break;
+    case VYN_EVENT_TOPLIST:
+    case VYN_EVENT_BLACKLIST:
+        for (int i = 0; i < e->data.list.count; ++i)
+            s.numbers << e->data.list.numbers[i];
+        break;
+    case VYN_EVENT_RESERVE_LIST:
+        for (int i = 0; i < e->data.reserve.count; ++i)
+            s.reserve << e->data.reserve.entries[i];
+        break;
+    case VYN_EVENT_MIC_EFFECT:
+        s.abbreviation = e->data.mic_effect.abbreviation;
+        s.first = e->data.mic_effect.first;
+        s.second = e->data.mic_effect.second;
+        break;
+    case VYN_EVENT_COUNTER:
+        s.value = e->data.counter;
+        break;
+    case VYN_EVENT_VOLUME:
+        s.value = e->data.volume;
+        break;
+    case VYN_EVENT_BLACKLIST_STATE:
+        s.value = e->data.blacklist_state;
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+time_t g_clockOffset = 0;
+time_t shiftedClock()
+{
+    return time(nullptr) + g_clockOffset;
+}
+
+vyn_song_params_t params(int number, int key, int tempo, int melody, int lines)
+{
+    vyn_song_params_t p{};
+    p.number = uint32_t(number);
+    p.key = key;
+    p.tempo = tempo;
+    p.melody = melody;
+    p.lines = lines;
+    return p;
+}
+
+// The simulated device as a child process, steered through its standard input.
+class Device
+{
+public:
+    ~Device() { stop(); }
+
+    bool start(const QString &address, const QString &data, const QStringList &extra)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(VYN_DEVSIM_BINARY),
+                        QStringList{"--bind", address, "--data", data} + extra);
+        return m_process.waitForStarted(5000) && readLine().startsWith("listening");
+    }
+    bool control(const QByteArray &command)
+    {
+        m_process.write(command + '\n');
+        return readLine() == "ok";
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QByteArray readLine()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!m_process.canReadLine() && t.elapsed() < 20000)
+            m_process.waitForReadyRead(100);
+        return m_process.readLine().trimmed();
+    }
+
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestVynapiDevsim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void handshakeDownloadsThenSecondConnectionDownloadsNothing();
+    void everyNotificationArrivesAsItsEvent();
+    void deviceErrorsArriveAsErrorEvents();
+    void interruptedSyncIsDownloadedAgain();
+    void reconnectsAfterTheDeviceDrops();
+    void reconnectsAfterTheDeviceGoesSilent();
+
+private:
+    QString client(const char *name) const { return m_clientDir->filePath(QLatin1String(name)); }
+    void initClient();
+    // Pumps the client until an event satisfies stop; every event seen is
+    // appended to m_seen.  Returns that event, or one of type -1 on timeout.
+    Seen pullUntil(const std::function<bool(const Seen &)> &stop, int timeoutMs = 10000);
+    Seen expect(int type, int timeoutMs = 10000)
+    {
+        return pullUntil([type](const Seen &s) { return s.type == type; }, timeoutMs);
+    }
+    bool goOnline(const char *host);
+    int logCount(const QByteArray &line) const;
+    QPair<QByteArray, QByteArray> song(int num) const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_clientDir;
+    QString m_data;
+    QString m_log;
+    Device m_device;
+    QVector<int> m_numbers;
+    QList<Seen> m_seen;
+};
+
+void TestVynapiDevsim::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_data = m_dir.filePath(QStringLiteral("device"));
+    m_log = m_dir.filePath(QStringLiteral("received.log"));
+    QString error;
+    QVERIFY2(generateCatalogue(m_data, 400, 5, &error), qPrintable(error));
+    QVERIFY(m_device.start(QLatin1String(kMainDevice), m_data, {"--log", m_log, "--time-scale", "0.002"}));
+
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_data + "/content.db").constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+             SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT num FROM media_info ORDER BY num;", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        m_numbers << sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    m_clientDir = std::make_unique<QTemporaryDir>();
+}
+
+void TestVynapiDevsim::init()
+{
+    initClient();
+    vyn__set_intervals(100, 0);
+    g_clockOffset = 0;
+    vyn__set_clock(shiftedClock);
+    m_seen.clear();
+}
+
+void TestVynapiDevsim::initClient()
+{
+    vyn_api_init(QFile::encodeName(client("content.db")).constData(), QFile::encodeName(client("db.crc")).constData(),
+                 QFile::encodeName(client("alternate.txt")).constData(),
+                 QFile::encodeName(client("alternate.crc")).constData());
+}
+
+void TestVynapiDevsim::cleanup()
+{
+    vyn_api_free();
+    vyn__set_intervals(0, 0);
+    vyn__set_clock(nullptr);
+}
+
+Seen TestVynapiDevsim::pullUntil(const std::function<bool(const Seen &)> &stop, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        vyn_event *e = nullptr;
+        while (vyn_event_pull(&e) == 1) {
+            const Seen s = copyEvent(e);
+            vyn_event_free(&e);
+            m_seen << s;
+            if (stop(s))
+                return s;
+        }
+        QTest::qWait(2);
+    }
+    return Seen();
+}
+
+bool TestVynapiDevsim::goOnline(const char *host)
+{
+    if (vyn_connect(host) != 0)
+        return false;
+    return pullUntil([](const Seen &s) { return s.type == VYN_EVENT_ONLINE || s.type == VYN_EVENT_ERROR; }).type
+        == VYN_EVENT_ONLINE;
+}
+
+int TestVynapiDevsim::logCount(const QByteArray &line) const
+{
+    int count = 0;
+    for (const QByteArray &entry : readFile(m_log).split('\n')) {
+        if (entry.mid(24) == line)
+            ++count;
+    }
+    return count;
+}
+
+QPair<QByteArray, QByteArray> TestVynapiDevsim::song(int num) const
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(client("content.db")).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT singer, title FROM media_info WHERE num=?;", -1, &stmt, nullptr);
+    sqlite3_bind_int(stmt, 1, num);
+    QPair<QByteArray, QByteArray> out;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        out.first = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        out.second = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
+void TestVynapiDevsim::handshakeDownloadsThenSecondConnectionDownloadsNothing()
+{
+    QVERIFY(goOnline(kMainDevice));
+    const QByteArray catalogue = readFile(m_data + "/content.db");
+    QVector<int> types;
+    for (const Seen &s : qAsConst(m_seen))
+        types << s.type;
+    QCOMPARE(types.first(), int(VYN_EVENT_FWINFO));
+    QCOMPARE(m_seen.first().fwinfo.major, 3);
+    QCOMPARE(m_seen.first().fwinfo.minor, 4);
+    QCOMPARE(m_seen.first().fwinfo.patch, 0);
+    QCOMPARE(QByteArray(m_seen.first().fwinfo.text), QByteArray("devsim"));
+    QCOMPARE(types.at(1), int(VYN_EVENT_DB_DOWNLOAD_STARTED));
+    QCOMPARE(types.last(), int(VYN_EVENT_ONLINE));
+    QVERIFY(!types.contains(VYN_EVENT_ERROR));
+    const Seen &lastProgress = m_seen.at(m_seen.size() - 2);
+    QCOMPARE(lastProgress.type, int(VYN_EVENT_DB_DOWNLOAD_PROGRESS));
+    QCOMPARE(lastProgress.progress.received, catalogue.size());
+    QCOMPARE(lastProgress.progress.total, catalogue.size());
+
+    QCOMPARE(readFile(client("content.db")), catalogue);
+    QCOMPARE(readFile(client("alternate.txt")), readFile(m_data + "/alternate.txt"));
+    const auto announced = [](const QString &path) {
+        return QByteArray::number(qint32(crc32_calc_from_file(QFile::encodeName(path).constData())));
+    };
+    QCOMPARE(readFile(client("db.crc")), announced(m_data + "/content.db"));
+    QCOMPARE(readFile(client("alternate.crc")), announced(m_data + "/alternate.txt"));
+    // Subscribed: the device tells the reserve list and the player state.
+    QVERIFY(expect(VYN_EVENT_RESERVE_LIST).type == VYN_EVENT_RESERVE_LIST);
+    QVERIFY(expect(VYN_EVENT_PLAYER_STATE).type == VYN_EVENT_PLAYER_STATE);
+
+    vyn_disconnect();
+    QCOMPARE(expect(VYN_EVENT_OFFLINE).type, int(VYN_EVENT_OFFLINE));
+    m_seen.clear();
+    QVERIFY(goOnline(kMainDevice));
+    for (const Seen &s : qAsConst(m_seen)) {
+        QVERIFY(s.type != VYN_EVENT_DB_DOWNLOAD_STARTED);
+        QVERIFY(s.type != VYN_EVENT_DB_DOWNLOAD_PROGRESS);
+    }
+    // The device has the second subscription once it reports the reserve list.
+    QVERIFY(expect(VYN_EVENT_RESERVE_LIST).type == VYN_EVENT_RESERVE_LIST);
+    QCOMPARE(logCount("dbsync"), 1);
+    QCOMPARE(logCount("altersync"), 1);
+    QCOMPARE(logCount("dbinfo"), 2);
+    QCOMPARE(logCount("subscribe"), 2);
+}
+
+void TestVynapiDevsim::everyNotificationArrivesAsItsEvent()
+{
+    QVERIFY(goOnline(kMainDevice));
+    const int a = m_numbers.at(3);
+    const int b = m_numbers.at(4);
+
+    vyn_song_params_t first = params(a, -2, 1, 3, VYN_LINE_COUNT_TWO);
+    QCOMPARE(vyn_reserve(&first), 0);
+    Seen s = pullUntil([](const Seen &e) { return e.type == VYN_EVENT_RESERVE_LIST && !e.reserve.isEmpty(); });
+    QCOMPARE(s.reserve.size(), 1);
+    QCOMPARE(int(s.reserve.at(0).number), a);
+    QCOMPARE(s.reserve.at(0).key, -2);
+    QCOMPARE(s.reserve.at(0).tempo, 1);
+    QCOMPARE(s.reserve.at(0).melody, 3);
+    QCOMPARE(s.reserve.at(0).lines, int(VYN_LINE_COUNT_TWO));
+    QCOMPARE(logCount("reserve-add " + QByteArray::number(a) + " -2 1 3 lines:2 "), 1);
+
+    first.lines = VYN_LINE_COUNT_FOUR;
+    QCOMPARE(vyn_reserve_modify(&first, 0, VYN_RESERVE_MODIFY_LINES), 0);
+    s = expect(VYN_EVENT_RESERVE_LIST);
+    QCOMPARE(s.reserve.value(0).lines, int(VYN_LINE_COUNT_FOUR));
+    QCOMPARE(vyn_reserve_clear(), 0);
+    QCOMPARE(expect(VYN_EVENT_RESERVE_LIST).reserve.size(), 0);
+
+    const vyn_song_params_t play = params(b, 1, 0, 2, VYN_LINE_COUNT_DEFAULT);
+    QCOMPARE(vyn_play(&play), 0);
+    s = pullUntil([b](const Seen &e) { return e.type == VYN_EVENT_PLAYER_STATE && e.player.number == b; });
+    QCOMPARE(s.player.running, 1);
+    QCOMPARE(s.player.key, 1);
+    QCOMPARE(s.player.melody, 2);
+    QVERIFY(s.player.duration >= 120);
+    QCOMPARE(vyn_ask_player_state_long(), 0);
+    s = expect(VYN_EVENT_PLAYER_STATE_LONG);
+    QCOMPARE(s.number, b);
+    QCOMPARE(s.artist, song(b).first);
+    QCOMPARE(s.title, song(b).second);
+    QCOMPARE(vyn_stop(), 0);
+    s = pullUntil([](const Seen &e) { return e.type == VYN_EVENT_PLAYER_STATE && e.player.running == 0; });
+    QCOMPARE(s.player.number, 0);
+
+    // A user song has no artist on the device.
+    const vyn_song_params_t user = params(11005, 0, 0, 2, VYN_LINE_COUNT_DEFAULT);
+    QCOMPARE(vyn_play(&user), 0);
+    QCOMPARE(vyn_ask_player_state_long(), 0);
+    s = expect(VYN_EVENT_PLAYER_STATE_LONG);
+    QCOMPARE(s.number, 11005);
+    QCOMPARE(s.title, QByteArray("МОЯ ПЕСНЯ 11005"));
+    QCOMPARE(s.artist, QByteArray("ГОСТЬ"));
+    const vyn_song_params_t nameless = params(11001, 0, 0, 2, VYN_LINE_COUNT_DEFAULT);
+    QCOMPARE(vyn_play(&nameless), 0);
+    QCOMPARE(vyn_ask_player_state_long(), 0);
+    s = expect(VYN_EVENT_PLAYER_STATE_LONG);
+    QCOMPARE(s.title, QByteArray("МОЯ ПЕСНЯ 11001"));
+    QCOMPARE(s.artist, QByteArray());
+    QCOMPARE(vyn_stop(), 0);
+
+    QCOMPARE(vyn_songcounter(), 0);
+    QVERIFY(expect(VYN_EVENT_COUNTER).value > 0);
+    QCOMPARE(vyn_toplist(), 0);
+    const QVector<int> top = expect(VYN_EVENT_TOPLIST).numbers;
+    QVERIFY(top.size() >= 3);
+    QCOMPARE(vyn_blacklist_enable(1), 0);
+    QCOMPARE(expect(VYN_EVENT_BLACKLIST_STATE).value, 1);
+    const int listed[] = {top.at(0), top.at(2)};
+    QCOMPARE(vyn_blacklist_add(listed, 2), 0);
+    QCOMPARE(expect(VYN_EVENT_BLACKLIST).numbers, (QVector<int>{top.at(0), top.at(2)}));
+    QCOMPARE(vyn_toplist(), 0);
+    const QVector<int> filtered = expect(VYN_EVENT_TOPLIST).numbers;
+    QVERIFY(!filtered.contains(top.at(0)) && !filtered.contains(top.at(2)) && filtered.contains(top.at(1)));
+    QCOMPARE(vyn_blacklist_remove(listed, 1), 0);
+    QCOMPARE(expect(VYN_EVENT_BLACKLIST).numbers, QVector<int>{top.at(2)});
+    QCOMPARE(vyn_blacklist_fetch(), 0);
+    QCOMPARE(expect(VYN_EVENT_BLACKLIST).numbers, QVector<int>{top.at(2)});
+    QCOMPARE(vyn_blacklist_clear(), 0);
+    QCOMPARE(vyn_blacklist_enable(0), 0);
+    QCOMPARE(expect(VYN_EVENT_BLACKLIST_STATE).value, 0);
+
+    QCOMPARE(vyn_apply_sound_parameter_value(3, 40), 0);
+    QCOMPARE(expect(VYN_EVENT_VOLUME).value, 40);
+    QCOMPARE(vyn_apply_sound_command(12), 0); // volume-up
+    QCOMPARE(expect(VYN_EVENT_VOLUME).value, 45);
+    QCOMPARE(vyn_apply_sound_parameter_value(1, 8), 0);
+    s = expect(VYN_EVENT_MIC_EFFECT);
+    QCOMPARE(s.abbreviation, QByteArray("CATHEDR"));
+    QCOMPARE(s.first, 40);
+    QCOMPARE(s.second, 0);
+    QCOMPARE(vyn_apply_sound_command(4), 0); // mic-volume-up
+    QCOMPARE(expect(VYN_EVENT_MIC_EFFECT).second, 1);
+}
+
+void TestVynapiDevsim::deviceErrorsArriveAsErrorEvents()
+{
+    QVERIFY(goOnline(kMainDevice));
+    const vyn_song_params_t missing = params(10, 0, 0, 0, 0);
+    QCOMPARE(vyn_reserve(&missing), 0);
+    QCOMPARE(expect(VYN_EVENT_ERROR).error, int(VYN_ERR_DEVICE));
+    QVERIFY(m_device.control("karaoke off"));
+    QCOMPARE(vyn_stop(), 0);
+    QCOMPARE(expect(VYN_EVENT_ERROR).error, int(VYN_ERR_NOT_KARAOKE_MODE));
+    QVERIFY(m_device.control("karaoke on"));
+    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+}
+
+void TestVynapiDevsim::interruptedSyncIsDownloadedAgain()
+{
+    // A client of its own, with nothing downloaded yet.
+    vyn_api_free();
+    m_clientDir = std::make_unique<QTemporaryDir>();
+    initClient();
+    Device faulty;
+    QVERIFY(faulty.start(QLatin1String(kFaultyDevice), m_data, {"--drop-after-bytes", "5000"}));
+
+    QCOMPARE(vyn_connect(kFaultyDevice), 0);
+    const Seen failed = expect(VYN_EVENT_ERROR);
+    QCOMPARE(failed.error, int(VYN_ERR_SYNC_TRANSFER));
+    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    QVERIFY(readFile(client("db.crc")).isEmpty());
+    QCOMPARE(readFile(client("content.db")), readFile(m_data + "/content.db").left(5000));
+
+    vyn_disconnect();
+    m_seen.clear();
+    QVERIFY(goOnline(kFaultyDevice));
+    bool started = false;
+    for (const Seen &s : qAsConst(m_seen))
+        started = started || s.type == VYN_EVENT_DB_DOWNLOAD_STARTED;
+    QVERIFY(started);
+    QCOMPARE(readFile(client("content.db")), readFile(m_data + "/content.db"));
+    QVERIFY(!readFile(client("db.crc")).isEmpty());
+}
+
+void TestVynapiDevsim::reconnectsAfterTheDeviceDrops()
+{
+    QVERIFY(goOnline(kMainDevice));
+    QVERIFY(m_device.control("drop"));
+    QCOMPARE(expect(VYN_EVENT_ERROR).error, int(VYN_ERR_CONNECTION));
+    QCOMPARE(expect(VYN_EVENT_ONLINE).type, int(VYN_EVENT_ONLINE));
+    QCOMPARE(vyn_songcounter(), 0);
+    QVERIFY(expect(VYN_EVENT_COUNTER).value > 0);
+}
+
+void TestVynapiDevsim::reconnectsAfterTheDeviceGoesSilent()
+{
+    QVERIFY(goOnline(kMainDevice));
+    QVERIFY(m_device.control("silent"));
+    // Nearly twenty seconds pass without a word from the device (the clock
+    // counts whole seconds, so one more may tick by itself).
+    g_clockOffset = 19;
+    QVERIFY(pullUntil([](const Seen &s) { return s.type == VYN_EVENT_ERROR; }, 300).type == -1);
+    g_clockOffset = 22;
+    QCOMPARE(expect(VYN_EVENT_ERROR).error, int(VYN_ERR_CONNECTION));
+    // Discovery goes on unanswered until the device speaks again.
+    QVERIFY(pullUntil([](const Seen &s) { return s.type == VYN_EVENT_ONLINE; }, 400).type == -1);
+    QVERIFY(m_device.control("resume"));
+    QCOMPARE(expect(VYN_EVENT_ONLINE).type, int(VYN_EVENT_ONLINE));
+}
+
+QTEST_GUILESS_MAIN(TestVynapiDevsim)
+#include "tst_vynapi_devsim.moc"
