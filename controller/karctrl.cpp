@@ -20,6 +20,12 @@ KarCtrl::KarCtrl(QObject* parent)
     , m_device(std::make_unique<VynDeviceControl>())
     , m_media(std::make_unique<MediaDB>())
 {
+    // Receivers outside C++ (spies, queued connections, the scene) need the
+    // argument types by name.
+    qRegisterMetaType<KarCtrl::State>("KarCtrl::State");
+    qRegisterMetaType<KarCtrl::PlayerState>("KarCtrl::PlayerState");
+    qRegisterMetaType<QMessageBox::Icon>("QMessageBox::Icon");
+
     VynDeviceControl* device = m_device.get();
     connect(device, &VynDeviceControl::connectionStateChanged, this,
             &KarCtrl::onConnectionStateChanged);

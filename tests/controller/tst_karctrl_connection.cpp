@@ -1,0 +1,201 @@
+// The controller's state machine against the simulated device: first start
+// with download and index build, a second start that finds everything
+// current, the firmware check, device errors and the delayed restart.
+#include "controllerharness.h"
+#include "devsimprocess.h"
+#include "songmodel.h"
+#include "vyndevicecontrol.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QList<int> states(const QSignalSpy& spy)
+{
+    QList<int> list;
+    for (const QList<QVariant>& args : spy)
+        list.append(args.at(0).toInt());
+    return list;
+}
+
+} // namespace
+
+class TestKarCtrlConnection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void firstStartThenCurrentCache();
+    void firmwareCheck_data();
+    void firmwareCheck();
+    void notKaraokeShowsInformation();
+    void downloadErrorRestartsLater();
+    void droppedConnectionComesBackByItself();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_catalogue;
+    QString m_otherCatalogue;
+};
+
+void TestKarCtrlConnection::initTestCase()
+{
+    QVERIFY(ControllerHarness::setUpProcess());
+    QVERIFY(m_dir.isValid());
+    m_catalogue = m_dir.filePath(QStringLiteral("catalogue"));
+    m_otherCatalogue = m_dir.filePath(QStringLiteral("other"));
+    QVERIFY(generateCatalogue(m_catalogue, 300, 1));
+    QVERIFY(generateCatalogue(m_otherCatalogue, 250, 2));
+}
+
+void TestKarCtrlConnection::firstStartThenCurrentCache()
+{
+    DevSimProcess sim;
+    QVERIFY(sim.start(QStringLiteral("127.0.0.61"), m_catalogue, m_dir.filePath("61.log")));
+    const QString cache = QDir(ControllerHarness::dataFolder()).filePath(QStringLiteral("search.index"));
+    {
+        ControllerHarness h;
+        QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
+        QSignalSpy progress(&h.ctrl(), &KarCtrl::progress);
+        QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.61")));
+        QCOMPARE(states(spy), (QList<int>{KarCtrl::discovering, KarCtrl::databaseDownloading,
+                                          KarCtrl::online, KarCtrl::databaseIndexing,
+                                          KarCtrl::ok}));
+        QVERIFY(progress.count() > 0);
+        QVERIFY(QFile::exists(cache));
+        QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(),
+                 QStringLiteral("127.0.0.61"));
+        // After the build the whole catalogue is listed.
+        QCOMPARE(h.ctrl().songModel()->rowCount(), 300);
+    }
+    {
+        ControllerHarness h;
+        QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
+        QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.61")));
+        QCOMPARE(states(spy), (QList<int>{KarCtrl::discovering, KarCtrl::online, KarCtrl::ok}));
+    }
+}
+
+void TestKarCtrlConnection::firmwareCheck_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("3.2.5 refused") << "127.0.0.62" << "3.2.5" << "3.02.005";
+    QTest::newRow("3.3.30 refused") << "127.0.0.63" << "3.3.30" << "3.03.030";
+    QTest::newRow("3.3.31 accepted") << "127.0.0.64" << "3.3.31" << "";
+    QTest::newRow("4.0.0 accepted") << "127.0.0.65" << "4.0.0" << "";
+}
+
+void TestKarCtrlConnection::firmwareCheck()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, firmware);
+    QFETCH(QString, shown);
+    DevSimProcess sim;
+    QVERIFY(sim.start(address, m_catalogue, m_dir.filePath(address + ".log"),
+                      {QStringLiteral("--firmware"), firmware}));
+    ControllerHarness h;
+    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
+    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    KarCtrl::State stateAtMessage = KarCtrl::ok;
+    connect(&h.ctrl(), &KarCtrl::errorOccurred, this,
+            [&] { stateAtMessage = h.ctrl().state(); });
+
+    if (shown.isEmpty()) {
+        QVERIFY(h.startAndWaitReady(address));
+        QCOMPARE(errors.count(), 0);
+        return;
+    }
+    if (QTest::currentDataTag() == QByteArray("3.2.5 refused"))
+        QTest::ignoreMessage(QtWarningMsg, "device firmware is of too old version: 302005");
+    QVERIFY(h.start(address));
+    QVERIFY(errors.wait(15000));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(),
+             "Karaoke device you are trying to connect to has obsolete firmware version " + shown
+                 + ".\nIn order to connect to that device please consider firmware upgrade to "
+                   "version 3.03.031 or higher (116).");
+    QCOMPARE(errors.at(0).at(1).value<QMessageBox::Icon>(), QMessageBox::Critical);
+    // The message follows the change to error.
+    QCOMPARE(stateAtMessage, KarCtrl::error);
+    // The controller hangs up: no catalogue check and no restart follow.  The
+    // adapter may still deliver the client's offline event of that hang-up.
+    QTest::qWait(300);
+    QVERIFY(h.ctrl().state() == KarCtrl::error || h.ctrl().state() == KarCtrl::offline);
+    const QList<int> seen = states(state);
+    QVERIFY(!seen.contains(KarCtrl::online));
+    QCOMPARE(seen.count(KarCtrl::discovering), 1);
+    QCOMPARE(sim.receivedLines(), QStringList{QStringLiteral("fwinfo")});
+}
+
+void TestKarCtrlConnection::notKaraokeShowsInformation()
+{
+    DevSimProcess sim;
+    QVERIFY(sim.start(QStringLiteral("127.0.0.66"), m_catalogue, m_dir.filePath("66.log"),
+                      {QStringLiteral("--not-karaoke")}));
+    ControllerHarness h;
+    QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.66")));
+    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
+    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    h.ctrl().play(5, 0, 0, 2, 0);
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("Please switch device to the Karaoke mode"));
+    QCOMPARE(errors.at(0).at(1).value<QMessageBox::Icon>(), QMessageBox::Information);
+    QCOMPARE(h.ctrl().state(), KarCtrl::ok);
+    QCOMPARE(state.count(), 0);
+}
+
+void TestKarCtrlConnection::downloadErrorRestartsLater()
+{
+    // Another catalogue, so that it is downloaded; the device sends more
+    // bytes than it announced, once.
+    DevSimProcess sim;
+    QVERIFY(sim.start(QStringLiteral("127.0.0.67"), m_otherCatalogue, m_dir.filePath("67.log"),
+                      {QStringLiteral("--overrun"), QStringLiteral("100")}));
+    ControllerHarness h;
+    QCOMPARE(h.ctrl().restartDelay(), 5000);
+    h.ctrl().setRestartDelay(400);
+    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
+    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    QVERIFY(h.start(QStringLiteral("127.0.0.67")));
+    QVERIFY(errors.wait(15000));
+    QCOMPARE(errors.at(0).at(0).toString(),
+             QStringLiteral("There was an error connecting to device:\n\nFailed to download "
+                            "database\n\nThere will be an automatic attempt to reconnect.\n\n"
+                            "Should the error persist, please contact technical support.\n\n"
+                            "Error code: -105."));
+    QCOMPARE(errors.at(0).at(1).value<QMessageBox::Icon>(), QMessageBox::Warning);
+    QCOMPARE(h.ctrl().state(), KarCtrl::error);
+    const int errorAt = state.count();
+
+    // The restart comes after the delay, not at once, and this time the
+    // download succeeds.
+    QTest::qWait(200);
+    QCOMPARE(h.ctrl().state(), KarCtrl::error);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarCtrl::ok, 20000);
+    QCOMPARE(state.at(errorAt).at(0).toInt(), int(KarCtrl::discovering));
+    QCOMPARE(errors.count(), 1);
+}
+
+void TestKarCtrlConnection::droppedConnectionComesBackByItself()
+{
+    DevSimProcess sim;
+    QVERIFY(sim.start(QStringLiteral("127.0.0.68"), m_catalogue, m_dir.filePath("68.log")));
+    ControllerHarness h;
+    QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.68")));
+    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
+    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    sim.command("drop");
+    QTRY_VERIFY_WITH_TIMEOUT(state.count() > 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarCtrl::ok, 20000);
+    QVERIFY(states(state).contains(KarCtrl::error));
+    QCOMPARE(errors.count(), 0);
+}
+
+QTEST_MAIN(TestKarCtrlConnection)
+#include "tst_karctrl_connection.moc"
