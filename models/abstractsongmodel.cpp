@@ -45,6 +45,12 @@ AbstractSongModel::AbstractSongModel(QObject *parent, MediaDB *mediaDB)
     if (m_mediaDB) {
         connect(m_mediaDB, &MediaDB::closing, this, [this] { refreshSongs(false); });
         connect(m_mediaDB, &MediaDB::opened, this, [this] { refreshSongs(true); });
+        // The records and placeholders die with MediaDB; rows that outlive it
+        // must not show them any more.
+        connect(m_mediaDB, &QObject::destroyed, this, [this] {
+            m_mediaDB = nullptr;
+            clear();
+        });
     }
 }
 

@@ -18,6 +18,7 @@ class MediaDB;
 // Rows keep pointers to catalogue records.  The model follows the catalogue:
 // when MediaDB releases a handle every row is pointed at its placeholder, and
 // when a catalogue is opened every row fetches its song again by number.
+// Should MediaDB go first, the model empties itself and takes no more rows.
 class AbstractSongModel : public QAbstractListModel
 {
     Q_OBJECT

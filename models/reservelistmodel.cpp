@@ -36,6 +36,8 @@ std::unique_ptr<SongModelItem> ReserveListModel::makeItem(const ReserveSongParam
 
 void ReserveListModel::append(const ReserveSongParameters &entry)
 {
+    if (!mediaDB())
+        return;
     const int n = rowCount();
     beginInsertRows(QModelIndex(), n, n);
     m_items.push_back(makeItem(entry));
@@ -46,7 +48,7 @@ void ReserveListModel::append(const ReserveSongParameters &entry)
 
 bool ReserveListModel::modify(int row, const ReserveSongParameters &entry)
 {
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || row >= rowCount() || !mediaDB())
         return false;
     std::unique_ptr<SongModelItem> &slot = m_items[size_t(row)];
     if (*slot == entry)
@@ -87,6 +89,8 @@ void ReserveListModel::clear()
 
 void ReserveListModel::refreshSongs(bool)
 {
+    if (!mediaDB())
+        return;
     int total = 0;
     for (const auto &item : m_items) {
         item->setSong(mediaDB()->getSongByNumber(item->num()));

@@ -79,7 +79,7 @@ void SongModel::addToIndex(size_t first)
 
 void SongModel::addItems(const std::vector<int> &numbers)
 {
-    if (numbers.empty())
+    if (numbers.empty() || !mediaDB())
         return;
     const int old = rowCount();
     beginInsertRows(QModelIndex(), old, old + int(numbers.size()) - 1);
@@ -189,7 +189,7 @@ void SongModel::rebuildIndex()
 
 void SongModel::refreshSongs(bool opened)
 {
-    if (m_items.empty())
+    if (m_items.empty() || !mediaDB())
         return;
     for (const auto &item : m_items)
         item->setSong(mediaDB()->getSongByNumber(item->num()));

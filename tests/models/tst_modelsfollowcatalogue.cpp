@@ -24,6 +24,7 @@ private slots:
     void reserveTotalFollowsTheCatalogue();
     void sortedRowsTakeTheNewRanks();
     void emptyModelsStayQuiet();
+    void modelsEmptyThemselvesWhenTheCatalogueGoes();
 
 private:
     bool openCatalogue(const QVector<FixtureSong> &songs);
@@ -150,6 +151,33 @@ void TestModelsFollowCatalogue::emptyModelsStayQuiet()
     QCOMPARE(songsReset.count(), 0);
     QCOMPARE(reserveChanged.count(), 0);
     QCOMPARE(total.count(), 0);
+}
+
+void TestModelsFollowCatalogue::modelsEmptyThemselvesWhenTheCatalogueGoes()
+{
+    QVERIFY(openCatalogue(firstCatalogue()));
+    SongModel songs(nullptr, m_db.get());
+    QAbstractItemModelTester songsTester(&songs,
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ReserveListModel reserve(nullptr, m_db.get());
+    QAbstractItemModelTester reserveTester(&reserve,
+                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
+    songs.addItems({10, 20});
+    reserve.append(ReserveSongParameters(10, 0, 0, 2, LineCountOption::Default));
+    QSignalSpy total(&reserve, &ReserveListModel::totalDurationChanged);
+
+    m_db.reset();
+    QCOMPARE(songs.count(), 0);
+    QCOMPARE(reserve.count(), 0);
+    QCOMPARE(total.count(), 1);
+    QCOMPARE(reserve.totalDuration(), 0);
+    QVERIFY(!songs.mediaDB());
+
+    // Without a catalogue no rows can be made.
+    songs.addItems({10});
+    reserve.append(ReserveSongParameters(10, 0, 0, 2, LineCountOption::Default));
+    QCOMPARE(songs.count(), 0);
+    QCOMPARE(reserve.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestModelsFollowCatalogue)
