@@ -130,7 +130,10 @@ void TestKarCtrlConnection::firmwareCheck()
     const QList<int> seen = states(state);
     QVERIFY(!seen.contains(KarCtrl::online));
     QCOMPARE(seen.count(KarCtrl::discovering), 1);
-    QCOMPARE(sim.receivedLines(), QStringList{QStringLiteral("fwinfo")});
+    // The client asks for the catalogue before the firmware report reaches
+    // the controller; it never gets as far as subscribing.
+    QVERIFY2(!sim.receivedLines().contains(QStringLiteral("subscribe")),
+             qPrintable(sim.receivedLines().join(QLatin1Char(','))));
 }
 
 void TestKarCtrlConnection::notKaraokeShowsInformation()
