@@ -10,7 +10,7 @@ Loader {
     // Loads "black" or "white"; any other name falls back to white.
     function changeTheme(name) {
         if (name !== "black" && name !== "white") {
-            console.log("unknown theme passed:", name)
+            console.warn("unknown theme passed:", name)
             name = "white"
         }
         source = name === "black" ? "BlackTheme.qml" : "WhiteTheme.qml"

@@ -80,6 +80,7 @@ Rectangle {
 
     ColorTheme {
         id: colorTheme
+        objectName: "colorTheme"
     }
 
     // Shared by every combo box of the scene.

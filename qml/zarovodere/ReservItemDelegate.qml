@@ -113,6 +113,7 @@ Item {
         spacing: 4
 
         ButtonImage {
+            objectName: "upButton"
             width: 20
             source: "images/itemup"
             onClicked: {
@@ -125,6 +126,7 @@ Item {
         }
 
         ButtonImage {
+            objectName: "downButton"
             width: 20
             source: "images/itemdown"
             onClicked: {
@@ -137,6 +139,7 @@ Item {
         }
 
         ButtonImage {
+            objectName: "removeButton"
             width: 20
             source: "images/itemremove"
             onClicked: karctrl.reservRemove(row.view.currentIndex)

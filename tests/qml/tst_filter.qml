@@ -1,0 +1,187 @@
+import QtQuick 2.4
+import QtTest 1.1
+import "standins"
+import "../../qml/zarovodere"
+
+// The search area: the throttled search, the filter flags, and what the
+// rows send when a song is played.
+Item {
+    id: top
+    width: 1100
+    height: 500
+
+    RecordingKarCtrl { id: karctrl }
+    ColorTheme { id: colorTheme }
+    HintPopup { id: hintPopup }
+    ListModel { id: fullModel }
+    Component { id: itemComponent; FakeSongItem {} }
+    Component {
+        id: customComboBoxStyle
+        CustomComboBoxStyle {}
+    }
+
+    FilterSimple {
+        id: filter
+        anchors.fill: parent
+    }
+
+    TestCase {
+        id: testCase
+        name: "FilterSimple"
+        when: windowShown
+
+        readonly property int allFields: VYN_SEARCH_ARTIST | VYN_SEARCH_TITLE | VYN_SEARCH_TEXT
+                                         | VYN_SEARCH_MOVIE
+        readonly property int bothTypes: VYN_SEARCH_MIDI | VYN_SEARCH_LIVE
+
+        function fill(rows) {
+            fullModel.clear()
+            for (var i = 0; i < rows; ++i) {
+                var num = 2000 + i
+                fullModel.append({ "num": num, "type": i === 1 ? 1 : 2, "title": "Song " + i,
+                                   "artist": "Singer " + i, "duration": 180, "bvocal": i % 2,
+                                   "opts": itemComponent.createObject(top, { "num": num }) })
+            }
+            filter.list.forceLayout()
+        }
+
+        function init() {
+            filter.fieldCombo.currentIndex = 0
+            filter.typeCombo.currentIndex = 0
+            filter.genreCombo.currentIndex = 0
+            if (filter.searchText !== "") {
+                filter.searchText = ""
+                wait(filter.throttleInterval + 50)
+            }
+            filter.selected = true
+            filter.list.currentIndex = -1
+            karctrl.volume = 0
+            karctrl.clearCalls()
+            filter.forceActiveFocus()
+        }
+
+        function test_fiveKeystrokesGiveOneSearchOfTheFinalText() {
+            // Five keystrokes within 200 ms.
+            var keys = [Qt.Key_A, Qt.Key_B, Qt.Key_C, Qt.Key_D, Qt.Key_E]
+            for (var i = 0; i < keys.length; ++i) {
+                keyClick(keys[i])
+                wait(35)
+            }
+            compare(karctrl.callsNamed("search").length, 0)
+            tryVerify(function() { return karctrl.callsNamed("search").length > 0 }, 1000)
+            compare(karctrl.calls, ["search(abcde," + (allFields | bothTypes | VYN_SEARCH_GENRE_ALL_MASK) + ")"])
+            // Nothing more while the user has stopped typing.
+            wait(filter.throttleInterval + 100)
+            compare(karctrl.callsNamed("search").length, 1)
+
+            // The next keystroke starts the next search.
+            keyClick(Qt.Key_F)
+            tryVerify(function() { return karctrl.callsNamed("search").length > 1 }, 1000)
+            compare(karctrl.calls[1].indexOf("search(abcdef,"), 0)
+        }
+
+        function test_throttleKeepsTypingFromSearchingAtEveryKey() {
+            var text = "kalinka"
+            for (var i = 0; i < text.length; ++i) {
+                filter.searchText = text.substring(0, i + 1)
+                wait(60)
+            }
+            wait(filter.throttleInterval + 50)
+            var searches = karctrl.callsNamed("search")
+            // 7 keys over ~420 ms: two searches at most, the final text last.
+            verify(searches.length >= 1 && searches.length <= 3, searches)
+            compare(searches[searches.length - 1].indexOf("search(kalinka,"), 0)
+        }
+
+        function test_flags_data() {
+            return [
+                { tag: "defaults", field: 0, type: 0, genre: 0,
+                  flags: allFields | bothTypes | VYN_SEARCH_GENRE_ALL_MASK },
+                { tag: "singer, live only, rock", field: 3, type: 2, genre: 8,
+                  flags: VYN_SEARCH_ARTIST | VYN_SEARCH_LIVE | 256 },
+                { tag: "title and singer, midi only, children", field: 1, type: 1, genre: 1,
+                  flags: VYN_SEARCH_ARTIST | VYN_SEARCH_TITLE | VYN_SEARCH_MOVIE | VYN_SEARCH_MIDI | 2 },
+                { tag: "title, retro", field: 2, type: 0, genre: 10,
+                  flags: VYN_SEARCH_TITLE | VYN_SEARCH_MOVIE | bothTypes | 1024 },
+                { tag: "text, ost", field: 4, type: 0, genre: 6,
+                  flags: VYN_SEARCH_TEXT | bothTypes | 64 }
+            ]
+        }
+
+        function test_flags(data) {
+            filter.searchText = "Moscow"
+            filter.fieldCombo.currentIndex = data.field
+            filter.typeCombo.currentIndex = data.type
+            filter.genreCombo.currentIndex = data.genre
+            compare(filter.searchFlags(), data.flags)
+            // A combo box change searches at once, with the text as typed.
+            var searches = karctrl.callsNamed("search")
+            if (data.field + data.type + data.genre > 0)
+                compare(searches[searches.length - 1], "search(Moscow," + data.flags + ")")
+        }
+
+        function test_returnAndDoubleClickSendTheSameSong() {
+            fill(3)
+            filter.list.currentIndex = 0
+            var row = filter.list.currentItem
+            row.item.toneUp()
+            row.item.toneUp()
+            row.item.tempoDown()
+            row.item.nextLineCountValue()
+            filter.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            mouseDoubleClickSequence(row, 200, 10)
+            var plays = karctrl.callsNamed("playOrReserv")
+            compare(plays.length, 2)
+            compare(plays[0], "playOrReserv(2000," + row.item.value + ",2)")
+            compare(plays[1], plays[0])
+            verify(row.item.value !== 0)
+        }
+
+        function test_downAndUpMoveTheCurrentRow() {
+            fill(3)
+            filter.list.currentIndex = 0
+            filter.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            compare(filter.list.currentIndex, 1)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Up)
+            compare(filter.list.currentIndex, 1)
+        }
+
+        function test_movingOnResetsTheRowLeft() {
+            fill(3)
+            karctrl.volume = 2
+            filter.list.currentIndex = 0
+            var first = filter.list.currentItem.item
+            first.toneUp()
+            first.tempoUp()
+            first.nextLineCountValue()
+            mousePress(filter.list.itemAtIndex(1), 300, 5)
+            mouseRelease(filter.list.itemAtIndex(1), 300, 5)
+            compare(filter.list.currentIndex, 1)
+            compare(first.key, 0)
+            compare(first.tempo, 0)
+            compare(first.lineCount, 0)
+            var second = filter.list.currentItem.item
+            compare(second.melody, 2)
+            compare(second.lineCount, 0)
+        }
+
+        function test_pressSelectsTheSection() {
+            fill(2)
+            var pressed = 0
+            filter.selected = false
+            filter.rowPressed.connect(function() { ++pressed })
+            mouseClick(filter.list.itemAtIndex(0), 300, 5)
+            compare(pressed, 1)
+        }
+
+        function test_volumeReachesTheCurrentRow() {
+            fill(2)
+            filter.list.currentIndex = 1
+            karctrl.volume = 3
+            compare(filter.list.currentItem.item.melody, 3)
+        }
+    }
+}
