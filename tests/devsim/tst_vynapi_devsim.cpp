@@ -20,6 +20,8 @@ namespace {
 
 const char kMainDevice[] = "127.0.0.221";
 const char kFaultyDevice[] = "127.0.0.222";
+const char kGarblingDevice[] = "127.0.0.223";
+const char kHugeLineDevice[] = "127.0.0.224";
 
 // One event, copied out of the client's record.
 struct Seen
@@ -172,6 +174,8 @@ private slots:
     void interruptedSyncIsDownloadedAgain();
     void reconnectsAfterTheDeviceDrops();
     void reconnectsAfterTheDeviceGoesSilent();
+    void garbledNotificationsChangeNothing();
+    void hugeLineCostsOneReconnection();
 
 private:
     QString client(const char *name) const { return m_clientDir->filePath(QLatin1String(name)); }
@@ -494,6 +498,43 @@ void TestVynapiDevsim::reconnectsAfterTheDeviceGoesSilent()
     QVERIFY(pullUntil([](const Seen &s) { return s.type == VYN_EVENT_ONLINE; }, 400).type == -1);
     QVERIFY(m_device.control("resume"));
     QCOMPARE(expect(VYN_EVENT_ONLINE).type, int(VYN_EVENT_ONLINE));
+}
+
+void TestVynapiDevsim::garbledNotificationsChangeNothing()
+{
+    Device garbling;
+    QVERIFY(garbling.start(QLatin1String(kGarblingDevice), m_data,
+                           {"--malformed", "--huge-line", "0", "--split-random", "7", "--state-interval", "600000"}));
+    QVERIFY(goOnline(kGarblingDevice));
+    for (int volume = 0; volume < 12; ++volume)
+        QCOMPARE(vyn_apply_sound_parameter_value(3, volume), 0);
+    QCOMPARE(pullUntil([](const Seen &s) { return s.type == VYN_EVENT_VOLUME && s.value == 11; }).value, 11);
+    QVector<int> volumes;
+    for (const Seen &s : qAsConst(m_seen)) {
+        if (s.type == VYN_EVENT_VOLUME)
+            volumes << s.value;
+        else
+            QVERIFY2(s.type == VYN_EVENT_ONLINE || s.type == VYN_EVENT_FWINFO || s.type == VYN_EVENT_RESERVE_LIST
+                         || s.type == VYN_EVENT_PLAYER_STATE,
+                     qPrintable(QStringLiteral("event %1 error %2").arg(s.type).arg(s.error)));
+    }
+    QCOMPARE(volumes, (QVector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+}
+
+void TestVynapiDevsim::hugeLineCostsOneReconnection()
+{
+    // A line of megabytes is more than the client keeps: it gives the
+    // connection up, reconnects, and works on.
+    Device garbling;
+    QVERIFY(garbling.start(QLatin1String(kHugeLineDevice), m_data, {"--malformed", "--state-interval", "600000"}));
+    QVERIFY(goOnline(kHugeLineDevice));
+    QCOMPARE(vyn_apply_sound_parameter_value(3, 10), 0);
+    QCOMPARE(expect(VYN_EVENT_ERROR).error, int(VYN_ERR_CONNECTION));
+    QCOMPARE(expect(VYN_EVENT_ONLINE).type, int(VYN_EVENT_ONLINE));
+    QCOMPARE(vyn_apply_sound_parameter_value(3, 33), 0);
+    QCOMPARE(expect(VYN_EVENT_VOLUME).value, 33);
+    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
 }
 
 QTEST_GUILESS_MAIN(TestVynapiDevsim)

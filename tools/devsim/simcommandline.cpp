@@ -83,7 +83,8 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
         {QStringLiteral("drop-after-bytes"), QStringLiteral("Drop the first catalogue transfer after N bytes."), QStringLiteral("N")},
         {QStringLiteral("overrun"), QStringLiteral("Send N bytes more than announced in the first catalogue transfer."), QStringLiteral("N")},
         {QStringLiteral("silent-after"), QStringLiteral("Go silent S seconds after the first subscription."), QStringLiteral("S")},
-        {QStringLiteral("malformed"), QStringLiteral("Mix malformed and huge lines into notifications.")},
+        {QStringLiteral("malformed"), QStringLiteral("Mix malformed lines, and once a huge one, into notifications.")},
+        {QStringLiteral("huge-line"), QStringLiteral("Length of the huge line of --malformed (4 MiB; 0: none)."), QStringLiteral("BYTES")},
         {QStringLiteral("split-random"), QStringLiteral("Split lines sent to subscribers at random, with small delays."), QStringLiteral("SEED")},
         {QStringLiteral("reply-delay"), QStringLiteral("Delay everything sent on control connections by MS."), QStringLiteral("MS")},
     });
@@ -130,7 +131,7 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
 
     qint64 songs = o.songs, seed = o.seed, version = o.protocolVersion, interval = o.stateIntervalMs;
     qint64 control = 0, drop = o.dropAfterBytes, overrun = o.overrun, silent = o.silentAfterSec;
-    qint64 split = 0, delay = o.replyDelayMs, generate = 0;
+    qint64 split = 0, delay = o.replyDelayMs, generate = 0, huge = o.hugeLineBytes;
     const qint64 maxU32 = 0xFFFFFFFFLL;
     const struct { IntOption option; qint64 *value; } numbers[] = {
         {{"songs", 1, 262143}, &songs},           {{"seed", 0, maxU32}, &seed},
@@ -138,7 +139,7 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
         {{"control", 1, 65535}, &control},        {{"drop-after-bytes", 0, maxU32}, &drop},
         {{"overrun", 0, 1 << 24}, &overrun},      {{"silent-after", 0, 86400}, &silent},
         {{"split-random", 0, maxU32}, &split},    {{"reply-delay", 0, 600000}, &delay},
-        {{"generate", 1, 262143}, &generate},
+        {{"generate", 1, 262143}, &generate},     {{"huge-line", 0, 256 << 20}, &huge},
     };
     for (const auto &n : numbers) {
         if (!readNumber(parser, n.option, n.value, error))
@@ -154,6 +155,7 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
     o.silentAfterSec = int(silent);
     o.splitSeed = quint32(split);
     o.replyDelayMs = int(delay);
+    o.hugeLineBytes = int(huge);
     out->generateSongs = int(generate);
     if (out->generateSongs > 0 && out->generateDir.isEmpty()) {
         *error = QStringLiteral("--generate needs --out DIR");

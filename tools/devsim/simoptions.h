@@ -34,6 +34,8 @@ struct SimOptions
     qint64 overrun = 0;
     int silentAfterSec = -1;
     bool malformed = false;
+    // With malformed: one line this long, once per run (0 for none).
+    int hugeLineBytes = 4 * 1024 * 1024;
     bool splitRandom = false;
     quint32 splitSeed = 0;
     int replyDelayMs = 0;

@@ -183,6 +183,14 @@ void SimServer::takeTransferFaults(qint64 *dropAfter, qint64 *overrun)
     m_overrun = 0;
 }
 
+bool SimServer::takeHugeLine()
+{
+    if (m_hugeLineSent || !m_options.malformed || m_options.hugeLineBytes <= 0)
+        return false;
+    m_hugeLineSent = true;
+    return true;
+}
+
 void SimServer::setSilent(bool silent)
 {
     m_silent = silent;

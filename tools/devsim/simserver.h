@@ -61,6 +61,8 @@ public:
     void onSubscribed();
     // The catalogue transfer faults armed for this transfer; disarmed after.
     void takeTransferFaults(qint64 *dropAfter, qint64 *overrun);
+    // True once per run while malformed lines are on: time for the huge line.
+    bool takeHugeLine();
 
 signals:
     void quitRequested();
@@ -88,6 +90,7 @@ private:
     bool m_everSubscribed = false;
     qint64 m_dropAfterBytes = -1;
     qint64 m_overrun = 0;
+    bool m_hugeLineSent = false;
     quint32 m_sessionCount = 0;
 };
 

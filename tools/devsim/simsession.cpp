@@ -16,7 +16,6 @@ constexpr int kMaxInputLine = 64 * 1024;
 // held in memory at once.
 constexpr qint64 kTransferChunk = 64 * 1024;
 constexpr qint64 kTransferHighWater = 256 * 1024;
-constexpr int kHugeLineBytes = 4 * 1024 * 1024;
 
 // Lines a confused or newer device might send: every one of them must be
 // ignored by a client, none may change what it shows.
@@ -119,8 +118,10 @@ void SimSession::notify(const QByteArray &line)
 
 void SimSession::enqueueMalformed()
 {
-    if (m_notifications == 3) {
-        QByteArray huge(kHugeLineBytes, 'A');
+    // The huge line comes once per run, after a few good lines: a client
+    // that gives up on the connection over it can reconnect and go on.
+    if (m_notifications >= 3 && m_server->takeHugeLine()) {
+        QByteArray huge(m_server->options().hugeLineBytes, 'A');
         for (int i = 0; i < huge.size(); i += 61)
             huge[i] = ' ';
         sendLine("player-state-long\t" + huge);
