@@ -46,6 +46,7 @@ private slots:
     void emptyKeyIsTerminalAtRoot();
     void nodesComeFromChunks();
     void longKeyDoesNotExhaustStack();
+    void repeatedWordsKeepTheirOwnValues();
     void setGrowth();
     void setOrder_data();
     void setOrder();
@@ -198,6 +199,45 @@ void TestTstSet::longKeyDoesNotExhaustStack()
     got.clear();
     tst_search(tree.t, key.constData(), TST_SEARCH_NEAR | 1, &got, collect);
     QCOMPARE(sorted(got), (QStringList{"long", "other"}));
+}
+
+void TestTstSet::repeatedWordsKeepTheirOwnValues()
+{
+    // Enough nodes for the tree to speed up repeated inserts, first with a
+    // small table and then a large one; every word met again must still
+    // reach its own terminal node.
+    auto combine = [](void *old_value, void *value) -> void * {
+        return tst_set_insert(static_cast<tst_set_t *>(old_value), reinterpret_cast<qintptr>(value));
+    };
+    QVector<QByteArray> words;
+    for (int i = 0; i < 40000; ++i) {
+        QByteArray w = QByteArray::number(i * 7919 % 1000003, 36).toUpper() + "-TAIL";
+        words << (i % 3 ? w : QString::fromUtf8("Ж%1").arg(QString::fromLatin1(w)).toUtf8());
+    }
+    tst_t *t = tst_make(TST_OPTION_UTF8);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < words.size(); ++i) {
+            int k = (i * 31 + round * 7) % words.size();
+            tst_insert(t, words[k].constData(), reinterpret_cast<void *>(qintptr(k + (round == 1 ? 100000 : 0))), combine);
+        }
+    }
+    QVERIFY(t->node_count > 262144);
+    auto collectSet = [](void *context, void *value) {
+        auto *out = static_cast<QList<qint64> *>(context);
+        auto *set = static_cast<tst_set_t *>(value);
+        for (uint32_t i = 0; i < tst_set_length(set); ++i)
+            *out << tst_set_at(set, i);
+    };
+    for (int k = 0; k < words.size(); ++k) {
+        QList<qint64> got;
+        QCOMPARE(tst_search(t, words[k].constData(), TST_SEARCH_EXACT, &got, collectSet), 1);
+        QCOMPARE(got, (QList<qint64>{k, k + 100000}));
+    }
+    const quint64 nodes = t->node_count;
+    tst_release_insert_cache(t);
+    tst_insert(t, words[0].constData(), reinterpret_cast<void *>(qintptr(5)), combine);
+    QCOMPARE(t->node_count, nodes);
+    tst_free(t, tst_set_value_free);
 }
 
 void TestTstSet::setGrowth()

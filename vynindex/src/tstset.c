@@ -122,6 +122,92 @@ static tst_node_t *new_node(tst_t *tree, int32_t ch)
     return node;
 }
 
+/* ---- insert cache -----------------------------------------------------------
+ * Building the index inserts every word of every lyric; most are words met
+ * many times before, and a walk down the tree for each of them is a chain
+ * of cache misses.  A direct-mapped table from a word's bytes to its
+ * terminal node turns a repeated word into one lookup.  The terminal of a
+ * given key never changes (nodes are never freed or moved), so the tree
+ * ends up exactly as without the table. */
+
+/* A tree past one chunk gets the small table, a tree past 2^18 nodes the
+ * large one (the lyrics of a whole catalogue): 2 MB and 8 MB. */
+#define INSERT_CACHE_SMALL 32768u
+#define INSERT_CACHE_LARGE 131072u
+#define INSERT_CACHE_LARGE_FROM 262144u
+#define INSERT_CACHE_KEY 52
+
+typedef struct cache_slot {
+    tst_node_t *terminal;
+    uint32_t hash;
+    uint32_t len;
+    char key[INSERT_CACHE_KEY];
+} cache_slot_t;
+
+struct tst_insert_cache {
+    uint32_t slot_count;
+    cache_slot_t slots[];
+};
+
+/* Makes sure a tree of this size has its table; a lost allocation only
+ * means no table. */
+static void cache_prepare(tst_t *tree)
+{
+    struct tst_insert_cache *cache = tree->insert_cache;
+    uint32_t want = tree->node_count > INSERT_CACHE_LARGE_FROM ? INSERT_CACHE_LARGE
+                  : tree->node_count > TST_CHUNK_NODES       ? INSERT_CACHE_SMALL
+                                                             : 0;
+    if (want == 0 || (cache && cache->slot_count >= want))
+        return;
+    struct tst_insert_cache *grown = calloc(1, sizeof *grown + want * sizeof grown->slots[0]);
+    if (!grown)
+        return;
+    grown->slot_count = want;
+    free(cache);
+    tree->insert_cache = grown;
+}
+
+/* FNV-1a over the key's bytes; also gives the byte length. */
+static uint32_t key_hash(const char *key, size_t *len)
+{
+    uint32_t h = 2166136261u;
+    const unsigned char *p = (const unsigned char *)key;
+    for (; *p; ++p)
+        h = (h ^ *p) * 16777619u;
+    *len = (size_t)(p - (const unsigned char *)key);
+    return h;
+}
+
+static cache_slot_t *cache_slot(const tst_t *tree, uint32_t hash)
+{
+    struct tst_insert_cache *cache = tree->insert_cache;
+    return &cache->slots[hash & (cache->slot_count - 1)];
+}
+
+static tst_node_t *cache_find(const tst_t *tree, const char *key, uint32_t hash, size_t len)
+{
+    const cache_slot_t *slot = cache_slot(tree, hash);
+    if (slot->terminal && slot->hash == hash && slot->len == len && memcmp(slot->key, key, len) == 0)
+        return slot->terminal;
+    return NULL;
+}
+
+static void cache_store(tst_t *tree, const char *key, uint32_t hash, size_t len, tst_node_t *terminal)
+{
+    cache_slot_t *slot = cache_slot(tree, hash);
+    slot->terminal = terminal;
+    slot->hash = hash;
+    slot->len = (uint32_t)len;
+    memcpy(slot->key, key, len);
+}
+
+void tst_release_insert_cache(tst_t *tree)
+{
+    assert(tree);
+    free(tree->insert_cache);
+    tree->insert_cache = NULL;
+}
+
 /* The character at *cursor without consuming it. */
 static int32_t peek_char(const tst_t *tree, const char *cursor)
 {
@@ -165,6 +251,7 @@ void tst_free(tst_t *tree, tst_value_free_t value_free)
         free(chunk);
         chunk = next;
     }
+    free(tree->insert_cache);
     free(tree);
 }
 
@@ -174,9 +261,10 @@ uint32_t tst_options(const tst_t *tree)
     return tree->options;
 }
 
-int tst_insert(tst_t *tree, const char *key, void *value, tst_combine_t combine)
+/* Walks from the root to key's terminal node, adding what is missing;
+ * null when node memory runs out. */
+static tst_node_t *insert_walk(tst_t *tree, const char *key)
 {
-    assert(tree && key);
     tst_node_t **link = &tree->root;
     const char *cursor = key;
     for (;;) {
@@ -185,10 +273,8 @@ int tst_insert(tst_t *tree, const char *key, void *value, tst_combine_t combine)
         tst_node_t *node = *link;
         if (!node) {
             node = new_node(tree, c);
-            /* Node memory is assumed to be there; without it the word
-             * cannot be stored, and the tree stays as it was. */
             if (!node)
-                return 1;
+                return NULL;
             *link = node;
         }
         if (c < node->ch) {
@@ -199,11 +285,35 @@ int tst_insert(tst_t *tree, const char *key, void *value, tst_combine_t combine)
             cursor = next;
             link = &node->eq;
         } else {
-            tree->latest_terminal = node;
-            break;
+            return node;
         }
     }
-    tst_node_t *terminal = tree->latest_terminal;
+}
+
+int tst_insert(tst_t *tree, const char *key, void *value, tst_combine_t combine)
+{
+    assert(tree && key);
+    cache_prepare(tree);
+    size_t len = 0;
+    uint32_t hash = 0;
+    int cacheable = 0;
+    tst_node_t *terminal = NULL;
+    if (tree->insert_cache) {
+        hash = key_hash(key, &len);
+        cacheable = len <= INSERT_CACHE_KEY;
+        if (cacheable)
+            terminal = cache_find(tree, key, hash, len);
+    }
+    if (!terminal) {
+        terminal = insert_walk(tree, key);
+        /* Node memory is assumed to be there; without it the word cannot
+         * be stored, and the tree keeps what it had. */
+        if (!terminal)
+            return 1;
+        if (cacheable)
+            cache_store(tree, key, hash, len, terminal);
+    }
+    tree->latest_terminal = terminal;
     terminal->value = combine ? combine(terminal->value, value) : value;
     return 1;
 }
@@ -712,6 +822,8 @@ tst_set_t *tst_set_insert(tst_set_t *s, int64_t v)
     uint32_t at;
     if (s->count == 0 || s->items[s->count - 1] < v) {
         at = s->count;
+    } else if (s->items[s->count - 1] == v) {
+        return s; /* the same song again */
     } else {
         at = lower_bound(s, v);
         if (s->items[at] == v)

@@ -72,6 +72,10 @@ struct tst {
     tst_allocator_t allocator;
     tst_chunk_t *chunks;
     uint64_t node_count;
+    /* Private: recently inserted words and their terminal nodes, so that
+     * a word met again while building skips the walk.  Only trees grown
+     * beyond one chunk get one. */
+    struct tst_insert_cache *insert_cache;
 };
 
 /* ---- bounded input ------------------------------------------------------
@@ -119,6 +123,10 @@ uint32_t tst_options(const tst_t *tree);
 /* Stores key.  Its value becomes combine(old value, value) when combine is
  * given, else value.  Returns 1. */
 int tst_insert(tst_t *tree, const char *key, void *value, tst_combine_t combine);
+/* Frees the table that speeds up inserting words met before; call it when
+ * a tree is complete.  Inserting later still works (and may build a new
+ * table). */
+void tst_release_insert_cache(tst_t *tree);
 /* One search in the given mode; callback(context, value) for each matching
  * word, a null callback doing nothing.  Exact: 1 when found.  Prefix: 1 when
  * the key matched for one character or more.  Near: 0. */
