@@ -488,11 +488,14 @@ void TestVynapiDevsim::reconnectsAfterTheDeviceGoesSilent()
 {
     QVERIFY(goOnline(kMainDevice));
     QVERIFY(m_device.control("silent"));
+    // What the device sent before it fell silent is read first.
+    pullUntil([](const Seen &) { return false; }, 200);
     // Nearly twenty seconds pass without a word from the device (the clock
     // counts whole seconds, so one more may tick by itself).
     g_clockOffset = 19;
     QVERIFY(pullUntil([](const Seen &s) { return s.type == VYN_EVENT_ERROR; }, 300).type == -1);
-    g_clockOffset = 22;
+    // More than twenty seconds from anything read so far.
+    g_clockOffset = 19 + 22;
     QCOMPARE(expect(VYN_EVENT_ERROR).error, int(VYN_ERR_CONNECTION));
     // Discovery goes on unanswered until the device speaks again.
     QVERIFY(pullUntil([](const Seen &s) { return s.type == VYN_EVENT_ONLINE; }, 400).type == -1);
