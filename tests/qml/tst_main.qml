@@ -57,5 +57,274 @@ Item {
             var scene = createMain()
             verify(findChild(scene, "rpanel") !== null)
         }
+
+        function panel(scene) {
+            var rpanel = findChild(scene, "rpanel")
+            // Let the start-up layout settle before measuring.
+            tryVerify(function() { return rpanel.height > 0 })
+            return rpanel
+        }
+
+        function settle(rpanel) {
+            wait(150) // height animations
+        }
+
+        function test_rebuildLayout_data() {
+            return [
+                { tag: "all open", open: [true, true, true], sender: "", result: [true, true, true] },
+                { tag: "one collapsed", open: [true, false, true], sender: "favourite",
+                  result: [true, false, true] },
+                { tag: "only background audio", open: [false, false, true], sender: "topsongs",
+                  result: [false, false, true] },
+                { tag: "last one closed: favourites gives way to background audio",
+                  open: [false, false, false], sender: "favourite", result: [false, false, true] },
+                { tag: "last one closed: top songs gives way to background audio",
+                  open: [false, false, false], sender: "topsongs", result: [false, false, true] },
+                { tag: "last one closed: background audio gives way to favourites",
+                  open: [false, false, false], sender: "bgaplayer", result: [false, true, false] }
+            ]
+        }
+
+        function test_rebuildLayout(data) {
+            var scene = createMain()
+            var rpanel = panel(scene)
+            var sections = [rpanel.topsongs, rpanel.favourite, rpanel.bgaplayer]
+            var names = ["topsongs", "favourite", "bgaplayer"]
+            // Collapse in an order that never closes the last open section
+            // before the one the case is about.
+            for (var i = 0; i < 3; ++i) {
+                if (data.open[i])
+                    sections[i].sectionVisible = true
+            }
+            for (var j = 0; j < 3; ++j) {
+                if (!data.open[j] && names[j] !== data.sender)
+                    sections[j].sectionVisible = false
+            }
+            if (data.sender !== "" && !data.open[names.indexOf(data.sender)])
+                sections[names.indexOf(data.sender)].sectionVisible = false
+            settle(rpanel)
+
+            var open = 0
+            var rest = rpanel.height
+            for (var k = 0; k < 3; ++k) {
+                compare(sections[k].sectionVisible, data.result[k], names[k])
+                if (data.result[k])
+                    ++open
+                else
+                    rest -= sections[k].minimumHeight
+            }
+            for (var m = 0; m < 3; ++m) {
+                var expected = data.result[m] ? rest / open : sections[m].minimumHeight
+                tryCompare(sections[m], "height", expected, 1000, names[m])
+            }
+            // The three fill the panel exactly.
+            compare(sections[2].y + sections[2].height, rpanel.height)
+        }
+
+        function test_collapsedBackgroundAudioKeepsItsBar() {
+            var scene = createMain()
+            var rpanel = panel(scene)
+            rpanel.bgaplayer.sectionVisible = false
+            tryCompare(rpanel.bgaplayer, "height", 30 + 35, 1000)
+        }
+
+        function test_reserveSplitterLimits_data() {
+            return [
+                { tag: "far up", dy: -1000, height: 100 },
+                { tag: "far down", dy: 1000, height: 480 },
+                { tag: "a little down", dy: 50, height: 30 + 164 + 50 },
+                { tag: "a little up", dy: -40, height: 30 + 164 - 40 }
+            ]
+        }
+
+        function test_reserveSplitterLimits(data) {
+            var scene = createMain({ "reserv/sectionVisible": true })
+            var reserv = findChild(scene, "reserv")
+            var splitter = findChild(scene, "reservSplitter")
+            tryCompare(reserv, "height", 30 + 164)
+            mousePress(splitter, 100, 2)
+            mouseMove(splitter, 100, 2 + data.dy)
+            mouseRelease(splitter, 100, 2 + data.dy)
+            compare(reserv.height, data.height)
+        }
+
+        function test_reserveSplitterOnlyWhileExpanded() {
+            var scene = createMain({ "reserv/sectionVisible": false })
+            var splitter = findChild(scene, "reservSplitter")
+            verify(!splitter.enabled)
+        }
+
+        function test_panelSplitterLimits_data() {
+            return [
+                { tag: "far left", dx: -500, width: 390 },
+                { tag: "far right", dx: 500, width: 290 },
+                { tag: "a little left", dx: -30, width: 320 }
+            ]
+        }
+
+        function test_panelSplitterLimits(data) {
+            var scene = createMain()
+            var rpanel = panel(scene)
+            compare(rpanel.width, 290)
+            mousePress(rpanel.splitter, 2, 100)
+            mouseMove(rpanel.splitter, 2 + data.dx, 100)
+            mouseRelease(rpanel.splitter, 2 + data.dx, 100)
+            compare(rpanel.width, data.width)
+        }
+
+        function test_panelWidthIsRestoredAndStored_data() {
+            return [
+                { tag: "stored", stored: 350, width: 350 },
+                { tag: "too wide", stored: 1000, width: 390 },
+                { tag: "not a number", stored: "wide", width: 290 },
+                { tag: "missing", stored: undefined, width: 290 }
+            ]
+        }
+
+        function test_panelWidthIsRestoredAndStored(data) {
+            var store = {}
+            if (data.stored !== undefined)
+                store["rpanel/width"] = data.stored
+            var scene = createMain(store)
+            var rpanel = panel(scene)
+            compare(rpanel.width, data.width)
+            rpanel.width = 333
+            scene.destroy()
+            wait(0)
+            compare(karsettings.store["rpanel/width"], 333)
+        }
+
+        function test_songCounterNeedsAWideWindow_data() {
+            return [
+                { tag: "1210", width: 1210, visible: false },
+                { tag: "1211", width: 1211, visible: true }
+            ]
+        }
+
+        function test_songCounterNeedsAWideWindow(data) {
+            top.width = data.width
+            var scene = createMain()
+            karctrl.songCounter = 4321
+            var counter = findChild(scene, "songCounter")
+            compare(counter.visible, data.visible)
+            compare(counter.text, "Song counter: 4321")
+            top.width = 1300
+        }
+
+        function test_storedBlackThemeStaysUntilRestart() {
+            var scene = createMain({ "main/theme": "black", "main/language": 31 })
+            var theme = findChild(scene, "colorTheme")
+            compare(theme.currentThemeName, "black")
+            compare(settings.theme, "black")
+            compare(settings.language, 31)
+            settings.theme = "white"
+            compare(karsettings.store["main/theme"], "white")
+            compare(theme.currentThemeName, "black")
+            settings.theme = "black"
+        }
+
+        function test_unknownStoredThemeStartsWhite() {
+            ignoreWarning(new RegExp("unknown theme passed:"))
+            var scene = createMain({ "main/theme": "dark" })
+            compare(findChild(scene, "colorTheme").currentThemeName, "white")
+        }
+
+        function test_controllerValuesReachTheDialog() {
+            karctrl.karIp = "10.0.0.9"
+            karctrl.volume = 2
+            createMain()
+            compare(settings.ipAddress, "10.0.0.9")
+            compare(settings.melodyVolume, 2)
+            karctrl.karIp = "10.0.0.10"
+            compare(settings.ipAddress, "10.0.0.10")
+            karctrl.volume = 3
+            compare(settings.melodyVolume, 3)
+            karctrl.karIp = "127.0.0.1"
+        }
+
+        function test_dialogChangesReachTheController() {
+            createMain()
+            karctrl.clearCalls()
+            settings.ipAddressChanged("192.168.7.7")
+            settings.melodyVolumeChanged(1)
+            settings.capitalizeArtistNamesChanged(true)
+            settings.languageChanged(31)
+            compare(karctrl.calls, ["setKarIp(192.168.7.7)", "setVolume(1)", "setCapitalizeArtists(true)"])
+            compare(karsettings.store["main/language"], 31)
+        }
+
+        function test_capitalizeReachesEveryList() {
+            createMain()
+            karctrl.capitalizeArtists = true
+            compare(fullModel.capitalized, true)
+            compare(reservModel.capitalized, true)
+            compare(blacklistModel.capitalized, true)
+            compare(settings.capitalizeArtistNames, true)
+            karctrl.capitalizeArtists = false
+            compare(fullModel.capitalized, false)
+        }
+
+        function test_selectionRule() {
+            var scene = createMain()
+            var reserv = findChild(scene, "reserv")
+            var filter = findChild(scene, "filter")
+            var blacklist = findChild(scene, "blacklist")
+            var rpanel = panel(scene)
+            verify(filter.selected)
+            verify(!reserv.selected)
+
+            reserv.rowPressed()
+            verify(reserv.selected)
+            verify(!filter.selected)
+
+            rpanel.bgaplayer.rowPressed()
+            verify(rpanel.bgaplayer.selected)
+            verify(!reserv.selected)
+
+            rpanel.topsongs.rowPressed()
+            verify(rpanel.topsongs.selected)
+            // Only the background audio section itself clears its flag.
+            verify(rpanel.bgaplayer.selected)
+
+            blacklist.rowPressed()
+            verify(blacklist.selected)
+            verify(!rpanel.topsongs.selected)
+        }
+
+        function test_closingTheWindowClosesTheDialog() {
+            createMain()
+            settings.open()
+            verify(settings.visible)
+            mainwindow.closing(null)
+            verify(!settings.visible)
+        }
+
+        function test_playerFollowsTheController() {
+            var scene = createMain()
+            var player = findChild(scene, "player")
+            karctrl.playerSongChanged(10001, "Choir", "Kalinka")
+            karctrl.playerPositionChanged(65, 200)
+            compare(player.titleText, "Kalinka - Choir")
+            compare(player.elapsedText, "01:05")
+            karctrl.reserveRows = 3
+            karctrl.reservChanged()
+            compare(player.action, "playreserv")
+            karctrl.playerState = 1
+            compare(player.action, "pause")
+        }
+
+        function test_sectionStatesAreStored() {
+            var scene = createMain({ "blacklist/sectionVisible": "true", "reserv/sectionVisible": false })
+            var reserv = findChild(scene, "reserv")
+            var blacklist = findChild(scene, "blacklist")
+            verify(!reserv.sectionVisible)
+            verify(blacklist.sectionVisible)
+            reserv.sectionVisible = true
+            scene.destroy()
+            wait(0)
+            compare(karsettings.store["reserv/sectionVisible"], true)
+            compare(karsettings.store["blacklist/sectionVisible"], true)
+            compare(karsettings.store["top100/sectionVisible"], true)
+        }
     }
 }
