@@ -1,0 +1,307 @@
+// Playback and the reserve list against the simulated device: what the
+// device receives for each slot, how its reports come back into the
+// controller and the reserve model, and the state guard.
+#include "controllerharness.h"
+#include "devsimprocess.h"
+#include "mediadb.h"
+#include "reservelistmodel.h"
+#include "songmodel.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString Address = QStringLiteral("127.0.0.71");
+
+// Key +2, tempo -1, melody 2: bytes FF 02 02 00 from the lowest up.
+const uint SongOpts = 0x000202FFu;
+
+} // namespace
+
+class TestKarCtrlPlayback : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void playIsSentAndReportedBack();
+    void playOrReservPlaysWhenIdleAndQueuesWhenNot();
+    void rewindOnlyWhilePlaying();
+    void soundStepsStartFromDeviceValues();
+    void reserveReportsKeepRowsInPlace();
+    void moveDownAtTheEndAndUpAtTheTop();
+    void clearEmptiesModelAtOnce();
+    void listEditsOnlyWhenReady();
+    void reconnectWhilePausedKeepsSongRecordValid();
+
+private:
+    KarCtrl& ctrl() { return m_harness->ctrl(); }
+    int mark() const { return m_sim.receivedLines().size(); }
+    bool waitForPlayer(KarCtrl::PlayerState state);
+    // Queues songs and waits until the reserve model shows them.
+    bool fillReserve(const QList<int>& numbers);
+
+    // The i-th song of the catalogue by number.
+    int song(int i) const { return m_songs.at(size_t(i)); }
+    QString n(int i) const { return QString::number(song(i)); }
+
+    QTemporaryDir m_dir;
+    std::vector<int> m_songs;
+    DevSimProcess m_sim;
+    std::unique_ptr<ControllerHarness> m_harness;
+};
+
+bool TestKarCtrlPlayback::waitForPlayer(KarCtrl::PlayerState state)
+{
+    return QTest::qWaitFor([&] { return ctrl().playerState() == state; }, 10000);
+}
+
+bool TestKarCtrlPlayback::fillReserve(const QList<int>& numbers)
+{
+    for (int num : numbers)
+        ctrl().reserv(num, 0, 0, 2, 0);
+    return QTest::qWaitFor([&] { return ctrl().reservCount() == numbers.size(); }, 10000);
+}
+
+void TestKarCtrlPlayback::initTestCase()
+{
+    QVERIFY(ControllerHarness::setUpProcess());
+    QVERIFY(m_dir.isValid());
+    const QString catalogue = m_dir.filePath(QStringLiteral("catalogue"));
+    QVERIFY(generateCatalogue(catalogue, 300, 1));
+    // Player reports only when something changes, so that nothing but the
+    // controller itself keeps its song record fresh.
+    QVERIFY(m_sim.start(Address, catalogue, m_dir.filePath(QStringLiteral("device.log")),
+                        {QStringLiteral("--state-interval"), QStringLiteral("600000")}));
+    m_harness = std::make_unique<ControllerHarness>();
+    QVERIFY(m_harness->startAndWaitReady(Address));
+    m_songs = ctrl().songModel()->songNumbers();
+    std::sort(m_songs.begin(), m_songs.end());
+    QVERIFY(m_songs.size() >= 20);
+}
+
+void TestKarCtrlPlayback::init()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarCtrl::ok, 20000);
+    ctrl().stop();
+    ctrl().reservClear();
+    QVERIFY(waitForPlayer(KarCtrl::Idle));
+    QTRY_COMPARE(ctrl().reservCount(), 0);
+}
+
+void TestKarCtrlPlayback::cleanupTestCase()
+{
+    m_harness.reset();
+    m_sim.stop();
+}
+
+void TestKarCtrlPlayback::playIsSentAndReportedBack()
+{
+    QSignalSpy songSpy(&ctrl(), &KarCtrl::playerSongChanged);
+    QSignalSpy position(&ctrl(), &KarCtrl::playerPositionChanged);
+    QSignalSpy options(&ctrl(), &KarCtrl::playerOptionChanged);
+    QSignalSpy player(&ctrl(), &KarCtrl::playerStateChanged);
+    const int from = mark();
+    ctrl().play(song(0), 1, -2, 3, 4);
+    // The player state follows the device, not the command.
+    QCOMPARE(ctrl().playerState(), KarCtrl::Idle);
+    QVERIFY(m_sim.waitForLine(QStringLiteral("player-play ") + n(0) + QStringLiteral(" 1 -2 3 lines:4"), from));
+    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QCOMPARE(player.count(), 1);
+
+    const QVariantMap map = ctrl().songMapByNum(song(0));
+    QVERIFY(!songSpy.isEmpty());
+    QCOMPARE(songSpy.last().at(0).toInt(), song(0));
+    QCOMPARE(songSpy.last().at(1).toString(), map.value(QStringLiteral("artist")).toString());
+    QCOMPARE(songSpy.last().at(2).toString(), map.value(QStringLiteral("title")).toString());
+    QCOMPARE(position.count(), songSpy.count());
+    QCOMPARE(options.count(), songSpy.count());
+    const QVariantMap opts = options.last().at(0).toMap();
+    QCOMPARE(opts.keys(), (QStringList{"melodyText", "tempoText", "toneText"}));
+
+    // The song this controller started keeps its line count.
+    const ReserveSongParameters p = ctrl().currentParameters();
+    QCOMPARE(p.num, song(0));
+    QCOMPARE(p.key, 1);
+    QCOMPARE(p.tempo, -2);
+    QCOMPARE(p.melody, 3);
+    QCOMPARE(p.lineCount, LineCountOption::FourLines);
+}
+
+void TestKarCtrlPlayback::playOrReservPlaysWhenIdleAndQueuesWhenNot()
+{
+    int from = mark();
+    ctrl().playOrReserv(song(1), SongOpts, 2);
+    QVERIFY(m_sim.waitForLine(QStringLiteral("player-play ") + n(1) + QStringLiteral(" 2 -1 2 lines:2"), from));
+    QVERIFY(waitForPlayer(KarCtrl::Playing));
+
+    ctrl().pause();
+    QVERIFY(waitForPlayer(KarCtrl::Paused));
+    from = mark();
+    ctrl().playOrReserv(song(2), SongOpts, 0);
+    QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-priority ") + n(2) + QStringLiteral(" 2 -1 2 _"), from));
+    QTRY_COMPARE(ctrl().reservCount(), 1);
+    QCOMPARE(ctrl().playerState(), KarCtrl::Paused);
+    QCOMPARE(ctrl().currentParameters().num, song(1));
+}
+
+void TestKarCtrlPlayback::rewindOnlyWhilePlaying()
+{
+    ctrl().play(song(3), 0, 1, 2, 2);
+    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    int from = mark();
+    ctrl().rewind();
+    QVERIFY(m_sim.waitForLine(QStringLiteral("player-play ") + n(3) + QStringLiteral(" 0 1 2 lines:2"), from));
+
+    ctrl().pause();
+    QVERIFY(waitForPlayer(KarCtrl::Paused));
+    from = mark();
+    ctrl().rewind();
+    ctrl().playLast(); // a marker the device answers anyway
+    QVERIFY(m_sim.waitForLine(QStringLiteral("player-play"), from));
+    QCOMPARE(m_sim.receivedLinesFrom(from), QStringList{QStringLiteral("player-play")});
+}
+
+void TestKarCtrlPlayback::soundStepsStartFromDeviceValues()
+{
+    ctrl().play(song(4), 6, -7, 3, 0);
+    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QTRY_COMPARE(ctrl().currentParameters().key, 6);
+    const int from = mark();
+    // At the limits the unchanged value is sent again.
+    ctrl().toneUp();
+    ctrl().tempDown();
+    ctrl().melodyUp();
+    ctrl().toneDown();
+    ctrl().tempUp();
+    ctrl().melodyDown();
+    QVERIFY(m_sim.waitForLine(QStringLiteral("player-modify melody 2"), from));
+    QCOMPARE(m_sim.receivedLinesFrom(from),
+             (QStringList{"player-modify key 6", "player-modify tempo -7", "player-modify melody 3",
+                          "player-modify key 5", "player-modify tempo -6",
+                          "player-modify melody 2"}));
+}
+
+void TestKarCtrlPlayback::reserveReportsKeepRowsInPlace()
+{
+    QSignalSpy reserv(&ctrl(), &KarCtrl::reservChanged);
+    QVERIFY(fillReserve({song(5), song(6), song(7)}));
+    QVERIFY(reserv.count() >= 3);
+    auto* model = ctrl().reserveModel();
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+
+    ctrl().reservRemove(2);
+    QTRY_COMPARE(ctrl().reservCount(), 2);
+    // Only the last row went; the others were not touched.
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.at(0).at(1).toInt(), 2);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(model->songNumbers(), (std::vector<int>{song(5), song(6)}));
+
+    ctrl().modifyReserveKey(0, 3);
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
+    QCOMPARE(model->data(model->index(0), AbstractSongModel::NumRole).toInt(), song(5));
+}
+
+void TestKarCtrlPlayback::moveDownAtTheEndAndUpAtTheTop()
+{
+    QVERIFY(fillReserve({song(8), song(9), song(10)}));
+    const int from = mark();
+    ctrl().reservMoveDown(2); // to itself: the client drops it
+    ctrl().reservMoveUp(0);   // likewise
+    ctrl().reservMoveDown(0);
+    ctrl().reservMoveUp(2);
+    QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-move 2 1"), from));
+    QCOMPARE(m_sim.receivedLinesFrom(from),
+             (QStringList{"reserve-move 0 1", "reserve-move 2 1"}));
+}
+
+void TestKarCtrlPlayback::clearEmptiesModelAtOnce()
+{
+    QVERIFY(fillReserve({song(11), song(12)}));
+    QVERIFY(ctrl().totalReserveListDuration() > 0);
+    QSignalSpy total(&ctrl(), &KarCtrl::totalReserveListDurationChanged);
+    const int from = mark();
+    ctrl().reservClear();
+    QCOMPARE(ctrl().reservCount(), 0);
+    QCOMPARE(ctrl().totalReserveListDuration(), 0);
+    QCOMPARE(total.count(), 1);
+    QCOMPARE(total.at(0).at(0).toInt(), 0);
+    QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-clear"), from));
+}
+
+void TestKarCtrlPlayback::listEditsOnlyWhenReady()
+{
+    QVERIFY(fillReserve({song(13)}));
+    ctrl().play(song(14), 0, 0, 2, 0);
+    QVERIFY(waitForPlayer(KarCtrl::Playing));
+
+    ctrl().setState(KarCtrl::databaseIndexing);
+    const int from = mark();
+    ctrl().reserv(song(15), 0, 0, 2, 0);
+    ctrl().priorityReserv(song(15), 0, 0, 2, 0);
+    ctrl().modifyReserveTempo(0, 1);
+    ctrl().modifyReserveKey(0, 1);
+    ctrl().modifyReserveMelody(0, 1);
+    ctrl().modifyReserveLineCount(0, 4);
+    ctrl().reservMoveUp(0);
+    ctrl().reservMoveDown(0);
+    ctrl().reservRemove(0);
+    ctrl().reservClear();
+    ctrl().toneUp();
+    ctrl().tempUp();
+    ctrl().melodyDown();
+    QCOMPARE(ctrl().reservCount(), 1);
+    // Starting songs does not depend on the state.
+    ctrl().pause();
+    QVERIFY(m_sim.waitForLine(QStringLiteral("player-pause"), from));
+    QCOMPARE(m_sim.receivedLinesFrom(from), QStringList{QStringLiteral("player-pause")});
+
+    ctrl().setState(KarCtrl::ok);
+    const int again = mark();
+    ctrl().modifyReserveLineCount(0, 4);
+    QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-modify 0 lines 4"), again));
+}
+
+void TestKarCtrlPlayback::reconnectWhilePausedKeepsSongRecordValid()
+{
+    ctrl().play(song(16), 0, 0, 2, 0);
+    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    ctrl().pause();
+    QVERIFY(waitForPlayer(KarCtrl::Paused));
+    MediaDB* media = ctrl().songModel()->mediaDB();
+    QCOMPARE(ctrl().currentSong(), media->getSongByNumber(song(16)));
+
+    // The device drops the connection; the client comes back by itself and
+    // the catalogue is opened again, which releases the old records.
+    bool checkedAtOk = false;
+    connect(&ctrl(), &KarCtrl::stateChanged, this, [&](KarCtrl::State s) {
+        if (s != KarCtrl::ok)
+            return;
+        // Before any new player report: the record must be the new one.
+        checkedAtOk = ctrl().currentSong() == media->getSongByNumber(song(16));
+    });
+    m_sim.command("drop");
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl().state() != KarCtrl::ok, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarCtrl::ok, 20000);
+    QVERIFY(checkedAtOk);
+    QCOMPARE(ctrl().currentSong()->num, song(16));
+    QCOMPARE(QString::fromUtf8(ctrl().currentSong()->title),
+             ctrl().songMapByNum(song(16)).value(QStringLiteral("title")).toString());
+
+    QCOMPARE(ctrl().playerState(), KarCtrl::Paused);
+    const int from = mark();
+    ctrl().toneUp();
+    QVERIFY(m_sim.waitForLine(QStringLiteral("player-modify key 1"), from));
+}
+
+QTEST_MAIN(TestKarCtrlPlayback)
+#include "tst_karctrl_playback.moc"
