@@ -146,6 +146,8 @@ void TestMediaDB::placeholderForUnknownNumbers()
     QVERIFY(openSmall(db));
     QVERIFY(db.hasSong(30));
     QCOMPARE(QByteArray(db.getSongByNumber(30)->title), QByteArray("BRAVO"));
+    QCOMPARE(db.getSongByIndex(4)->num, 50);
+    QVERIFY(!db.getSongByIndex(5));
 
     QVERIFY(!db.hasSong(31));
     const vyn_song_info_t *unknown = db.getSongByNumber(31);
