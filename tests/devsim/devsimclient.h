@@ -17,6 +17,8 @@ public:
         connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
             m_buffer += m_socket.readAll();
             ++m_reads;
+            if (!m_buffer.endsWith("\r\n"))
+                ++m_partialReads;
         });
         connect(&m_socket, &QTcpSocket::disconnected, this, [this] { m_disconnected = true; });
     }
@@ -105,12 +107,15 @@ public:
 
     QByteArray &buffer() { return m_buffer; }
     int reads() const { return m_reads; }
+    // Reads that ended inside a line.
+    int partialReads() const { return m_partialReads; }
     QTcpSocket &socket() { return m_socket; }
 
 private:
     QTcpSocket m_socket;
     QByteArray m_buffer;
     int m_reads = 0;
+    int m_partialReads = 0;
     bool m_disconnected = false;
 };
 

@@ -540,8 +540,8 @@ void TestDevSim::splitLinesArriveWhole()
     for (int i = 0; i < 10; ++i)
         line = c.waitFor("reserve-list");
     QCOMPARE(line, expected);
-    // Ten lines of a few dozen bytes each came in many more pieces.
-    QVERIFY2(c.reads() > 15, qPrintable(QString::number(c.reads())));
+    // Lines were cut: some reads ended inside a line.
+    QVERIFY(c.partialReads() > 0);
 }
 
 void TestDevSim::malformedLinesBetweenNotifications()

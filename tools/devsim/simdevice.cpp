@@ -108,18 +108,17 @@ void SimDevice::addPlayerCommands()
         return Replies();
     });
     add("player-modify", true, [this](const Words &w) { return playerModify(w); });
-    struct Step { const char *word; void (SimPlayer::*set)(int); int SimSongParams::*field; int direction; };
+    struct Step { const char *word; int SimSongParams::*field; int direction; };
     static const Step steps[] = {
-        {"tone-up", &SimPlayer::setKey, &SimSongParams::key, 1},
-        {"tone-down", &SimPlayer::setKey, &SimSongParams::key, -1},
-        {"tempo-up", &SimPlayer::setTempo, &SimSongParams::tempo, 1},
-        {"tempo-down", &SimPlayer::setTempo, &SimSongParams::tempo, -1},
-        {"melody-up", &SimPlayer::setMelody, &SimSongParams::melody, 1},
-        {"melody-down", &SimPlayer::setMelody, &SimSongParams::melody, -1},
+        {"tone-up", &SimSongParams::key, 1},       {"tone-down", &SimSongParams::key, -1},
+        {"tempo-up", &SimSongParams::tempo, 1},    {"tempo-down", &SimSongParams::tempo, -1},
+        {"melody-up", &SimSongParams::melody, 1},  {"melody-down", &SimSongParams::melody, -1},
     };
     for (const Step &s : steps) {
         add(s.word, true, [this, s](const Words &) {
-            (m_player.*s.set)(m_player.current().*s.field + s.direction);
+            SimSongParams values = m_player.current();
+            values.*s.field += s.direction;
+            m_player.adjust(values);
             return Replies();
         });
     }
@@ -208,15 +207,10 @@ SimDevice::Replies SimDevice::playerModify(const Words &words)
     int value = 0;
     if (!readInt(words, 2, &value))
         return {kInvalidParameter};
-    const QByteArray what = words.value(1);
-    if (what == "key" && value >= SimSongParams::kMinKey && value <= SimSongParams::kMaxKey)
-        m_player.setKey(value);
-    else if (what == "tempo" && value >= SimSongParams::kMinTempo && value <= SimSongParams::kMaxTempo)
-        m_player.setTempo(value);
-    else if (what == "melody" && value >= SimSongParams::kMinMelody && value <= SimSongParams::kMaxMelody)
-        m_player.setMelody(value);
-    else
+    SimSongParams changed = m_player.current();
+    if (!changed.set(words.value(1), value))
         return {kInvalidParameter};
+    m_player.adjust(changed);
     return Replies();
 }
 
@@ -281,17 +275,9 @@ SimDevice::Replies SimDevice::reserveModify(const Words &words)
     if (what == "lines") {
         changed.lines = value == "4" ? 4 : (value == "2" ? 2 : 0);
     } else {
-        const Words params{QByteArray::number(changed.num), QByteArray::number(changed.key),
-                           QByteArray::number(changed.tempo), QByteArray::number(changed.melody)};
-        const int field = what == "key" ? 1 : (what == "tempo" ? 2 : (what == "melody" ? 3 : -1));
-        if (field < 0)
+        bool ok = false;
+        if (!changed.set(what, value.toInt(&ok)) || !ok)
             return {kInvalidParameter};
-        Words edited = params;
-        edited[field] = value;
-        const int lines = changed.lines;
-        if (!SimSongParams::parse(edited, 0, &changed))
-            return {kInvalidParameter};
-        changed.lines = lines;
     }
     m_reserve[pos] = changed;
     emit notify(reserveListLine());

@@ -62,27 +62,13 @@ void SimPlayer::stop()
     emit changed();
 }
 
-void SimPlayer::setKey(int key)
+void SimPlayer::adjust(const SimSongParams &values)
 {
     if (m_state == Stopped)
         return;
-    m_current.key = std::clamp(key, SimSongParams::kMinKey, SimSongParams::kMaxKey);
-    emit changed();
-}
-
-void SimPlayer::setTempo(int tempo)
-{
-    if (m_state == Stopped)
-        return;
-    m_current.tempo = std::clamp(tempo, SimSongParams::kMinTempo, SimSongParams::kMaxTempo);
-    emit changed();
-}
-
-void SimPlayer::setMelody(int melody)
-{
-    if (m_state == Stopped)
-        return;
-    m_current.melody = std::clamp(melody, SimSongParams::kMinMelody, SimSongParams::kMaxMelody);
+    m_current.key = std::clamp(values.key, SimSongParams::kMinKey, SimSongParams::kMaxKey);
+    m_current.tempo = std::clamp(values.tempo, SimSongParams::kMinTempo, SimSongParams::kMaxTempo);
+    m_current.melody = std::clamp(values.melody, SimSongParams::kMinMelody, SimSongParams::kMaxMelody);
     emit changed();
 }
 

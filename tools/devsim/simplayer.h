@@ -27,10 +27,9 @@ public:
     void togglePause();
     void resume();
     void stop();
-    // Changes a value of the playing song, kept within its range.
-    void setKey(int key);
-    void setTempo(int tempo);
-    void setMelody(int melody);
+    // Takes key, tempo and melody of the playing song from values, each
+    // kept within its range.  Nothing happens while stopped.
+    void adjust(const SimSongParams &values);
 
     State state() const { return m_state; }
     const SimSongParams &current() const { return m_current; }

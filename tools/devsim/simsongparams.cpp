@@ -29,6 +29,23 @@ bool SimSongParams::parse(const QList<QByteArray> &words, int first, SimSongPara
     return true;
 }
 
+bool SimSongParams::set(const QByteArray &field, int value)
+{
+    struct Field { const char *word; int SimSongParams::*member; int lo; int hi; };
+    static const Field fields[] = {{"key", &SimSongParams::key, kMinKey, kMaxKey},
+                                   {"tempo", &SimSongParams::tempo, kMinTempo, kMaxTempo},
+                                   {"melody", &SimSongParams::melody, kMinMelody, kMaxMelody}};
+    for (const Field &f : fields) {
+        if (field == f.word) {
+            if (value < f.lo || value > f.hi)
+                return false;
+            this->*f.member = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 QByteArray SimSongParams::linesWord() const
 {
     return lines == 4 ? QByteArrayLiteral("lines:4") : (lines == 2 ? QByteArrayLiteral("lines:2") : QByteArrayLiteral("_"));

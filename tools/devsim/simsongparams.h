@@ -23,6 +23,10 @@ struct SimSongParams
     // does not read or is out of its range.
     static bool parse(const QList<QByteArray> &words, int first, SimSongParams *out);
 
+    // Sets "key", "tempo" or "melody" to value; false (and nothing
+    // changes) for another word or a value out of its range.
+    bool set(const QByteArray &field, int value);
+
     // "lines:2", "lines:4" or "_".
     QByteArray linesWord() const;
     // "num key tempo melody lines-word", as reserve-list entries show it.
