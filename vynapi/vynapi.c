@@ -215,7 +215,7 @@ int vyn_connect(const char *host)
     return 0;
 }
 
-static void close_download_file(void)
+void close_download_file(void)
 {
     if (g_dbFile) {
         fclose(g_dbFile);

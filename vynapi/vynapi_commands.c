@@ -10,6 +10,7 @@
 
 static char *vformat(const char *format, va_list ap) VYN_PRINTF_LIKE(1, 0);
 
+/* Measures the text first, then allocates exactly its size. */
 static char *vformat(const char *format, va_list ap)
 {
     va_list again;
@@ -19,6 +20,17 @@ static char *vformat(const char *format, va_list ap)
     if (text)
         vsnprintf(text, (size_t)n + 1, format, again);
     va_end(again);
+    return text;
+}
+
+static char *format_text(const char *format, ...) VYN_PRINTF_LIKE(1, 2);
+
+static char *format_text(const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    char *text = vformat(format, ap);
+    va_end(ap);
     return text;
 }
 
@@ -55,18 +67,12 @@ int format_song_parameters(const vyn_song_params_t *params, char **out)
 {
     assert(params && "vynapi/vynapi");
     assert(out && "vynapi/vynapi");
-    /* The text field is bounded by its array even when the caller forgot
-     * its terminating NUL. */
-    int n = snprintf(NULL, 0, "%u %d %d %d %s %.7s", (unsigned)params->number,
-                     (int)params->key, (int)params->tempo, (int)params->melody,
-                     line_count_word(params->lines), params->text);
-    *out = n < 0 ? NULL : malloc((size_t)n + 1);
-    if (!*out)
-        return VYN_ERR_NO_MEMORY;
-    snprintf(*out, (size_t)n + 1, "%u %d %d %d %s %.7s", (unsigned)params->number,
-             (int)params->key, (int)params->tempo, (int)params->melody,
-             line_count_word(params->lines), params->text);
-    return 0;
+    /* The text field is read no further than its array, even when the
+     * caller left it without a terminating NUL. */
+    *out = format_text("%u %d %d %d %s %.7s", (unsigned)params->number, (int)params->key,
+                       (int)params->tempo, (int)params->melody,
+                       line_count_word(params->lines), params->text);
+    return *out ? 0 : VYN_ERR_NO_MEMORY;
 }
 
 int format_int_array_command(const char *command, const int *numbers, size_t count,

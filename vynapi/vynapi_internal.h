@@ -84,6 +84,8 @@ int is_api_started(void);
 void state_error(int code);
 void state_online(void);
 void unsubscribe(void);
+/* Closes the file of a running download, if one is open. */
+void close_download_file(void);
 time_t vyn_now(void);
 void vynapi_custom_alloc(uv_handle_t *handle, size_t suggested, uv_buf_t *buf);
 

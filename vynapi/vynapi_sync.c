@@ -160,14 +160,6 @@ static int file_present(const char *path)
 /* ------------------------------------------------------------------------ */
 /* Downloads */
 
-static void close_target(void)
-{
-    if (g_dbFile) {
-        fclose(g_dbFile);
-        g_dbFile = NULL;
-    }
-}
-
 static void next_step(void)
 {
     if (current->is_catalogue)
@@ -208,7 +200,7 @@ static void on_download_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t 
     }
     if (nread < 0) {
         free(buf->base);
-        close_target();
+        close_download_file();
         state_error(VYN_ERR_SYNC_TRANSFER);
         return;
     }
@@ -218,7 +210,7 @@ static void on_download_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t 
     int write_failed = n && fwrite(buf->base, 1, n, g_dbFile) != n;
     free(buf->base);
     if (write_failed) {
-        close_target();
+        close_download_file();
         state_error(VYN_ERR_SYNC_TRANSFER);
         return;
     }
@@ -228,7 +220,7 @@ static void on_download_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t 
     if (g_client->received == g_client->expected) {
         finish_download();
     } else if (g_client->received > g_client->expected) {
-        close_target();
+        close_download_file();
         state_error(VYN_ERR_SYNC_TRANSFER);
     }
 }
@@ -239,7 +231,7 @@ static void on_sync_written(int status)
         state_error(VYN_ERR_SYNC_REQUEST);
         return;
     }
-    close_target();
+    close_download_file();
     g_dbFile = fopen(data_path(), "wb");
     if (!g_dbFile) {
         state_error(VYN_ERR_SYNC_TRANSFER);
@@ -253,7 +245,7 @@ static void on_sync_written(int status)
     stop_reading();
     uv_stream_t *s = (uv_stream_t *)&g_client->stream->tcp;
     if (uv_read_start(s, vynapi_custom_alloc, on_download_read) < 0) {
-        close_target();
+        close_download_file();
         state_error(VYN_ERR_SYNC_TRANSFER);
     }
 }
