@@ -16,9 +16,10 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <stdint.h>
 #include <sys/stat.h>
 
-#include "crc32.h"
+#include "filecrc.h"
 #include "mediadb_internal.h"
 #include "searchcache.h"
 
@@ -37,7 +38,7 @@ void clear_search_index(vyn_media_db_t *h)
 static uint32_t alternatives_crc_of(const vyn_media_db_t *h)
 {
     return h->alternatives_filename
-               ? crc32_calc_from_file(h->alternatives_filename)
+               ? file_crc32(h->alternatives_filename)
                : 0;
 }
 
@@ -65,8 +66,31 @@ static int header_is_current(const vyn_media_db_t *h,
                              const search_cache_header_t *header, uint64_t length)
 {
     return header->length == length && header->version == VYN_CACHE_VERSION &&
-           header->db_crc == crc32_calc_from_file(h->dbfilename) &&
+           header->db_crc == file_crc32(h->dbfilename) &&
            header->alternatives_crc == alternatives_crc_of(h);
+}
+
+/* The index part is read into memory in one piece and parsed from there:
+ * the tree consists of millions of small records, and reading each through
+ * the stream costs more than all the parsing. */
+static int load_index(FILE *stream, uint64_t length, vyn_index_t **index)
+{
+    tst_input_t in;
+    unsigned char *data = length <= SIZE_MAX ? malloc(length ? (size_t)length : 1)
+                                             : NULL;
+    if (data) {
+        if (fread(data, 1, (size_t)length, stream) != length) {
+            free(data);
+            return 5;
+        }
+        tst_input_from_buffer(&in, data, (size_t)length);
+    } else {
+        /* Without memory for the whole file the stream still serves. */
+        tst_input_from_stream(&in, stream, length);
+    }
+    int rc = index_load_input(index, &in);
+    free(data);
+    return rc;
 }
 
 static int read_cache(vyn_media_db_t *h, FILE *stream, uint64_t length)
@@ -80,7 +104,7 @@ static int read_cache(vyn_media_db_t *h, FILE *stream, uint64_t length)
     if (!header_is_current(h, &header, length))
         return 22;
     vyn_index_t *index = NULL;
-    rc = index_load_input(&index, &in);
+    rc = load_index(stream, tst_input_remaining(&in), &index);
     if (rc != 0)
         return rc;
     h->search_index.index = index;
@@ -97,16 +121,11 @@ void load_search_cache(vyn_media_db_t *h)
     FILE *stream = fopen(h->local_search_cache_index_filename, "rb");
     if (!stream)
         return;
-    /* A large buffer: the tree is read in many small records. */
-    char *buffer = malloc(STREAM_BUFFER_SIZE);
-    if (buffer)
-        setvbuf(stream, buffer, _IOFBF, STREAM_BUFFER_SIZE);
     struct stat st;
     if (fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode) &&
         read_cache(h, stream, (uint64_t)st.st_size) == 0)
         h->obsolete = 0;
     fclose(stream);
-    free(buffer);
 }
 
 static int write_header(FILE *stream, uint32_t db_crc, uint32_t alternatives_crc)
@@ -138,7 +157,7 @@ int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename)
     FILE *stream = fopen(filename, "wb");
     if (!stream)
         return errno;
-    uint32_t db_crc = crc32_calc_from_file(h->dbfilename);
+    uint32_t db_crc = file_crc32(h->dbfilename);
     uint32_t alternatives_crc = alternatives_crc_of(h);
     if (db_crc == UNREADABLE_CRC || alternatives_crc == UNREADABLE_CRC) {
         fclose(stream);

@@ -1,0 +1,56 @@
+// The fast file checksum gives exactly the value of the plain one.
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "crc32.h"
+#include "filecrc.h"
+#include "vynindex_fixture.h"
+
+class TestFileCrc : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameAsPlainChecksum_data();
+    void sameAsPlainChecksum();
+    void knownValue();
+    void missingFile();
+};
+
+void TestFileCrc::sameAsPlainChecksum_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {0, 1, 7, 8, 9, 12, 13, 511, 512, 516, 4099, (1 << 20) + 4, (1 << 20) + 13,
+                     3 * (1 << 20) + 7})
+        QTest::addRow("%d bytes", size) << size;
+}
+
+void TestFileCrc::sameAsPlainChecksum()
+{
+    QFETCH(int, size);
+    QTemporaryDir dir;
+    QByteArray content(size, Qt::Uninitialized);
+    QRandomGenerator rng(quint32(size) + 1);
+    for (char &c : content)
+        c = char(rng.bounded(256));
+    const QString path = dir.filePath("file");
+    QVERIFY(writeFile(path, content));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(file_crc32(name.constData()), crc32_calc_from_file(name.constData()));
+}
+
+void TestFileCrc::knownValue()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("abc"), "abcdefgh"));
+    QCOMPARE(file_crc32(QFile::encodeName(dir.filePath("abc")).constData()), 0x127D32EEu);
+}
+
+void TestFileCrc::missingFile()
+{
+    QCOMPARE(file_crc32("/nonexistent/file"), 0xFFFFFFFFu);
+}
+
+QTEST_GUILESS_MAIN(TestFileCrc)
+#include "tst_filecrc.moc"

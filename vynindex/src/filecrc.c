@@ -1,0 +1,192 @@
+/* File checksum for the cache check, eight bytes per step.
+ *
+ * Opening a catalogue with a current cache checksums the whole catalogue
+ * file, which is far larger than the cache's own header.  A byte-at-a-time
+ * table walk would cost more than loading the cache itself, so the same
+ * checksum is computed here with large reads, by carry-less multiplication
+ * where the processor has it and eight derived tables (slicing by eight)
+ * elsewhere and for the tail. */
+#include "filecrc.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define HAVE_CLMUL_PATH 1
+#include <immintrin.h>
+#endif
+
+#include "crc32.h"
+
+#define READ_SIZE (1 << 20)
+#define UNREADABLE 0xFFFFFFFFu
+
+static uint32_t g_tables[8][256];
+static int g_tables_ready;
+
+static void make_tables(void)
+{
+    for (int b = 0; b < 256; b++)
+        g_tables[0][b] = cr3tab[b];
+    for (int k = 1; k < 8; k++)
+        for (int b = 0; b < 256; b++) {
+            uint32_t prev = g_tables[k - 1][b];
+            g_tables[k][b] = (prev >> 8) ^ g_tables[0][prev & 0xFF];
+        }
+    g_tables_ready = 1;
+}
+
+static uint32_t load_le32(const unsigned char *p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
+           (uint32_t)p[3] << 24;
+}
+
+static uint32_t update(uint32_t crc, const unsigned char *p, size_t n)
+{
+    while (n >= 8) {
+        uint32_t lo = load_le32(p) ^ crc;
+        uint32_t hi = load_le32(p + 4);
+        crc = g_tables[7][lo & 0xFF] ^ g_tables[6][(lo >> 8) & 0xFF] ^
+              g_tables[5][(lo >> 16) & 0xFF] ^ g_tables[4][lo >> 24] ^
+              g_tables[3][hi & 0xFF] ^ g_tables[2][(hi >> 8) & 0xFF] ^
+              g_tables[1][(hi >> 16) & 0xFF] ^ g_tables[0][hi >> 24];
+        p += 8;
+        n -= 8;
+    }
+    while (n-- > 0)
+        crc = g_tables[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+#ifdef HAVE_CLMUL_PATH
+/* Carry-less multiplication folding (Gopal et al., "Fast CRC Computation
+ * for Generic Polynomials Using PCLMULQDQ"), bit-reflected constants of the
+ * CRC-32 polynomial.  Takes and gives the bare register; n is at least 64
+ * and a multiple of 16. */
+__attribute__((target("pclmul,sse4.1"))) static uint32_t
+update_clmul(uint32_t crc, const unsigned char *p, size_t n)
+{
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+    const __m128i k5k0 = _mm_set_epi64x(0, 0x0163cd6124);
+    const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+    const __m128i mask32 = _mm_setr_epi32(~0, 0, ~0, 0);
+
+    __m128i x1 = _mm_loadu_si128((const __m128i *)(const void *)(p + 0x00));
+    __m128i x2 = _mm_loadu_si128((const __m128i *)(const void *)(p + 0x10));
+    __m128i x3 = _mm_loadu_si128((const __m128i *)(const void *)(p + 0x20));
+    __m128i x4 = _mm_loadu_si128((const __m128i *)(const void *)(p + 0x30));
+    x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128((int)crc));
+    p += 64;
+    n -= 64;
+    while (n >= 64) {
+        __m128i x5 = _mm_clmulepi64_si128(x1, k1k2, 0x00);
+        __m128i x6 = _mm_clmulepi64_si128(x2, k1k2, 0x00);
+        __m128i x7 = _mm_clmulepi64_si128(x3, k1k2, 0x00);
+        __m128i x8 = _mm_clmulepi64_si128(x4, k1k2, 0x00);
+        x1 = _mm_clmulepi64_si128(x1, k1k2, 0x11);
+        x2 = _mm_clmulepi64_si128(x2, k1k2, 0x11);
+        x3 = _mm_clmulepi64_si128(x3, k1k2, 0x11);
+        x4 = _mm_clmulepi64_si128(x4, k1k2, 0x11);
+        x1 = _mm_xor_si128(_mm_xor_si128(x1, x5),
+                           _mm_loadu_si128((const __m128i *)(const void *)(p + 0x00)));
+        x2 = _mm_xor_si128(_mm_xor_si128(x2, x6),
+                           _mm_loadu_si128((const __m128i *)(const void *)(p + 0x10)));
+        x3 = _mm_xor_si128(_mm_xor_si128(x3, x7),
+                           _mm_loadu_si128((const __m128i *)(const void *)(p + 0x20)));
+        x4 = _mm_xor_si128(_mm_xor_si128(x4, x8),
+                           _mm_loadu_si128((const __m128i *)(const void *)(p + 0x30)));
+        p += 64;
+        n -= 64;
+    }
+    /* Four lanes into one. */
+    __m128i x5 = _mm_clmulepi64_si128(x1, k3k4, 0x00);
+    x1 = _mm_clmulepi64_si128(x1, k3k4, 0x11);
+    x1 = _mm_xor_si128(_mm_xor_si128(x1, x2), x5);
+    x5 = _mm_clmulepi64_si128(x1, k3k4, 0x00);
+    x1 = _mm_clmulepi64_si128(x1, k3k4, 0x11);
+    x1 = _mm_xor_si128(_mm_xor_si128(x1, x3), x5);
+    x5 = _mm_clmulepi64_si128(x1, k3k4, 0x00);
+    x1 = _mm_clmulepi64_si128(x1, k3k4, 0x11);
+    x1 = _mm_xor_si128(_mm_xor_si128(x1, x4), x5);
+    while (n >= 16) {
+        x2 = _mm_loadu_si128((const __m128i *)(const void *)p);
+        x5 = _mm_clmulepi64_si128(x1, k3k4, 0x00);
+        x1 = _mm_clmulepi64_si128(x1, k3k4, 0x11);
+        x1 = _mm_xor_si128(_mm_xor_si128(x1, x2), x5);
+        p += 16;
+        n -= 16;
+    }
+    /* 128 bits to 64, then Barrett reduction to 32. */
+    x2 = _mm_clmulepi64_si128(x1, k3k4, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+    x2 = _mm_srli_si128(x1, 4);
+    x1 = _mm_and_si128(x1, mask32);
+    x1 = _mm_clmulepi64_si128(x1, k5k0, 0x00);
+    x1 = _mm_xor_si128(x1, x2);
+    x2 = _mm_and_si128(x1, mask32);
+    x2 = _mm_clmulepi64_si128(x2, poly, 0x10);
+    x2 = _mm_and_si128(x2, mask32);
+    x2 = _mm_clmulepi64_si128(x2, poly, 0x00);
+    x1 = _mm_xor_si128(x1, x2);
+    return (uint32_t)_mm_extract_epi32(x1, 1);
+}
+
+static int g_clmul = -1;
+
+static int have_clmul(void)
+{
+    if (g_clmul < 0) {
+        __builtin_cpu_init();
+        g_clmul = __builtin_cpu_supports("pclmul") &&
+                  __builtin_cpu_supports("sse4.1");
+    }
+    return g_clmul;
+}
+#endif
+
+static uint32_t update_any(uint32_t crc, const unsigned char *p, size_t n)
+{
+#ifdef HAVE_CLMUL_PATH
+    if (n >= 64 && have_clmul()) {
+        size_t bulk = n & ~(size_t)15;
+        crc = update_clmul(crc, p, bulk);
+        p += bulk;
+        n -= bulk;
+    }
+#endif
+    return update(crc, p, n);
+}
+
+uint32_t file_crc32(const char *path)
+{
+    if (!g_tables_ready)
+        make_tables();
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return UNREADABLE;
+    long size = -1;
+    if (fseek(f, 0, SEEK_END) == 0)
+        size = ftell(f);
+    unsigned char *buffer = NULL;
+    if (size < 8 || fseek(f, 0, SEEK_SET) != 0 ||
+        (buffer = malloc(READ_SIZE)) == NULL) {
+        fclose(f);
+        /* Without memory for the large buffer the plain walk still works. */
+        return size < 8 ? UNREADABLE : crc32_calc_from_file(path);
+    }
+    uint32_t crc = UNREADABLE;
+    long remaining = size - 4;
+    while (remaining > 0) {
+        size_t want = remaining < READ_SIZE ? (size_t)remaining : READ_SIZE;
+        size_t got = fread(buffer, 1, want, f);
+        if (got == 0)
+            break;
+        crc = update_any(crc, buffer, got);
+        remaining -= (long)got;
+    }
+    free(buffer);
+    fclose(f);
+    return crc;
+}
