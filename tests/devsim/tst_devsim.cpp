@@ -4,6 +4,7 @@
 
 #include "devsimclient.h"
 
+#include "catgen/catgen.h"
 #include "crc32.h"
 #include "simcatalogue.h"
 #include "simserver.h"
@@ -56,6 +57,8 @@ private slots:
     void notificationsOnlyWhileSubscribed();
     void transferFaultsHitOneTransfer();
     void silentAndResume();
+    void silentAfterSubscription();
+    void reloadAnnouncesNewFiles();
     void dropClosesConnections();
     void replyDelay();
     void splitLinesArriveWhole();
@@ -79,7 +82,8 @@ void TestDevSim::initTestCase()
 SimServer *TestDevSim::startDevice(SimOptions options)
 {
     options.bind = kDevice;
-    options.dataDir = m_dir.filePath(QStringLiteral("data"));
+    if (options.dataDir == SimOptions().dataDir)
+        options.dataDir = m_dir.filePath(QStringLiteral("data"));
     options.songs = 300;
     m_server = std::make_unique<SimServer>(options);
     QString error;
@@ -486,6 +490,41 @@ void TestDevSim::silentAndResume()
     // What was said to the silent device is lost; it answers again now.
     QVERIFY(!c.ask("fwinfo", "fwinfo").isEmpty());
     QVERIFY(c.buffer().isEmpty());
+}
+
+void TestDevSim::silentAfterSubscription()
+{
+    SimOptions o;
+    o.silentAfterSec = 0;
+    QVERIFY(startDevice(o));
+    LineClient c;
+    QVERIFY(c.connectTo(kDevice));
+    QVERIFY(!c.ask("fwinfo", "fwinfo").isEmpty()); // not yet: nobody subscribed
+    QVERIFY(subscribe(c));
+    c.send("counter");
+    QVERIFY(c.quietFor(150));
+    QCOMPARE(m_server->control("resume"), QByteArray("ok"));
+    QVERIFY(!c.ask("counter", "counter").isEmpty());
+}
+
+void TestDevSim::reloadAnnouncesNewFiles()
+{
+    SimOptions o;
+    o.dataDir = m_dir.filePath(QStringLiteral("reload"));
+    QString error;
+    QVERIFY2(generateCatalogue(o.dataDir, 50, 1, &error), qPrintable(error));
+    QVERIFY(startDevice(o));
+    LineClient c;
+    QVERIFY(c.connectTo(kDevice));
+    const QByteArray before = c.ask("dbinfo", "dbinfo");
+    QVERIFY2(generateCatalogue(o.dataDir, 60, 2, &error), qPrintable(error));
+    QCOMPARE(c.ask("dbinfo", "dbinfo"), before);
+    QCOMPARE(m_server->control("reload"), QByteArray("ok"));
+    const QString path = o.dataDir + "/content.db";
+    const quint32 crc = crc32_calc_from_file(QFile::encodeName(path).constData());
+    QCOMPARE(c.ask("dbinfo", "dbinfo"), "dbinfo " + QByteArray::number(crc, 16) + ' ' + QByteArray::number(QFileInfo(path).size()));
+    QVERIFY(c.ask("dbinfo", "dbinfo") != before);
+    QCOMPARE(m_server->catalogue().numbers().size(), 60);
 }
 
 void TestDevSim::dropClosesConnections()
