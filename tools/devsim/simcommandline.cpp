@@ -11,6 +11,9 @@ const char kDescription[] =
     "control protocol on TCP 2202 of the --bind address, with the content.db and\n"
     "alternate.txt of the data folder (generated first when missing).\n"
     "\n"
+    "The log has one line per received line: the UTC time as\n"
+    "yyyy-MM-ddTHH:mm:ss.zzz, one space, the line without its CR LF.\n"
+    "\n"
     "Control commands, one per line on standard input or on a --control\n"
     "connection, each answered with \"ok\" or \"error TEXT\":\n"
     "  drop                 close every control connection now\n"
@@ -68,7 +71,7 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
     const QCommandLineOption help = parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("bind"), QStringLiteral("Address to serve on (default 127.0.0.1)."), QStringLiteral("IP")},
-        {QStringLiteral("data"), QStringLiteral("Data folder with content.db and alternate.txt."), QStringLiteral("DIR")},
+        {QStringLiteral("data"), QStringLiteral("Data folder with content.db and alternate.txt (devsim-data)."), QStringLiteral("DIR")},
         {QStringLiteral("songs"), QStringLiteral("Songs to generate when the folder has none (30000)."), QStringLiteral("N")},
         {QStringLiteral("seed"), QStringLiteral("Seed of generated catalogues (1)."), QStringLiteral("N")},
         {QStringLiteral("generate"), QStringLiteral("Only write a catalogue of N songs to --out, then exit."), QStringLiteral("N")},
