@@ -6,6 +6,8 @@
 
 #include "vynindex_fixture.h"
 
+Q_DECLARE_METATYPE(CatalogueSong)
+
 class TestVynMediaDb : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ private slots:
     void blackListRemoveAllKeepsState();
     void blackListCannotHoldZero();
     void searchDate();
+    void listingInCodePointOrder_data();
+    void listingInCodePointOrder();
 
 private:
     QString path(const char *name) const { return m_dir->filePath(name); }
@@ -274,6 +278,32 @@ void TestVynMediaDb::searchDate()
     QCOMPARE(numbers(201905, MEDIA_TYPE_MIDI, 0xFFF), QList<int>{1});
     QCOMPARE(numbers(201906, 7, 0x2), QList<int>{4});
     QCOMPARE(numbers(202001, 7, 0xFFF), QList<int>{});
+    vyn_db_close(h);
+}
+
+void TestVynMediaDb::listingInCodePointOrder_data()
+{
+    QTest::addColumn<QVector<CatalogueSong>>("songs");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("well-formed")
+        << QVector<CatalogueSong>{song(1, "B", "Ж"), song(2, "A", "Z"), song(3, "A", "Ж"),
+                                  song(4, "B", "ZZ"), song(5, "", "Z")}
+        << QList<int>{5, 2, 4, 3, 1};
+    // A stray continuation byte reads as code point 0xBF, which sorts after
+    // U+0080 although its byte sorts before the lead byte 0xC2.
+    QTest::newRow("malformed")
+        << QVector<CatalogueSong>{song(1, "A", "\xBF"), song(2, "A", "\xC2\x80"),
+                                  song(3, "A", "Z"), song(4, "A", "Ж")}
+        << QList<int>{3, 2, 1, 4};
+}
+
+void TestVynMediaDb::listingInCodePointOrder()
+{
+    QFETCH(QVector<CatalogueSong>, songs);
+    QFETCH(QList<int>, expected);
+    vyn_media_db_t *h = open(songs);
+    QVERIFY(h);
+    QCOMPARE(searchNumbers(h, "", VYN_SEARCH_ALL), expected);
     vyn_db_close(h);
 }
 

@@ -20,7 +20,8 @@
 #define XFRM_STACK_SIZE 1024
 
 struct song_orders {
-    uint32_t *listing;
+    song_filter_fields_t *listing;
+    size_t listing_count;
     uint32_t *title_order;
     uint32_t *title_ranks;
     uint32_t *position_of_number; /* position + 1 per number, 0 absent */
@@ -29,6 +30,9 @@ struct song_orders {
     uint64_t *version_keys;
     uint32_t *version_order;
     char *collate_locale;
+    /* 1 when every title and singer is well-formed UTF-8, -1 before the
+     * check. */
+    int plain_texts;
 };
 
 void song_orders_free(song_orders_t *orders)
@@ -47,9 +51,63 @@ void song_orders_free(song_orders_t *orders)
 
 static song_orders_t *orders_of(vyn_media_db_t *h)
 {
-    if (!h->orders)
+    if (!h->orders) {
         h->orders = calloc(1, sizeof *h->orders);
+        if (h->orders)
+            h->orders->plain_texts = -1;
+    }
     return h->orders;
+}
+
+/* Well-formed UTF-8: shortest forms, continuation bytes where due. */
+static int is_well_formed(const char *text)
+{
+    const unsigned char *p = (const unsigned char *)text;
+    while (*p) {
+        unsigned c = *p++;
+        if (c < 0x80)
+            continue;
+        int extra;
+        unsigned min;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            min = 0x10000;
+        } else {
+            return 0;
+        }
+        unsigned cp = c & (0x3Fu >> extra);
+        for (int i = 0; i < extra; i++, p++) {
+            if ((*p & 0xC0) != 0x80)
+                return 0;
+            cp = (cp << 6) | (*p & 0x3Fu);
+        }
+        if (cp < min)
+            return 0;
+    }
+    return 1;
+}
+
+/* For well-formed UTF-8, byte order is code-point order, and strcmp is
+ * far cheaper than decoding; sorting the catalogue once takes that road
+ * when every text allows it. */
+static int texts_are_plain(vyn_media_db_t *h, song_orders_t *orders)
+{
+    if (orders->plain_texts < 0) {
+        orders->plain_texts = 1;
+        for (size_t i = 0; i < h->song_count && orders->plain_texts; i++) {
+            const vyn_song_info_t *info = song_info_by_index(h, i);
+            if (info && (!is_well_formed(info->title) ||
+                         !is_well_formed(info->singer)))
+                orders->plain_texts = 0;
+        }
+    }
+    return orders->plain_texts;
 }
 
 /* ---- stable merge sort of positions with a context ---------------------- */
@@ -107,6 +165,20 @@ static int compare_singers_titles(const void *context, uint32_t a, uint32_t b)
     return c ? c : compare_titles(context, a, b);
 }
 
+static int compare_plain_titles(const void *context, uint32_t a, uint32_t b)
+{
+    const vyn_media_db_t *h = context;
+    return strcmp(title_at(h, a), title_at(h, b));
+}
+
+static int compare_plain_singers_titles(const void *context, uint32_t a,
+                                        uint32_t b)
+{
+    const vyn_media_db_t *h = context;
+    int c = strcmp(singer_at(h, a), singer_at(h, b));
+    return c ? c : compare_plain_titles(context, a, b);
+}
+
 /* All positions, sorted; null when memory runs out. */
 static uint32_t *sorted_positions(vyn_media_db_t *h, position_compare_t compare)
 {
@@ -129,13 +201,37 @@ static uint32_t *sorted_positions(vyn_media_db_t *h, position_compare_t compare)
     return items;
 }
 
-const uint32_t *song_listing_order(vyn_media_db_t *h)
+const song_filter_fields_t *song_listing(vyn_media_db_t *h, size_t *count)
 {
     song_orders_t *orders = orders_of(h);
     if (!orders)
         return NULL;
-    if (!orders->listing)
-        orders->listing = sorted_positions(h, compare_singers_titles);
+    if (!orders->listing) {
+        uint32_t *order = sorted_positions(
+            h, texts_are_plain(h, orders) ? compare_plain_singers_titles
+                                          : compare_singers_titles);
+        song_filter_fields_t *listing =
+            malloc((h->song_count ? h->song_count : 1) * sizeof *listing);
+        if (!order || !listing) {
+            free(order);
+            free(listing);
+            return NULL;
+        }
+        size_t n = 0;
+        for (size_t i = 0; i < h->song_count; i++) {
+            const vyn_song_info_t *info = h->songs[order[i]].info;
+            if (!info)
+                continue;
+            listing[n].num = info->num;
+            listing[n].type = info->type;
+            listing[n].genre = info->genre;
+            n++;
+        }
+        free(order);
+        orders->listing = listing;
+        orders->listing_count = n;
+    }
+    *count = orders->listing_count;
     return orders->listing;
 }
 
@@ -145,7 +241,8 @@ const uint32_t *song_title_order(vyn_media_db_t *h, const uint32_t **ranks)
     if (!orders)
         return NULL;
     if (!orders->title_order) {
-        uint32_t *order = sorted_positions(h, compare_titles);
+        uint32_t *order = sorted_positions(
+            h, texts_are_plain(h, orders) ? compare_plain_titles : compare_titles);
         uint32_t *r = malloc((h->song_count ? h->song_count : 1) * sizeof *r);
         if (!order || !r) {
             free(order);

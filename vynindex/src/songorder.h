@@ -12,9 +12,18 @@
 
 #define SONG_POSITION_NONE UINT32_MAX
 
-/* Song positions by singer, then title (code-point order), equal songs in
- * position order; null when memory runs out. */
-const uint32_t *song_listing_order(vyn_media_db_t *h);
+/* What the filter of a listing reads of a song, kept together so that a
+ * listing walks one compact array instead of every record. */
+typedef struct song_filter_fields {
+    int32_t num;
+    int32_t type;
+    int32_t genre;
+} song_filter_fields_t;
+
+/* Every song by singer, then title (code-point order), equal songs in
+ * position order; null when memory runs out.  Songs whose record the
+ * catalogue did not return are left out; *count receives the length. */
+const song_filter_fields_t *song_listing(vyn_media_db_t *h, size_t *count);
 
 /* Song positions by title (code-point order), equal titles in position
  * order; *ranks (when not null) receives each position's place in it.

@@ -39,35 +39,42 @@ void vyn_media_db_query_result_free(vyn_media_db_query_result_t *result)
     free(result);
 }
 
-/* 1 when the song passes the flags and the enabled black list. */
+/* 1 when a song of that number, type and genre passes the flags and the
+ * enabled black list. */
+static int filter_fields(const vyn_media_db_t *h, int32_t num, int32_t type,
+                         int32_t genre, unsigned flags)
+{
+    if (h->black_list_enabled && is_song_blacklisted(h, num))
+        return 0;
+    if ((type & (int32_t)((flags >> 16) & 7)) == 0)
+        return 0;
+    unsigned genres = flags & VYN_SEARCH_GENRE_ALL_MASK;
+    if (genres != VYN_SEARCH_GENRE_ALL_MASK && (genre & (int32_t)genres) == 0)
+        return 0;
+    return 1;
+}
+
 static int filter_song(const vyn_media_db_t *h, const vyn_song_info_t *info,
                        unsigned flags)
 {
-    if (h->black_list_enabled && is_song_blacklisted(h, info->num))
-        return 0;
-    if ((info->type & (int32_t)((flags >> 16) & 7)) == 0)
-        return 0;
-    unsigned genres = flags & VYN_SEARCH_GENRE_ALL_MASK;
-    if (genres != VYN_SEARCH_GENRE_ALL_MASK &&
-        (info->genre & (int32_t)genres) == 0)
-        return 0;
-    return 1;
+    return filter_fields(h, info->num, info->type, info->genre, flags);
 }
 
 static vyn_media_db_query_result_t *list_catalogue(vyn_media_db_t *h,
                                                    unsigned flags)
 {
-    const uint32_t *order = song_listing_order(h);
+    size_t count = 0;
+    const song_filter_fields_t *listing = song_listing(h, &count);
     vyn_media_db_query_result_t *result =
-        order ? media_db_query_result_init(h->song_count) : NULL;
+        listing ? media_db_query_result_init(count) : NULL;
     if (!result)
         return NULL;
     int64_t *numbers = result_numbers(result);
     size_t kept = 0;
-    for (size_t i = 0; i < h->song_count; i++) {
-        const vyn_song_info_t *info = song_info_by_index(h, order[i]);
-        if (info && filter_song(h, info, flags))
-            numbers[kept++] = info->num;
+    for (size_t i = 0; i < count; i++) {
+        const song_filter_fields_t *song = &listing[i];
+        if (filter_fields(h, song->num, song->type, song->genre, flags))
+            numbers[kept++] = song->num;
     }
     result->count = kept;
     return result;
