@@ -180,7 +180,13 @@ vyn_media_db_query_result_t *vyn_search(vyn_media_db_t *h, const char *text,
     size_t position = numbered_song(h, text);
     if (position != (size_t)-1)
         return search_alternatives(h, position);
+    /* Words need an index; the owner searches only once it is built.  A
+     * search before that finds nothing rather than crashing. */
     assert(h->search_index.index);
+    if (!h->search_index.index) {
+        vyn_media_db_query_result_t *none = media_db_query_result_init(0);
+        return none;
+    }
     return search_words(h, text, flags);
 }
 
