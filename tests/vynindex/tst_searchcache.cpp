@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "vynindex_fixture.h"
+#include "vynsearch.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ private slots:
     void savingWithoutIndexIsRejectedLater();
     void savingToUnwritablePathFails();
     void corruptionNeverCrashes();
+    void indexFile();
 
 private:
     QString path(const char *name) const { return m_dir->filePath(name); }
@@ -295,6 +297,35 @@ void TestSearchCache::corruptionNeverCrashes()
     }
     QVERIFY(rejected > 0);
     QVERIFY(accepted > 0); // bytes without meaning, such as node padding
+}
+
+void TestSearchCache::indexFile()
+{
+    vyn_index_t *index = make_vyn_index();
+    QVERIFY(index);
+    QCOMPARE(vyn_index_add(index, vyn_index_tag(index, "title"), 5, "ONE TWO, TWO"), size_t(3));
+    QCOMPARE(vyn_index_add(index, vyn_index_tag(index, "lyrics"), 6, "TWO"), size_t(1));
+    const QByteArray file = QFile::encodeName(path("index.bin"));
+    QCOMPARE(vyn_index_save(index, file.constData()), 0);
+    QCOMPARE(vyn_index_save(nullptr, file.constData()), 22);
+
+    vyn_index_t *loaded = nullptr;
+    QCOMPARE(vyn_index_load(&loaded, file.constData()), 0);
+    QVERIFY(loaded);
+    QCOMPARE(vyn_index_query(loaded, "TWO", 7), size_t(2));
+    QCOMPARE(vyn_index_result_at(loaded, 0), 0x800000u | 5u);
+    QCOMPARE(vyn_index_result_at(loaded, 1), 0x400000u | 6u);
+    // The output must be empty, the file present and of this format.
+    QCOMPARE(vyn_index_load(&loaded, file.constData()), 22);
+    vyn_index_t *other = nullptr;
+    QCOMPARE(vyn_index_load(&other, QFile::encodeName(path("none.bin")).constData()), ENOENT);
+    QVERIFY(writeFile(path("bad.bin"), "VYNTREE\0\4\0\0\0"));
+    QCOMPARE(vyn_index_load(&other, QFile::encodeName(path("bad.bin")).constData()), 1);
+    QVERIFY(writeFile(path("bad.bin"), QByteArray("VYNTREE\0\3\0\0\0TAG", 15)));
+    QCOMPARE(vyn_index_load(&other, QFile::encodeName(path("bad.bin")).constData()), 5);
+    QVERIFY(!other);
+    free_vyn_index(loaded);
+    free_vyn_index(index);
 }
 
 QTEST_GUILESS_MAIN(TestSearchCache)

@@ -76,6 +76,8 @@ private slots:
     void blackListedNumberIsSearchedAsWord();
     void searchWithoutAnyFieldFindsNothing();
     void resultArrayGrowsBeyondItsFirstCapacity();
+    void longTextsLoseTheirTail();
+    void failedLyricsQueryStopsTheBuild();
 
 private:
     QTemporaryDir m_dir;
@@ -319,6 +321,49 @@ void TestVynSearch::resultArrayGrowsBeyondItsFirstCapacity()
     QCOMPARE(found.first(), 2500);
     QCOMPARE(found.last(), 1);
     QVERIFY(std::is_sorted(found.rbegin(), found.rend()));
+    vyn_db_close(h);
+}
+
+void TestVynSearch::longTextsLoseTheirTail()
+{
+    // Lyrics are cut into a 64 KiB buffer, singers into 8 KiB ones; what
+    // does not fit is dropped at a character boundary.
+    QTemporaryDir dir;
+    QByteArray lyrics = "FIRSTWORD ";
+    while (lyrics.size() < 70000)
+        lyrics += "ЖЖЖЖЖЖЖЖЖ ";
+    lyrics += "LASTWORD";
+    QByteArray singer = "HEAD ";
+    while (singer.size() < 9000)
+        singer += "Ж";
+    singer += " TAIL";
+    QVERIFY(writeCatalogue(dir.filePath("c.db"), {withLyrics(song(1, "T", singer), lyrics)}));
+    vyn_media_db_t *h = openCatalogue(dir.filePath("c.db"), dir.filePath("cache"));
+    QVERIFY(h);
+    QCOMPARE(buildIndex(h), 1);
+    QCOMPARE(searchNumbers(h, "FIRSTWORD", kAll), QList<int>{1});
+    QCOMPARE(searchNumbers(h, "LASTWORD", kAll), QList<int>{});
+    QCOMPARE(searchNumbers(h, "HEAD", kAll), QList<int>{1});
+    QCOMPARE(searchNumbers(h, "TAIL", kAll), QList<int>{});
+    vyn_db_close(h);
+}
+
+void TestVynSearch::failedLyricsQueryStopsTheBuild()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeCatalogue(dir.filePath("c.db"), {song(1, "A", "B"), song(2, "C", "D")}));
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(dir.filePath("c.db").toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "DROP TABLE media_lyrics;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    vyn_media_db_t *h = openCatalogue(dir.filePath("c.db"), dir.filePath("cache"));
+    QVERIFY(h);
+    QCOMPARE(vyn_start_indexing(h), 0);
+    size_t position = 7, total = 7;
+    QCOMPARE(vyn_index_next(h, &position, &total), -1);
+    QCOMPARE(position, size_t(7)); // nothing reported
+    QCOMPARE(vyn_index_next(h, &position, &total), -1);
+    QVERIFY(vyn_index_obsolete(h));
     vyn_db_close(h);
 }
 
