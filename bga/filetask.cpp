@@ -27,8 +27,10 @@ FileTask::~FileTask()
     // A transfer cut short by the next start or by stop has nothing left
     // worth delivering.  Dropping it at once keeps a reader that stopped
     // reading from holding the worker thread for the whole wait below.
-    if (!m_completed)
+    if (!m_completed) {
+        m_done = true; // the interface hears nothing of a transfer it ended
         m_socket->abort();
+    }
     m_socket->close();
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->waitForDisconnected(30000);
