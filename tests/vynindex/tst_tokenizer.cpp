@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "tokenizer.h"
+#include "tstunicode.h"
 
 class TestTokenizer : public QObject
 {
@@ -15,6 +16,8 @@ private slots:
     void tailCutAtCharacterBoundary_data();
     void tailCutAtCharacterBoundary();
     void linesTakeNineWords();
+    void decodesAsTheTreeReads_data();
+    void decodesAsTheTreeReads();
 };
 
 void TestTokenizer::filter_data()
@@ -117,6 +120,38 @@ void TestTokenizer::linesTakeNineWords()
     QCOMPARE(got, (QList<QByteArray>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
     words = search_tokenize_lines(out, sizeof out, "...");
     QVERIFY(!words[0]);
+}
+
+void TestTokenizer::decodesAsTheTreeReads_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("well-formed") << QByteArray("AЖ€😀");
+    QTest::newRow("overlong NUL") << QByteArray("A\xC0\x80" "B");
+    QTest::newRow("overlong three-byte NUL") << QByteArray("A\xE0\x80\x80" "B");
+    QTest::newRow("overlong A") << QByteArray("\xC1\x81\xE0\x81\x81");
+    QTest::newRow("stray continuation") << QByteArray("\x80\xBF");
+    QTest::newRow("lead without continuation") << QByteArray("\xD0" "B\xE2\x82" "C");
+    QTest::newRow("cut by the end") << QByteArray("A\xE2\x82");
+    QTest::newRow("F8 and above") << QByteArray("\xF8\xFF\xFEZ");
+    QTest::newRow("four-byte lead") << QByteArray("\xF4\x8F\xBF\xBF\xF7\xBF\xBF\xBF");
+}
+
+// Filtering a text that holds no dropped or folded character must give the
+// code points the tree itself reads, written in standard form.
+void TestTokenizer::decodesAsTheTreeReads()
+{
+    QFETCH(QByteArray, text);
+    QByteArray expected;
+    const char *cursor = text.constData();
+    while (int32_t cp = tst_utf8_getc(&cursor)) {
+        char bytes[4];
+        char *out = bytes;
+        const int n = tst_utf8_putc(&out, cp);
+        expected.append(bytes, n);
+    }
+    char out[256];
+    search_filter(out, sizeof out, text.constData());
+    QCOMPARE(QByteArray(out).toHex(' '), expected.toHex(' '));
 }
 
 QTEST_GUILESS_MAIN(TestTokenizer)

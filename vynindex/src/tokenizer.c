@@ -15,6 +15,31 @@
 
 static char *g_line_words[SEARCH_MAX_LINE_WORDS + 1];
 
+/* Reads one code point as tst_utf8_getc does.  Well-formed sequences of
+ * up to three bytes, nearly all of catalogue text, are decoded here; the
+ * rest goes to the tree's own reader. */
+static uint32_t decode_char(const char **cursor)
+{
+    const unsigned char *p = (const unsigned char *)*cursor;
+    uint32_t b0 = p[0];
+    if (b0 < 0x80) {
+        *cursor += 1;
+        return b0;
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF && (p[1] & 0xC0) == 0x80) {
+        *cursor += 2;
+        return ((b0 & 0x1F) << 6) | (p[1] & 0x3Fu);
+    }
+    if ((b0 & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+        uint32_t cp = ((b0 & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+        if (cp != 0) {
+            *cursor += 3;
+            return cp;
+        }
+    }
+    return (uint32_t)tst_utf8_getc(cursor);
+}
+
 static size_t encoded_length(uint32_t cp)
 {
     if (cp < 0x80)
@@ -91,11 +116,7 @@ static size_t filter_text(char *dst, size_t size, const char *src, int split,
     size_t room = size - 1, used = 0, count = 0;
     int in_word = 0;
     while (*in) {
-        uint32_t cp = (unsigned char)*in;
-        if (cp < 0x80)
-            in++;
-        else
-            cp = (uint32_t)tst_utf8_getc(&in);
+        uint32_t cp = decode_char(&in);
         cp = filter_char(cp);
         if (cp == 0)
             continue;

@@ -90,6 +90,12 @@ static void *add_number_to_set(void *old_value, void *value)
     int64_t number = *(const int64_t *)value;
     if (!old_value)
         return tst_make_set1(number);
+    /* Songs are indexed in ascending number order, so a word met again in
+     * the same song finds its number as the set's largest value: no need
+     * to search the set for it. */
+    uint32_t length = tst_set_length(old_value);
+    if (length > 0 && tst_set_at(old_value, length - 1) == number)
+        return old_value;
     return tst_set_insert(old_value, number);
 }
 
