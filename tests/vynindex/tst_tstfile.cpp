@@ -93,7 +93,7 @@ const QList<Entries> &seedTrees()
 
 QString corpusDir()
 {
-    return QStringLiteral(VYN_TEST_DATA_DIR "/../fuzz/corpus_tree");
+    return QStringLiteral(VYN_TEST_SOURCE_DIR "/fuzz/corpus_tree");
 }
 
 QByteArray le32(quint32 v)
