@@ -22,6 +22,7 @@ int vyn_start_indexing(vyn_media_db_t *h)
     /* A new build replaces an index still held; the alternatives were let
      * go after the last build and are needed again. */
     clear_search_index(h);
+    h->obsolete = 1;
     if (!h->alternatives && h->alternatives_filename) {
         int rc = alternatives_load(h->alternatives_filename, &h->alternatives);
         if (rc != 0)
@@ -42,7 +43,6 @@ int vyn_start_indexing(vyn_media_db_t *h)
     h->search_index.artist_tag = artist;
     h->search_index.lyrics_tag = lyrics;
     h->index_position = 0;
-    h->obsolete = 1;
     return 0;
 }
 
@@ -119,6 +119,8 @@ static void finish_indexing(vyn_media_db_t *h)
 int vyn_index_next(vyn_media_db_t *h, size_t *position, size_t *total)
 {
     assert(h && h->search_index.index && h->search_index.lyrics_tag);
+    if (!h->search_index.lyrics_tag)
+        return -1; /* no build was started */
     if (h->song_count == 0) {
         /* Nothing to index: the build is over at once. */
         if (position)
