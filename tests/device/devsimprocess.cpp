@@ -2,6 +2,14 @@
 
 #include <QElapsedTimer>
 
+#include <csignal>
+#include <sys/prctl.h>
+
+void DevSimProcess::ChildProcess::setupChildProcess()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
 DevSimProcess::~DevSimProcess()
 {
     stop();

@@ -26,9 +26,17 @@ public:
     void stop();
 
 private:
+    // Dies with the test: a test that aborts must not leave a device
+    // listening, nor hold the test runner's output open.
+    class ChildProcess : public QProcess
+    {
+    protected:
+        void setupChildProcess() override;
+    };
+
     bool readLine(QByteArray *line, int timeoutMs);
 
-    QProcess process;
+    ChildProcess process;
 };
 
 #endif // DEVSIMPROCESS_H

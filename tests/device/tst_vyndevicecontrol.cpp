@@ -8,6 +8,7 @@
 #include "vynapi.h"
 
 #include <QDir>
+#include <QHostAddress>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,8 +20,8 @@
 
 namespace {
 
-const QString deviceAddress = QStringLiteral("127.0.0.1");
-const QString refusingDeviceAddress = QStringLiteral("127.0.0.2");
+const QString deviceAddress = QStringLiteral("127.0.0.21");
+const QString refusingDeviceAddress = QStringLiteral("127.0.0.22");
 
 // True once some emission recorded by spy satisfies matches.
 template <typename Predicate>
@@ -141,14 +142,18 @@ void TestVynDeviceControl::handshakeDownloadsCatalogue()
 {
     QStringList order;
     VynDeviceControl *dev = device.get();
-    connect(dev, &VynDeviceControl::fwInfoAvailable, this, [&] { order << QStringLiteral("fw"); });
-    connect(dev, &VynDeviceControl::databaseDownloadStarted, this,
+    // The receivers go with this object, whatever way the test leaves.
+    QObject recorder;
+    connect(dev, &VynDeviceControl::fwInfoAvailable, &recorder,
+            [&] { order << QStringLiteral("fw"); });
+    connect(dev, &VynDeviceControl::databaseDownloadStarted, &recorder,
             [&] { order << QStringLiteral("started"); });
-    connect(dev, &VynDeviceControl::databaseDownloadProgress, this, [&](int current, int total) {
-        if (current == total)
-            order << QStringLiteral("complete");
-    });
-    connect(dev, &VynDeviceControl::connectionStateChanged, this,
+    connect(dev, &VynDeviceControl::databaseDownloadProgress, &recorder,
+            [&](int current, int total) {
+                if (current == total)
+                    order << QStringLiteral("complete");
+            });
+    connect(dev, &VynDeviceControl::connectionStateChanged, &recorder,
             [&] { order << QStringLiteral("state %1").arg(device->state()); });
     QSignalSpy progress(dev, &VynDeviceControl::databaseDownloadProgress);
 
@@ -156,7 +161,9 @@ void TestVynDeviceControl::handshakeDownloadsCatalogue()
     QVERIFY(goOnline(deviceAddress));
     QCOMPARE(order, (QStringList{"fw", "started", "complete", "state 4"}));
     QCOMPARE(device->fwinfo(), VynFwInfo(3, 2, 1));
-    QCOMPARE(device->clientIpAddress(), deviceAddress);
+    // The local end of a loopback connection: the system picks which.
+    QVERIFY2(QHostAddress(device->clientIpAddress()).isLoopback(),
+             qPrintable(device->clientIpAddress()));
     QCOMPARE(device->error(), VynDeviceControl::NoError);
 
     QVERIFY(!progress.isEmpty());
@@ -169,7 +176,6 @@ void TestVynDeviceControl::handshakeDownloadsCatalogue()
 
     songs = firstSongs(device->dbFilePath(), 3);
     QCOMPARE(songs.size(), size_t(3));
-    disconnect(dev, nullptr, this, nullptr);
 }
 
 void TestVynDeviceControl::secondHandshakeKeepsCatalogue()
@@ -196,6 +202,7 @@ void TestVynDeviceControl::subscriptionReportsReserveListAndPlayer()
 
 void TestVynDeviceControl::reserveListCarriesLineOptions()
 {
+    QVERIFY2(songs.size() == 3, "the catalogue songs were not read");
     QVERIFY(goOnline(deviceAddress));
     QSignalSpy reserve(device.get(), &VynDeviceControl::reserveListChanged);
     QCOMPARE(device->reserveClear(), 0);
@@ -222,6 +229,7 @@ void TestVynDeviceControl::reserveListCarriesLineOptions()
 
 void TestVynDeviceControl::reserveModifyChangesEntry()
 {
+    QVERIFY2(songs.size() == 3, "the catalogue songs were not read");
     QVERIFY(goOnline(deviceAddress));
     QSignalSpy reserve(device.get(), &VynDeviceControl::reserveListChanged);
     QCOMPARE(device->reserveSong(songs[0], 0, 0, 2, LineCountOption::Default, false), 0);
@@ -375,6 +383,7 @@ void TestVynDeviceControl::lostConnectionIsConnectionError()
 
 void TestVynDeviceControl::notKaraokeModeError()
 {
+    QVERIFY2(songs.size() == 3, "the catalogue songs were not read");
     QTemporaryDir folder;
     DevSimProcess refusing;
     QString error;

@@ -13,7 +13,7 @@
 #include <memory>
 
 // Nothing listens here inside the test's own network namespace.
-static const QString silentAddress = QStringLiteral("127.0.0.9");
+static const QString silentAddress = QStringLiteral("127.0.0.29");
 
 class TestVynDeviceControlOffline : public QObject
 {

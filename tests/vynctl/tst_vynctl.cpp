@@ -16,10 +16,10 @@
 
 namespace {
 
-const QString deviceAddress = QStringLiteral("127.0.0.3");
-const QString refusingDeviceAddress = QStringLiteral("127.0.0.4");
+const QString deviceAddress = QStringLiteral("127.0.0.23");
+const QString refusingDeviceAddress = QStringLiteral("127.0.0.24");
 // Nothing answers here inside the test's network namespace.
-const QString silentAddress = QStringLiteral("127.0.0.9");
+const QString silentAddress = QStringLiteral("127.0.0.29");
 const int songCount = 30;
 
 struct Run
@@ -168,7 +168,7 @@ void TestVynCtl::unreachableDevice()
     const Run run = vynctl(silentAddress, {QStringLiteral("--timeout"), QStringLiteral("1"),
                                            QStringLiteral("status")});
     QCOMPARE(run.exitCode, 3);
-    QVERIFY2(run.err.contains("no answer from the device at 127.0.0.9"), run.err.constData());
+    QVERIFY2(run.err.contains("no answer from the device at 127.0.0.29"), run.err.constData());
     QVERIFY(clock.elapsed() < 5000);
 
     // Nor are addresses that reach more than one machine taken.
@@ -218,6 +218,7 @@ void TestVynCtl::syncDownloadsOnlyWhenAsked()
 
 void TestVynCtl::reserveListCommands()
 {
+    QVERIFY2(songs.size() == 3, "the catalogue songs were not read");
     QCOMPARE(vynctl(deviceAddress, {QStringLiteral("clear")}).exitCode, 0);
     const QString a = QString::number(songs[0]);
     const QString b = QString::number(songs[1]);
@@ -348,6 +349,7 @@ void TestVynCtl::eventsStopOnInterrupt()
 
 void TestVynCtl::notKaraokeMode()
 {
+    QVERIFY2(songs.size() == 3, "the catalogue songs were not read");
     QTemporaryDir other;
     DevSimProcess refusing;
     QString error;
