@@ -227,7 +227,13 @@ void TestSearchCache::savingWithoutIndexIsRejectedLater()
     QVERIFY(QFile::remove(path("search.index")));
     vyn_media_db_t *h = open();
     QVERIFY(h);
-    QCOMPARE(vyn_save_search_index_to_file(h, path("search.index").toUtf8().constData()), 22);
+    const QByteArray cache = path("search.index").toUtf8();
+    QCOMPARE(vyn_save_search_index_to_file(h, cache.constData()), 22);
+    // Nor may a build half done become a cache.
+    QCOMPARE(vyn_start_indexing(h), 0);
+    QCOMPARE(vyn_index_next(h, nullptr, nullptr), 0);
+    QCOMPARE(vyn_save_search_index_to_file(h, cache.constData()), 22);
+    QCOMPARE(QFileInfo(path("search.index")).size(), qint64(0));
     vyn_db_close(h);
     h = open();
     QVERIFY(h);

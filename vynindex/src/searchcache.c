@@ -157,6 +157,13 @@ int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename)
     FILE *stream = fopen(filename, "wb");
     if (!stream)
         return errno;
+    if (h->obsolete || !h->search_index.index) {
+        /* An index still being built, or none, must not become a cache:
+         * its header would vouch for an index that is not complete.  The
+         * empty file makes the next open rebuild. */
+        fclose(stream);
+        return 22;
+    }
     uint32_t db_crc = file_crc32(h->dbfilename);
     uint32_t alternatives_crc = alternatives_crc_of(h);
     if (db_crc == UNREADABLE_CRC || alternatives_crc == UNREADABLE_CRC) {
