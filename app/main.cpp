@@ -199,7 +199,7 @@ int main(int argc, char* argv[])
         karctrl = std::make_unique<KarCtrl>();
         karctrl->setSettings(&settings);
 #ifdef VYN_HAVE_BGA_SERVER
-        bgaServer->setDevice(karctrl->device());
+        bgaServer->setDevice(*karctrl->device());
 #endif
 #ifdef VYN_HAVE_SETTINGS_DIALOG
         settingsDialog = std::make_unique<SettingsDialog>(settings);
