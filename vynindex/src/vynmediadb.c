@@ -293,7 +293,9 @@ vyn_song_info_t *song_info_by_number(vyn_media_db_t *h, int n)
 {
     size_t i = song_info_index_by_number(h, n);
     assert(i != (size_t)-1);
-    return song_info_by_index(h, i);
+    /* Callers check first; should one not, it gets no record rather than
+     * a read beyond the table. */
+    return i == (size_t)-1 ? NULL : song_info_by_index(h, i);
 }
 
 int vyn_song_exists(const vyn_media_db_t *h, int num)
@@ -311,7 +313,7 @@ const vyn_song_info_t *vyn_song_info(vyn_media_db_t *h, int num)
 const vyn_song_info_t *vyn_song_info_by_index(vyn_media_db_t *h, size_t index)
 {
     assert(h && index < h->song_count);
-    return song_info_by_index(h, index);
+    return index < h->song_count ? song_info_by_index(h, index) : NULL;
 }
 
 int query_song_lyrics(sqlite3 *db, sqlite3_stmt **stmt, int n)
