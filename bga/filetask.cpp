@@ -24,13 +24,9 @@ FileTask::FileTask(const QString &path, QTcpSocket *socket)
 
 FileTask::~FileTask()
 {
-    // A transfer cut short by the next start or by stop has nothing left
-    // worth delivering.  Dropping it at once keeps a reader that stopped
-    // reading from holding the worker thread for the whole wait below.
-    if (!m_completed) {
-        m_done = true; // the interface hears nothing of a transfer it ended
-        m_socket->abort();
-    }
+    // A transfer ended by the next start or by stop was ended on purpose;
+    // the interface hears nothing more of it.
+    m_done = true;
     m_socket->close();
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->waitForDisconnected(30000);
@@ -92,7 +88,6 @@ void FileTask::onSocketError(QAbstractSocket::SocketError socketError)
 void FileTask::complete()
 {
     m_done = true;
-    m_completed = true;
     m_socket->close();
     emit finished();
 }

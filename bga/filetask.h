@@ -49,7 +49,6 @@ private:
     // Set once finished() or error() went out; later notifications of the
     // socket change nothing.
     bool m_done = false;
-    bool m_completed = false;
 };
 
 #endif // FILETASK_H

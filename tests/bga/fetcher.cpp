@@ -20,5 +20,6 @@ Fetcher::Fetcher(const QHostAddress &from, quint16 port, qint64 readBufferSize)
 
 void Fetcher::take()
 {
-    data += socket.readAll();
+    if (socket.isOpen())
+        data += socket.readAll();
 }
