@@ -10,6 +10,7 @@
 #include "singleapplication.h"
 #include "songmodel.h"
 #include "startupfailure.h"
+#include "windowtitle.h"
 
 #ifdef VYN_HAVE_BGA_SERVER
 #include "bgaserver.h"
@@ -65,27 +66,21 @@ void connectTitle(KarCtrl& karctrl, QQuickView& view, const QString& title)
 {
     QObject::connect(&karctrl, &KarCtrl::stateChanged, &view,
                      [&view, &karctrl, title](KarCtrl::State state) {
-                         view.setTitle(state == KarCtrl::ok
-                                           ? title
-                                           : QStringLiteral("%1 (%2)").arg(title, karctrl.stateName()));
+                         view.setTitle(windowTitleForState(title, state == KarCtrl::ok,
+                                                           karctrl.stateName()));
                      });
     QObject::connect(&karctrl, &KarCtrl::playerStateChanged, &view,
                      [&view, title](KarCtrl::PlayerState state) {
-                         if (state == KarCtrl::Idle) {
-                             view.setTitle(title);
-                             return;
-                         }
-                         const QString name = state == KarCtrl::Playing ? QObject::tr("Playing")
-                                                                        : QObject::tr("Paused");
-                         view.setTitle(QStringLiteral("%1 (%2)").arg(title, name));
+                         QString text;
+                         if (state == KarCtrl::Playing)
+                             text = QObject::tr("Playing");
+                         else if (state != KarCtrl::Idle)
+                             text = QObject::tr("Paused");
+                         view.setTitle(windowTitleForPlayer(title, text));
                      });
     QObject::connect(&karctrl, &KarCtrl::progress, &view,
                      [&view, &karctrl, title](int n, int total) {
-                         // A report without a total counts as nothing done yet.
-                         const int percent = total == 0 ? 0 : qRound(double(n) / total * 100.0);
-                         view.setTitle(QStringLiteral("%1 %2 (%3%)")
-                                           .arg(title, karctrl.stateName())
-                                           .arg(percent));
+                         view.setTitle(windowTitleForProgress(title, karctrl.stateName(), n, total));
                      });
 }
 
