@@ -1,0 +1,150 @@
+// The query maker.  Its own small generator keeps the queries the same on
+// every standard library, as the catalogue generator does.
+
+#include "querymaker.h"
+
+#include <functional>
+
+namespace {
+
+class Draw
+{
+public:
+    explicit Draw(quint64 seed) : m_state(seed) {}
+    int below(int n)
+    {
+        quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return int((z ^ (z >> 31)) % quint64(n));
+    }
+
+private:
+    quint64 m_state;
+};
+
+using Maker = std::function<QString(const CatalogueSong &, Draw &)>;
+
+QString titleWord(const CatalogueSong &song, Draw &draw)
+{
+    const QStringList words = indexWords(song.title);
+    return words.isEmpty() ? QString() : words.at(draw.below(words.size()));
+}
+
+QString titleTwoWords(const CatalogueSong &song, Draw &draw)
+{
+    const QStringList words = indexWords(song.title);
+    if (words.size() < 2)
+        return QString();
+    const int first = draw.below(words.size() - 1);
+    return words.at(first) + QLatin1Char(' ') + words.at(first + 1);
+}
+
+QString artist(const CatalogueSong &song, Draw &)
+{
+    QStringList words = indexWords(song.singer);
+    words.removeAll(QStringLiteral("&"));
+    return words.join(QLatin1Char(' '));
+}
+
+QString lyricsPhrase(const CatalogueSong &song, Draw &draw)
+{
+    const QStringList lines = song.lyrics.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return QString();
+    // The chorus repeats the title; a phrase of another line is a real
+    // lyrics search.
+    const QString chorus = song.title.toLower();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const QString &line = lines.at(draw.below(lines.size()));
+        const QStringList words = indexWords(line);
+        if (words.size() < 3 || line.toLower() == chorus)
+            continue;
+        const int first = draw.below(words.size() - 2);
+        return words.mid(first, 3).join(QLatin1Char(' '));
+    }
+    return QString();
+}
+
+QString prefix(const CatalogueSong &song, Draw &draw)
+{
+    const QStringList words = indexWords(song.title).mid(0, 3);
+    if (words.isEmpty() || words.last().size() < 5)
+        return QString();
+    QStringList out = words;
+    out.last() = words.last().left(3 + draw.below(2));
+    return out.join(QLatin1Char(' '));
+}
+
+QChar replacementLetter(QChar c, Draw &draw)
+{
+    // Letters the index folds (IO, short I, hard sign) are left out, so the
+    // typo stays a typo after folding.
+    static const QString cyrillic = QStringLiteral("АБВГДЕЖЗИКЛМНОПРСТУФХЦЧШЩЫЬЭЮЯ");
+    static const QString latin = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const QString &letters = c.unicode() >= 0x0400 && c.unicode() < 0x0500 ? cyrillic : latin;
+    QChar r = c;
+    while (r == c)
+        r = letters.at(draw.below(letters.size()));
+    return r;
+}
+
+Maker typo(const QSet<QString> &known)
+{
+    return [&known](const CatalogueSong &song, Draw &draw) {
+        QStringList candidates;
+        for (const QString &w : indexWords(song.title)) {
+            if (w.size() >= 5 && w.size() <= 9 && w == w.toUpper())
+                candidates.append(w);
+        }
+        if (candidates.isEmpty())
+            return QString();
+        QString word = candidates.at(draw.below(candidates.size()));
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            QString t = word;
+            const int at = draw.below(t.size());
+            t[at] = replacementLetter(t.at(at), draw);
+            if (!known.contains(foldedWord(t)))
+                return t;
+        }
+        return QString();
+    };
+}
+
+QString number(const CatalogueSong &song, Draw &)
+{
+    return QString::number(song.num);
+}
+
+} // namespace
+
+QStringList queryKinds()
+{
+    return {QStringLiteral("title-word"), QStringLiteral("title-2words"), QStringLiteral("artist"),
+            QStringLiteral("lyrics"),     QStringLiteral("prefix"),       QStringLiteral("typo"),
+            QStringLiteral("number")};
+}
+
+QVector<BenchQuery> makeQueries(const QVector<CatalogueSong> &songs, const QSet<QString> &knownWords, int perKind,
+                                quint32 seed)
+{
+    const QVector<Maker> makers = {titleWord, titleTwoWords, artist, lyricsPhrase, prefix, typo(knownWords), number};
+    const QStringList kinds = queryKinds();
+    QVector<BenchQuery> queries;
+    if (songs.isEmpty())
+        return queries;
+    Draw draw(0xBE7C4000ULL ^ seed);
+    for (int k = 0; k < makers.size(); ++k) {
+        int made = 0;
+        // Some songs offer nothing for a class; give up after many misses.
+        for (int attempt = 0; made < perKind && attempt < perKind * 20; ++attempt) {
+            const CatalogueSong &song = songs.at(draw.below(songs.size()));
+            const QString text = makers.at(k)(song, draw);
+            if (text.isEmpty())
+                continue;
+            queries.append(BenchQuery{kinds.at(k), text.toUtf8(), song.num});
+            ++made;
+        }
+    }
+    return queries;
+}

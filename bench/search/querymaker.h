@@ -1,0 +1,28 @@
+#ifndef VYN_BENCH_QUERYMAKER_H
+#define VYN_BENCH_QUERYMAKER_H
+
+// Draws benchmark queries from a catalogue, each with the song it was drawn
+// from as the song the results must hold.  Classes:
+//   title-word    one word of a title
+//   title-2words  two neighbouring words of a title
+//   artist        the words of a singer field
+//   lyrics        three neighbouring words of a lyrics line, as stored
+//   prefix        up to three title words, the last cut to 3 or 4 letters
+//   typo          a title word of 5 to 9 letters with one letter replaced,
+//                 so that it is no word of the catalogue
+//   number        the song number
+
+#include "catalogueread.h"
+#include "querydata.h"
+
+#include <QSet>
+
+QStringList queryKinds();
+
+// perKind queries of every class (fewer where the catalogue offers none);
+// the same catalogue and seed give the same queries.  knownWords are
+// folded words (see foldedWord) a typo must not hit besides the catalogue's.
+QVector<BenchQuery> makeQueries(const QVector<CatalogueSong> &songs, const QSet<QString> &knownWords, int perKind,
+                                quint32 seed);
+
+#endif

@@ -1,0 +1,107 @@
+// vyn-bench-queries: writes a query file for vyn-bench, drawn from a
+// catalogue, and can generate the catalogue first.
+//
+//   vyn-bench-queries --catalogue content.db [--alternatives alternate.txt]
+//                     [--per-class N] [--seed N] [--out FILE]
+//   vyn-bench-queries --generate SONGS --out-dir DIR [--seed N] [--upper-lyrics]
+#include "catalogueread.h"
+#include "catgen.h"
+#include "lyricscase.h"
+#include "querymaker.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+int failWith(const QString &text)
+{
+    std::fprintf(stderr, "vyn-bench-queries: %s\n", qPrintable(text));
+    return 1;
+}
+
+void addWords(QSet<QString> *known, const QString &text)
+{
+    for (const QString &w : indexWords(text.toUpper()))
+        known->insert(foldedWord(w));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Query files for vyn-bench."));
+    parser.addHelpOption();
+    const QCommandLineOption catalogue(QStringLiteral("catalogue"), QStringLiteral("Catalogue file."),
+                                       QStringLiteral("content.db"));
+    const QCommandLineOption alternatives(QStringLiteral("alternatives"),
+                                          QStringLiteral("Alternatives file; its words are no typos."),
+                                          QStringLiteral("alternate.txt"));
+    const QCommandLineOption perClass(QStringLiteral("per-class"), QStringLiteral("Queries per class (200)."),
+                                      QStringLiteral("N"), QStringLiteral("200"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed (1)."), QStringLiteral("N"),
+                                  QStringLiteral("1"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Query file (standard output)."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption generate(QStringLiteral("generate"),
+                                      QStringLiteral("Only generate a catalogue of SONGS songs into --out-dir."),
+                                      QStringLiteral("SONGS"));
+    const QCommandLineOption outDir(QStringLiteral("out-dir"), QStringLiteral("Folder for --generate."),
+                                    QStringLiteral("DIR"));
+    const QCommandLineOption upperLyrics(QStringLiteral("upper-lyrics"),
+                                         QStringLiteral("With --generate: store the lyrics upper-cased."));
+    parser.addOptions({catalogue, alternatives, perClass, seed, out, generate, outDir, upperLyrics});
+    parser.process(app);
+
+    const quint32 seedValue = parser.value(seed).toUInt();
+    if (parser.isSet(generate)) {
+        QString error;
+        if (!parser.isSet(outDir))
+            return failWith(QStringLiteral("--generate needs --out-dir"));
+        if (!generateCatalogue(parser.value(outDir), parser.value(generate).toInt(), seedValue, &error))
+            return failWith(error);
+        const QString db = QDir(parser.value(outDir)).filePath(QStringLiteral("content.db"));
+        if (parser.isSet(upperLyrics) && !upperCaseLyrics(db, &error))
+            return failWith(error);
+        return 0;
+    }
+    if (!parser.isSet(catalogue))
+        return failWith(QStringLiteral("--catalogue is required"));
+
+    QVector<CatalogueSong> songs;
+    QString error;
+    if (!readCatalogue(parser.value(catalogue), &songs, &error))
+        return failWith(error);
+    QSet<QString> known;
+    for (const CatalogueSong &s : songs) {
+        addWords(&known, s.title);
+        addWords(&known, s.singer);
+        addWords(&known, s.movie);
+        addWords(&known, s.lyrics);
+    }
+    if (parser.isSet(alternatives)) {
+        QFile file(parser.value(alternatives));
+        if (!file.open(QIODevice::ReadOnly))
+            return failWith(QStringLiteral("cannot read %1").arg(file.fileName()));
+        addWords(&known, QString::fromUtf8(file.readAll()));
+    }
+
+    QByteArray text;
+    for (const BenchQuery &q : makeQueries(songs, known, parser.value(perClass).toInt(), seedValue))
+        text += queryLine(q);
+    if (!parser.isSet(out)) {
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return 0;
+    }
+    QSaveFile file(parser.value(out));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return failWith(QStringLiteral("cannot write %1").arg(parser.value(out)));
+    return 0;
+}
