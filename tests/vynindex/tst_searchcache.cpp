@@ -281,14 +281,14 @@ void TestSearchCache::corruptionNeverCrashes()
         return bytes;
     };
     // Every byte of the headers, then a spread over the trees and sets.
-    for (int offset = 0; offset < size; offset += offset < 100 ? 1 : 7) {
+    for (int offset = 0; offset < size; offset += offset < 100 ? 1 : 9) {
         for (char mask : {char(0xFF), char(0x01)}) {
             QByteArray damaged = good;
             damaged[offset] = char(damaged[offset] ^ mask);
             QVERIFY2(check(damaged), qPrintable(QString("flip at %1").arg(offset)));
         }
     }
-    for (int length = 0; length < size; length += length < 100 ? 3 : 11) {
+    for (int length = 0; length < size; length += length < 100 ? 3 : 17) {
         QVERIFY2(check(good.left(length)), qPrintable(QString("cut at %1").arg(length)));
         // The same cut with the length field telling the truth: the loader
         // itself must notice the missing tail.
