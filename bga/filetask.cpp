@@ -24,9 +24,15 @@ FileTask::FileTask(const QString &path, QTcpSocket *socket)
 
 FileTask::~FileTask()
 {
-    // A transfer ended by the next start or by stop was ended on purpose;
-    // the interface hears nothing more of it.
-    m_done = true;
+    // A transfer cut short by the next start or by stop has nothing left
+    // worth delivering, and the interface hears nothing more of it.
+    // Dropping the connection at once keeps a paused device from holding
+    // the worker thread for the whole wait below, while the server waits
+    // for that thread.
+    if (!m_completed) {
+        m_done = true;
+        m_socket->abort();
+    }
     m_socket->close();
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->waitForDisconnected(30000);
@@ -88,6 +94,7 @@ void FileTask::onSocketError(QAbstractSocket::SocketError socketError)
 void FileTask::complete()
 {
     m_done = true;
+    m_completed = true;
     m_socket->close();
     emit finished();
 }

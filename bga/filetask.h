@@ -49,6 +49,9 @@ private:
     // Set once finished() or error() went out; later notifications of the
     // socket change nothing.
     bool m_done = false;
+    // Set when every byte went out; only then is the connection closed
+    // gently.
+    bool m_completed = false;
 };
 
 #endif // FILETASK_H

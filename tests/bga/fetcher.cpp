@@ -1,8 +1,7 @@
 #include "fetcher.h"
 
-Fetcher::Fetcher(const QHostAddress &from, quint16 port, qint64 readBufferSize)
+Fetcher::Fetcher(const QHostAddress &from, quint16 port)
 {
-    socket.setReadBufferSize(readBufferSize);
     connect(&socket, &QTcpSocket::connected, this, [this] { connected = true; });
     connect(&socket, &QTcpSocket::readyRead, this, &Fetcher::take);
     connect(&socket, &QTcpSocket::disconnected, this, [this] {
@@ -18,8 +17,21 @@ Fetcher::Fetcher(const QHostAddress &from, quint16 port, qint64 readBufferSize)
     socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
 }
 
+void Fetcher::pause()
+{
+    paused = true;
+    socket.setReadBufferSize(1);
+}
+
+void Fetcher::resume()
+{
+    paused = false;
+    socket.setReadBufferSize(0);
+    take();
+}
+
 void Fetcher::take()
 {
-    if (socket.isOpen())
+    if (!paused && socket.isOpen())
         data += socket.readAll();
 }

@@ -13,9 +13,12 @@ class Fetcher : public QObject
 {
     Q_OBJECT
 public:
-    // readBufferSize 0 reads without limit; a small value makes the fetcher
-    // stop taking data once that much waits unread, like a paused player.
-    Fetcher(const QHostAddress &from, quint16 port, qint64 readBufferSize = 0);
+    Fetcher(const QHostAddress &from, quint16 port);
+
+    // A paused fetcher takes one byte and then leaves the rest in the
+    // network's buffers, like a paused player.
+    void pause();
+    void resume();
 
     QByteArray data;
     bool connected = false;
@@ -26,6 +29,8 @@ public:
 
 private:
     void take();
+
+    bool paused = false;
 };
 
 #endif // FETCHER_H
