@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include <stdexcept>
@@ -216,67 +217,78 @@ void VynDeviceControl::timerEvent(QTimerEvent *event)
 
 // Each pull gives the client loop one turn, so a tick keeps turning it
 // until the queue is drained.  Signals are emitted synchronously: receivers
-// on this thread see one event before the next one is pulled.
+// on this thread see one event before the next one is pulled.  A receiver
+// may destroy this object or disconnect; then the tick ends at once, and
+// what is still queued waits for the next connect() like any event queued
+// after a disconnect.
 void VynDeviceControl::processEventsFromDevice()
 {
+    const QPointer<VynDeviceControl> self(this);
     vyn_event *pulled = nullptr;
     while (vyn_event_pull(&pulled) != 0) {
         EventHolder event(pulled);
         pulled = nullptr;
-        qDebug().nospace() << "event: " << event->type;
+        dispatch(*event);
+        if (self.isNull() || d->timerId == -1)
+            return;
+    }
+}
 
-        switch (event->type) {
-        case VYN_EVENT_OFFLINE:
-        case VYN_EVENT_ONLINE:
-            emit connectionStateChanged();
-            break;
-        case VYN_EVENT_DB_DOWNLOAD_STARTED:
-            emit databaseDownloadStarted();
-            break;
-        case VYN_EVENT_DB_DOWNLOAD_PROGRESS:
-            emit databaseDownloadProgress(event->data.progress.received,
-                                          event->data.progress.total);
-            break;
-        case VYN_EVENT_ERROR:
-            d->errorCode = event->data.error;
-            d->error = errorForCode(event->data.error);
-            emit errorOccurred();
-            break;
-        case VYN_EVENT_BLACKLIST:
-            emit blackListChanged(numbersOf(event->data.list));
-            break;
-        case VYN_EVENT_TOPLIST:
-            emit topListChanged(numbersOf(event->data.list));
-            break;
-        case VYN_EVENT_BLACKLIST_STATE:
-            emit blackListStateChanged(event->data.blacklist_state != 0);
-            break;
-        case VYN_EVENT_RESERVE_LIST:
-            emit reserveListChanged(reserveListOf(event->data.reserve));
-            break;
-        case VYN_EVENT_COUNTER:
-            emit songCounterChanged(event->data.counter);
-            break;
-        case VYN_EVENT_PLAYER_STATE: {
-            const vyn_player_state_t &p = event->data.player;
-            emit playerStateChanged(p.running != 0, p.position, p.duration, p.number, p.key,
-                                    p.tempo, p.melody);
-            break;
-        }
-        case VYN_EVENT_PLAYER_STATE_LONG: {
-            const vyn_player_state_long_t &p = event->data.player_long;
-            emit playerStateLongChanged(p.number, QString::fromUtf8(p.title),
-                                        QString::fromUtf8(p.artist));
-            break;
-        }
-        case VYN_EVENT_FWINFO:
-            d->firmware = VynFwInfo(event->data.fwinfo.major, event->data.fwinfo.minor,
-                                    event->data.fwinfo.patch);
-            emit fwInfoAvailable();
-            break;
-        default:
-            // Microphone effect and volume reports have no receiver here.
-            break;
-        }
+void VynDeviceControl::dispatch(const vyn_event &event)
+{
+    qDebug().nospace() << "event: " << event.type;
+
+    switch (event.type) {
+    case VYN_EVENT_OFFLINE:
+    case VYN_EVENT_ONLINE:
+        emit connectionStateChanged();
+        break;
+    case VYN_EVENT_DB_DOWNLOAD_STARTED:
+        emit databaseDownloadStarted();
+        break;
+    case VYN_EVENT_DB_DOWNLOAD_PROGRESS:
+        emit databaseDownloadProgress(event.data.progress.received,
+                                      event.data.progress.total);
+        break;
+    case VYN_EVENT_ERROR:
+        d->errorCode = event.data.error;
+        d->error = errorForCode(event.data.error);
+        emit errorOccurred();
+        break;
+    case VYN_EVENT_BLACKLIST:
+        emit blackListChanged(numbersOf(event.data.list));
+        break;
+    case VYN_EVENT_TOPLIST:
+        emit topListChanged(numbersOf(event.data.list));
+        break;
+    case VYN_EVENT_BLACKLIST_STATE:
+        emit blackListStateChanged(event.data.blacklist_state != 0);
+        break;
+    case VYN_EVENT_RESERVE_LIST:
+        emit reserveListChanged(reserveListOf(event.data.reserve));
+        break;
+    case VYN_EVENT_COUNTER:
+        emit songCounterChanged(event.data.counter);
+        break;
+    case VYN_EVENT_PLAYER_STATE: {
+        const vyn_player_state_t &p = event.data.player;
+        emit playerStateChanged(p.running != 0, p.position, p.duration, p.number, p.key,
+                                p.tempo, p.melody);
+        break;
+    }
+    case VYN_EVENT_PLAYER_STATE_LONG: {
+        const vyn_player_state_long_t &p = event.data.player_long;
+        emit playerStateLongChanged(p.number, QString::fromUtf8(p.title),
+                                    QString::fromUtf8(p.artist));
+        break;
+    }
+    case VYN_EVENT_FWINFO:
+        d->firmware = VynFwInfo(event.data.fwinfo.major, event.data.fwinfo.minor,
+                                event.data.fwinfo.patch);
+        emit fwInfoAvailable();
+        break;
+    default:
+        // Microphone effect and volume reports have no receiver here.
+        break;
     }
 }

@@ -133,6 +133,7 @@ private:
     void startUpdateTimer();
     void stopUpdateTimer();
     void processEventsFromDevice();
+    void dispatch(const vyn_event &event);
     QString dataFolder() const;
 
     std::unique_ptr<vyn_device_control_impl> d;

@@ -80,6 +80,8 @@ private slots:
     void deviceErrorLineIsOtherError();
     void lostConnectionIsConnectionError();
     void notKaraokeModeError();
+    void receiverMayDisconnect();
+    void receiverMayDestroyAdapter();
 
 private:
     bool goOnline(const QString &address);
@@ -401,6 +403,46 @@ void TestVynDeviceControl::notKaraokeModeError()
     QCOMPARE(device->errorCode(), -111);
     QCOMPARE(device->errorDescription(), QStringLiteral("Please switch device to the Karaoke mode"));
     QCOMPARE(device->state(), int(VYN_STATE_ONLINE));
+}
+
+void TestVynDeviceControl::receiverMayDisconnect()
+{
+    QVERIFY(goOnline(deviceAddress));
+    QSignalSpy state(device.get(), &VynDeviceControl::connectionStateChanged);
+    QSignalSpy counter(device.get(), &VynDeviceControl::songCounterChanged);
+    int errors = 0;
+    QObject receiver;
+    connect(device.get(), &VynDeviceControl::errorOccurred, &receiver, [&] {
+        ++errors;
+        device->disconnect();
+    });
+    QVERIFY(devsim.control("send error busy"));
+    QVERIFY(devsim.control("send counter 5"));
+    QVERIFY(QTest::qWaitFor([&] { return errors > 0; }, 5000));
+    // Whatever else the tick held, disconnecting ended it quietly.
+    QTest::qWait(200);
+    QCOMPARE(errors, 1);
+    QCOMPARE(state.count(), 0);
+    QCOMPARE(counter.count(), 0);
+    QCOMPARE(device->state(), int(VYN_STATE_OFFLINE));
+    QCOMPARE(device->error(), VynDeviceControl::NoError);
+}
+
+void TestVynDeviceControl::receiverMayDestroyAdapter()
+{
+    auto *doomed = new VynDeviceControl;
+    bool destroyed = false;
+    connect(doomed, &VynDeviceControl::fwInfoAvailable, this, [&] {
+        delete doomed;
+        destroyed = true;
+    });
+    doomed->setIpAddress(deviceAddress);
+    doomed->connect();
+    QVERIFY(QTest::qWaitFor([&] { return destroyed; }, 10000));
+    QTest::qWait(200);
+    QCOMPARE(vyn_state(), int(VYN_STATE_OFFLINE));
+    // The client is still usable by the next adapter.
+    QVERIFY(goOnline(deviceAddress));
 }
 
 QTEST_GUILESS_MAIN(TestVynDeviceControl)
