@@ -18,6 +18,7 @@ namespace {
 
 const QString deviceAddress = QStringLiteral("127.0.0.23");
 const QString refusingDeviceAddress = QStringLiteral("127.0.0.24");
+const QString newerDeviceAddress = QStringLiteral("127.0.0.25");
 // Nothing answers here inside the test's network namespace.
 const QString silentAddress = QStringLiteral("127.0.0.29");
 const int songCount = 30;
@@ -76,7 +77,9 @@ private slots:
     void reserveListCommands();
     void blackListCommands();
     void counterAndTopList();
+    void refusedFirmware_data();
     void refusedFirmware();
+    void refusedProtocolVersion();
     void eventsStopAfterCount();
     void eventsStopOnInterrupt();
     void notKaraokeMode();
@@ -300,17 +303,47 @@ void TestVynCtl::counterAndTopList()
     QVERIFY(run.json().value(QStringLiteral("numbers")).isArray());
 }
 
+void TestVynCtl::refusedFirmware_data()
+{
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("newer minor") << "3.3.0" << 4;
+    QTest::newRow("newer patch") << "3.2.2" << 4;
+    QTest::newRow("newer major") << "4.0.0" << 4;
+    QTest::newRow("same") << "3.2.1" << 0;
+    // Compared as a whole: an older major is enough, whatever follows.
+    QTest::newRow("older major") << "2.9.9" << 0;
+}
+
 void TestVynCtl::refusedFirmware()
 {
-    const Run run = vynctl(deviceAddress, {QStringLiteral("--min-firmware"), QStringLiteral("3.3.0"),
+    QFETCH(QString, minimum);
+    QFETCH(int, exitCode);
+    const Run run = vynctl(deviceAddress, {QStringLiteral("--min-firmware"), minimum,
                                            QStringLiteral("status")});
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode != 0) {
+        QVERIFY2(run.err.contains("device firmware 3.2.1 is older than the required "
+                                  + minimum.toLatin1()),
+                 run.err.constData());
+        QVERIFY(run.out.isEmpty());
+    }
+}
+
+void TestVynCtl::refusedProtocolVersion()
+{
+    QTemporaryDir other;
+    DevSimProcess newer;
+    QString error;
+    QVERIFY2(newer.start(QStringLiteral(VYN_DEVSIM_PATH), newerDeviceAddress,
+                         other.filePath(QStringLiteral("device")),
+                         {QStringLiteral("--songs"), QString::number(songCount),
+                          QStringLiteral("--protocol-version"), QStringLiteral("0x00040000")},
+                         &error),
+             qPrintable(error));
+    const Run run = vynctl(newerDeviceAddress, {QStringLiteral("status")});
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.contains("Incompatible device firmware version"), run.err.constData());
-    QVERIFY(run.out.isEmpty());
-
-    QCOMPARE(vynctl(deviceAddress, {QStringLiteral("--min-firmware"), QStringLiteral("3.2.1"),
-                                    QStringLiteral("status")}).exitCode,
-             0);
 }
 
 void TestVynCtl::eventsStopAfterCount()

@@ -224,7 +224,9 @@ bool parseVynCtlOptions(const QStringList &arguments, VynCtlOptions *o, QString 
                         bool *helpRequested)
 {
     ArgumentReader reader(arguments);
-    *helpRequested = reader.flag(QStringLiteral("help")) | reader.flag(QStringLiteral("h"));
+    const bool longHelp = reader.flag(QStringLiteral("help"));
+    const bool shortHelp = reader.flag(QStringLiteral("h"));
+    *helpRequested = longHelp || shortHelp;
     if (*helpRequested)
         return true;
 

@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -75,19 +76,6 @@ int VynCtlSession::run()
     if (!QDir().mkpath(dataDir))
         return fail(ExitLocalProblem, QStringLiteral("cannot create the data folder %1").arg(dataDir));
 
-    if (o.hasMinimumFirmware) {
-        // The client exists already; this only sets the lowest firmware it
-        // accepts, its file paths stay as the adapter gave them.
-        const QByteArray db = QFile::encodeName(device->dbFilePath());
-        const QByteArray alt = QFile::encodeName(device->alternativesFilePath());
-        const QByteArray dbCrc = QFile::encodeName(QDir(dataDir).filePath(QStringLiteral("db.crc")));
-        const QByteArray altCrc =
-            QFile::encodeName(QDir(dataDir).filePath(QStringLiteral("alternate.crc")));
-        const vyn_fw_version_t minimum{o.minimumFirmware[0], o.minimumFirmware[1],
-                                       o.minimumFirmware[2]};
-        vyn_api_init_v(db.constData(), dbCrc.constData(), alt.constData(), altCrc.constData(),
-                       &minimum);
-    }
     if (o.command == QLatin1String("sync") && o.force) {
         // An empty checksum file never matches, so both files come again.
         for (const char *name : {"db.crc", "alternate.crc"})
@@ -111,7 +99,15 @@ void VynCtlSession::watchDevice()
         online = device->state() == VYN_STATE_ONLINE;
     });
     QObject::connect(dev, &VynDeviceControl::errorOccurred, this, &VynCtlSession::onErrorOccurred);
-    QObject::connect(dev, &VynDeviceControl::fwInfoAvailable, this, [this] { firmwareSeen = true; });
+    QObject::connect(dev, &VynDeviceControl::fwInfoAvailable, this, [this] {
+        firmwareSeen = true;
+        if (firmwareTooOld(device->fwinfo())) {
+            // Leave before the catalogue is touched.
+            firmwareRefused = true;
+            deviceFailed = true;
+            device->disconnect();
+        }
+    });
     QObject::connect(dev, &VynDeviceControl::databaseDownloadStarted, this,
                      [this] { downloadStarted = true; });
     QObject::connect(dev, &VynDeviceControl::databaseDownloadProgress, this,
@@ -165,6 +161,16 @@ void VynCtlSession::onErrorOccurred()
     deviceFailed = true;
 }
 
+// Versions compare as major, then minor, then patch.
+bool VynCtlSession::firmwareTooOld(const VynFwInfo &fw) const
+{
+    if (!o.hasMinimumFirmware)
+        return false;
+    const int version[3] = {fw.major, fw.minor, fw.patch};
+    return std::lexicographical_compare(version, version + 3, o.minimumFirmware,
+                                        o.minimumFirmware + 3);
+}
+
 bool VynCtlSession::reachDevice()
 {
     device->setIpAddress(o.host);
@@ -213,6 +219,14 @@ int VynCtlSession::failFromDeviceError()
                         .arg(o.host)
                         .arg(o.timeoutMs / 1000)
                         .arg(stateName(device->state())));
+    }
+    if (firmwareRefused) {
+        const VynFwInfo fw = device->fwinfo();
+        return fail(ExitFirmwareRefused,
+                    QStringLiteral("device firmware %1.%2.%3 is older than the required %4.%5.%6")
+                        .arg(fw.major).arg(fw.minor).arg(fw.patch)
+                        .arg(o.minimumFirmware[0]).arg(o.minimumFirmware[1])
+                        .arg(o.minimumFirmware[2]));
     }
     const int code = device->errorCode();
     QString text = device->errorDescription();

@@ -39,6 +39,7 @@ private:
     void watchDevice();
     void attachEventPrinter();
     bool reachDevice();
+    bool firmwareTooOld(const VynFwInfo &fw) const;
     int runCommand();
 
     int status();
@@ -80,6 +81,7 @@ private:
     int counterReplies = 0;
     int lastCounter = 0;
     bool firmwareSeen = false;
+    bool firmwareRefused = false;
     bool downloadStarted = false;
     int downloadedBytes = 0;
     int reserveLists = 0;
