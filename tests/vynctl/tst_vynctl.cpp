@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -74,6 +75,7 @@ private slots:
     void unreachableDevice();
     void statusReportsFirmwareAndCatalogue();
     void syncDownloadsOnlyWhenAsked();
+    void syncShowsProgressOnTerminal();
     void reserveListCommands();
     void blackListCommands();
     void counterAndTopList();
@@ -217,6 +219,28 @@ void TestVynCtl::syncDownloadsOnlyWhenAsked()
     QCOMPARE(forced.json().value(QStringLiteral("bytes")).toInt(), int(size));
     // Not a terminal: no progress bar in the way.
     QVERIFY(!forced.err.contains('['));
+}
+
+void TestVynCtl::syncShowsProgressOnTerminal()
+{
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty())
+        QSKIP("no script(1) to give vynctl a terminal");
+    const QStringList command{QStringLiteral(VYNCTL_PATH), QStringLiteral("--host"), deviceAddress,
+                              QStringLiteral("--data"), clientData, QStringLiteral("sync"),
+                              QStringLiteral("--force")};
+    QStringList quoted;
+    for (const QString &word : command)
+        quoted << QLatin1Char('\'') + word + QLatin1Char('\'');
+    QProcess p;
+    p.start(script, {QStringLiteral("-qec"), quoted.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray shown = p.readAllStandardOutput();
+    const QByteArray size = QByteArray::number(
+        QFileInfo(QDir(clientData).filePath(QStringLiteral("content.db"))).size());
+    QVERIFY2(shown.contains("] 100% " + size + '/' + size + " bytes"), shown.constData());
+    QVERIFY2(shown.contains("catalogue downloaded: " + size + " bytes"), shown.constData());
 }
 
 void TestVynCtl::reserveListCommands()
