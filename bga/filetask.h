@@ -22,7 +22,7 @@ public:
     FileTask(const QString &path, QTcpSocket *socket);
     ~FileTask() override;
 
-    static const qint64 chunkSize = 65536;
+    static constexpr qint64 chunkSize = 65536;
 
 public slots:
     void start();

@@ -252,21 +252,14 @@ void TestFileTask::readerGoneEndsWithError()
 
 void TestFileTask::taskEndedEarlyIsSilent()
 {
-    // The reader stops taking data after one byte, like a paused player, so
-    // once the buffers between them are full the task has bytes waiting.
+    // The reader stops taking data after one byte, like a paused player.
     receiver->setReadBufferSize(1);
     disconnect(receiver, &QTcpSocket::readyRead, this, &TestFileTask::readAll);
     makeTask(writeFile(contentOf(32 * 1024 * 1024)));
     sender = nullptr;
 
     task->start();
-    // Until the buffers between the two are full and nothing moves.
-    int seen = -1;
-    while (events.size() != seen) {
-        seen = events.size();
-        QTest::qWait(100);
-    }
-    QVERIFY(!events.isEmpty());
+    QTRY_VERIFY(!events.isEmpty());
     QElapsedTimer clock;
     clock.start();
     task.reset();
