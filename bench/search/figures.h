@@ -9,6 +9,9 @@
 #include <cstddef>
 
 double nowMs();
+// CPU time of the calling thread: what a query costs, without the time the
+// scheduler gave other processes on a shared machine.
+double threadCpuMs();
 // The p-th percentile (0..100) by the nearest rank; 0 for no samples.
 double percentile(QVector<double> samples, double p);
 // Bytes the allocator has handed out and not got back.

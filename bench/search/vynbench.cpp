@@ -8,7 +8,8 @@
 // Figures of vynindex: the full build (catalogue open and every indexing
 // step), the cache save, the cache load (an open with the cache less an
 // open without it), the cache size, the heap the loaded index holds, and
-// per query class the median and p95 latency of vyn_search with
+// per query class the median and p95 latency (thread CPU time; the wall
+// p95 beside it shows the machine's noise) of vyn_search with
 // VYN_SEARCH_ALL, the mean result count and the share of queries whose
 // song was found.  The same figures of FTS5 follow, then the ratios.
 // Queries are upper-cased before vyn_search as the application does,
@@ -39,7 +40,8 @@ namespace {
 
 struct ClassFigures
 {
-    QVector<double> times;
+    QVector<double> times; // thread CPU time
+    QVector<double> wallTimes;
     double results = 0;
     int queries = 0;
     int expected = 0;
@@ -47,6 +49,7 @@ struct ClassFigures
 
     double median() const { return percentile(times, 50); }
     double p95() const { return percentile(times, 95); }
+    double wallP95() const { return percentile(wallTimes, 95); }
     double meanResults() const { return queries ? results / queries : 0; }
     double foundShare() const { return expected ? double(found) / expected : 1; }
 };
@@ -54,6 +57,7 @@ struct ClassFigures
 struct EngineFigures
 {
     double buildMs = 0;
+    double buildCpuMs = 0;
     double saveMs = -1;
     double loadMs = -1;
     double fileBytes = 0;
@@ -77,9 +81,12 @@ QMap<QString, ClassFigures> runQueries(const QVector<BenchQuery> &queries, int r
     for (int pass = 0; pass < repeat; ++pass) {
         for (const BenchQuery &q : queries) {
             const double start = nowMs();
+            const double cpuStart = threadCpuMs();
             const long long count = engine(q.text, q.expected, &found);
+            const double cpu = threadCpuMs() - cpuStart;
             ClassFigures &c = classes[q.kind];
-            c.times.append(nowMs() - start);
+            c.times.append(cpu);
+            c.wallTimes.append(nowMs() - start);
             if (pass > 0)
                 continue;
             c.queries++;
@@ -148,6 +155,7 @@ bool measureVyn(const Paths &p, const QVector<BenchQuery> &queries, int repeat, 
 {
     resetPeakResident();
     const double start = nowMs();
+    const double cpuStart = threadCpuMs();
     vyn_media_db_t *h = openCatalogue(p, p.missingCache);
     if (!h || !vyn_index_obsolete(h) || vyn_start_indexing(h) != 0) {
         *error = QStringLiteral("cannot open the catalogue for indexing");
@@ -159,6 +167,7 @@ bool measureVyn(const Paths &p, const QVector<BenchQuery> &queries, int repeat, 
     while ((step = vyn_index_next(h, nullptr, nullptr)) == 0) {
     }
     f->buildMs = nowMs() - start;
+    f->buildCpuMs = threadCpuMs() - cpuStart;
     f->peakKiB = peakResidentKiB();
     double saveStart = nowMs();
     const int saved = step == 1 ? vyn_save_search_index_to_file(h, p.cache.constData()) : -1;
@@ -201,9 +210,11 @@ bool measureFts(const Paths &p, const QString &indexPath, const QVector<BenchQue
     const std::size_t before = heapInUse();
     resetPeakResident();
     const double start = nowMs();
+    const double cpuStart = threadCpuMs();
     if (!fts.build(QString::fromLocal8Bit(p.catalogue), indexPath, error))
         return false;
     f->buildMs = nowMs() - start;
+    f->buildCpuMs = threadCpuMs() - cpuStart;
     f->peakKiB = peakResidentKiB();
     f->memoryBytes = double(heapInUse()) - double(before);
     f->fileBytes = double(QFileInfo(indexPath).size());
@@ -257,6 +268,7 @@ void printFigures(const CatalogueSize &size, const EngineFigures &v, const Engin
         std::printf("%-28s %12s %12s %8s\n", name, left, b >= 0 ? right : "-", qPrintable(ratio(a, b)));
     };
     row("full build (ms)", v.buildMs, s.buildMs, 0);
+    row("full build, CPU (ms)", v.buildCpuMs, s.buildCpuMs, 0);
     row("songs per second", size.songs / (v.buildMs / 1000), size.songs / (s.buildMs / 1000), 0);
     row("cache save (ms)", v.saveMs, -1, 1);
     row("cache load (ms)", v.loadMs, -1, 1);
@@ -265,17 +277,19 @@ void printFigures(const CatalogueSize &size, const EngineFigures &v, const Engin
     row("heap of the index (MB)", v.memoryBytes / mb, s.memoryBytes / mb, 1);
     row("peak resident, build (MB)", v.peakKiB / 1024.0, s.peakKiB / 1024.0, 0);
 
-    std::printf("\n%-13s %4s | %9s %9s %9s %6s | %9s %9s %9s %6s | %7s %7s\n", "class", "n", "vyn med", "vyn p95",
-                "results", "found", "fts med", "fts p95", "results", "found", "med", "p95");
+    std::printf("\n%-13s %4s | %8s %8s %8s %8s %6s | %8s %8s %8s %8s %6s | %6s %6s\n", "class", "n", "vyn med",
+                "vyn p95", "wall p95", "results", "found", "fts med", "fts p95", "wall p95", "results", "found", "med",
+                "p95");
     for (auto it = v.classes.cbegin(); it != v.classes.cend(); ++it) {
         const ClassFigures &a = it.value();
         const ClassFigures b = s.classes.value(it.key());
-        std::printf("%-13s %4d | %9.3f %9.3f %9.1f %5.1f%% | %9.3f %9.3f %9.1f %5.1f%% | %7s %7s\n",
-                    qPrintable(it.key()), a.queries, a.median(), a.p95(), a.meanResults(), a.foundShare() * 100,
-                    b.median(), b.p95(), b.meanResults(), b.foundShare() * 100,
+        std::printf("%-13s %4d | %8.3f %8.3f %8.3f %8.1f %5.1f%% | %8.3f %8.3f %8.3f %8.1f %5.1f%% | %6s %6s\n",
+                    qPrintable(it.key()), a.queries, a.median(), a.p95(), a.wallP95(), a.meanResults(),
+                    a.foundShare() * 100, b.median(), b.p95(), b.wallP95(), b.meanResults(), b.foundShare() * 100,
                     qPrintable(ratio(a.median(), b.median())), qPrintable(ratio(a.p95(), b.p95())));
     }
-    std::printf("(latencies in ms; ratios are vynindex / FTS5)\n");
+    std::printf("(latencies in ms of thread CPU time, wall p95 beside them; ratios are vynindex / FTS5 of the CPU "
+                "figures)\n");
 }
 
 QJsonObject toJson(const EngineFigures &f)
@@ -286,10 +300,12 @@ QJsonObject toJson(const EngineFigures &f)
         classes.insert(it.key(), QJsonObject{{QStringLiteral("queries"), c.queries},
                                              {QStringLiteral("median_ms"), c.median()},
                                              {QStringLiteral("p95_ms"), c.p95()},
+                                             {QStringLiteral("wall_p95_ms"), c.wallP95()},
                                              {QStringLiteral("mean_results"), c.meanResults()},
                                              {QStringLiteral("found_share"), c.foundShare()}});
     }
     QJsonObject o{{QStringLiteral("build_ms"), f.buildMs},
+                  {QStringLiteral("build_cpu_ms"), f.buildCpuMs},
                   {QStringLiteral("index_file_bytes"), f.fileBytes},
                   {QStringLiteral("index_heap_bytes"), f.memoryBytes},
                   {QStringLiteral("peak_resident_kib"), double(f.peakKiB)},
