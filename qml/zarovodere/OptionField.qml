@@ -43,6 +43,11 @@ Rectangle {
         anchors.right: plus.left
         anchors.verticalCenter: parent.verticalCenter
         horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        // Long texts (translations above all) shrink a little before they
+        // are cut.
+        fontSizeMode: Text.HorizontalFit
+        minimumPointSize: Math.max(6, field.fontPointSize - 2)
         elide: Text.ElideRight
         text: field.value
         color: colorTheme.item.textColor

@@ -220,7 +220,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         height: 8
                         visible: false
-                        color: "#E6E6E6"
+                        // The light groove would glare on the black theme.
+                        color: colorTheme.dark ? colorTheme.item.inactiveColor : "#E6E6E6"
 
                         Rectangle {
                             width: progressBar.maximum > 0
