@@ -100,7 +100,6 @@ void VynCtlSession::watchDevice()
     });
     QObject::connect(dev, &VynDeviceControl::errorOccurred, this, &VynCtlSession::onErrorOccurred);
     QObject::connect(dev, &VynDeviceControl::fwInfoAvailable, this, [this] {
-        firmwareSeen = true;
         if (firmwareTooOld(device->fwinfo())) {
             // Leave before the catalogue is touched.
             firmwareRefused = true;

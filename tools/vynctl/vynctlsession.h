@@ -80,7 +80,6 @@ private:
     int deviceErrors = 0;        // errors the device reported about commands
     int counterReplies = 0;
     int lastCounter = 0;
-    bool firmwareSeen = false;
     bool firmwareRefused = false;
     bool downloadStarted = false;
     int downloadedBytes = 0;
