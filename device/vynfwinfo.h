@@ -7,7 +7,9 @@
 struct VynFwInfo
 {
     VynFwInfo() = default;
-    VynFwInfo(int major_, int minor_, int patch_) : major(major_), minor(minor_), patch(patch_) {}
+    // Braces, not parentheses: <sys/sysmacros.h> defines major() and
+    // minor() as function-like macros.
+    VynFwInfo(int major_, int minor_, int patch_) : major{major_}, minor{minor_}, patch{patch_} {}
 
     int major = 0;
     int minor = 0;

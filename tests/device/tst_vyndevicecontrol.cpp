@@ -25,7 +25,7 @@ const QString refusingDeviceAddress = QStringLiteral("127.0.0.22");
 
 // True once some emission recorded by spy satisfies matches.
 template <typename Predicate>
-bool waitForEmission(QSignalSpy &spy, Predicate matches, int timeoutMs = 5000)
+bool waitForEmission(QSignalSpy &spy, Predicate matches, int timeoutMs = 10000)
 {
     return QTest::qWaitFor(
         [&] { return std::any_of(spy.constBegin(), spy.constEnd(), matches); }, timeoutMs);

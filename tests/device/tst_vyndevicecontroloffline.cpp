@@ -30,6 +30,7 @@ private slots:
     void offlineEventWaitsForNextConnect();
     void destructorDisconnects();
     void commandsOffline();
+    void signalsCrossQueuedConnections();
     void commandsWithoutClient();
 
 private:
@@ -173,6 +174,24 @@ void TestVynDeviceControlOffline::commandsOffline()
     QCOMPARE(device->playerSetVolume(101), -1);
     // Moving an entry onto itself is nothing to send.
     QCOMPARE(device->reserveMove(2, 2), 0);
+}
+
+void TestVynDeviceControlOffline::signalsCrossQueuedConnections()
+{
+    ReserveSongParametersContainer reserve;
+    std::vector<int> top;
+    QObject receiver;
+    connect(device.get(), &VynDeviceControl::reserveListChanged, &receiver,
+            [&](const ReserveSongParametersContainer &r) { reserve = r; }, Qt::QueuedConnection);
+    connect(device.get(), &VynDeviceControl::topListChanged, &receiver,
+            [&](const std::vector<int> &n) { top = n; }, Qt::QueuedConnection);
+
+    const ReserveSongParametersContainer sent{{12, 1, -2, 3, LineCountOption::FourLines}};
+    emit device->reserveListChanged(sent);
+    emit device->topListChanged({12, 34});
+    QVERIFY(reserve.empty());
+    QTRY_COMPARE(reserve, sent);
+    QCOMPARE(top, (std::vector<int>{12, 34}));
 }
 
 void TestVynDeviceControlOffline::commandsWithoutClient()
