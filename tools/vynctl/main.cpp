@@ -1,6 +1,7 @@
 // vynctl: drive a karaoke device from the command line.
 
 #include "vynctloptions.h"
+#include "vynctlsearch.h"
 #include "vynctlsession.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
 
+    // Searching needs no device, only the catalogue files.
+    if (isVynCtlSearch(app.arguments().mid(1)))
+        return vynCtlSearchMain(app.arguments().mid(1));
+
     VynCtlOptions options;
     QString error;
     bool help = false;
@@ -23,7 +28,7 @@ int main(int argc, char *argv[])
         return ExitBadArgument;
     }
     if (help) {
-        QTextStream(stdout) << vynCtlUsage();
+        QTextStream(stdout) << vynCtlUsage() << vynCtlSearchUsage();
         return ExitOk;
     }
     // The adapter's diagnostics are for the application's log file; here

@@ -1,0 +1,152 @@
+// The search command runs the catalogue library directly, as the catalogue
+// adapter does, but builds the index in one go: there is no window whose
+// event loop must keep turning meanwhile.
+
+#include "vynctlsearch.h"
+
+#include "datafolder.h"
+#include "vynctloptions.h"
+#include "vynctlsession.h"
+#include "vynmediadb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+struct CatalogueCloser
+{
+    void operator()(vyn_media_db_t *h) const { vyn_db_close(h); }
+};
+using Catalogue = std::unique_ptr<vyn_media_db_t, CatalogueCloser>;
+
+struct ResultFree
+{
+    void operator()(vyn_media_db_query_result_t *r) const { vyn_media_db_query_result_free(r); }
+};
+using Result = std::unique_ptr<vyn_media_db_query_result_t, ResultFree>;
+
+void drawProgress(QTextStream &err, size_t done, size_t total)
+{
+    const int width = 40;
+    const int filled = total ? int(done * width / total) : width;
+    err << '\r' << '[' << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char(' ')) << "] "
+        << (total ? done * 100 / total : 100) << "% " << done << '/' << total << " songs";
+    err.flush();
+}
+
+// Builds the index one song per step; redraws the bar once per percent.
+bool buildIndex(vyn_media_db_t *h, QTextStream &err, bool showProgress)
+{
+    if (vyn_start_indexing(h) != 0)
+        return false;
+    const size_t total = vyn_song_info_count(h);
+    // An empty catalogue has nothing to index (and no song at position 0).
+    if (total == 0)
+        return true;
+    size_t position = 0;
+    size_t drawn = 0;
+    int step;
+    while ((step = vyn_index_next(h, &position, nullptr)) == 0) {
+        if (showProgress && (position + 1) * 100 / total != drawn) {
+            drawn = (position + 1) * 100 / total;
+            drawProgress(err, position + 1, total);
+        }
+    }
+    if (showProgress) {
+        drawProgress(err, total, total);
+        err << '\n';
+        err.flush();
+    }
+    return step == 1;
+}
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8 ? utf8 : "");
+}
+
+QString resultLine(const vyn_song_info_t *song, bool json)
+{
+    if (json) {
+        const QJsonObject o{{QStringLiteral("num"), song->num},
+                            {QStringLiteral("title"), text(song->title)},
+                            {QStringLiteral("artist"), text(song->singer)}};
+        return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    }
+    return QStringLiteral("%1\t%2\t%3").arg(song->num).arg(text(song->title), text(song->singer));
+}
+
+} // namespace
+
+int runVynCtlSearch(const VynCtlSearchOptions &o, QTextStream &out, QTextStream &err, bool showProgress)
+{
+    const QDir folder(o.dataFolder.isEmpty() ? dataFolderPath() : o.dataFolder);
+    const QString dbFile = folder.filePath(QStringLiteral("content.db"));
+    const QString alternatives = folder.filePath(QStringLiteral("alternate.txt"));
+    const QString cache = folder.filePath(QStringLiteral("search.index"));
+    if (!QFile::exists(dbFile)) {
+        err << "vynctl: no catalogue in " << folder.path() << " (run vynctl sync first)\n";
+        return ExitLocalProblem;
+    }
+    // Without an alternatives file the catalogue is still searchable; the
+    // cache then records that none was used.
+    const QByteArray alternativesName = QFile::exists(alternatives) ? QFile::encodeName(alternatives) : QByteArray();
+    Catalogue h(vyn_db_open(QFile::encodeName(dbFile).constData(), QFile::encodeName(cache).constData(),
+                            alternativesName.isEmpty() ? nullptr : alternativesName.constData()));
+    if (!h) {
+        err << "vynctl: cannot open the catalogue " << dbFile << '\n';
+        return ExitLocalProblem;
+    }
+    if (vyn_index_obsolete(h.get())) {
+        if (!buildIndex(h.get(), err, showProgress)) {
+            err << "vynctl: cannot build the search index of " << dbFile << '\n';
+            return ExitLocalProblem;
+        }
+        // The results do not depend on the cache; a failed save only costs
+        // the next search another build.
+        const int rc = vyn_save_search_index_to_file(h.get(), QFile::encodeName(cache).constData());
+        if (rc != 0)
+            err << "vynctl: cannot save the search index to " << cache << " (" << rc << ")\n";
+    }
+    // The application searches upper-cased text; so does vynctl.
+    const QByteArray query = o.text.toUpper().toUtf8();
+    Result result(vyn_search(h.get(), query.constData(), o.flags));
+    if (!result) {
+        err << "vynctl: out of memory\n";
+        return ExitLocalProblem;
+    }
+    const int64_t *numbers = vyn_media_db_query_result_numbers(result.get());
+    const uint64_t shown = o.limit > 0 ? qMin<uint64_t>(result->count, uint64_t(o.limit)) : result->count;
+    for (uint64_t i = 0; i < shown; ++i) {
+        if (!vyn_song_exists(h.get(), int(numbers[i])))
+            continue;
+        out << resultLine(vyn_song_info(h.get(), int(numbers[i])), o.json) << '\n';
+    }
+    out.flush();
+    return ExitOk;
+}
+
+int vynCtlSearchMain(const QStringList &arguments)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        out << vynCtlUsage() << vynCtlSearchUsage();
+        return ExitOk;
+    }
+    VynCtlSearchOptions options;
+    QString error;
+    if (!parseVynCtlSearchOptions(arguments, &options, &error)) {
+        err << "vynctl: " << error << "\nTry 'vynctl --help'.\n";
+        return ExitBadArgument;
+    }
+    return runVynCtlSearch(options, out, err, !options.json && isatty(STDERR_FILENO));
+}
