@@ -77,6 +77,7 @@ private slots:
     void syncDownloadsOnlyWhenAsked();
     void syncShowsProgressOnTerminal();
     void reserveListCommands();
+    void playerCommands();
     void blackListCommands();
     void counterAndTopList();
     void refusedFirmware_data();
@@ -290,6 +291,35 @@ void TestVynCtl::reserveListCommands()
     run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("clear")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(entryNumbers(run.json()), QList<int>());
+}
+
+void TestVynCtl::playerCommands()
+{
+    QVERIFY2(songs.size() == 3, "the catalogue songs were not read");
+    // A new listener learns what plays first thing after the reserve list.
+    auto playerNow = [this] {
+        const Run run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("events"),
+                                               QStringLiteral("--count"), QStringLiteral("4")});
+        return run.json(3);
+    };
+
+    Run run = vynctl(deviceAddress, {QStringLiteral("play"), QString::number(songs[2]),
+                                     QStringLiteral("--tempo"), QStringLiteral("-3"),
+                                     QStringLiteral("--melody"), QStringLiteral("1")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, "play " + QByteArray::number(songs[2]) + ": done\n");
+    QJsonObject player = playerNow();
+    QCOMPARE(player.value(QStringLiteral("kind")).toString(), QStringLiteral("player-state"));
+    QCOMPARE(player.value(QStringLiteral("num")).toInt(), songs[2]);
+    QCOMPARE(player.value(QStringLiteral("tempo")).toInt(), -3);
+    QCOMPARE(player.value(QStringLiteral("melody")).toInt(), 1);
+    QCOMPARE(player.value(QStringLiteral("running")).toBool(), true);
+
+    QCOMPARE(vynctl(deviceAddress, {QStringLiteral("pause")}).exitCode, 0);
+    QCOMPARE(playerNow().value(QStringLiteral("running")).toBool(), false);
+
+    QCOMPARE(vynctl(deviceAddress, {QStringLiteral("stop")}).exitCode, 0);
+    QCOMPARE(vynctl(deviceAddress, {QStringLiteral("next")}).exitCode, 0);
 }
 
 void TestVynCtl::blackListCommands()
