@@ -167,7 +167,7 @@ int VynDeviceControl::state() const
 {
     const int s = vyn_state();
     if (s < VYN_STATE_OFFLINE || s > VYN_STATE_ERROR) {
-        qWarning() << "Unknown state: " << s;
+        qWarning().nospace() << "Unknown state: " << s;
         return VYN_STATE_OFFLINE;
     }
     return s;
