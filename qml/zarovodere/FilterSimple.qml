@@ -193,11 +193,18 @@ Rectangle {
 
             // Choices are not kept when the user moves on: the row left
             // behind is reset, and so is the one arriving.
+            // A row of a replaced result may be on its way out and no
+            // longer have its functions.
+            function resetRow(row) {
+                if (row && typeof row.resetOptions === "function")
+                    row.resetOptions()
+            }
+
             onCurrentItemChanged: {
-                if (previousItem && previousItem !== currentItem)
-                    previousItem.resetOptions()
-                if (currentItem && currentItem !== previousItem)
-                    currentItem.resetOptions()
+                if (previousItem !== currentItem) {
+                    resetRow(previousItem)
+                    resetRow(currentItem)
+                }
                 previousItem = currentItem
             }
 

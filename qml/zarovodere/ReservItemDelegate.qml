@@ -57,6 +57,8 @@ Item {
             row.view.interactive = false
             row.view.currentIndex = index
             row.rowPressed()
+            // The row's picture travels with the pointer if it is dragged.
+            row.grabToImage(function(result) { dragProxy.Drag.imageSource = result.url })
         }
         onReleased: dragProxy.x = dragProxy.y = 0
     }

@@ -79,6 +79,8 @@ Item {
         onPressed: {
             row.ListView.view.currentIndex = index
             row.rowPressed()
+            // The row's picture travels with the pointer if it is dragged.
+            row.grabToImage(function(result) { dragProxy.Drag.imageSource = result.url })
         }
         onReleased: dragProxy.x = dragProxy.y = 0
         onDoubleClicked: row.play()

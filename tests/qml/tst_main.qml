@@ -2,6 +2,7 @@ import QtQuick 2.4
 import QtTest 1.1
 import "standins"
 import "../../qml/zarovodere"
+import "../../qml/zarovodere/comments.js" as Comments
 
 // The window as a whole: layout of the right panel, splitters, the song
 // counter, the theme chosen at start, section selection and the wiring of
@@ -311,6 +312,17 @@ Item {
             compare(player.action, "playreserv")
             karctrl.playerState = 1
             compare(player.action, "pause")
+        }
+
+        function test_importedCommentsReplaceStoredOnes() {
+            createMain()
+            Comments.setComment(12345, "old text")
+            Comments.setComment(23456, "kept")
+            karctrl.importComments({ "12345": "imported", "777": "new" })
+            compare(Comments.getComment(12345), "imported")
+            compare(Comments.getComment(777), "new")
+            compare(Comments.getComment(23456), "kept")
+            compare(Comments.getComment(424242), "")
         }
 
         function test_sectionStatesAreStored() {
