@@ -54,6 +54,7 @@ Row {
 
     ButtonImage {
         id: addButton
+        objectName: "addButton"
         visible: bar.showAuxiliaryButtons
         width: 25
         anchors.verticalCenter: parent.verticalCenter
@@ -68,6 +69,7 @@ Row {
 
     OptionField {
         id: tempoField
+        objectName: "tempoField"
         width: bar.fieldWidth
         anchors.verticalCenter: parent.verticalCenter
         onValueDown: { bar.opts.tempoDown(); value = bar.opts.tempoText(); bar.tempoChanged() }
@@ -76,6 +78,7 @@ Row {
 
     OptionField {
         id: keyField
+        objectName: "keyField"
         width: bar.fieldWidth
         anchors.verticalCenter: parent.verticalCenter
         onValueDown: { bar.opts.toneDown(); value = bar.opts.toneText(); bar.keyChanged() }
@@ -84,6 +87,7 @@ Row {
 
     OptionField {
         id: melodyField
+        objectName: "melodyField"
         width: bar.fieldWidth
         anchors.verticalCenter: parent.verticalCenter
         visible: bar.songType === MEDIA_TYPE_MIDI
@@ -93,6 +97,7 @@ Row {
 
     OptionField {
         id: lineCountField
+        objectName: "lineCountField"
         width: bar.fieldWidth
         anchors.verticalCenter: parent.verticalCenter
         visible: bar.opts !== null && !bar.opts.showLineCountParameter()
@@ -110,6 +115,7 @@ Row {
 
     ButtonImage {
         id: editButton
+        objectName: "editButton"
         visible: bar.showAuxiliaryButtons
         width: 25
         anchors.verticalCenter: parent.verticalCenter
@@ -120,6 +126,7 @@ Row {
 
     ButtonImage {
         id: favouriteButton
+        objectName: "favouriteButton"
         visible: bar.favouritesAvailable && favourite.detailsMode
         width: 20
         height: 20

@@ -57,6 +57,7 @@ Item {
 
     Text {
         id: titleText
+        objectName: "titleText"
         anchors.left: typeImage.right
         anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
