@@ -223,6 +223,7 @@ void TestDevSim::errors_data()
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("reply");
     QTest::newRow("unknown") << QByteArray("dance") << QByteArray("error unknown-command");
+    QTest::newRow("empty line ignored") << QByteArray("\r\nvolume 101") << QByteArray("error invalid-parameter");
     QTest::newRow("unknown prefix") << QByteArray("player-stat") << QByteArray("error unknown-command");
     QTest::newRow("no such song") << QByteArray("reserve-add 10 0 0 0 _ ") << QByteArray("error no-such-song");
     QTest::newRow("play no such song") << QByteArray("player-play 11700 0 0 0 _ ")

@@ -76,7 +76,9 @@ void SimSession::onReadyRead()
 void SimSession::handleLine(const QByteArray &line)
 {
     const QByteArray word = line.simplified();
-    if (word == "fwinfo") {
+    if (word.isEmpty()) {
+        // A stray line end is no command; nothing to answer.
+    } else if (word == "fwinfo") {
         sendLine(m_server->firmwareLine());
     } else if (word == "dbinfo" || word == "alterinfo") {
         const SimServedFile &f = word == "dbinfo" ? m_server->catalogueFile() : m_server->alternativesFile();
