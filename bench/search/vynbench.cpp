@@ -8,8 +8,8 @@
 // Figures of vynindex: the full build (catalogue open and every indexing
 // step), the cache save, the cache load (an open with the cache less an
 // open without it), the cache size, the heap the loaded index holds, and
-// per query class the median and p95 latency (thread CPU time; the wall
-// p95 beside it shows the machine's noise) of vyn_search with
+// per query class the median and p95 latency (thread CPU time; beside it
+// the wall p95 of each query's best pass) of vyn_search with
 // VYN_SEARCH_ALL, the mean result count and the share of queries whose
 // song was found.  The same figures of FTS5 follow, then the ratios.
 // Queries are upper-cased before vyn_search as the application does,
@@ -34,14 +34,16 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
 struct ClassFigures
 {
     QVector<double> times; // thread CPU time
-    QVector<double> wallTimes;
+    QVector<double> wallTimes; // per query, the best of the passes
     double results = 0;
     int queries = 0;
     int expected = 0;
@@ -67,7 +69,8 @@ struct EngineFigures
 };
 
 // Runs every query once to warm caches, then `repeat` timed passes; counts
-// and hits come from the first timed pass.
+// and hits come from the first timed pass.  The wall time of a query is its
+// best pass: on a shared machine a pass may include another process's turn.
 using Engine = std::function<long long(const QByteArray &text, int expected, bool *found)>;
 
 // With a name, every query whose song is missing is printed to stderr.
@@ -78,15 +81,17 @@ QMap<QString, ClassFigures> runQueries(const QVector<BenchQuery> &queries, int r
     bool found = false;
     for (const BenchQuery &q : queries)
         engine(q.text, q.expected, &found);
+    QVector<double> bestWall(queries.size(), std::numeric_limits<double>::max());
     for (int pass = 0; pass < repeat; ++pass) {
-        for (const BenchQuery &q : queries) {
+        for (int i = 0; i < queries.size(); ++i) {
+            const BenchQuery &q = queries.at(i);
             const double start = nowMs();
             const double cpuStart = threadCpuMs();
             const long long count = engine(q.text, q.expected, &found);
             const double cpu = threadCpuMs() - cpuStart;
+            bestWall[i] = std::min(bestWall[i], nowMs() - start);
             ClassFigures &c = classes[q.kind];
             c.times.append(cpu);
-            c.wallTimes.append(nowMs() - start);
             if (pass > 0)
                 continue;
             c.queries++;
@@ -99,6 +104,8 @@ QMap<QString, ClassFigures> runQueries(const QVector<BenchQuery> &queries, int r
             }
         }
     }
+    for (int i = 0; i < queries.size(); ++i)
+        classes[queries.at(i).kind].wallTimes.append(bestWall.at(i));
     return classes;
 }
 
@@ -288,7 +295,7 @@ void printFigures(const CatalogueSize &size, const EngineFigures &v, const Engin
                     a.foundShare() * 100, b.median(), b.p95(), b.wallP95(), b.meanResults(), b.foundShare() * 100,
                     qPrintable(ratio(a.median(), b.median())), qPrintable(ratio(a.p95(), b.p95())));
     }
-    std::printf("(latencies in ms of thread CPU time, wall p95 beside them; ratios are vynindex / FTS5 of the CPU "
+    std::printf("(latencies in ms of thread CPU time, wall p95 of each query's best pass beside them; ratios are vynindex / FTS5 of the CPU "
                 "figures)\n");
 }
 
