@@ -74,6 +74,8 @@ Rectangle {
         function onModelAboutToBeReset() {
             filter.rememberedIndex = songList.currentIndex
             filter.rememberedSelected = filter.selected
+            // The rows go with their items: nothing of theirs to reset.
+            songList.previousItem = null
         }
     }
 
@@ -193,10 +195,8 @@ Rectangle {
 
             // Choices are not kept when the user moves on: the row left
             // behind is reset, and so is the one arriving.
-            // A row of a replaced result may be on its way out and no
-            // longer have its functions.
             function resetRow(row) {
-                if (row && typeof row.resetOptions === "function")
+                if (row)
                     row.resetOptions()
             }
 

@@ -1,6 +1,7 @@
 #include "scenetestsetup.h"
 
 #include "karsettings.h"
+#include "resettingmodel.h"
 #include "settingsdialog.h"
 
 #include <QQmlContext>
@@ -14,6 +15,7 @@ void SceneTestSetup::applicationAvailable()
 {
     qmlRegisterUncreatableType<ControllerEnums>("Orlenta", 1, 0, "KarCtrl",
                                                 QStringLiteral("enumerations only"));
+    qmlRegisterType<ResettingModel>("SceneTest", 1, 0, "ResettingModel");
 }
 
 void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
