@@ -1,9 +1,4 @@
 import QtQuick 2.4
-import QtQuick.Controls 1.3
-import QtQuick.Layouts 1.1
-import QtQuick.Dialogs 1.0
-import QtQuick.LocalStorage 2.0
-import Orlenta 1.0
 import "helpers.js" as Helpers
 import "comments.js" as Comments
 
