@@ -45,7 +45,9 @@ class KarCtrl : public QObject
                    NOTIFY totalReserveListDurationChanged)
 
 public:
-    enum State {
+    // Fixed underlying type: the scene may write any number, which then
+    // names no state (stateName() is empty) without being undefined.
+    enum State : int {
         discovering = 0,
         connecting = 1,
         online = 2,
@@ -57,7 +59,7 @@ public:
     };
     Q_ENUM(State)
 
-    enum PlayerState {
+    enum PlayerState : int {
         Idle = 0,
         Playing = 1,
         Paused = 2,

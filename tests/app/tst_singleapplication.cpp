@@ -47,6 +47,7 @@ private slots:
     void pollDeliversMessageAndResetsFlag();
     void secondProcessActivatesWindow();
     void activationCanBeSwitchedOff();
+    void crashedInstanceDoesNotBlockNextStart();
     void centerWindowStoresGeometry();
     void isMaximizedComparesWithAvailableArea();
 
@@ -114,6 +115,32 @@ void TestSingleApplication::activationCanBeSwitchedOff()
     QVERIFY(app()->checkForMessage());
     QVERIFY(window.windowStates() & Qt::WindowMinimized);
     app()->setActivationWindow(nullptr, false);
+}
+
+void TestSingleApplication::crashedInstanceDoesNotBlockNextStart()
+{
+    const QString peerPath = QCoreApplication::applicationDirPath() + QStringLiteral("/singleapp_peer");
+    const QString key = QStringLiteral("a copy that crashed");
+    QProcess crashed;
+    crashed.start(peerPath, {key, QStringLiteral("crash")});
+    QVERIFY(crashed.waitForFinished(10000));
+    QCOMPARE(crashed.exitCode(), 3);
+    // Its segment is still there, with nobody attached.
+    QSharedMemory left(key);
+    QVERIFY(left.attach(QSharedMemory::ReadOnly));
+    left.detach();
+
+    // The attach and detach above removed it already; crash once more so
+    // that the next start meets a segment left behind.
+    crashed.start(peerPath, {key, QStringLiteral("crash")});
+    QVERIFY(crashed.waitForFinished(10000));
+    QCOMPARE(crashed.exitCode(), 3);
+    QProcess next;
+    next.start(peerPath, {key});
+    QVERIFY(next.waitForFinished(10000));
+    QCOMPARE(next.exitCode(), 2);
+    QSharedMemory gone(key);
+    QVERIFY(!gone.attach(QSharedMemory::ReadOnly));
 }
 
 void TestSingleApplication::centerWindowStoresGeometry()

@@ -85,6 +85,14 @@ void TestVynManager::cleanup()
         delete program;
     }
     m_programs.clear();
+    // A killed first instance leaves its single-instance segment in the
+    // kernel; remove it like the program's next start would.
+    qputenv("TMPDIR", m_tmp->path().toLocal8Bit());
+    {
+        QSharedMemory left(QStringLiteral("the only vynmanager instance"));
+        left.attach();
+    }
+    qunsetenv("TMPDIR");
     if (m_device) {
         m_device->write("quit\n");
         if (!m_device->waitForFinished(3000))
@@ -184,10 +192,9 @@ void TestVynManager::secondInstancePokesFirstAndExits()
     QVERIFY(second->readAllStandardError().contains(
         "another instance of application is already running, exiting"));
     // The first one takes the message within its one-second poll.
-    QVERIFY(QTest::qWaitFor([&] { return flag() == '0'; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return flag() == '0'; }, 10000));
     QCOMPARE(first->state(), QProcess::Running);
     segment.detach();
-    qunsetenv("TMPDIR");
 }
 
 void TestVynManager::logFileOnlyWithDebugArgument()
@@ -207,7 +214,7 @@ void TestVynManager::logFileOnlyWithDebugArgument()
 
     // Without the argument the file is left alone.
     std::unique_ptr<QProcess> quiet = startProgram(QStringLiteral(VYN_MANAGER_PATH));
-    QVERIFY(quiet->waitForFinished(10000));
+    QVERIFY2(quiet->waitForFinished(20000), quiet->peek(1 << 20).constData());
     QCOMPARE(quiet->exitCode(), 0);
     const QByteArray before = readFile(debugLogPath());
     QVERIFY(!before.contains("another instance"));

@@ -137,9 +137,11 @@ void TestKarCtrlCatalogue::searchFindingNothing()
 void TestKarCtrlCatalogue::blackListRoundTrip()
 {
     const int num = song(3);
+    QSignalSpy result(&ctrl(), &KarCtrl::searchResultChanged);
     int from = mark();
     ctrl().blacklistAdd(num);
-    // Shown at once, before the device answers.
+    // Adding repeats no search; the change shows at once all the same.
+    QCOMPARE(result.count(), 0);
     QCOMPARE(ctrl().blackListModel()->songNumbers(), std::vector<int>{num});
     QCOMPARE(ctrl().songModel()->rowCount(), 299);
     QVERIFY(!contains(ctrl().songModel()->songNumbers(), num));
@@ -147,9 +149,9 @@ void TestKarCtrlCatalogue::blackListRoundTrip()
     QCOMPARE(trimmed(m_sim.receivedLinesFrom(from).mid(0, 3)),
              (QStringList{"blacklist-clear", "blacklist-add " + n(3), "top-list"}));
 
-    // The device's report switches the filter on and repeats the search.
-    QSignalSpy result(&ctrl(), &KarCtrl::searchResultChanged);
-    QVERIFY(result.wait(5000));
+    // The device's reports repeat the search, and its list with the song
+    // switches the filter on.
+    QTRY_VERIFY_WITH_TIMEOUT(!result.isEmpty() && result.last().at(0).toInt() == 299, 10000);
     QCOMPARE(ctrl().songModel()->rowCount(), 299);
     QVERIFY(!contains(ctrl().songModel()->songNumbers(), num));
 
@@ -196,14 +198,17 @@ void TestKarCtrlCatalogue::blackListSwitchFollowsDevice()
     QVERIFY(state.wait(5000));
     QCOMPARE(state.last().at(0).toBool(), !initial);
     QCOMPARE(ctrl().blackListState(), !initial);
-    const QStringList lines = m_sim.receivedLinesFrom(from);
+    QVERIFY(m_sim.waitForLine(QStringLiteral("blacklist-state"), from));
+    // Lines of the black list commands of init() may still come in between.
+    const QStringList lines = m_sim.receivedLinesFrom(from).filter(QStringLiteral("blacklist-"));
     QCOMPARE(lines.mid(0, 2), (QStringList{QStringLiteral("blacklist-enable %1").arg(initial ? 0 : 1),
                                             QStringLiteral("blacklist-state")}));
 
     from = mark();
     ctrl().setBlackListState(initial);
     QTRY_COMPARE(ctrl().blackListState(), initial);
-    QCOMPARE(m_sim.receivedLinesFrom(from).first(),
+    QVERIFY(m_sim.waitForLine(QStringLiteral("blacklist-state"), from));
+    QCOMPARE(m_sim.receivedLinesFrom(from).filter(QStringLiteral("blacklist-")).value(0),
              QStringLiteral("blacklist-enable %1").arg(initial ? 1 : 0));
 }
 

@@ -21,6 +21,19 @@ QList<int> states(const QSignalSpy& spy)
     return list;
 }
 
+// The states after the restart's own "discovering", without the client's
+// passing reports of discovering and connecting, whose number depends on
+// timing.
+QList<int> milestones(const QSignalSpy& spy)
+{
+    QList<int> list = states(spy);
+    if (!list.isEmpty() && list.first() == KarCtrl::discovering)
+        list.removeFirst();
+    list.removeAll(KarCtrl::discovering);
+    list.removeAll(KarCtrl::connecting);
+    return list;
+}
+
 } // namespace
 
 class TestKarCtrlConnection : public QObject
@@ -61,9 +74,9 @@ void TestKarCtrlConnection::firstStartThenCurrentCache()
         QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
         QSignalSpy progress(&h.ctrl(), &KarCtrl::progress);
         QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.61")));
-        QCOMPARE(states(spy), (QList<int>{KarCtrl::discovering, KarCtrl::databaseDownloading,
-                                          KarCtrl::online, KarCtrl::databaseIndexing,
-                                          KarCtrl::ok}));
+        QCOMPARE(states(spy).value(0), int(KarCtrl::discovering));
+        QCOMPARE(milestones(spy), (QList<int>{KarCtrl::databaseDownloading, KarCtrl::online,
+                                              KarCtrl::databaseIndexing, KarCtrl::ok}));
         QVERIFY(progress.count() > 0);
         QVERIFY(QFile::exists(cache));
         QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(),
@@ -75,7 +88,8 @@ void TestKarCtrlConnection::firstStartThenCurrentCache()
         ControllerHarness h;
         QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
         QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.61")));
-        QCOMPARE(states(spy), (QList<int>{KarCtrl::discovering, KarCtrl::online, KarCtrl::ok}));
+        QCOMPARE(states(spy).value(0), int(KarCtrl::discovering));
+        QCOMPARE(milestones(spy), (QList<int>{KarCtrl::online, KarCtrl::ok}));
     }
 }
 
