@@ -69,7 +69,9 @@ Rectangle {
         if (hotReloadEnabled && event.key === Qt.Key_F5) {
             console.log("Reloading QML")
             event.accepted = true
-            reloader.scheduleReload(20)
+            // Builds that enable reloading publish the reloader as well.
+            if (typeof reloader !== "undefined")
+                reloader.scheduleReload(20)
         }
     }
 

@@ -1,5 +1,6 @@
 import QtQuick 2.4
 import QtTest 1.1
+import QtQuick.Window 2.2
 import "standins"
 import "../../qml/zarovodere"
 import "../../qml/zarovodere/comments.js" as Comments
@@ -11,6 +12,14 @@ Item {
     id: top
     width: 1300
     height: 800
+
+    // Reloading is on for these tests; the reloader records its requests.
+    property bool hotReloadEnabled: true
+    QtObject {
+        id: reloader
+        property var delays: []
+        function scheduleReload(ms) { delays.push(ms) }
+    }
 
     RecordingKarCtrl { id: karctrl }
     FakeSettingsStore { id: karsettings }
@@ -323,6 +332,18 @@ Item {
             compare(Comments.getComment(777), "new")
             compare(Comments.getComment(23456), "kept")
             compare(Comments.getComment(424242), "")
+        }
+
+        function test_f5AsksForAReload() {
+            var scene = createMain()
+            reloader.delays = []
+            // Earlier tests show the dialog, which takes the activation.
+            settings.close()
+            top.Window.window.requestActivate()
+            tryCompare(top.Window.window, "active", true)
+            findChild(scene, "filter").forceActiveFocus()
+            keyClick(Qt.Key_F5)
+            compare(reloader.delays, [20])
         }
 
         function test_sectionStatesAreStored() {
