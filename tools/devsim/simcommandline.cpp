@@ -12,7 +12,14 @@ const char kDescription[] =
     "alternate.txt of the data folder (generated first when missing).\n"
     "\n"
     "The log has one line per received line: the UTC time as\n"
-    "yyyy-MM-ddTHH:mm:ss.zzz, one space, the line without its CR LF.\n"
+    "yyyy-MM-ddTHH:mm:ss.zzz, one space, the line without its CR LF.  Each\n"
+    "background music fetch adds one line when it ends, in the same form:\n"
+    "  bga-received N bytes sha1=HEX reads=R   the stream came to its end\n"
+    "  bga-aborted N bytes sha1=HEX reads=R    left by bga-stop or the next URL\n"
+    "  bga-failed N bytes sha1=HEX reads=R error TEXT\n"
+    "\n"
+    "bga-play-url takes only tcp://A.B.C.D:PORT with a 127.x.x.x address or the\n"
+    "address of the connection that sent it, and fetches from the --bind address.\n"
     "\n"
     "Control commands, one per line on standard input or on a --control\n"
     "connection, each answered with \"ok\" or \"error TEXT\":\n"
@@ -24,6 +31,9 @@ const char kDescription[] =
     "  overrun N            send N bytes more than announced in the next catalogue transfer\n"
     "  karaoke on|off       leave or enter the non-karaoke mode\n"
     "  reload               re-read the data folder and its checksums\n"
+    "  bga-status           \"ok bga STATE BYTES SHA1|- volume=V reads=R fetch=WORD\"\n"
+    "                       (STATE stopped, playing or paused; WORD none, connecting,\n"
+    "                       receiving, received, aborted or failed)\n"
     "  quit                 exit";
 
 struct IntOption

@@ -34,7 +34,7 @@ QByteArray joinNumbers(const char *keyword, const QVector<int> &numbers)
 
 SimDevice::SimDevice(const SimCatalogue &catalogue, const SimOptions &options, QObject *parent)
     : QObject(parent), m_catalogue(catalogue), m_karaoke(!options.notKaraoke),
-      m_player(catalogue, options.timeScale)
+      m_player(catalogue, options.timeScale), m_bga(options.bind)
 {
     connect(&m_player, &SimPlayer::changed, this, [this] { emit notify(m_player.stateLine()); });
     connect(&m_player, &SimPlayer::finished, this, &SimDevice::onSongFinished);
@@ -58,8 +58,9 @@ void SimDevice::seedTopList()
     }
 }
 
-QList<QByteArray> SimDevice::handle(const QByteArray &line)
+QList<QByteArray> SimDevice::handle(const QByteArray &line, const QHostAddress &sender)
 {
+    m_sender = sender;
     const Words words = line.simplified().split(' ');
     const auto it = m_handlers.constFind(words.value(0));
     if (it == m_handlers.constEnd())
@@ -82,12 +83,9 @@ void SimDevice::addCommands()
     addReserveCommands();
     addBlackListCommands();
     addSoundCommands();
+    addBgaCommands();
     add("counter", false, [this](const Words &) { return Replies{counterLine()}; });
     add("top-list", false, [this](const Words &) { return Replies{topListLine()}; });
-    // Background music needs a firmware feature this device lacks; it takes
-    // the commands and does nothing.
-    for (const char *word : {"bga-play-url", "bga-stop", "bga-pause", "bga-resume", "bga-volume"})
-        add(word, false, [](const Words &) { return Replies(); });
 }
 
 void SimDevice::addPlayerCommands()
@@ -182,6 +180,35 @@ void SimDevice::addSoundCommands()
     add("mic-level-up", false, [this](const Words &) { return soundStep(&SimSound::stepEffectLevel, 1, false); });
     add("mic-level-down", false,
         [this](const Words &) { return soundStep(&SimSound::stepEffectLevel, -1, false); });
+}
+
+void SimDevice::addBgaCommands()
+{
+    // Background music plays in either mode; nothing is announced, the
+    // control interface reports what the player did.
+    add("bga-play-url", false, [this](const Words &w) {
+        if (w.size() != 2 || !m_bga.play(w.at(1), m_sender))
+            return Replies{kInvalidParameter};
+        return Replies();
+    });
+    add("bga-stop", false, [this](const Words &) {
+        m_bga.stop();
+        return Replies();
+    });
+    add("bga-pause", false, [this](const Words &) {
+        m_bga.pause();
+        return Replies();
+    });
+    add("bga-resume", false, [this](const Words &) {
+        m_bga.resume();
+        return Replies();
+    });
+    add("bga-volume", false, [this](const Words &w) {
+        int volume = 0;
+        if (!readInt(w, 1, &volume) || !m_bga.setVolume(volume))
+            return Replies{kInvalidParameter};
+        return Replies();
+    });
 }
 
 SimDevice::Replies SimDevice::playerPlay(const Words &words)

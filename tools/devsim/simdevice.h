@@ -1,11 +1,13 @@
 #ifndef VYN_DEVSIM_SIMDEVICE_H
 #define VYN_DEVSIM_SIMDEVICE_H
 
+#include "simbgaplayer.h"
 #include "simplayer.h"
 #include "simsongparams.h"
 #include "simsound.h"
 
 #include <QHash>
+#include <QHostAddress>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -31,11 +33,13 @@ public:
 
     SimDevice(const SimCatalogue &catalogue, const SimOptions &options, QObject *parent = nullptr);
 
-    // The lines for the sender (without line ends).
-    QList<QByteArray> handle(const QByteArray &line);
+    // The lines for the sender (without line ends).  sender is the peer
+    // of the connection the line came on.
+    QList<QByteArray> handle(const QByteArray &line, const QHostAddress &sender = QHostAddress());
     void setKaraokeMode(bool on) { m_karaoke = on; }
 
     SimPlayer &player() { return m_player; }
+    SimBgaPlayer &bga() { return m_bga; }
     QByteArray reserveListLine() const;
     QByteArray topListLine() const;
     QByteArray blackListLine() const;
@@ -55,6 +59,7 @@ private:
     void addReserveCommands();
     void addBlackListCommands();
     void addSoundCommands();
+    void addBgaCommands();
     void add(const char *word, bool karaokeOnly, Handler handler);
 
     Replies playerPlay(const Words &words);
@@ -76,6 +81,9 @@ private:
     bool m_karaoke;
     SimPlayer m_player;
     SimSound m_sound;
+    SimBgaPlayer m_bga;
+    // The peer of the command being handled.
+    QHostAddress m_sender;
     QVector<SimSongParams> m_reserve;
     QVector<int> m_blackList;
     bool m_blackListEnabled = false;

@@ -49,6 +49,7 @@ bool SimServer::start(QString *error)
         for (SimSession *s : qAsConst(m_sessions))
             s->notify(line);
     });
+    connect(&m_device->bga(), &SimBgaPlayer::fetchEnded, this, &SimServer::logLine);
 
     if (!m_options.logFile.isEmpty()) {
         m_log.setFileName(m_options.logFile);
@@ -232,6 +233,8 @@ QByteArray SimServer::control(const QByteArray &command)
         QString error;
         if (!refreshServedFiles(&error))
             return "error " + error.toUtf8();
+    } else if (word == "bga-status") {
+        return "ok " + m_device->bga().statusLine();
     } else if (word == "quit") {
         emit quitRequested();
     } else {

@@ -43,7 +43,8 @@ public:
 
     // One control command ("drop", "silent", "resume", "send LINE",
     // "drop-after-bytes N", "overrun N", "karaoke on|off", "reload",
-    // "quit"); returns "ok" or "error TEXT".
+    // "bga-status", "quit"); returns "ok" (for "bga-status" followed by the
+    // background player's status) or "error TEXT".
     QByteArray control(const QByteArray &command);
 
     const SimOptions &options() const { return m_options; }
@@ -56,7 +57,7 @@ public:
     QByteArray firmwareLine() const;
     QByteArray discoveryReply() const;
 
-    // Called by sessions.
+    // Called by sessions, and for each background music fetch that ends.
     void logLine(const QByteArray &line);
     void onSubscribed();
     // The catalogue transfer faults armed for this transfer; disarmed after.

@@ -102,7 +102,7 @@ void SimSession::handleLine(const QByteArray &line)
     } else if (word == "unsubscribe") {
         m_subscribed = false;
     } else {
-        const QList<QByteArray> replies = m_server->device()->handle(line);
+        const QList<QByteArray> replies = m_server->device()->handle(line, m_socket->peerAddress());
         for (const QByteArray &reply : replies)
             sendLine(reply);
     }
