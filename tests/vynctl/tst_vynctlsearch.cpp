@@ -89,6 +89,7 @@ private slots:
     void badArguments_data();
     void badArguments();
     void missingCatalogue();
+    void emptyCatalogueIsCachedToo();
 
 private:
     Run search(const QStringList &arguments, const QString &folder = QString());
@@ -289,6 +290,28 @@ void TestVynCtlSearch::missingCatalogue()
     QCOMPARE(run.exitCode, 7);
     QCOMPARE(run.out, QByteArray());
     QVERIFY(!QFile::exists(QDir(empty.path()).filePath(QStringLiteral("search.index"))));
+}
+
+void TestVynCtlSearch::emptyCatalogueIsCachedToo()
+{
+    QTemporaryDir empty;
+    const QString db = QDir(empty.path()).filePath(QStringLiteral("content.db"));
+    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("content.db")), db));
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(db).constData(), &raw), SQLITE_OK);
+    const int rc = sqlite3_exec(raw, "DELETE FROM media_info; DELETE FROM media_lyrics;", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    QCOMPARE(rc, SQLITE_OK);
+
+    const QString cache = QDir(empty.path()).filePath(QStringLiteral("search.index"));
+    for (int run = 0; run < 2; ++run) {
+        const Run r = search({QStringLiteral("search"), QStringLiteral("LOVE")}, empty.path());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QByteArray());
+        // A refused save would say so here and rebuild on every search.
+        QCOMPARE(r.err, QByteArray());
+        QVERIFY(QFileInfo(cache).size() > 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVynCtlSearch)

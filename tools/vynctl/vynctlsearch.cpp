@@ -47,15 +47,13 @@ bool buildIndex(vyn_media_db_t *h, QTextStream &err, bool showProgress)
 {
     if (vyn_start_indexing(h) != 0)
         return false;
+    // An empty catalogue's first step finishes the build at once.
     const size_t total = vyn_song_info_count(h);
-    // An empty catalogue has nothing to index (and no song at position 0).
-    if (total == 0)
-        return true;
     size_t position = 0;
     size_t drawn = 0;
     int step;
     while ((step = vyn_index_next(h, &position, nullptr)) == 0) {
-        if (showProgress && (position + 1) * 100 / total != drawn) {
+        if (showProgress && total && (position + 1) * 100 / total != drawn) {
             drawn = (position + 1) * 100 / total;
             drawProgress(err, position + 1, total);
         }
