@@ -46,6 +46,17 @@ Item {
             hintPopup.close()
     }
 
+    // A button that disappears under the pointer gets no exit event; its
+    // hint must not show up later on its own.
+    onVisibleChanged: {
+        if (!visible && hovered) {
+            closeHint()
+            hovered = false
+            overlay = ""
+        }
+    }
+    Component.onDestruction: if (hovered) closeHint()
+
     onSourceChanged: {
         if (source.length === 0)
             return

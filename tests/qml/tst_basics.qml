@@ -23,6 +23,14 @@ Item {
         hintText: "Play the song"
     }
 
+    Component {
+        id: buttonComponent
+        ButtonImage {
+            source: "images/itemadd"
+            hintText: "Add"
+        }
+    }
+
     OptionField {
         id: field
         x: 100
@@ -148,6 +156,20 @@ Item {
             compare(hintPopup.y, p.y)
             mouseMove(top, 5, 5)
             tryCompare(hintPopup, "opacity", 0, 1500)
+        }
+
+        function test_hiddenButtonDropsItsHint() {
+            var other = createTemporaryObject(buttonComponent, top, { "x": 300, "y": 40 })
+            mouseMove(top, 280, 20)
+            hintPopup.close()
+            tryCompare(hintPopup, "opacity", 0)
+            mouseMove(other, 5, 5)
+            verify(other.hovered)
+            verify(hintPopup.pending)
+            other.visible = false
+            verify(!hintPopup.pending)
+            wait(700)
+            compare(hintPopup.opacity, 0)
         }
 
         function test_buttonStates() {
