@@ -46,15 +46,8 @@ Item {
             hintPopup.close()
     }
 
-    // A button that disappears under the pointer gets no exit event; its
-    // hint must not show up later on its own.
-    onVisibleChanged: {
-        if (!visible && hovered) {
-            closeHint()
-            hovered = false
-            overlay = ""
-        }
-    }
+    // A button destroyed under the pointer (a row that goes away) gets no
+    // exit event; its hint must not show up later on its own.
     Component.onDestruction: if (hovered) closeHint()
 
     onSourceChanged: {

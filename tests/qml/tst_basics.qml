@@ -158,15 +158,16 @@ Item {
             tryCompare(hintPopup, "opacity", 0, 1500)
         }
 
-        function test_hiddenButtonDropsItsHint() {
-            var other = createTemporaryObject(buttonComponent, top, { "x": 300, "y": 40 })
+        function test_buttonGoneUnderThePointerDropsItsHint() {
+            var other = buttonComponent.createObject(top, { "x": 300, "y": 40 })
             mouseMove(top, 280, 20)
             hintPopup.close()
             tryCompare(hintPopup, "opacity", 0)
             mouseMove(other, 5, 5)
             verify(other.hovered)
             verify(hintPopup.pending)
-            other.visible = false
+            other.destroy()
+            wait(0)
             verify(!hintPopup.pending)
             wait(700)
             compare(hintPopup.opacity, 0)
