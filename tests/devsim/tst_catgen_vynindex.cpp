@@ -74,6 +74,16 @@ private slots:
         QVERIFY(both.size() <= love.size());
     }
 
+    void lyricsWordsAreFoundInCapitals()
+    {
+        // Searches arrive upper-cased; a word that stands only in a song's
+        // lyrics must still find that song through the lyrics field.
+        const unsigned lyricsOnly = VYN_SEARCH_TEXT | VYN_SEARCH_LIVE | VYN_SEARCH_MIDI
+            | VYN_SEARCH_LOSSLESS | VYN_SEARCH_GENRE_ALL_MASK;
+        const QVector<int> hits = numbersOf(vyn_search(m_db, "СЕРДЦЕ", lyricsOnly));
+        QVERIFY(hits.size() > kSongs / 20);
+    }
+
     void alternativesWidenArtistSearch()
     {
         // A key that is a singer word, with an alternative no singer uses:

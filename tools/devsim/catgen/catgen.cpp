@@ -321,7 +321,9 @@ Song Generator::makeSong(int num)
     if (m_random.chance(92)) {
         QString chorus = QString::fromStdString(s.title).replace(QLatin1String("//"), QLatin1String(" ")).toLower();
         chorus[0] = chorus[0].toUpper();
-        s.lyrics = lyricsFor(l, chorus.toStdString());
+        // The device keeps lyrics in capitals like its titles: the word index
+        // takes them as stored and searches with upper-cased words.
+        s.lyrics = QString::fromStdString(lyricsFor(l, chorus.toStdString())).toUpper().toStdString();
     }
     return s;
 }
