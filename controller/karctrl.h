@@ -118,6 +118,11 @@ public:
 
     void setPlayerState(PlayerState ps);
 
+    // The comments import: reads "number;comment" lines from an older
+    // comments file and emits importComments.  The program knows no place
+    // for such a file, so start() imports nothing.
+    void syncOldComments(const QString& path);
+
     // The one formatter of error texts shown to the user.
     static QString formatErrorMessage(const QString& message, int code);
     // The text shown when the device's firmware is older than 3.3.31.
@@ -228,13 +233,6 @@ private:
                    int (SongModelItem::*value)() const);
     QVariantMap songMap(const vyn_song_info_t* song) const;
 
-public:
-    // The comments import: reads "number;comment" lines from an older
-    // comments file and emits importComments.  The program has no location
-    // for such a file, so start() passes none.
-    void syncOldComments(const QString& path);
-
-private:
     State m_state = offline;
     PlayerState m_playerState = Idle;
     ReserveSongParameters m_currentParameters;

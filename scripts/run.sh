@@ -30,14 +30,18 @@ mkfifo "$DATA/devsim.in" 2>/dev/null || true
     --log "$DATA/devsim.log" < "$DATA/devsim.in" > "$DATA/devsim.out" 2>&1 &
 DEVSIM=$!
 exec 3> "$DATA/devsim.in"
+stopped=0
 stop_devsim() {
-    echo quit >&3 2>/dev/null || true
+    [ "$stopped" = 1 ] && return
+    stopped=1
+    { echo quit >&3; } 2>/dev/null || true
     exec 3>&-
     sleep 1
     kill "$DEVSIM" 2>/dev/null || true
     wait "$DEVSIM" 2>/dev/null || true
 }
-trap stop_devsim EXIT INT TERM
+trap stop_devsim EXIT
+trap 'stop_devsim; exit 130' INT TERM
 
 # A first start generates the catalogue of 30,000 songs; wait until the
 # device listens.
