@@ -343,7 +343,8 @@ void TestDevSimBga::runningFetchLeft()
     QVERIFY(QTest::qWaitFor(
         [&] {
             const QByteArray now = status();
-            return now.startsWith("ok bga playing 1000 - volume=80 ") && now.endsWith(" fetch=receiving");
+            return now.startsWith("ok bga playing 1000 " + sha1Of(first) + " volume=80 ")
+                   && now.endsWith(" fetch=receiving");
         },
         10000));
 

@@ -104,9 +104,7 @@ bool SimBgaPlayer::setVolume(int volume)
 
 QByteArray SimBgaPlayer::sha1() const
 {
-    // QCryptographicHash keeps the first result it gives, so the digest is
-    // taken once, when the fetch has ended.
-    return isFetching() || m_fetch == NoFetch ? QByteArray() : m_digest;
+    return m_fetch == NoFetch ? QByteArray() : m_hash.result().toHex();
 }
 
 QByteArray SimBgaPlayer::statusLine() const
@@ -120,7 +118,6 @@ QByteArray SimBgaPlayer::statusLine() const
 void SimBgaPlayer::startFetch(const QHostAddress &host, quint16 port)
 {
     m_hash.reset();
-    m_digest.clear();
     m_bytes = 0;
     m_reads = 0;
     m_fetch = Connecting;
@@ -191,10 +188,9 @@ void SimBgaPlayer::endFetch(Fetch outcome, const QString &error)
     socket->deleteLater();
 
     m_fetch = outcome;
-    m_digest = m_hash.result().toHex();
     if (outcome == Failed)
         m_state = Stopped;
-    QByteArray line = QByteArray(kEndWords[outcome]) + ' ' + QByteArray::number(m_bytes) + " bytes sha1=" + m_digest
+    QByteArray line = QByteArray(kEndWords[outcome]) + ' ' + QByteArray::number(m_bytes) + " bytes sha1=" + sha1()
                       + " reads=" + QByteArray::number(m_reads);
     if (!error.isEmpty())
         line += " error " + error.toUtf8();

@@ -48,11 +48,12 @@ public:
     int volume() const { return m_volume; }
     qint64 bytes() const { return m_bytes; }
     int reads() const { return m_reads; }
-    // Hex SHA-1 of the last fetch's bytes once it has ended; empty before.
+    // Hex SHA-1 of the bytes of the last (or running) fetch; empty while
+    // nothing was fetched.
     QByteArray sha1() const;
 
     // "bga playing 100000 HEX volume=80 reads=3 fetch=received"; "-" for
-    // the digest while nothing was fetched or the fetch still runs.
+    // the digest while nothing was fetched.
     QByteArray statusLine() const;
 
 signals:
@@ -76,7 +77,6 @@ private:
     Fetch m_fetch = NoFetch;
     QTcpSocket *m_socket = nullptr;
     QCryptographicHash m_hash{QCryptographicHash::Sha1};
-    QByteArray m_digest;
     qint64 m_bytes = 0;
     int m_reads = 0;
 };
