@@ -10,6 +10,7 @@
 #include "singleapplication.h"
 #include "songmodel.h"
 #include "startupfailure.h"
+#include "windowgeometry.h"
 #include "windowtitle.h"
 
 #ifdef VYN_HAVE_BGA_SERVER
@@ -110,16 +111,13 @@ void setSceneConstants(QQmlContext* context)
 
 void restoreGeometry(QQuickView& view, SingleApplication& app, KarSettings& settings)
 {
-    const QVariant saved = settings.value(QString::fromLatin1(SettingsKey::Geometry));
-    if (!saved.canConvert<QRect>()) {
+    const std::optional<QRect> rect =
+        restoredGeometry(settings.value(QString::fromLatin1(SettingsKey::Geometry)),
+                         QGuiApplication::primaryScreen()->availableGeometry());
+    if (rect)
+        view.setGeometry(*rect);
+    else
         app.centerWindow();
-        return;
-    }
-    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    QRect rect = saved.toRect();
-    rect.setWidth(qBound(0, rect.width(), available.width()));
-    rect.setHeight(qBound(0, rect.height(), available.height()));
-    view.setGeometry(rect);
 }
 
 void installTranslation(KarSettings& settings, QTranslator& translator)
@@ -252,11 +250,8 @@ int main(int argc, char* argv[])
         if (!karctrl->start())
             throw std::runtime_error("failed to initiate connection");
 
-        const QVariant savedState = settings.value(QString::fromLatin1(SettingsKey::WindowState));
-        bool isInt = false;
-        int windowState = savedState.toInt(&isInt);
-        if (!isInt)
-            windowState = 0;
+        const int windowState =
+            restoredWindowState(settings.value(QString::fromLatin1(SettingsKey::WindowState)));
         view->show();
         view->setWindowStates(Qt::WindowStates(windowState));
     } catch (const std::exception& e) {
@@ -280,10 +275,7 @@ int main(int argc, char* argv[])
 
     QApplication::exec();
 
-    const int windowState = int(view->windowStates()) & 7;
-    settings.setValue(QString::fromLatin1(SettingsKey::WindowState), windowState);
-    if (windowState == 0)
-        settings.setValue(QString::fromLatin1(SettingsKey::Geometry), view->geometry());
+    storeWindow(settings, view->windowStates(), view->geometry());
 
     qDebug() << "Exiting from main";
     // The scene goes first, so that no binding outlives the objects it reads.
