@@ -1,8 +1,14 @@
 import QtQuick 2.4
+import QtQuick.Controls 1.3
+import QtQuick.Controls.Styles 1.3
+import QtQuick.Dialogs 1.0
 import "helpers.js" as Helpers
+import "playlist.js" as Playlist
 
-// Background music between songs.  It waits for device firmware that can
-// fetch it, so the section is shown covered and takes no input.
+// Background music between songs: a playlist of audio files on this
+// computer that the device fetches one by one from the background audio
+// server.  It waits for device firmware that can fetch it, so the section
+// is shown covered and takes no input; the playlist is still kept.
 Rectangle {
     id: bgaPlayer
 
@@ -11,16 +17,129 @@ Rectangle {
     readonly property int defaultSectionHeight: 300
     property alias sectionVisible: header.sectionVisible
     property bool selected: false
+    property int currentPlayingIndex: -1
+    property bool paused: false
+    property alias random: shuffleSwitch.checked
+    property alias volume: volumeSlider.value
+    property bool volumeRestored: false
+    readonly property alias playlist: playlistModel
+    readonly property alias list: playlistView
+    readonly property alias progressBar: progressBar
 
     signal rowPressed()
+
+    // The row after `current` in a playlist of `count` rows: at random
+    // (possibly the same row again), or the next one, round to the top;
+    // after a stop (-1) the first.  -1 when the playlist is empty.
+    function nextRow(current, count, shuffle) {
+        if (count <= 0)
+            return -1
+        if (shuffle)
+            return Math.floor(Math.random() * count) % count
+        return (current + 1) % count
+    }
+
+    function playerStart(row) {
+        if (row < 0 || row >= playlistModel.count)
+            return
+        // The device gets the volume before every file.
+        bgaServer.setVolume(volumeSlider.value)
+        bgaServer.start({ "filepath": playlistModel.get(row).filepath })
+        currentPlayingIndex = row
+    }
+
+    function playerPause() {
+        console.log("playerPause")
+        bgaServer.pause()
+        paused = true
+    }
+
+    function playerStop() {
+        console.log("playerStop")
+        // A paused transfer must not be left hanging.
+        bgaServer.resume()
+        bgaServer.stop()
+        paused = false
+        currentPlayingIndex = -1
+        progressBar.clear()
+    }
+
+    function onServerFinished() {
+        console.log("BGAServer.finished")
+        progressBar.clear()
+        var next = nextRow(currentPlayingIndex, playlistModel.count, shuffleSwitch.checked)
+        if (next < 0)
+            playerStop()
+        else
+            playerStart(next)
+    }
+
+    function onServerError(message) {
+        console.log("BGAServer.error:", message)
+        playerStop()
+    }
+
+    function appendFiles(urls) {
+        var entries = bgaServer.buildFileList(urls)
+        for (var i = 0; i < entries.length; ++i)
+            playlistModel.append({ "filepath": entries[i].filepath, "artist": entries[i].artist,
+                                   "title": entries[i].title })
+    }
+
+    function clearPlaylist() {
+        playlistModel.clear()
+        currentPlayingIndex = -1
+    }
+
+    function volumeReleased() {
+        if (volumeRestored && currentPlayingIndex > -1)
+            bgaServer.setVolume(volumeSlider.value)
+    }
 
     color: colorTheme.item.listViewBgColor
     clip: true
 
     Component.onCompleted: {
         sectionVisible = Helpers.toBool(karsettings.value("multicast/sectionVisible", true), true)
+        shuffleSwitch.checked = Helpers.toBool(karsettings.value("multicast/random", false), false)
+        var stored = parseInt(karsettings.value("multicast/volume", 50), 10)
+        volumeSlider.value = isNaN(stored) ? 50 : Helpers.clamp(stored, 0, 100)
+        // Restoring the stored volume is not a change to send.
+        volumeRestored = true
+        Playlist.load(playlistModel)
     }
-    Component.onDestruction: karsettings.setValue("multicast/sectionVisible", sectionVisible)
+    Component.onDestruction: {
+        karsettings.setValue("multicast/sectionVisible", sectionVisible)
+        karsettings.setValue("multicast/random", shuffleSwitch.checked)
+        karsettings.setValue("multicast/volume", volumeSlider.value)
+        Playlist.save(playlistModel)
+    }
+
+    Connections {
+        target: bgaServer
+        function onProgress(current, total) { progressBar.show(current, total) }
+        function onFinished() { bgaPlayer.onServerFinished() }
+        function onError(message) { bgaPlayer.onServerError(message) }
+    }
+
+    ListModel { id: playlistModel }
+
+    FileDialog {
+        id: folderDialog
+        title: "Please choose a folder(s)"
+        selectFolder: true
+        selectMultiple: true
+        onAccepted: bgaPlayer.appendFiles(folderDialog.fileUrls)
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: "Please choose a file(s)"
+        selectMultiple: true
+        nameFilters: ["MP3/MP2 audio files (*.mp3 *.mp2)", "WAV files (*.wav)", "Ogg files (*.ogg)",
+            "All files (*)"]
+        onAccepted: bgaPlayer.appendFiles(fileDialog.fileUrls)
+    }
 
     SectionHeader {
         id: header
@@ -29,7 +148,218 @@ Rectangle {
     }
 
     Rectangle {
+        id: playerBar
+        anchors.top: header.bottom
+        width: parent.width
+        height: 40
+        color: colorTheme.item.bgColor
+
+        Row {
+            anchors.centerIn: parent
+            spacing: 15
+
+            ButtonImage {
+                source: "images/mcplaybutton"
+                onClicked: bgaPlayer.playerStart(playlistView.currentIndex)
+            }
+            ButtonImage {
+                source: "images/mcpausebutton"
+                onClicked: bgaPlayer.playerPause()
+            }
+            ButtonImage {
+                source: "images/mcstopbutton"
+                onClicked: bgaPlayer.playerStop()
+            }
+        }
+
+        VolumeSlider {
+            id: volumeSlider
+            objectName: "volumeSlider"
+            width: 200
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            // The slider changes its value only when the handle is let go.
+            onValueChanged: bgaPlayer.volumeReleased()
+        }
+
+        Rectangle {
+            id: progressBar
+
+            property real current: 0
+            property real total: 0
+
+            function show(value, all) {
+                current = value
+                total = all
+            }
+
+            function clear() {
+                current = 0
+                total = 0
+            }
+
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 4
+            visible: total >= 1
+            color: "#E6E6E6"
+
+            Rectangle {
+                height: parent.height
+                width: parent.total >= 1 ? parent.width * Math.min(parent.current, parent.total) / parent.total : 0
+                color: colorTheme.item.redTextColor
+            }
+        }
+    }
+
+    ScrollView {
+        id: playlistScroll
+        anchors.top: playerBar.bottom
+        anchors.bottom: controlBar.top
+        width: parent.width
+        frameVisible: false
+        style: CustomScrollBarStyle {}
+
+        ListView {
+            id: playlistView
+            objectName: "playlistView"
+            model: playlistModel
+            clip: true
+            highlightFollowsCurrentItem: false
+            boundsBehavior: Flickable.StopAtBounds
+            maximumFlickVelocity: 700
+
+            delegate: Item {
+                id: row
+
+                readonly property bool selected: ListView.isCurrentItem && bgaPlayer.selected
+                readonly property color textColor: index === bgaPlayer.currentPlayingIndex
+                                                   ? "#056DA9" : colorTheme.item.textColor
+
+                width: playlistView.width
+                height: 25
+
+                Rectangle {
+                    anchors.fill: parent
+                    visible: row.selected
+                    color: colorTheme.item.selectionColor
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onPressed: {
+                        playlistView.currentIndex = index
+                        bgaPlayer.rowPressed()
+                    }
+                    onDoubleClicked: bgaPlayer.playerStart(index)
+                }
+
+                Text {
+                    id: titleText
+                    x: 6
+                    width: row.width / 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: model.title
+                    font.pointSize: 10
+                    font.bold: true
+                    elide: Text.ElideRight
+                    color: row.textColor
+                }
+
+                Text {
+                    anchors.left: titleText.right
+                    anchors.leftMargin: 6
+                    width: row.width / 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: model.artist
+                    font.pointSize: 10
+                    elide: Text.ElideRight
+                    color: row.textColor
+                }
+
+                ButtonImage {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 5
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.selected
+                    source: "images/itemremove"
+                    onClicked: playlistModel.remove(index)
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: controlBar
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: bgaPlayer.controlBarHeight
+        color: colorTheme.item.bgColor
+
+        Row {
+            x: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 15
+
+            ButtonImage {
+                anchors.verticalCenter: parent.verticalCenter
+                source: "images/addfolder"
+                onClicked: folderDialog.open()
+            }
+            ButtonImage {
+                anchors.verticalCenter: parent.verticalCenter
+                source: "images/addfiles"
+                onClicked: fileDialog.open()
+            }
+            ButtonImage {
+                anchors.verticalCenter: parent.verticalCenter
+                source: "images/itemremove"
+                onClicked: bgaPlayer.clearPlaylist()
+            }
+
+            Switch {
+                id: shuffleSwitch
+                objectName: "shuffleSwitch"
+                anchors.verticalCenter: parent.verticalCenter
+                style: SwitchStyle {
+                    groove: Rectangle {
+                        readonly property color stateColor: control.checked
+                                                            ? colorTheme.item.redTextColor
+                                                            : colorTheme.item.inactiveColor
+                        implicitWidth: 60
+                        implicitHeight: 20
+                        radius: 2
+                        border.color: Qt.darker(colorTheme.item.borderColor, 1.5)
+                        gradient: Gradient {
+                            GradientStop { position: 0.0; color: Qt.darker(stateColor, 1.25) }
+                            GradientStop { position: 0.2; color: stateColor }
+                            GradientStop { position: 1.0; color: stateColor }
+                        }
+                    }
+                    handle: Rectangle {
+                        implicitWidth: 30
+                        implicitHeight: 20
+                        radius: 2
+                        border.color: Qt.darker(colorTheme.item.borderColor, 1.5)
+                        color: Qt.darker(colorTheme.item.bgColor, 0.6)
+                    }
+                }
+            }
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Random")
+                color: colorTheme.item.textColor
+            }
+        }
+    }
+
+    // Over everything below the header until the device can fetch the
+    // music: swallows every press, wheel turn and hover.
+    Rectangle {
         id: cover
+        objectName: "cover"
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -37,10 +367,10 @@ Rectangle {
         color: colorTheme.item.bgColor
         opacity: 0.9
 
-        // Swallows every press, wheel turn and hover below the header.
         MouseArea {
             anchors.fill: parent
             hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
             onWheel: wheel.accepted = true
         }
     }

@@ -1,8 +1,10 @@
 import QtQuick 2.4
+import QtQuick.Controls 1.3
 import "helpers.js" as Helpers
 
-// Songs hidden from the device's catalogue.  For now the section shows its
-// header over an empty body.
+// Songs hidden from the device's catalogue.  The device keeps the list and
+// its switch; the section shows what the device reports and sends it the
+// user's changes.
 Rectangle {
     id: blackList
 
@@ -10,8 +12,39 @@ Rectangle {
     readonly property int listViewHeight: 200
     property alias sectionVisible: header.sectionVisible
     property bool selected: false
+    property alias sortIndex: sortCombo.currentIndex
+    // Songs of the latest search that could still be hidden; 0: no offer.
+    property int offeredCount: 0
+    // Empty until the device first reports its switch.
+    property string stateText: ""
+    property color stateColor: colorTheme.item.textColor
+    readonly property alias list: blackListView
+    property bool ready: false
 
     signal rowPressed()
+
+    // The combo box entries' sort flags, in entry order.
+    function sortFlag(index) {
+        return [SORTBY_NUMBER, SORTBY_ARTIST, SORTBY_TITLE][index]
+    }
+
+    // Offered only while the found songs and the hidden ones together are
+    // fewer than the whole catalogue, and the search found something.
+    function updateOffer(available, total) {
+        offeredCount = (available > 0 && available + blacklistModel.count < total) ? available : 0
+    }
+
+    function showState(enabled) {
+        stateText = enabled ? qsTr("On") : qsTr("Off")
+        stateColor = enabled ? "green" : "red"
+    }
+
+    function dropped(opts) {
+        if (!opts)
+            return false
+        karctrl.blacklistAdd(opts.num)
+        return true
+    }
 
     height: sectionVisible ? minimumHeight + listViewHeight : minimumHeight
     color: colorTheme.item.listViewBgColor
@@ -23,12 +56,183 @@ Rectangle {
 
     Component.onCompleted: {
         sectionVisible = Helpers.toBool(karsettings.value("blacklist/sectionVisible", false), false)
+        var sortBy = parseInt(karsettings.value("blacklist/sortBy", 0), 10)
+        // A stored index other than 0 reaches the controller through the
+        // change handler.
+        ready = true
+        sortCombo.currentIndex = isNaN(sortBy) ? 0 : Helpers.clamp(sortBy, 0, 2)
     }
-    Component.onDestruction: karsettings.setValue("blacklist/sectionVisible", sectionVisible)
+    Component.onDestruction: {
+        karsettings.setValue("blacklist/sectionVisible", sectionVisible)
+        karsettings.setValue("blacklist/sortBy", sortCombo.currentIndex)
+    }
+
+    Connections {
+        target: karctrl
+        function onBlackListStateChanged(enabled) { blackList.showState(enabled) }
+        function onSearchResultChanged(available, total) { blackList.updateOffer(available, total) }
+    }
 
     SectionHeader {
         id: header
         width: parent.width
         title: qsTr("Black List")
+
+        Row {
+            anchors.left: header.caption.right
+            anchors.leftMargin: 25
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 20
+
+            Text {
+                id: stateSwitch
+                objectName: "stateSwitch"
+                anchors.verticalCenter: parent.verticalCenter
+                text: blackList.stateText
+                color: blackList.stateColor
+                font.underline: true
+                font.pointSize: 10
+
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: karctrl.setBlackListState(!karctrl.blackListState())
+                }
+            }
+
+            ComboBox {
+                id: sortCombo
+                objectName: "sortCombo"
+                width: 130
+                height: 26
+                visible: blackList.sectionVisible
+                style: customComboBoxStyle
+                model: [qsTr("By number"), qsTr("By singer"), qsTr("By title")]
+                onCurrentIndexChanged: {
+                    if (blackList.ready)
+                        karctrl.blacklistSort(blackList.sortFlag(currentIndex))
+                }
+            }
+        }
+
+        ButtonImage {
+            id: addResultButton
+            objectName: "addResultButton"
+            anchors.right: clearButton.visible ? clearButton.left : parent.right
+            anchors.rightMargin: clearButton.visible ? 15 : 20
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+            visible: blackList.sectionVisible && blackList.offeredCount > 0
+            text: blackList.offeredCount > 0 ? qsTr("Add search result (%1)").arg(blackList.offeredCount)
+                                             : qsTr("Add search result")
+            onClicked: karctrl.blacklistAddSearchResult()
+        }
+
+        ButtonImage {
+            id: clearButton
+            objectName: "clearButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+            visible: blackList.sectionVisible && blackListView.count > 0
+            text: qsTr("Clear list")
+            onClicked: karctrl.blacklistClear()
+        }
+    }
+
+    ScrollView {
+        id: scrollView
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        frameVisible: false
+        visible: blackList.sectionVisible
+        style: CustomScrollBarStyle {}
+
+        ListView {
+            id: blackListView
+            objectName: "blackListView"
+            model: blacklistModel
+            clip: true
+            highlightFollowsCurrentItem: false
+            boundsBehavior: Flickable.StopAtBounds
+            maximumFlickVelocity: 700
+
+            delegate: Item {
+                id: row
+
+                readonly property bool selected: ListView.isCurrentItem && blackList.selected
+
+                width: blackListView.width
+                height: 24
+
+                Rectangle {
+                    anchors.fill: parent
+                    visible: row.selected
+                    color: colorTheme.item.selectionColor
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onPressed: {
+                        blackListView.currentIndex = index
+                        blackList.rowPressed()
+                    }
+                }
+
+                Text {
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: model.num
+                    font.pointSize: 10
+                    font.bold: true
+                    color: colorTheme.item.redTextColor
+                }
+
+                Text {
+                    id: titleText
+                    x: 134
+                    width: 380
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: model.title
+                    font.pointSize: 10
+                    font.bold: true
+                    elide: Text.ElideRight
+                    color: colorTheme.item.textColor
+                }
+
+                Text {
+                    anchors.left: titleText.right
+                    anchors.leftMargin: 10
+                    width: 380
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: model.artist
+                    font.pointSize: 10
+                    elide: Text.ElideRight
+                    color: colorTheme.item.textColor
+                }
+
+                ButtonImage {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 5
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.selected
+                    source: "images/itemremove"
+                    onClicked: karctrl.blacklistRemove(model.num)
+                }
+            }
+        }
+    }
+
+    DropArea {
+        anchors.fill: scrollView
+        keys: ["opts"]
+        onDropped: {
+            var data = drop.source ? drop.source.dragData : undefined
+            if (data && blackList.dropped(data.opts))
+                drop.accept()
+        }
     }
 }

@@ -1,8 +1,12 @@
 import QtQuick 2.4
+import QtQuick.Controls 1.3
 import "helpers.js" as Helpers
+import "favourite.js" as Favourites
 
-// Favourite songs of named singers.  For now the section shows its header
-// over an empty body and holds no favourites.
+// Favourite songs of named singers.  The section lists the users; a double
+// click on a user shows that user's songs.  Songs dropped on a user, or on
+// the song list of the shown user, become favourites with the key, tempo
+// and melody they were dragged with.
 Rectangle {
     id: favouriteSection
 
@@ -13,27 +17,427 @@ Rectangle {
     property bool detailsMode: false
     property int userId: -1
     property string userName: ""
+    property alias sortIndex: sortCombo.currentIndex
+    readonly property alias userList: userList
+    readonly property alias songList: songList
 
     signal rowPressed()
+    // A favourite was added or removed.
+    signal favouriteChanged()
 
     function isFavourite(songnum) {
+        if (detailsMode && userId >= 0)
+            return Favourites.isUserSong(userId, songnum)
         return false
     }
 
     function toggle(num, opts) {
+        if (isFavourite(num) && userId >= 0)
+            removeFavourite(userId, num)
+        else if (userId >= 0)
+            addFavourite(userId, num, opts)
+    }
+
+    // After a rebuild the final user is the current one, the one "Delete"
+    // acts on, until another row is clicked.
+    function rebuildUserList() {
+        userModel.clear()
+        userId = -1
+        userName = ""
+        var users = Favourites.getUsers()
+        for (var i = 0; i < users.length; ++i) {
+            userModel.append({ "userid": users[i].id, "username": users[i].username,
+                               "usernote": users[i].usernote })
+            userId = users[i].id
+            userName = users[i].username
+        }
+    }
+
+    function rebuildSongList(user) {
+        songModel.clear()
+        var rows = []
+        var songs = Favourites.getUserSongs(user)
+        for (var i = 0; i < songs.length; ++i) {
+            // Songs gone from the catalogue stay stored but are not listed.
+            var song = karctrl.songMapByNum(songs[i].songnum)
+            if (!song || song.num === undefined)
+                continue
+            rows.push({ "songnum": song.num, "songopts": songs[i].songopts,
+                        "artist": song.artist, "title": song.title })
+        }
+        // By number the query's order stands: the index on (id, songnum)
+        // gives ascending numbers.
+        if (sortCombo.currentIndex === 1)
+            rows.sort(function(a, b) { return a.artist.localeCompare(b.artist) })
+        else if (sortCombo.currentIndex === 2)
+            rows.sort(function(a, b) { return a.title.localeCompare(b.title) })
+        for (var r = 0; r < rows.length; ++r)
+            songModel.append(rows[r])
+    }
+
+    function showUser(row) {
+        userList.currentIndex = row
+        userId = userModel.get(row).userid
+        userName = userModel.get(row).username
+    }
+
+    function openUser(row) {
+        showUser(row)
+        rebuildSongList(userId)
+        detailsMode = true
+    }
+
+    function showUsers() {
+        detailsMode = false
+    }
+
+    function askForNewUser() {
+        var answer = karctrl.askForUserName(qsTr("Enter user name:"))
+        if (answer.accepted && answer.text !== "")
+            newUser(answer.text)
+    }
+
+    function newUser(name) {
+        var trimmed = String(name).trim()
+        if (trimmed === "")
+            return
+        Favourites.addUser(trimmed)
+        rebuildUserList()
+        // The name is matched literally: a singer may well be called "A+B".
+        var pattern = new RegExp("^" + Favourites.escapeRegExp(trimmed.toLowerCase()) + ".*")
+        for (var i = 0; i < userModel.count; ++i) {
+            if (pattern.test(String(userModel.get(i).username).toLowerCase())) {
+                userList.positionViewAtIndex(i, ListView.Beginning)
+                userList.currentIndex = i
+            }
+        }
+    }
+
+    function removeUser(id) {
+        if (id < 0)
+            return
+        if (!karctrl.confirm(qsTr("Remove %1?").arg(userName)))
+            return
+        if (Favourites.removeUser(id) > 0) {
+            rebuildUserList()
+            userList.currentIndex = userModel.count - 1
+        }
+    }
+
+    function addFavourite(user, num, songopts) {
+        console.log("Adding to favorites: ", songopts)
+        Favourites.addUserSong(user, num, songopts)
+        rebuildSongList(user)
+        favouriteChanged()
+    }
+
+    function removeFavourite(user, num) {
+        Favourites.removeUserSong(user, num)
+        rebuildSongList(user)
+        favouriteChanged()
+    }
+
+    // A song dropped on the user list goes to the user under the point.
+    function dropOnUsers(x, y, opts) {
+        var row = userList.indexAt(x + userList.contentX, y + userList.contentY)
+        if (row < 0 || !opts)
+            return false
+        addFavourite(userModel.get(row).userid, opts.num, opts.value)
+        return true
+    }
+
+    function dropOnSongs(opts) {
+        if (userId < 0 || !opts)
+            return false
+        addFavourite(userId, opts.num, opts.value)
+        return true
     }
 
     color: colorTheme.item.listViewBgColor
     clip: true
 
     Component.onCompleted: {
+        Favourites.open()
         sectionVisible = Helpers.toBool(karsettings.value("favourite/sectionVisible", true), true)
+        var sortBy = parseInt(karsettings.value("songview/sortBy", 0), 10)
+        sortCombo.currentIndex = isNaN(sortBy) ? 0 : Helpers.clamp(sortBy, 0, 2)
+        rebuildUserList()
     }
-    Component.onDestruction: karsettings.setValue("favourite/sectionVisible", sectionVisible)
+    Component.onDestruction: {
+        karsettings.setValue("favourite/sectionVisible", sectionVisible)
+        karsettings.setValue("songview/sortBy", sortCombo.currentIndex)
+    }
+
+    ListModel { id: userModel }
+    ListModel { id: songModel }
 
     SectionHeader {
         id: header
         width: parent.width
         title: qsTr("Favourites")
+
+        Text {
+            id: userNameText
+            objectName: "userNameText"
+            anchors.left: header.caption.right
+            anchors.leftMargin: 26
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            visible: favouriteSection.detailsMode
+            text: favouriteSection.userName
+            font.bold: true
+            color: "gray"
+            elide: Text.ElideRight
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 16
+            visible: !favouriteSection.detailsMode
+
+            ButtonImage {
+                id: addButton
+                objectName: "addButton"
+                source: "images/useradd"
+                text: qsTr("Add")
+                font.pointSize: 10
+                spacing: 4
+                onClicked: favouriteSection.askForNewUser()
+            }
+
+            ButtonImage {
+                id: deleteButton
+                objectName: "deleteButton"
+                visible: favouriteSection.userId >= 0
+                source: "images/itemremove"
+                text: qsTr("Delete")
+                font.pointSize: 10
+                spacing: 4
+                onClicked: {
+                    favouriteSection.removeUser(favouriteSection.userId)
+                    favouriteSection.showUsers()
+                }
+            }
+        }
+    }
+
+    ScrollView {
+        id: userScroll
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        frameVisible: false
+        visible: !favouriteSection.detailsMode
+        style: CustomScrollBarStyle {}
+
+        ListView {
+            id: userList
+            objectName: "userList"
+            model: userModel
+            clip: true
+            highlightFollowsCurrentItem: false
+            boundsBehavior: Flickable.StopAtBounds
+            maximumFlickVelocity: 700
+
+            delegate: Rectangle {
+                width: userList.width
+                height: 24
+                color: ListView.isCurrentItem && favouriteSection.selected
+                       ? colorTheme.item.selectionColor : "transparent"
+
+                ButtonImage {
+                    x: 5
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "images/favopen"
+                    text: model.username
+                    font.pointSize: 10
+                    onClicked: {
+                        favouriteSection.showUser(index)
+                        favouriteSection.rowPressed()
+                    }
+                    onDoubleClicked: favouriteSection.openUser(index)
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    z: -1
+                    onClicked: {
+                        favouriteSection.showUser(index)
+                        favouriteSection.rowPressed()
+                    }
+                    onDoubleClicked: favouriteSection.openUser(index)
+                }
+            }
+        }
+    }
+
+    DropArea {
+        anchors.fill: userScroll
+        enabled: !favouriteSection.detailsMode
+        keys: ["opts"]
+        onDropped: {
+            var data = drop.source ? drop.source.dragData : undefined
+            if (data && favouriteSection.dropOnUsers(drop.x, drop.y, data.opts))
+                drop.accept()
+        }
+    }
+
+    Item {
+        id: songArea
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        visible: favouriteSection.detailsMode
+
+        Rectangle {
+            id: songBar
+            width: parent.width
+            height: 34
+            color: colorTheme.item.bgColor
+
+            ButtonImage {
+                objectName: "backButton"
+                x: 10
+                anchors.verticalCenter: parent.verticalCenter
+                source: "images/favback"
+                text: qsTr("Back")
+                font.pointSize: 10
+                onClicked: favouriteSection.showUsers()
+            }
+
+            ComboBox {
+                id: sortCombo
+                objectName: "sortCombo"
+                anchors.right: parent.right
+                anchors.rightMargin: 5
+                anchors.verticalCenter: parent.verticalCenter
+                width: 130
+                height: 26
+                style: customComboBoxStyle
+                model: [qsTr("By number"), qsTr("By singer"), qsTr("By title")]
+                onCurrentIndexChanged: {
+                    if (favouriteSection.detailsMode)
+                        favouriteSection.rebuildSongList(favouriteSection.userId)
+                }
+            }
+        }
+
+        ScrollView {
+            id: songScroll
+            anchors.top: songBar.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            frameVisible: false
+            style: CustomScrollBarStyle {}
+
+            ListView {
+                id: songList
+                objectName: "songList"
+                model: songModel
+                clip: true
+                highlightFollowsCurrentItem: false
+                boundsBehavior: Flickable.StopAtBounds
+                maximumFlickVelocity: 700
+
+                delegate: Item {
+                    id: songRow
+
+                    readonly property bool selected: ListView.isCurrentItem && favouriteSection.selected
+                    // What a drop target reads from a dragged row: the song
+                    // with its own key, tempo and melody.
+                    readonly property var dragData: ({ "opts": { "num": model.songnum, "key": 0,
+                                                                 "tempo": 0, "melody": 0 } })
+
+                    width: songList.width
+                    height: 24
+
+                    Rectangle {
+                        anchors.fill: parent
+                        visible: songRow.selected
+                        color: colorTheme.item.selectionColor
+                    }
+
+                    MouseArea {
+                        id: songMouse
+                        anchors.fill: parent
+                        drag.target: dragProxy
+                        onPressed: {
+                            songList.currentIndex = index
+                            favouriteSection.rowPressed()
+                            songRow.grabToImage(function(result) { dragProxy.Drag.imageSource = result.url })
+                        }
+                        onReleased: dragProxy.x = dragProxy.y = 0
+                        onDoubleClicked: karctrl.playOrReserv(model.songnum, model.songopts, 0)
+                    }
+
+                    Item {
+                        id: dragProxy
+                        width: songRow.width
+                        height: songRow.height
+                        Drag.active: songMouse.drag.active
+                        Drag.dragType: Drag.Automatic
+                        Drag.supportedActions: Qt.CopyAction
+                        Drag.source: songRow
+                        Drag.hotSpot.x: 0
+                        Drag.hotSpot.y: 0
+                        Drag.mimeData: { "opts": String(model.songnum) }
+                    }
+
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 0
+
+                        Text {
+                            width: 50
+                            horizontalAlignment: Text.AlignRight
+                            text: model.songnum
+                            font.pointSize: 10
+                            font.bold: true
+                            color: colorTheme.item.redTextColor
+                        }
+                        Text {
+                            width: songRow.width / 2
+                            text: " " + model.title
+                            font.pointSize: 10
+                            font.bold: true
+                            elide: Text.ElideRight
+                            color: colorTheme.item.textColor
+                        }
+                        Text {
+                            width: songRow.width / 3
+                            text: " " + model.artist
+                            font.pointSize: 10
+                            elide: Text.ElideRight
+                            color: colorTheme.item.textColor
+                        }
+                    }
+
+                    ButtonImage {
+                        objectName: "removeSongButton"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 5
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: songRow.selected
+                        source: "images/itemremove"
+                        onClicked: favouriteSection.removeFavourite(favouriteSection.userId,
+                                                                    model.songnum)
+                    }
+                }
+            }
+        }
+
+        DropArea {
+            anchors.fill: songScroll
+            enabled: favouriteSection.detailsMode
+            keys: ["opts"]
+            onDropped: {
+                var data = drop.source ? drop.source.dragData : undefined
+                if (data && favouriteSection.dropOnSongs(data.opts))
+                    drop.accept()
+            }
+        }
     }
 }

@@ -11,6 +11,9 @@ Rectangle {
 
     readonly property int reservMinimumHeight: 100
     readonly property int reservMaximumHeight: 480
+    // The item bars of the song rows ask the favourites section whether a
+    // song is a favourite of the shown user.
+    readonly property Item favourite: rpanel.favourite
 
     // The five list sections that deselect each other when a row is
     // pressed.  The background audio playlist deselects all of them but
@@ -247,6 +250,7 @@ Rectangle {
         Connections {
             target: rpanel.favourite
             function onRowPressed() { root.selectSection(rpanel.favourite) }
+            function onFavouriteChanged() { filter.favouriteChanged() }
         }
 
         Connections {

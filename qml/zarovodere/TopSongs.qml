@@ -1,8 +1,9 @@
 import QtQuick 2.4
+import QtQuick.Controls 1.3
 import "helpers.js" as Helpers
 
-// The device's most sung songs.  For now the section shows its header over
-// an empty body.
+// The device's most sung songs.  A double click plays one (or queues it
+// when a song is playing); rows can be dragged to the other lists.
 Rectangle {
     id: topSongs
 
@@ -10,10 +11,33 @@ Rectangle {
     readonly property int defaultSectionHeight: 300
     property alias sectionVisible: header.sectionVisible
     property bool selected: false
+    readonly property alias list: topList
+    readonly property alias model: topModel
 
     signal rowPressed()
 
+    // Numbers 11000 to 11699 are the device's user songs and songs played
+    // from a USB stick: not catalogue songs to offer here.
+    function isListed(num) {
+        return num < 11000 || num > 11699
+    }
+
     function updateList(list) {
+        topModel.clear()
+        for (var i = 0; i < list.length; ++i) {
+            if (isListed(list[i].num))
+                topModel.append({ "num": list[i].num, "title": list[i].title,
+                                  "artist": list[i].artist })
+        }
+    }
+
+    function artistText(artist) {
+        return karctrl.capitalizeArtists ? String(artist).toLocaleUpperCase() : artist
+    }
+
+    function playCurrent() {
+        if (topList.currentIndex >= 0)
+            karctrl.playOrReserv(topModel.get(topList.currentIndex).num, 0, 0)
     }
 
     color: colorTheme.item.listViewBgColor
@@ -24,9 +48,112 @@ Rectangle {
     }
     Component.onDestruction: karsettings.setValue("top100/sectionVisible", sectionVisible)
 
+    ListModel { id: topModel }
+
     SectionHeader {
         id: header
         width: parent.width
         title: qsTr("Top-100")
+    }
+
+    ScrollView {
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        frameVisible: false
+        style: CustomScrollBarStyle {}
+
+        ListView {
+            id: topList
+            objectName: "topList"
+            model: topModel
+            clip: true
+            highlightFollowsCurrentItem: false
+            boundsBehavior: Flickable.StopAtBounds
+            maximumFlickVelocity: 700
+
+            delegate: Item {
+                id: row
+
+                readonly property bool selected: ListView.isCurrentItem && topSongs.selected
+                // What a drop target reads from a dragged row: the song with
+                // its own key, tempo and melody.
+                readonly property var dragData: ({ "opts": { "num": model.num, "key": 0,
+                                                             "tempo": 0, "melody": 0 } })
+
+                width: topList.width
+                height: 25
+
+                Rectangle {
+                    anchors.fill: parent
+                    visible: row.selected
+                    color: colorTheme.item.selectionColor
+                }
+
+                MouseArea {
+                    id: mouseArea
+                    anchors.fill: parent
+                    drag.target: dragProxy
+                    onPressed: {
+                        topList.currentIndex = index
+                        topSongs.rowPressed()
+                        row.grabToImage(function(result) { dragProxy.Drag.imageSource = result.url })
+                    }
+                    onReleased: dragProxy.x = dragProxy.y = 0
+                    onDoubleClicked: topSongs.playCurrent()
+                }
+
+                Item {
+                    id: dragProxy
+                    width: row.width
+                    height: row.height
+                    Drag.active: mouseArea.drag.active
+                    Drag.dragType: Drag.Automatic
+                    Drag.supportedActions: Qt.CopyAction
+                    Drag.source: row
+                    Drag.hotSpot.x: 0
+                    Drag.hotSpot.y: 0
+                    Drag.mimeData: { "opts": String(model.num) }
+                }
+
+                Text {
+                    id: numberText
+                    x: 16
+                    width: 40
+                    anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignRight
+                    text: model.num
+                    font.pointSize: 10
+                    font.bold: true
+                    color: colorTheme.item.redTextColor
+                }
+
+                Text {
+                    id: titleText
+                    anchors.left: numberText.right
+                    anchors.leftMargin: 6
+                    width: row.width / 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: model.title
+                    font.pointSize: 10
+                    font.bold: true
+                    elide: Text.ElideRight
+                    color: colorTheme.item.textColor
+                }
+
+                Text {
+                    objectName: "artistText"
+                    anchors.left: titleText.right
+                    anchors.leftMargin: 6
+                    width: row.width / 3
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: topSongs.artistText(model.artist)
+                    font.pointSize: 10
+                    elide: Text.ElideRight
+                    color: colorTheme.item.textColor
+                }
+            }
+        }
     }
 }

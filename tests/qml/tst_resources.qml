@@ -11,6 +11,7 @@ Item {
 
     RecordingKarCtrl { id: karctrl }
     FakeSettingsStore { id: karsettings }
+    RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
         signal closing(var close)

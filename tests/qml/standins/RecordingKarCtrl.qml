@@ -13,6 +13,12 @@ QtObject {
     property string lastSongDate: ""
     property int totalReserveListDuration: 0
     property int reserveRows: 0
+    property bool blackListEnabled: false
+    // What the two dialogs answer, and the catalogue that songMapByNum
+    // reads: song number -> { num, title, artist }.
+    property var userNameAnswer: ({ "accepted": false, "text": "" })
+    property bool confirmAnswer: true
+    property var catalogue: ({})
 
     signal importComments(var comments)
     signal topSongsListChanged(var items)
@@ -63,6 +69,14 @@ QtObject {
     function setKarIp(ip) { record("setKarIp", arguments) }
     function setCapitalizeArtists(value) { record("setCapitalizeArtists", arguments) }
     function setVolume(value) { record("setVolume", arguments) }
-    function blackListState() { return false }
+    function blackListState() { return blackListEnabled }
+    function blacklistAdd(num) { record("blacklistAdd", arguments) }
+    function blacklistRemove(num) { record("blacklistRemove", arguments) }
+    function blacklistClear() { record("blacklistClear", arguments) }
+    function blacklistAddSearchResult() { record("blacklistAddSearchResult", arguments) }
+    function blacklistSort(flags) { record("blacklistSort", arguments) }
+    function songMapByNum(num) { return catalogue.hasOwnProperty(num) ? catalogue[num] : ({}) }
+    function confirm(question) { record("confirm", arguments); return confirmAnswer }
+    function askForUserName(question) { record("askForUserName", arguments); return userNameAnswer }
     function setBlackListState(enabled) { record("setBlackListState", arguments) }
 }
