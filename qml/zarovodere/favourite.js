@@ -77,7 +77,9 @@ function getUsers() {
         var rs = tx.executeSql("SELECT id,username,usernote FROM users;")
         for (var i = 0; i < rs.rows.length; ++i) {
             var row = rs.rows.item(i)
-            users.push({ "id": row.id, "username": row.username, "usernote": row.usernote })
+            // An empty note may come back as null.
+            users.push({ "id": row.id, "username": row.username,
+                         "usernote": row.usernote === null ? "" : row.usernote })
         }
     })
     return users
