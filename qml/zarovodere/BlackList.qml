@@ -20,6 +20,8 @@ Rectangle {
     property color stateColor: colorTheme.item.textColor
     readonly property alias list: blackListView
     property bool ready: false
+    // The order last asked of the controller; its own default is by number.
+    property int sentSortIndex: 0
 
     signal rowPressed()
 
@@ -108,9 +110,13 @@ Rectangle {
                 visible: blackList.sectionVisible
                 style: customComboBoxStyle
                 model: [qsTr("By number"), qsTr("By singer"), qsTr("By title")]
+                // The combo box passes through -1 and 0 while it fills: only a
+                // real change of order is sent.
                 onCurrentIndexChanged: {
-                    if (blackList.ready)
+                    if (blackList.ready && currentIndex >= 0 && currentIndex !== blackList.sentSortIndex) {
+                        blackList.sentSortIndex = currentIndex
                         karctrl.blacklistSort(blackList.sortFlag(currentIndex))
+                    }
                 }
             }
         }
@@ -135,7 +141,7 @@ Rectangle {
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
-            visible: blackList.sectionVisible && blackListView.count > 0
+            visible: blackList.sectionVisible && blacklistModel.count > 0
             text: qsTr("Clear list")
             onClicked: karctrl.blacklistClear()
         }
