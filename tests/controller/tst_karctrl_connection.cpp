@@ -3,6 +3,7 @@
 // current, the firmware check, device errors and the delayed restart.
 #include "controllerharness.h"
 #include "devsimprocess.h"
+#include "mediadb.h"
 #include "songmodel.h"
 #include "vyndevicecontrol.h"
 
@@ -47,11 +48,13 @@ private slots:
     void notKaraokeShowsInformation();
     void downloadErrorRestartsLater();
     void droppedConnectionComesBackByItself();
+    void restartRightAfterIndexBuild();
 
 private:
     QTemporaryDir m_dir;
     QString m_catalogue;
     QString m_otherCatalogue;
+    QString m_thirdCatalogue;
 };
 
 void TestKarCtrlConnection::initTestCase()
@@ -62,6 +65,8 @@ void TestKarCtrlConnection::initTestCase()
     m_otherCatalogue = m_dir.filePath(QStringLiteral("other"));
     QVERIFY(generateCatalogue(m_catalogue, 300, 1));
     QVERIFY(generateCatalogue(m_otherCatalogue, 250, 2));
+    m_thirdCatalogue = m_dir.filePath(QStringLiteral("third"));
+    QVERIFY(generateCatalogue(m_thirdCatalogue, 200, 3));
 }
 
 void TestKarCtrlConnection::firstStartThenCurrentCache()
@@ -212,6 +217,35 @@ void TestKarCtrlConnection::droppedConnectionComesBackByItself()
     QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarCtrl::ok, 20000);
     QVERIFY(states(state).contains(KarCtrl::error));
     QCOMPARE(errors.count(), 0);
+}
+
+void TestKarCtrlConnection::restartRightAfterIndexBuild()
+{
+    // A catalogue of its own, so that the index is built on connecting.
+    DevSimProcess sim;
+    QVERIFY(sim.start(QStringLiteral("127.0.0.69"), m_thirdCatalogue, m_dir.filePath("69.log")));
+    ControllerHarness h;
+    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    MediaDB* media = h.ctrl().songModel()->mediaDB();
+    // The connection starts over between the end of the build and the
+    // delayed save of its cache.
+    int restartedAt = -1;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(media, &MediaDB::completed, this, [&, once] {
+        disconnect(*once);
+        restartedAt = state.count();
+        h.ctrl().restart();
+    });
+    QVERIFY(h.start(QStringLiteral("127.0.0.69")));
+    QTRY_VERIFY_WITH_TIMEOUT(restartedAt >= 0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarCtrl::ok, 20000);
+    // Ready only once the new connection is online, never from the save
+    // meant for the catalogue that was closed.
+    const QList<int> after = states(state).mid(restartedAt);
+    QCOMPARE(after.value(0), int(KarCtrl::discovering));
+    const int online = after.indexOf(KarCtrl::online);
+    QVERIFY(online > 0);
+    QVERIFY(!after.mid(0, online).contains(KarCtrl::ok));
 }
 
 QTEST_MAIN(TestKarCtrlConnection)
