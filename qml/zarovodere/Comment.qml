@@ -37,6 +37,7 @@ Item {
 
     CustomTextField {
         id: field
+        objectName: "commentField"
         width: editor.width - 30
         anchors.verticalCenter: parent.verticalCenter
         Keys.onReturnPressed: editor.accept()
@@ -46,6 +47,7 @@ Item {
 
     ButtonImage {
         id: okButton
+        objectName: "okButton"
         width: 14
         height: 14
         anchors.left: field.right
@@ -58,6 +60,7 @@ Item {
     }
 
     ButtonImage {
+        objectName: "cancelButton"
         width: 14
         height: 14
         anchors.left: okButton.right

@@ -147,6 +147,7 @@ Item {
 
     Comment {
         id: commentEditor
+        objectName: "commentEditor"
         x: 35
         y: params.height + 17 - height / 2
         width: 400

@@ -100,6 +100,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
+        objectName: "commentText"
         elide: Text.ElideRight
         text: paramsRow.commentTextValue
         color: colorTheme.item.textColor

@@ -24,6 +24,7 @@ Item {
     RecordingKarCtrl { id: karctrl }
     FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
+    Component { id: songItem; FakeSongItem {} }
     QtObject {
         id: mainwindow
         signal closing(var close)
@@ -333,6 +334,44 @@ Item {
             compare(Comments.getComment(777), "new")
             compare(Comments.getComment(23456), "kept")
             compare(Comments.getComment(424242), "")
+        }
+
+        // The item bar of a search row toggles the song in the favourites
+        // of the user shown in song mode.
+        function test_favouriteButtonOfTheSearchRow() {
+            var scene = createMain()
+            var rpanel = panel(scene)
+            var favourite = rpanel.favourite
+            var filter = findChild(scene, "filter")
+            karctrl.catalogue = { "41001": { "num": 41001, "title": "Kalinka", "artist": "Choir" } }
+            fullModel.clear()
+            fullModel.append({ "num": 41001, "type": 2, "title": "Kalinka", "artist": "Choir",
+                               "duration": 180, "bvocal": 0,
+                               "opts": songItem.createObject(top, { "num": 41001 }) })
+            filter.list.forceLayout()
+            filter.list.currentIndex = 0
+            var row = filter.list.currentItem
+            tryVerify(function() { return findChild(row, "favouriteButton") !== null })
+            var button = findChild(row, "favouriteButton")
+            // Only while a user's songs are shown.
+            verify(!button.visible)
+            favourite.newUser("Main scene singer")
+            favourite.openUser(favourite.userList.currentIndex)
+            tryVerify(function() { return button.visible })
+            compare(String(button.source), "images/favadd")
+            // Selecting the row reset its item: the key is chosen now.
+            row.item.toneUp()
+            row.item.toneUp()
+            waitForRendering(scene)
+            mouseClick(button)
+            verify(favourite.isFavourite(41001))
+            compare(favourite.songList.model.get(0).songopts, row.item.value)
+            compare((row.item.value >> 8) & 0xFF, 2)
+            compare(String(button.source), "images/favremove")
+            mouseClick(button)
+            verify(!favourite.isFavourite(41001))
+            compare(String(button.source), "images/favadd")
+            fullModel.clear()
         }
 
         function test_f5AsksForAReload() {

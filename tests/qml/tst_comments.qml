@@ -1,0 +1,123 @@
+import QtQuick 2.4
+import QtTest 1.1
+import "standins"
+import "../../qml/zarovodere"
+import "../../qml/zarovodere/comments.js" as Comments
+
+// Song comments: the editor, a comment edited on a search row reaching the
+// reserve rows of the same song, and the local database behind them.
+Item {
+    id: top
+    width: 1100
+    height: 600
+
+    RecordingKarCtrl { id: karctrl }
+    FakeSettingsStore { id: karsettings }
+    ColorTheme { id: colorTheme }
+    HintPopup { id: hintPopup }
+    ListModel { id: fullModel }
+    ListModel { id: reservModel }
+    Component { id: itemComponent; FakeSongItem {} }
+    Component { id: customComboBoxStyle; CustomComboBoxStyle {} }
+    Component { id: editorComponent; Comment { width: 400 } }
+
+    Reserv {
+        id: reserv
+        width: parent.width
+    }
+
+    FilterSimple {
+        id: filter
+        anchors.top: reserv.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        onCommentChanged: reserv.commentChanged(songNumber, value)
+    }
+
+    TestCase {
+        name: "Comments"
+        when: windowShown
+
+        function row(num) {
+            return { "num": num, "type": 2, "title": "Song " + num, "artist": "Singer", "duration": 180,
+                     "bvocal": 0, "opts": itemComponent.createObject(top, { "num": num }) }
+        }
+
+        function test_storedCommentRoundTrip_data() {
+            return [
+                { tag: "text", num: 31001, text: "duet with Anna" },
+                { tag: "empty text", num: 31002, text: "" },
+                { tag: "quotes and semicolons", num: 31003, text: "it's \"fast\"; key -1" }
+            ]
+        }
+
+        function test_storedCommentRoundTrip(data) {
+            compare(Comments.getComment(data.num), "")
+            Comments.setComment(data.num, "first")
+            Comments.setComment(data.num, data.text)
+            compare(Comments.getComment(data.num), data.text)
+        }
+
+        function test_importReplacesAnEditedComment() {
+            Comments.setComment(12345, "edited")
+            // The import hands the numbers over as decimal texts.
+            Comments.setComment("12345", "imported")
+            compare(Comments.getComment(12345), "imported")
+        }
+
+        function test_editor_data() {
+            return [
+                { tag: "return", accept: function(editor) { keyClick(Qt.Key_Return) }, signals: ["changed"] },
+                { tag: "ok button", accept: function(editor) { mouseClick(findChild(editor, "okButton")) },
+                  signals: ["changed"] },
+                { tag: "escape", accept: function(editor) { keyClick(Qt.Key_Escape) }, signals: [] },
+                { tag: "cancel button", accept: function(editor) { mouseClick(findChild(editor, "cancelButton")) },
+                  signals: [] }
+            ]
+        }
+
+        function test_editor(data) {
+            var editor = createTemporaryObject(editorComponent, top, { "y": 500 })
+            var values = []
+            editor.inputTextChanged.connect(function(value) { values.push(value) })
+            verify(!editor.isOpen())
+            editor.open("old")
+            verify(editor.isOpen())
+            var field = findChild(editor, "commentField")
+            compare(field.text, "old")
+            tryVerify(function() { return field.activeFocus })
+            keyClick(Qt.Key_X)
+            waitForRendering(editor)
+            data.accept(editor)
+            verify(!editor.isOpen())
+            compare(values, data.signals.length > 0 ? ["oldx"] : [])
+        }
+
+        function test_editedCommentReachesTheReserveRows() {
+            Comments.setComment(32001, "")
+            fullModel.clear()
+            fullModel.append(row(32001))
+            fullModel.append(row(32002))
+            reservModel.clear()
+            reservModel.append(row(32001))
+            reservModel.append(row(32002))
+            reservModel.append(row(32001))
+            filter.list.forceLayout()
+            reserv.list.forceLayout()
+            filter.list.currentIndex = 0
+            var searchRow = filter.list.currentItem
+            searchRow.editComment()
+            var editor = findChild(searchRow, "commentEditor")
+            verify(editor.isOpen())
+            var edited = []
+            filter.commentChanged.connect(function(num, value) { edited.push(num + ":" + value) })
+            editor.inputTextChanged("sing it low")
+            compare(edited, ["32001:sing it low"])
+            compare(Comments.getComment(32001), "sing it low")
+            compare(findChild(searchRow, "commentText").text, "sing it low")
+            compare(findChild(reserv.list.itemAtIndex(0), "commentText").text, "sing it low")
+            compare(findChild(reserv.list.itemAtIndex(1), "commentText").text, "")
+            compare(findChild(reserv.list.itemAtIndex(2), "commentText").text, "sing it low")
+        }
+    }
+}
