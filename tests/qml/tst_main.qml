@@ -371,6 +371,7 @@ Item {
             mouseClick(button)
             verify(!favourite.isFavourite(41001))
             compare(String(button.source), "images/favadd")
+            filter.list.currentIndex = -1
             fullModel.clear()
         }
 
