@@ -167,6 +167,10 @@ int main(int argc, char* argv[])
     const QString offlineStorage =
         QDir(QStandardPaths::writableLocation(QStandardPaths::DataLocation)).absolutePath();
 
+    // Declared before the background audio server, so that on every way out
+    // of main the server, which borrows the controller's device adapter,
+    // goes first.
+    std::unique_ptr<KarCtrl> karctrl;
 #ifdef VYN_HAVE_BGA_SERVER
     auto bgaServer = std::make_unique<BGAServer>();
 #endif
@@ -174,7 +178,6 @@ int main(int argc, char* argv[])
     errorBox->setModal(true);
 
     QTranslator translator;
-    std::unique_ptr<KarCtrl> karctrl;
 #ifdef VYN_HAVE_SETTINGS_DIALOG
     std::unique_ptr<SettingsDialog> settingsDialog;
 #endif
