@@ -166,8 +166,8 @@ void TestSongModel::rowOrders_data()
     QTest::newRow("by artist and title") << 4 << four << Numbers{300, 100, 400, 200};
     QTest::newRow("unknown order is by number") << 7 << four << Numbers{100, 200, 300, 400};
 
-    QTest::newRow("spec example by number") << 1 << Batches{{30, 10, 20}} << Numbers{10, 20, 30};
-    QTest::newRow("spec example unsorted") << 0 << Batches{{30, 10, 20}} << Numbers{30, 10, 20};
+    QTest::newRow("three batches by number") << 1 << Batches{{30, 10, 20}} << Numbers{10, 20, 30};
+    QTest::newRow("three batches unsorted") << 0 << Batches{{30, 10, 20}} << Numbers{30, 10, 20};
     QTest::newRow("by number, two batches")
         << 1 << Batches{{300, 100}, {400, 200, 50}} << Numbers{50, 100, 200, 300, 400};
 
