@@ -1,0 +1,155 @@
+// vyn-bench-startup: the program's start to "Ready" against the simulated
+// device, watched on a virtual X server like a user would see it: a first
+// start (catalogue download and index build) and a second start (the index
+// cache) for each catalogue size, with the program's peak resident memory.
+//
+//   vyn-bench-startup --device IP --work DIR SONGS...
+#include "windowwatch.h"
+#include "xserver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+struct Start {
+    bool ok = false;
+    double seconds = 0;
+    double peakMB = 0;
+};
+
+// VmHWM of a running process, in MB.
+double peakResidentMB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+QProcessEnvironment programEnvironment(const QString& home, const QString& display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    env.insert(QStringLiteral("TMPDIR"), home);
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    return env;
+}
+
+// Ready: the plain title once the program has logged that the catalogue is
+// indexed (first start) or that the device is online (a valid cache makes
+// the program ready in that same step).
+Start startOnce(const QString& home, const QString& display, const QByteArray& readyLine)
+{
+    Start result;
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home, display));
+    program.setReadChannel(QProcess::StandardError);
+    WindowWatch watch(display);
+    QElapsedTimer clock;
+    clock.start();
+    program.start(QStringLiteral(VYN_MANAGER_PATH), QStringList());
+    watch.start();
+    QByteArray err;
+    result.ok = QTest::qWaitFor(
+        [&] {
+            err += program.readAllStandardError();
+            return err.contains(readyLine)
+                   && watch.title() == QStringLiteral("VYN Manager v.3.0.73");
+        },
+        600000);
+    result.seconds = clock.elapsed() / 1000.0;
+    result.peakMB = peakResidentMB(program.processId());
+    watch.stop();
+    program.kill();
+    program.waitForFinished(5000);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString device, work;
+    QList<int> sizes;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--device") && !args.isEmpty())
+            device = args.takeFirst();
+        else if (a == QLatin1String("--work") && !args.isEmpty())
+            work = args.takeFirst();
+        else
+            sizes << a.toInt();
+    }
+    if (device.isEmpty() || work.isEmpty() || sizes.isEmpty()) {
+        std::fprintf(stderr, "usage: vyn-bench-startup --device IP --work DIR SONGS...\n");
+        return 2;
+    }
+    XServer x;
+    if (!x.start()) {
+        std::fprintf(stderr, "no virtual X server (Xvfb)\n");
+        return 1;
+    }
+
+    std::printf("%8s %12s %14s %10s %14s %10s\n", "songs", "content.db", "first start",
+                "peak", "second start", "peak");
+    for (const int songs : sizes) {
+        const QString catalogue = QStringLiteral("%1/catalogue-%2").arg(work).arg(songs);
+        if (!QFile::exists(catalogue + QStringLiteral("/content.db"))) {
+            QProcess generate;
+            generate.start(QStringLiteral(VYN_DEVSIM_PATH),
+                           {QStringLiteral("--generate"), QString::number(songs),
+                            QStringLiteral("--out"), catalogue});
+            generate.waitForFinished(-1);
+        }
+        QProcess devsim;
+        devsim.setProcessChannelMode(QProcess::MergedChannels);
+        devsim.start(QStringLiteral(VYN_DEVSIM_PATH),
+                     {QStringLiteral("--bind"), device, QStringLiteral("--data"), catalogue});
+        if (!QTest::qWaitFor([&] { devsim.waitForReadyRead(20);
+                                   return devsim.peek(4096).contains("listening"); }, 60000)) {
+            std::fprintf(stderr, "the simulated device did not start\n");
+            return 1;
+        }
+        const QString home = QStringLiteral("%1/home-%2").arg(work).arg(songs);
+        QDir(home).removeRecursively();
+        QDir().mkpath(home + QStringLiteral("/VYN Manager"));
+        {
+            QSettings ini(home + QStringLiteral("/VYN Manager/ip.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("main/language"), 31);
+            ini.setValue(QStringLiteral("net/ip"), device);
+        }
+        const Start first = startOnce(home, x.display(), "mediadb ready");
+        const Start second = startOnce(home, x.display(), "New connection state:  4");
+        devsim.write("quit\n");
+        if (!devsim.waitForFinished(5000))
+            devsim.kill();
+        if (!first.ok || !second.ok) {
+            std::fprintf(stderr, "%d songs: the program did not become ready\n", songs);
+            return 1;
+        }
+        std::printf("%8d %9.1f MB %12.2f s %7.0f MB %12.2f s %7.0f MB\n", songs,
+                    QFileInfo(catalogue + QStringLiteral("/content.db")).size() / 1e6,
+                    first.seconds, first.peakMB, second.seconds, second.peakMB);
+        std::fflush(stdout);
+    }
+    return 0;
+}
