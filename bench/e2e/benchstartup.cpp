@@ -39,12 +39,17 @@ double peakResidentMB(qint64 pid)
     return 0;
 }
 
-QProcessEnvironment programEnvironment(const QString& home, const QString& display)
+QProcessEnvironment programEnvironment(const QString& home, const QString& tmp,
+                                       const QString& display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), home);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-    env.insert(QStringLiteral("TMPDIR"), home);
+    // A folder of its own for every start: it names the single-instance
+    // segment, which a killed start leaves behind.
+    QDir().mkpath(tmp);
+    QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp);
+    env.insert(QStringLiteral("TMPDIR"), tmp);
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
@@ -55,11 +60,12 @@ QProcessEnvironment programEnvironment(const QString& home, const QString& displ
 // Ready: the plain title once the program has logged that the catalogue is
 // indexed (first start) or that the device is online (a valid cache makes
 // the program ready in that same step).
-Start startOnce(const QString& home, const QString& display, const QByteArray& readyLine)
+Start startOnce(const QString& home, const QString& tmp, const QString& display,
+                const QByteArray& readyLine)
 {
     Start result;
     QProcess program;
-    program.setProcessEnvironment(programEnvironment(home, display));
+    program.setProcessEnvironment(programEnvironment(home, tmp, display));
     program.setReadChannel(QProcess::StandardError);
     WindowWatch watch(display);
     QElapsedTimer clock;
@@ -70,11 +76,19 @@ Start startOnce(const QString& home, const QString& display, const QByteArray& r
     result.ok = QTest::qWaitFor(
         [&] {
             err += program.readAllStandardError();
+            if (program.state() == QProcess::NotRunning)
+                return true;
             return err.contains(readyLine)
                    && watch.title() == QStringLiteral("VYN Manager v.3.0.73");
         },
         600000);
     result.seconds = clock.elapsed() / 1000.0;
+    if (program.state() == QProcess::NotRunning) {
+        result.ok = false;
+        std::fprintf(stderr, "the program ended (exit %d):\n%s\n", program.exitCode(),
+                     err.right(2000).constData());
+        return result;
+    }
     result.peakMB = peakResidentMB(program.processId());
     watch.stop();
     program.kill();
@@ -137,8 +151,10 @@ int main(int argc, char** argv)
             ini.setValue(QStringLiteral("main/language"), 31);
             ini.setValue(QStringLiteral("net/ip"), device);
         }
-        const Start first = startOnce(home, x.display(), "mediadb ready");
-        const Start second = startOnce(home, x.display(), "New connection state:  4");
+        const Start first = startOnce(home, home + QStringLiteral("/tmp-first"), x.display(),
+                                      "mediadb ready");
+        const Start second = startOnce(home, home + QStringLiteral("/tmp-second"), x.display(),
+                                       "New connection state:  4");
         devsim.write("quit\n");
         if (!devsim.waitForFinished(5000))
             devsim.kill();

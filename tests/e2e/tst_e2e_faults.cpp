@@ -43,7 +43,7 @@ enum Prepare {
 enum Stimulus {
     Nothing,
     ResumeAfterError,   // the silent device speaks again after the error
-    DeniedCommand,      // once ready, the device refuses a command
+    PlayFromSearch,     // once ready, the user searches and plays a song
 };
 
 // The search index cache keeps its own length at this offset, written last.
@@ -93,12 +93,15 @@ private slots:
     void faults();
 
 private:
-    QProcessEnvironment environment() const;
+    QProcessEnvironment environment();
     QString dataFolder() const { return m_home->path() + QStringLiteral("/VYN Manager"); }
     bool startDevice(const QStringList& args);
     int deviceLines(const QByteArray& word) const;
     void startProgram();
     void stopProgram();
+    QByteArray programLog();
+    bool xdotool(const QStringList& args);
+    bool playFromSearch();
     bool runToReady();
     bool runUntilCacheAppears();
     bool prepareData(Prepare what);
@@ -111,6 +114,8 @@ private:
     std::unique_ptr<QProcess> m_device;
     std::unique_ptr<QProcess> m_program;
     std::unique_ptr<WindowWatch> m_watch;
+    QByteArray m_log;
+    int m_runs = 0;
     bool m_cacheWasWhole = false;
 };
 
@@ -160,13 +165,18 @@ void TestE2EFaults::cleanup()
     }
 }
 
-QProcessEnvironment TestE2EFaults::environment() const
+QProcessEnvironment TestE2EFaults::environment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_tmp->path());
-    // The temporary folder names the single-instance segment.
-    env.insert(QStringLiteral("TMPDIR"), m_tmp->path());
+    // The temporary folder names the single-instance segment: a folder of
+    // its own for every start, so that a killed start leaves nothing behind
+    // for the next one.
+    const QString tmp = m_tmp->filePath(QStringLiteral("run-%1").arg(++m_runs));
+    QDir().mkpath(tmp);
+    QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp);
+    env.insert(QStringLiteral("TMPDIR"), tmp);
     env.insert(QStringLiteral("DISPLAY"), m_x->display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // Xvfb has no hardware OpenGL.
@@ -212,6 +222,7 @@ void TestE2EFaults::startProgram()
     m_program->setProcessChannelMode(QProcess::SeparateChannels);
     m_program->start(QStringLiteral(VYN_MANAGER_PATH), QStringList());
     m_program->waitForStarted(5000);
+    m_log.clear();
     m_watch = std::make_unique<WindowWatch>(m_x->display());
     m_watch->start();
 }
@@ -226,6 +237,45 @@ void TestE2EFaults::stopProgram()
         m_program->kill();
         m_program->waitForFinished(5000);
     }
+}
+
+// The program's diagnostics so far (its standard error).
+QByteArray TestE2EFaults::programLog()
+{
+    if (m_program)
+        m_log += m_program->readAllStandardError();
+    return m_log;
+}
+
+bool TestE2EFaults::xdotool(const QStringList& args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_x->display());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("xdotool"), args);
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+
+// What a user does: the search field has the focus at start; typing a word
+// searches, Down selects the first song found and Return plays it.
+bool TestE2EFaults::playFromSearch()
+{
+    const QString window = m_watch->mainWindow();
+    if (window.isEmpty()
+        || !xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})
+        || !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                     QStringLiteral("love")}))
+        return false;
+    // The search of the whole word has run (typing is throttled).
+    const bool searched = QTest::qWaitFor(
+        [this] {
+            const QByteArray log = programLog();
+            const int at = log.lastIndexOf("search text: LOVE ");
+            return at >= 0 && log.indexOf("item(s) found", at) > at;
+        },
+        10000);
+    return searched && xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
 }
 
 bool TestE2EFaults::runToReady()
@@ -339,9 +389,9 @@ void TestE2EFaults::faults_data()
     QTest::newRow("protocol version 3.0")
         << QStringList{QStringLiteral("--protocol-version"), QStringLiteral("0x00030000")} << Fresh
         << Nothing << QStringList{titleIn(QStringLiteral("Error"))} << 1 << QString() << 0 << 6500;
-    // Information only: the state stays ready.
+    // The device refuses to play: information only, the state stays ready.
     QTest::newRow("not in karaoke mode")
-        << QStringList{QStringLiteral("--not-karaoke")} << Fresh << DeniedCommand
+        << QStringList{QStringLiteral("--not-karaoke")} << Fresh << PlayFromSearch
         << QStringList{indexing, Ready} << 1 << QString() << 1 << 3000;
     QTest::newRow("index cache overwritten")
         << QStringList() << IndexGarbage << Nothing << QStringList{indexing, Ready} << 0
@@ -382,6 +432,7 @@ void TestE2EFaults::faults()
     int matched = 0;
     qint64 from = 0;
     bool stimulated = false;
+    bool played = false;
     const auto progress = [&] {
         while (matched < titles.size()) {
             const qint64 at = m_watch->titleSeenAt(titles.at(matched), from);
@@ -394,9 +445,9 @@ void TestE2EFaults::faults()
             m_device->write("resume\n");
             stimulated = true;
         }
-        if (!stimulated && stimulus == DeniedCommand && matched == titles.size()) {
-            m_device->write("send error command-denied-in-non-karaoke-mode\n");
+        if (!stimulated && stimulus == PlayFromSearch && matched == titles.size()) {
             stimulated = true;
+            played = playFromSearch();
         }
         return matched == titles.size()
                && QRegularExpression(QRegularExpression::anchoredPattern(titles.last()))
@@ -404,8 +455,17 @@ void TestE2EFaults::faults()
                       .hasMatch();
     };
     const bool settled = QTest::qWaitFor(progress, 60000);
-    QVERIFY2(settled, qPrintable(QStringLiteral("titles seen: ") + m_watch->titleTexts().join(QStringLiteral(" | "))));
+    QVERIFY2(settled, qPrintable(QStringLiteral("titles seen: %1\nprogram %2, its log:\n%3")
+                                     .arg(m_watch->titleTexts().join(QStringLiteral(" | ")),
+                                          m_program->state() == QProcess::Running
+                                              ? QStringLiteral("running")
+                                              : QStringLiteral("ended"),
+                                          QString::fromUtf8(programLog().right(3000)))));
 
+    if (stimulus == PlayFromSearch) {
+        QVERIFY2(played, programLog().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(deviceLines("player-play"), 1, 5000);
+    }
     const QString settledTitle = m_watch->title();
     const qint64 settledAt = m_watch->elapsed();
     if (holdMs > 0) {
@@ -423,10 +483,8 @@ void TestE2EFaults::faults()
 
     QCOMPARE(m_program->state(), QProcess::Running);
     QCOMPARE(deviceLines("dbsync") - downloadsBefore, downloads);
-    if (!logged.isEmpty()) {
-        const QByteArray err = m_program->readAllStandardError();
-        QVERIFY2(err.contains(logged.toUtf8()), err.constData());
-    }
+    if (!logged.isEmpty())
+        QVERIFY2(programLog().contains(logged.toUtf8()), programLog().constData());
 
     // A restart after a failed download waits 5 s from the error; the
     // client's own reconnection after silence waits 5 s too.

@@ -83,13 +83,19 @@ void WindowWatch::poll()
     for (const QString& window : visible) {
         if (m_known.contains(window))
             continue;
-        m_known.insert(window);
-        const QStringList type = run({QStringLiteral("xprop"), QStringLiteral("-id"), window,
-                                      QStringLiteral("_NET_WM_WINDOW_TYPE")});
-        if (type.join(QString()).contains(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG")))
+        const QString props = run({QStringLiteral("xprop"), QStringLiteral("-id"), window,
+                                   QStringLiteral("_NET_WM_WINDOW_TYPE"),
+                                   QStringLiteral("_NET_WM_NAME")})
+                                  .join(QLatin1Char('\n'));
+        if (props.contains(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG"))) {
+            m_known.insert(window);
             m_dialogs.insert(window);
-        else if (m_main.isEmpty())
+        } else if (m_main.isEmpty()
+                   && props.contains(QLatin1String("_NET_WM_NAME(UTF8_STRING) = \"VYN Manager v."))) {
+            m_known.insert(window);
             watchTitle(window);
+        }
+        // Anything else (a popup of the scene) is looked at again later.
     }
     bool box = false;
     for (const QString& window : visible)

@@ -42,6 +42,8 @@ public:
     bool boxVisible() const { return m_boxVisible; }
     qint64 firstBoxMs() const { return m_firstBoxMs; }
     qint64 elapsed() const { return m_clock.elapsed(); }
+    // X id of the main window, empty until it is seen.
+    QString mainWindow() const { return m_main; }
 
 private:
     void poll();
