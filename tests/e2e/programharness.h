@@ -1,0 +1,70 @@
+#ifndef PROGRAMHARNESS_H
+#define PROGRAMHARNESS_H
+
+#include "windowwatch.h"
+#include "xserver.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The built program and the simulated device as child processes, on a
+// virtual X server of their own: a data folder per test whose settings point
+// only at the simulated device, the device's log of received lines, the
+// program's diagnostics and its windows as the user sees them, and the
+// keyboard through xdotool.
+class ProgramHarness
+{
+public:
+    static const QString DeviceAddress;
+    // The plain window title, shown when the program is ready.
+    static const QString ReadyTitle;
+
+    // Starts the X server and generates one catalogue of the given size for
+    // every device; on failure the reason says whether to skip or fail.
+    bool setUp(int songs, QString* reason, bool* skip);
+    // A fresh data folder with English texts and the device's address.
+    bool newDataFolder();
+    // Ends the program and the device.
+    void tearDown();
+
+    QString dataFolder() const;
+    QString display() const { return m_x ? m_x->display() : QString(); }
+
+    bool startDevice(const QStringList& args);
+    // Lines of the device's log that begin with the word, so far.
+    int deviceLines(const QByteArray& word) const;
+    void sendToDevice(const QByteArray& controlLine);
+
+    void startProgram();
+    void stopProgram();
+    QProcess* program() const { return m_program.get(); }
+    WindowWatch* watch() const { return m_watch.get(); }
+    // The program's diagnostics (standard error) of this start so far.
+    QByteArray programLog();
+
+    bool xdotool(const QStringList& args) const;
+    // What a user does: the search field has the focus; the text replaces
+    // what it held and the search of the whole text has run.
+    bool search(const QString& text);
+
+private:
+    QProcessEnvironment environment();
+
+    std::unique_ptr<XServer> m_x;
+    QTemporaryDir m_work;
+    QString m_catalogue;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<QProcess> m_device;
+    std::unique_ptr<QProcess> m_program;
+    std::unique_ptr<WindowWatch> m_watch;
+    QByteArray m_log;
+    int m_runs = 0;
+};
+
+#endif // PROGRAMHARNESS_H
