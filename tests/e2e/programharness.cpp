@@ -1,5 +1,7 @@
 #include "programharness.h"
 
+#include "xclose.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -95,6 +97,10 @@ QProcessEnvironment ProgramHarness::environment()
     // Xvfb has no hardware OpenGL.
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    // No message bus: the desktop services that Qt looks for there are no
+    // part of the program, and the bus library's own allocations would
+    // count as leaks in sanitizer builds.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     return env;
 }
 
@@ -155,6 +161,24 @@ void ProgramHarness::stopProgram()
         m_program->kill();
         m_program->waitForFinished(5000);
     }
+}
+
+int ProgramHarness::closeProgram(int timeoutMs)
+{
+    if (!m_program || !m_watch || m_watch->mainWindow().isEmpty())
+        return -1;
+    // A modal box blocks the window behind it: it goes first.
+    for (const QString& box : m_watch->dialogs())
+        askWindowToClose(m_x->display(), box);
+    if (!m_watch->dialogs().isEmpty())
+        QTest::qWait(200);
+    m_watch->stop();
+    if (!askWindowToClose(m_x->display(), m_watch->mainWindow()))
+        return -1;
+    if (!m_program->waitForFinished(timeoutMs) || m_program->exitStatus() != QProcess::NormalExit)
+        return -1;
+    programLog();
+    return m_program->exitCode();
 }
 
 QByteArray ProgramHarness::programLog()

@@ -41,7 +41,12 @@ public:
     void sendToDevice(const QByteArray& controlLine);
 
     void startProgram();
+    // Ends the program with a kill, as a crash or a power cut would.
     void stopProgram();
+    // Ends the program as the user does: the message box, if one is up,
+    // and then the window are closed.  The program's exit code, or -1 when
+    // it did not end within the timeout or crashed.
+    int closeProgram(int timeoutMs = 30000);
     QProcess* program() const { return m_program.get(); }
     WindowWatch* watch() const { return m_watch.get(); }
     // The program's diagnostics (standard error) of this start so far.

@@ -102,6 +102,11 @@ void TestE2EEvening::evening()
     QVERIFY2(waitForTitle(ready, 20000), qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
     QCOMPARE(m_run.watch()->boxesShown(), 0);
     QCOMPARE(m_run.program()->state(), QProcess::Running);
+
+    // The evening ends with the window closed.
+    const int exitCode = m_run.closeProgram();
+    QVERIFY2(exitCode == 0, m_run.programLog().right(6000).constData());
+    QVERIFY(m_run.programLog().contains("Exiting from main"));
 }
 
 QTEST_GUILESS_MAIN(TestE2EEvening)

@@ -336,6 +336,11 @@ void TestE2EFaults::faults()
     if (!logged.isEmpty())
         QVERIFY2(m_run.programLog().contains(logged.toUtf8()), m_run.programLog().constData());
 
+    // Whatever happened, closing the window ends the program normally.
+    const int exitCode = m_run.closeProgram();
+    QVERIFY2(exitCode == 0, m_run.programLog().right(6000).constData());
+    QVERIFY(m_run.programLog().contains("Exiting from main"));
+
     // A restart after a failed download waits 5 s from the error; the
     // client's own reconnection after silence waits 5 s too.
     if (downloads > 1 || stimulus == ResumeAfterError) {

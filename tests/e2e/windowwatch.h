@@ -44,6 +44,8 @@ public:
     qint64 elapsed() const { return m_clock.elapsed(); }
     // X id of the main window, empty until it is seen.
     QString mainWindow() const { return m_main; }
+    // X ids of the message boxes seen so far, shown or hidden now.
+    QStringList dialogs() const { return QStringList(m_dialogs.begin(), m_dialogs.end()); }
 
 private:
     void poll();
