@@ -70,8 +70,9 @@ void TestKarCtrlCatalogue::initTestCase()
     QVERIFY(ControllerHarness::setUpProcess());
     QVERIFY(m_dir.isValid());
     const QString catalogue = m_dir.filePath(QStringLiteral("catalogue"));
-    QVERIFY(generateCatalogue(catalogue, 300, 1));
-    QVERIFY(m_sim.start(Address, catalogue, m_dir.filePath(QStringLiteral("device.log"))));
+    QVERIFY(generateCatalogue(QStringLiteral(VYN_DEVSIM_PATH), catalogue, 300, 1));
+    m_sim.setLogPath(m_dir.filePath(QStringLiteral("device.log")));
+    QVERIFY(m_sim.start(QStringLiteral(VYN_DEVSIM_PATH), Address, catalogue));
     m_harness = std::make_unique<ControllerHarness>();
     QVERIFY(m_harness->startAndWaitReady(Address));
     m_songs = ctrl().songModel()->songNumbers();
@@ -238,7 +239,7 @@ void TestKarCtrlCatalogue::blackListSort()
 void TestKarCtrlCatalogue::topListLeavesOutUnknownSongs()
 {
     QSignalSpy top(&ctrl(), &KarCtrl::topSongsListChanged);
-    m_sim.command(QStringLiteral("send top-list %1 999999999 %2").arg(n(7), n(2)).toUtf8());
+    m_sim.control(QStringLiteral("send top-list %1 999999999 %2").arg(n(7), n(2)).toUtf8());
     // Earlier questions of the top list may still be answered; the report
     // sent here is the one naming an unknown song.
     QVariantList items;
@@ -263,7 +264,7 @@ void TestKarCtrlCatalogue::topListLeavesOutUnknownSongs()
 void TestKarCtrlCatalogue::songCounterAndLastSongDate()
 {
     QSignalSpy counter(&ctrl(), &KarCtrl::songCounterChanged);
-    m_sim.command("send counter 42");
+    m_sim.control("send counter 42");
     QVERIFY(counter.wait(5000));
     QCOMPARE(counter.last().at(0).toInt(), 42);
     QCOMPARE(ctrl().songCounter(), 42);

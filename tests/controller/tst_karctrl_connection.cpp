@@ -63,16 +63,17 @@ void TestKarCtrlConnection::initTestCase()
     QVERIFY(m_dir.isValid());
     m_catalogue = m_dir.filePath(QStringLiteral("catalogue"));
     m_otherCatalogue = m_dir.filePath(QStringLiteral("other"));
-    QVERIFY(generateCatalogue(m_catalogue, 300, 1));
-    QVERIFY(generateCatalogue(m_otherCatalogue, 250, 2));
+    QVERIFY(generateCatalogue(QStringLiteral(VYN_DEVSIM_PATH), m_catalogue, 300, 1));
+    QVERIFY(generateCatalogue(QStringLiteral(VYN_DEVSIM_PATH), m_otherCatalogue, 250, 2));
     m_thirdCatalogue = m_dir.filePath(QStringLiteral("third"));
-    QVERIFY(generateCatalogue(m_thirdCatalogue, 200, 3));
+    QVERIFY(generateCatalogue(QStringLiteral(VYN_DEVSIM_PATH), m_thirdCatalogue, 200, 3));
 }
 
 void TestKarCtrlConnection::firstStartThenCurrentCache()
 {
     DevSimProcess sim;
-    QVERIFY(sim.start(QStringLiteral("127.0.0.61"), m_catalogue, m_dir.filePath("61.log")));
+    sim.setLogPath(m_dir.filePath("61.log"));
+    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.61"), m_catalogue));
     const QString cache = QDir(ControllerHarness::dataFolder()).filePath(QStringLiteral("search.index"));
     {
         ControllerHarness h;
@@ -116,7 +117,8 @@ void TestKarCtrlConnection::firmwareCheck()
     QFETCH(QString, firmware);
     QFETCH(QString, shown);
     DevSimProcess sim;
-    QVERIFY(sim.start(address, m_catalogue, m_dir.filePath(address + ".log"),
+    sim.setLogPath(m_dir.filePath(address + ".log"));
+    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), address, m_catalogue,
                       {QStringLiteral("--firmware"), firmware}));
     ControllerHarness h;
     QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
@@ -158,7 +160,8 @@ void TestKarCtrlConnection::firmwareCheck()
 void TestKarCtrlConnection::notKaraokeShowsInformation()
 {
     DevSimProcess sim;
-    QVERIFY(sim.start(QStringLiteral("127.0.0.66"), m_catalogue, m_dir.filePath("66.log"),
+    sim.setLogPath(m_dir.filePath("66.log"));
+    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.66"), m_catalogue,
                       {QStringLiteral("--not-karaoke")}));
     ControllerHarness h;
     QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.66")));
@@ -177,7 +180,8 @@ void TestKarCtrlConnection::downloadErrorRestartsLater()
     // Another catalogue, so that it is downloaded; the device sends more
     // bytes than it announced, once.
     DevSimProcess sim;
-    QVERIFY(sim.start(QStringLiteral("127.0.0.67"), m_otherCatalogue, m_dir.filePath("67.log"),
+    sim.setLogPath(m_dir.filePath("67.log"));
+    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.67"), m_otherCatalogue,
                       {QStringLiteral("--overrun"), QStringLiteral("100")}));
     ControllerHarness h;
     QCOMPARE(h.ctrl().restartDelay(), 5000);
@@ -207,12 +211,13 @@ void TestKarCtrlConnection::downloadErrorRestartsLater()
 void TestKarCtrlConnection::droppedConnectionComesBackByItself()
 {
     DevSimProcess sim;
-    QVERIFY(sim.start(QStringLiteral("127.0.0.68"), m_catalogue, m_dir.filePath("68.log")));
+    sim.setLogPath(m_dir.filePath("68.log"));
+    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.68"), m_catalogue));
     ControllerHarness h;
     QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.68")));
     QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
     QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
-    sim.command("drop");
+    sim.control("drop");
     QTRY_VERIFY_WITH_TIMEOUT(state.count() > 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarCtrl::ok, 20000);
     QVERIFY(states(state).contains(KarCtrl::error));
@@ -223,7 +228,8 @@ void TestKarCtrlConnection::restartRightAfterIndexBuild()
 {
     // A catalogue of its own, so that the index is built on connecting.
     DevSimProcess sim;
-    QVERIFY(sim.start(QStringLiteral("127.0.0.69"), m_thirdCatalogue, m_dir.filePath("69.log")));
+    sim.setLogPath(m_dir.filePath("69.log"));
+    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.69"), m_thirdCatalogue));
     ControllerHarness h;
     QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
     MediaDB* media = h.ctrl().songModel()->mediaDB();

@@ -74,10 +74,11 @@ void TestKarCtrlPlayback::initTestCase()
     QVERIFY(ControllerHarness::setUpProcess());
     QVERIFY(m_dir.isValid());
     const QString catalogue = m_dir.filePath(QStringLiteral("catalogue"));
-    QVERIFY(generateCatalogue(catalogue, 300, 1));
+    QVERIFY(generateCatalogue(QStringLiteral(VYN_DEVSIM_PATH), catalogue, 300, 1));
     // Player reports only when something changes, so that nothing but the
     // controller itself keeps its song record fresh.
-    QVERIFY(m_sim.start(Address, catalogue, m_dir.filePath(QStringLiteral("device.log")),
+    m_sim.setLogPath(m_dir.filePath(QStringLiteral("device.log")));
+    QVERIFY(m_sim.start(QStringLiteral(VYN_DEVSIM_PATH), Address, catalogue,
                         {QStringLiteral("--state-interval"), QStringLiteral("600000")}));
     m_harness = std::make_unique<ControllerHarness>();
     QVERIFY(m_harness->startAndWaitReady(Address));
@@ -289,7 +290,7 @@ void TestKarCtrlPlayback::reconnectWhilePausedKeepsSongRecordValid()
         // Before any new player report: the record must be the new one.
         checkedAtOk = ctrl().currentSong() == media->getSongByNumber(song(16));
     });
-    m_sim.command("drop");
+    m_sim.control("drop");
     QTRY_VERIFY_WITH_TIMEOUT(ctrl().state() != KarCtrl::ok, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarCtrl::ok, 20000);
     QVERIFY(checkedAtOk);
