@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QTest>
 
-const QString ProgramHarness::DeviceAddress = QStringLiteral("127.0.0.150");
 const QString ProgramHarness::ReadyTitle = QStringLiteral("VYN Manager v.3.0.73");
 
 namespace {
@@ -57,7 +56,7 @@ bool ProgramHarness::newDataFolder()
     // English texts, and never any address but the simulated device's.
     QSettings ini(dataFolder() + QStringLiteral("/ip.ini"), QSettings::IniFormat);
     ini.setValue(QStringLiteral("main/language"), 31);
-    ini.setValue(QStringLiteral("net/ip"), DeviceAddress);
+    ini.setValue(QStringLiteral("net/ip"), m_deviceAddress);
     ini.sync();
     return ini.status() == QSettings::NoError;
 }
@@ -109,7 +108,7 @@ bool ProgramHarness::startDevice(const QStringList& args)
     m_device = std::make_unique<QProcess>();
     m_device->setProcessChannelMode(QProcess::MergedChannels);
     m_device->start(QStringLiteral(VYN_DEVSIM_PATH),
-                    QStringList{QStringLiteral("--bind"), DeviceAddress, QStringLiteral("--data"),
+                    QStringList{QStringLiteral("--bind"), m_deviceAddress, QStringLiteral("--data"),
                                 m_catalogue, QStringLiteral("--log"),
                                 m_tmp->filePath(QStringLiteral("device.log"))}
                         + args);

@@ -20,9 +20,12 @@
 class ProgramHarness
 {
 public:
-    static const QString DeviceAddress;
     // The plain window title, shown when the program is ready.
     static const QString ReadyTitle;
+
+    // The device serves on its own loopback address, one per test program,
+    // so that test programs can run side by side.
+    explicit ProgramHarness(const QString& deviceAddress) : m_deviceAddress(deviceAddress) {}
 
     // Starts the X server and generates one catalogue of the given size for
     // every device; on failure the reason says whether to skip or fail.
@@ -60,6 +63,7 @@ public:
 private:
     QProcessEnvironment environment();
 
+    const QString m_deviceAddress;
     std::unique_ptr<XServer> m_x;
     QTemporaryDir m_work;
     QString m_catalogue;

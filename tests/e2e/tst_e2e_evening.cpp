@@ -29,7 +29,7 @@ private:
     bool chooseFirstFound(const QString& text);
     bool waitForTitle(const QString& title, int timeoutMs);
 
-    ProgramHarness m_run;
+    ProgramHarness m_run{QStringLiteral("127.0.0.151")};
 };
 
 void TestE2EEvening::initTestCase()

@@ -95,7 +95,7 @@ private:
     bool runUntilCacheAppears();
     bool prepareData(Prepare what);
 
-    ProgramHarness m_run;
+    ProgramHarness m_run{QStringLiteral("127.0.0.150")};
     bool m_cacheWasWhole = false;
 };
 
