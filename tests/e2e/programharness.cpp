@@ -140,6 +140,25 @@ void ProgramHarness::sendToDevice(const QByteArray& controlLine)
 
 void ProgramHarness::startProgram()
 {
+    // Now and then, on a loaded machine, the program's first connection to
+    // the X server is refused and it ends at once; that start is repeated.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        launchProgram();
+        const bool settled = QTest::qWaitFor(
+            [this] {
+                return !m_watch->mainWindow().isEmpty()
+                       || m_program->state() == QProcess::NotRunning;
+            },
+            30000);
+        if (!settled || m_program->state() == QProcess::Running
+            || !programLog().contains("could not connect to display"))
+            return;
+        qWarning("the program could not connect to the X server; starting it again");
+    }
+}
+
+void ProgramHarness::launchProgram()
+{
     m_program = std::make_unique<QProcess>();
     m_program->setProcessEnvironment(environment());
     m_program->setProcessChannelMode(QProcess::SeparateChannels);

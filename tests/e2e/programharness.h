@@ -43,6 +43,7 @@ public:
     int deviceLines(const QByteArray& word) const;
     void sendToDevice(const QByteArray& controlLine);
 
+    // Starts the program and waits until its window is up (or it ended).
     void startProgram();
     // Ends the program with a kill, as a crash or a power cut would.
     void stopProgram();
@@ -62,6 +63,7 @@ public:
 
 private:
     QProcessEnvironment environment();
+    void launchProgram();
 
     const QString m_deviceAddress;
     std::unique_ptr<XServer> m_x;

@@ -59,6 +59,14 @@ bool writeFile(const QString& path, const QByteArray& bytes)
            && file.write(bytes) == bytes.size();
 }
 
+// The cache writes its own length last: a whole cache holds its size.
+bool cacheIsWhole(const QByteArray& cache)
+{
+    return cache.size() >= CacheLengthOffset + 8
+           && qFromLittleEndian<quint64>(cache.constData() + CacheLengthOffset)
+                  == quint64(cache.size());
+}
+
 // Deterministic bytes that are neither SQLite nor a cache.
 QByteArray garbage(int size)
 {
@@ -132,14 +140,15 @@ bool TestE2EFaults::playFromSearch()
 bool TestE2EFaults::runToReady()
 {
     m_run.startProgram();
-    // The window opens with the plain title too; ready is the plain title
-    // again after a state of the connection.
+    // The window opens with the plain title too: ready is the plain title
+    // once the index is built and its cache saved whole.
+    const QString cache = m_run.dataFolder() + QStringLiteral("/search.index");
     const bool ready = QTest::qWaitFor(
-        [this] {
-            return m_run.watch()->titles().size() >= 2
+        [&] {
+            return m_run.programLog().contains("mediadb ready") && cacheIsWhole(readFile(cache))
                    && m_run.watch()->title() == ProgramHarness::ReadyTitle;
         },
-        30000);
+        60000);
     m_run.stopProgram();
     return ready;
 }
@@ -163,9 +172,7 @@ bool TestE2EFaults::runUntilCacheAppears()
     program->waitForFinished(5000);
     m_run.stopProgram();
     const QByteArray left = readFile(cache);
-    m_cacheWasWhole = left.size() >= CacheLengthOffset + 8
-                      && qFromLittleEndian<quint64>(left.constData() + CacheLengthOffset)
-                             == quint64(left.size());
+    m_cacheWasWhole = cacheIsWhole(left);
     qInfo("the kill left %lld bytes of cache, %s", qint64(left.size()),
           m_cacheWasWhole ? "whole" : "not whole");
     return true;
@@ -200,34 +207,35 @@ void TestE2EFaults::faults_data()
     QTest::addColumn<Prepare>("prepare");
     QTest::addColumn<Stimulus>("stimulus");
     // Patterns that the main window's title must match in this order; the
-    // last one is where the program settles.
+    // last one is where the program settles.  The window opens with the
+    // plain title, so a first "ready" can be that one.
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<int>("boxes");
+    // A line the program logs on the way ("mediadb ready": the search index
+    // was built, not loaded from the cache).
     QTest::addColumn<QString>("logged");
     // Catalogue downloads the device serves during the watched run.
     QTest::addColumn<int>("downloads");
     // How long the settled title must hold: no restart comes in that time.
     QTest::addColumn<int>("holdMs");
 
-    const QString downloading = Title + QStringLiteral(" Database downloading \\(\\d+%\\)");
-    const QString indexing = Title + QStringLiteral(" Database indexing \\(\\d+%\\)");
 
     QTest::newRow("fresh start")
-        << QStringList() << Fresh << Nothing << QStringList{downloading, indexing, Ready} << 0
+        << QStringList() << Fresh << Nothing << QStringList{Ready} << 0
         << QStringLiteral("mediadb ready") << 1 << 0;
     // The device drops the connection a third into the catalogue: a warning,
     // a restart 5 s later and a second, whole download.
     QTest::newRow("drop during download")
         << QStringList{QStringLiteral("--drop-after-bytes"), QStringLiteral("800000")} << Fresh
         << Nothing
-        << QStringList{downloading, titleIn(QStringLiteral("Error")), downloading, indexing, Ready}
-        << 1 << QString() << 2 << 0;
+        << QStringList{titleIn(QStringLiteral("Error")), Ready}
+        << 1 << QStringLiteral("mediadb ready") << 2 << 0;
     // Silence online: the 20 s watchdog ends the connection, the client
     // reconnects by itself once the device answers again; no message.
     QTest::newRow("silent while online")
         << QStringList{QStringLiteral("--silent-after"), QStringLiteral("1")} << Fresh
-        << ResumeAfterError << QStringList{indexing, Ready, titleIn(QStringLiteral("Error")), Ready} << 0
-        << QString() << 1 << 0;
+        << ResumeAfterError << QStringList{Ready, titleIn(QStringLiteral("Error")), Ready} << 0
+        << QStringLiteral("mediadb ready") << 1 << 0;
     QTest::newRow("old firmware 3.2.5")
         << QStringList{QStringLiteral("--firmware"), QStringLiteral("3.2.5")} << Fresh << Nothing
         << QStringList{titleIn(QStringLiteral("Error"))} << 1
@@ -241,15 +249,15 @@ void TestE2EFaults::faults_data()
     // The device refuses to play: information only, the state stays ready.
     QTest::newRow("not in karaoke mode")
         << QStringList{QStringLiteral("--not-karaoke")} << Fresh << PlayFromSearch
-        << QStringList{indexing, Ready} << 1 << QString() << 1 << 3000;
+        << QStringList{Ready} << 1 << QStringLiteral("mediadb ready") << 1 << 3000;
     QTest::newRow("index cache overwritten")
-        << QStringList() << IndexGarbage << Nothing << QStringList{indexing, Ready} << 0
+        << QStringList() << IndexGarbage << Nothing << QStringList{Ready} << 0
         << QStringLiteral("mediadb ready") << 0 << 0;
     QTest::newRow("index cache cut short")
-        << QStringList() << IndexTruncated << Nothing << QStringList{indexing, Ready} << 0
+        << QStringList() << IndexTruncated << Nothing << QStringList{Ready} << 0
         << QStringLiteral("mediadb ready") << 0 << 0;
     QTest::newRow("killed while saving the cache")
-        << QStringList() << KilledWhileSaving << Nothing << QStringList{indexing, Ready} << 0
+        << QStringList() << KilledWhileSaving << Nothing << QStringList{Ready} << 0
         << QStringLiteral("mediadb ready") << 0 << 0;
     // The catalogue file is damaged on disk while its checksum file still
     // matches the device: no download, the open fails, no restart.
@@ -273,7 +281,7 @@ void TestE2EFaults::faults()
     QVERIFY(m_run.startDevice(deviceArgs));
     QVERIFY(prepareData(prepare));
     if (prepare == KilledWhileSaving && m_cacheWasWhole)
-        titles.removeFirst(); // the kill came late: the cache is whole and used
+        logged.clear(); // the kill came late: the cache is whole and used
     const int downloadsBefore = m_run.deviceLines("dbsync");
 
     m_run.startProgram();
@@ -291,18 +299,22 @@ void TestE2EFaults::faults()
             from = at;
             ++matched;
         }
-        if (!stimulated && stimulus == ResumeAfterError && matched >= 3) {
+        if (!stimulated && stimulus == ResumeAfterError && matched >= 2) {
             m_run.sendToDevice("resume");
             stimulated = true;
         }
-        if (!stimulated && stimulus == PlayFromSearch && matched == titles.size()) {
+        // An index build ends with its own log line; the program is settled
+        // once that line is there too.
+        const bool there = matched == titles.size()
+                           && (logged.isEmpty() || m_run.programLog().contains(logged.toUtf8()))
+                           && QRegularExpression(QRegularExpression::anchoredPattern(titles.last()))
+                                  .match(watch->title())
+                                  .hasMatch();
+        if (there && !stimulated && stimulus == PlayFromSearch) {
             stimulated = true;
             played = playFromSearch();
         }
-        return matched == titles.size()
-               && QRegularExpression(QRegularExpression::anchoredPattern(titles.last()))
-                      .match(watch->title())
-                      .hasMatch();
+        return there;
     };
     const bool settled = QTest::qWaitFor(progress, 60000);
     QVERIFY2(settled, qPrintable(QStringLiteral("titles seen: %1\nprogram %2, its log:\n%3")
