@@ -1,6 +1,7 @@
 #include "cataloguefixture.h"
 #include "mediadb.h"
 #include "reservelistmodel.h"
+#include "signallog.h"
 #include "songmodelitem.h"
 
 #include <QAbstractItemModelTester>
@@ -42,31 +43,16 @@ QVector<int> rowNumbers(const ReserveListModel &model)
     return numbers;
 }
 
-class SignalLog : public QObject
+// The model signals and the total duration, in the order they came.
+class ReserveSignalLog : public SignalLog
 {
 public:
-    explicit SignalLog(ReserveListModel *model)
+    explicit ReserveSignalLog(ReserveListModel *model)
+        : SignalLog(model)
     {
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { words << "reset"; });
-        connect(model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex &, int first, int last) {
-                    words << QStringLiteral("insert %1-%2").arg(first).arg(last);
-                });
-        connect(model, &QAbstractItemModel::rowsRemoved, this,
-                [this](const QModelIndex &, int first, int last) {
-                    words << QStringLiteral("remove %1-%2").arg(first).arg(last);
-                });
-        connect(model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex &from, const QModelIndex &to, const QVector<int> &roles) {
-                    words << QStringLiteral("change %1-%2%3")
-                                 .arg(from.row())
-                                 .arg(to.row())
-                                 .arg(roles.isEmpty() ? QString() : QStringLiteral(" roles"));
-                });
         connect(model, &ReserveListModel::totalDurationChanged, this,
                 [this](int total) { words << QStringLiteral("total %1").arg(total); });
     }
-    QStringList words;
 };
 
 } // namespace
@@ -136,7 +122,7 @@ void TestReserveListModel::modifyIdenticalEmitsNothing()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.append(entry(10, 2));
     SongModelItem *before = model.getItem(0, QStringLiteral("opts")).value<SongModelItem *>();
-    SignalLog log(&model);
+    ReserveSignalLog log(&model);
     QVERIFY(model.modify(0, entry(10, 2)));
     QCOMPARE(log.words, QStringList());
     QCOMPARE(model.getItem(0, QStringLiteral("opts")).value<SongModelItem *>(), before);
@@ -148,7 +134,7 @@ void TestReserveListModel::modifyReplacesTheItem()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.append(entry(10));
     model.append(entry(20));
-    SignalLog log(&model);
+    ReserveSignalLog log(&model);
 
     QVERIFY(model.modify(1, entry(20, -3)));
     QCOMPARE(log.words, (QStringList{"change 1-1", "total 380"}));
@@ -166,7 +152,7 @@ void TestReserveListModel::clearEmptyStillAnnounces()
 {
     ReserveListModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    SignalLog log(&model);
+    ReserveSignalLog log(&model);
     model.clear();
     QCOMPARE(log.words, (QStringList{"reset", "total 0"}));
 
@@ -193,7 +179,7 @@ void TestReserveListModel::outsideRowsRefuse()
     ReserveListModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.append(entry(10));
-    SignalLog log(&model);
+    ReserveSignalLog log(&model);
     QVERIFY(!model.modify(1, entry(20)));
     QVERIFY(!model.modify(-1, entry(20)));
     QVERIFY(!model.removeRows(1, 1));
@@ -241,7 +227,7 @@ void TestReserveListModel::appliedAsTheController()
     ReserveListModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     applyReserveList(model, before);
-    SignalLog log(&model);
+    ReserveSignalLog log(&model);
     applyReserveList(model, after);
     QCOMPARE(log.words, expected);
     QCOMPARE(model.totalDuration(), total);

@@ -1,6 +1,7 @@
 #include "cataloguefixture.h"
 #include "mediadb.h"
 #include "songmodel.h"
+#include "signallog.h"
 #include "songmodelitem.h"
 #include "testtranslator.h"
 
@@ -67,31 +68,6 @@ bool runUntil(const std::function<bool()> &done)
     return done();
 }
 
-// Model signals in the order they came, as short words.
-class SignalLog : public QObject
-{
-public:
-    explicit SignalLog(QAbstractItemModel *model)
-    {
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { words << "reset"; });
-        connect(model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex &, int first, int last) {
-                    words << QStringLiteral("insert %1-%2").arg(first).arg(last);
-                });
-        connect(model, &QAbstractItemModel::rowsRemoved, this,
-                [this](const QModelIndex &, int first, int last) {
-                    words << QStringLiteral("remove %1-%2").arg(first).arg(last);
-                });
-        connect(model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex &from, const QModelIndex &to, const QVector<int> &roles) {
-                    words << QStringLiteral("change %1-%2%3")
-                                 .arg(from.row())
-                                 .arg(to.row())
-                                 .arg(roles.isEmpty() ? QString() : QStringLiteral(" roles"));
-                });
-    }
-    QStringList words;
-};
 
 // A model that can make indexes outside its rows, as a careless view might.
 class ProbeModel : public SongModel
