@@ -216,6 +216,8 @@ int main(int argc, char* argv[])
         QMessageBox* box = errorBox.get();
         QObject::connect(karctrl.get(), &KarCtrl::errorOccurred, box,
                          [box](const QString& message, QMessageBox::Icon icon) {
+                             // The log keeps what the user was told, for support.
+                             qDebug().noquote() << "message box:" << message;
                              box->setIcon(icon);
                              box->setText(message);
                              box->show();

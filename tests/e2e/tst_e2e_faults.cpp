@@ -211,6 +211,8 @@ void TestE2EFaults::faults_data()
     // plain title, so a first "ready" can be that one.
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<int>("boxes");
+    // A piece of the text the message box showed, as the program logs it.
+    QTest::addColumn<QString>("shown");
     // A line the program logs on the way ("mediadb ready": the search index
     // was built, not loaded from the cache).
     QTest::addColumn<QString>("logged");
@@ -221,7 +223,7 @@ void TestE2EFaults::faults_data()
 
 
     QTest::newRow("fresh start")
-        << QStringList() << Fresh << Nothing << QStringList{Ready} << 0
+        << QStringList() << Fresh << Nothing << QStringList{Ready} << 0 << QString()
         << QStringLiteral("mediadb ready") << 1 << 0;
     // The device drops the connection a third into the catalogue: a warning,
     // a restart 5 s later and a second, whole download.
@@ -229,41 +231,41 @@ void TestE2EFaults::faults_data()
         << QStringList{QStringLiteral("--drop-after-bytes"), QStringLiteral("800000")} << Fresh
         << Nothing
         << QStringList{titleIn(QStringLiteral("Error")), Ready}
-        << 1 << QStringLiteral("mediadb ready") << 2 << 0;
+        << 1 << QStringLiteral("Failed to download database\n\nThere will be an automatic attempt to reconnect.\n\nShould the error persist, please contact technical support.\n\nError code: -105.") << QStringLiteral("mediadb ready") << 2 << 0;
     // Silence online: the 20 s watchdog ends the connection, the client
     // reconnects by itself once the device answers again; no message.
     QTest::newRow("silent while online")
         << QStringList{QStringLiteral("--silent-after"), QStringLiteral("1")} << Fresh
-        << ResumeAfterError << QStringList{Ready, titleIn(QStringLiteral("Error")), Ready} << 0
+        << ResumeAfterError << QStringList{Ready, titleIn(QStringLiteral("Error")), Ready} << 0 << QString()
         << QStringLiteral("mediadb ready") << 1 << 0;
     QTest::newRow("old firmware 3.2.5")
         << QStringList{QStringLiteral("--firmware"), QStringLiteral("3.2.5")} << Fresh << Nothing
-        << QStringList{titleIn(QStringLiteral("Error"))} << 1
+        << QStringList{titleIn(QStringLiteral("Error"))} << 1 << QStringLiteral("obsolete firmware version 3.02.005.\nIn order to connect to that device please consider firmware upgrade to version 3.03.031 or higher (116).")
         << QStringLiteral("device firmware is of too old version: 302005") << 0 << 6500;
     QTest::newRow("protocol version 4.0")
         << QStringList{QStringLiteral("--protocol-version"), QStringLiteral("0x00040000")} << Fresh
-        << Nothing << QStringList{titleIn(QStringLiteral("Error"))} << 1 << QString() << 0 << 6500;
+        << Nothing << QStringList{titleIn(QStringLiteral("Error"))} << 1 << QStringLiteral("obsolete firmware version (2.xx)") << QString() << 0 << 6500;
     QTest::newRow("protocol version 3.0")
         << QStringList{QStringLiteral("--protocol-version"), QStringLiteral("0x00030000")} << Fresh
-        << Nothing << QStringList{titleIn(QStringLiteral("Error"))} << 1 << QString() << 0 << 6500;
+        << Nothing << QStringList{titleIn(QStringLiteral("Error"))} << 1 << QStringLiteral("obsolete firmware version (2.xx)") << QString() << 0 << 6500;
     // The device refuses to play: information only, the state stays ready.
     QTest::newRow("not in karaoke mode")
         << QStringList{QStringLiteral("--not-karaoke")} << Fresh << PlayFromSearch
-        << QStringList{Ready} << 1 << QStringLiteral("mediadb ready") << 1 << 3000;
+        << QStringList{Ready} << 1 << QStringLiteral("Please switch device to the Karaoke mode") << QStringLiteral("mediadb ready") << 1 << 3000;
     QTest::newRow("index cache overwritten")
-        << QStringList() << IndexGarbage << Nothing << QStringList{Ready} << 0
+        << QStringList() << IndexGarbage << Nothing << QStringList{Ready} << 0 << QString()
         << QStringLiteral("mediadb ready") << 0 << 0;
     QTest::newRow("index cache cut short")
-        << QStringList() << IndexTruncated << Nothing << QStringList{Ready} << 0
+        << QStringList() << IndexTruncated << Nothing << QStringList{Ready} << 0 << QString()
         << QStringLiteral("mediadb ready") << 0 << 0;
     QTest::newRow("killed while saving the cache")
-        << QStringList() << KilledWhileSaving << Nothing << QStringList{Ready} << 0
+        << QStringList() << KilledWhileSaving << Nothing << QStringList{Ready} << 0 << QString()
         << QStringLiteral("mediadb ready") << 0 << 0;
     // The catalogue file is damaged on disk while its checksum file still
     // matches the device: no download, the open fails, no restart.
     QTest::newRow("catalogue not a database")
         << QStringList() << CatalogueGarbage << Nothing
-        << QStringList{titleIn(QStringLiteral("Error"))} << 1
+        << QStringList{titleIn(QStringLiteral("Error"))} << 1 << QStringLiteral("There was an error during attempt to open database.\n\nPlease restart application.\n\nShould the error persist, please contact technical support.\n\nError code: 112.")
         << QStringLiteral("Failed to open database file") << 0 << 6500;
 }
 
@@ -274,6 +276,7 @@ void TestE2EFaults::faults()
     QFETCH(Stimulus, stimulus);
     QFETCH(QStringList, titles);
     QFETCH(int, boxes);
+    QFETCH(QString, shown);
     QFETCH(QString, logged);
     QFETCH(int, downloads);
     QFETCH(int, holdMs);
@@ -347,6 +350,8 @@ void TestE2EFaults::faults()
     QCOMPARE(m_run.deviceLines("dbsync") - downloadsBefore, downloads);
     if (!logged.isEmpty())
         QVERIFY2(m_run.programLog().contains(logged.toUtf8()), m_run.programLog().constData());
+    if (!shown.isEmpty())
+        QVERIFY2(m_run.programLog().contains(shown.toUtf8()), m_run.programLog().right(6000).constData());
 
     // Whatever happened, closing the window ends the program normally.
     const int exitCode = m_run.closeProgram();
