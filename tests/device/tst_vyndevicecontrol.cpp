@@ -2,6 +2,7 @@
 // arguments, the error kinds, and the handshake as the adapter sees it.
 
 #include "datafolder.h"
+#include "cataloguesongs.h"
 #include "devsimprocess.h"
 #include "vyndevicecontrol.h"
 
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -29,25 +29,6 @@ bool waitForEmission(QSignalSpy &spy, Predicate matches, int timeoutMs = 10000)
 {
     return QTest::qWaitFor(
         [&] { return std::any_of(spy.constBegin(), spy.constEnd(), matches); }, timeoutMs);
-}
-
-std::vector<int> firstSongs(const QString &catalogue, int count)
-{
-    std::vector<int> songs;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT num FROM media_info ORDER BY num LIMIT ?;", -1, &stmt,
-                               nullptr) == SQLITE_OK) {
-            sqlite3_bind_int(stmt, 1, count);
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                songs.push_back(sqlite3_column_int(stmt, 0));
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return songs;
 }
 
 int countInFile(const QString &path, const QByteArray &needle)

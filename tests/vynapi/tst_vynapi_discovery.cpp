@@ -58,12 +58,6 @@ int listFakeInterfaces(uv_interface_address_t **addresses, int *count)
 
 void releaseFakeInterfaces(uv_interface_address_t *, int) {}
 
-bool settled()
-{
-    const int s = vyn_state();
-    return s == VYN_STATE_ONLINE || s == VYN_STATE_ERROR;
-}
-
 } // namespace
 
 class TestVynapiDiscovery : public QObject
@@ -102,12 +96,7 @@ void TestVynapiDiscovery::init()
 {
     files.reset(new ClientFiles);
     device.reset(new FakeDevice);
-    device->setCatalogue("DB", 1);
-    device->setAlternatives("ALT", 2);
-    ClientFiles::write(files->db(), "DB");
-    ClientFiles::write(files->dbCrc(), "1");
-    ClientFiles::write(files->alt(), "ALT");
-    ClientFiles::write(files->altCrc(), "2");
+    makeFilesCurrent(*files, *device);
     vyn__set_ports(device->udpPort(), device->tcpPort());
     vyn__set_intervals(50, 0);
     QCOMPARE(files->init(), 0);

@@ -18,12 +18,6 @@ QByteArray decimal(quint32 crc)
     return QByteArray::number(qint32(crc));
 }
 
-bool settled()
-{
-    const int s = vyn_state();
-    return s == VYN_STATE_ONLINE || s == VYN_STATE_ERROR;
-}
-
 } // namespace
 
 class TestVynapiHandshake : public QObject

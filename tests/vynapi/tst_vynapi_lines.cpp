@@ -114,12 +114,7 @@ void TestVynapiLines::init()
 {
     files.reset(new ClientFiles);
     device.reset(new FakeDevice);
-    device->setCatalogue("DB", 1);
-    device->setAlternatives("ALT", 2);
-    ClientFiles::write(files->db(), "DB");
-    ClientFiles::write(files->dbCrc(), "1");
-    ClientFiles::write(files->alt(), "ALT");
-    ClientFiles::write(files->altCrc(), "2");
+    makeFilesCurrent(*files, *device);
     vyn__set_ports(device->udpPort(), device->tcpPort());
     QCOMPARE(files->init(), 0);
     QCOMPARE(vyn_connect("127.0.0.1"), 0);

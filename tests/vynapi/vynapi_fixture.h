@@ -249,6 +249,25 @@ inline bool pumpUntil(std::vector<EventPtr> &log, const std::function<bool()> &p
     }
 }
 
+// The device announces small files that the client already holds with
+// their checksums, so a connection goes online without downloading.
+inline void makeFilesCurrent(ClientFiles &files, FakeDevice &device)
+{
+    device.setCatalogue("DB", 1);
+    device.setAlternatives("ALT", 2);
+    ClientFiles::write(files.db(), "DB");
+    ClientFiles::write(files.dbCrc(), "1");
+    ClientFiles::write(files.alt(), "ALT");
+    ClientFiles::write(files.altCrc(), "2");
+}
+
+// The handshake has ended, one way or the other.
+inline bool settled()
+{
+    const int s = vyn_state();
+    return s == VYN_STATE_ONLINE || s == VYN_STATE_ERROR;
+}
+
 // Turns both loops for a while whatever happens.
 inline void pumpFor(std::vector<EventPtr> &log, int ms)
 {

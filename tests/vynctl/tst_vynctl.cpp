@@ -1,6 +1,7 @@
 // vynctl run as a program against the simulated device: what it prints and
 // how it exits.
 
+#include "cataloguesongs.h"
 #include "devsimprocess.h"
 
 #include <QJsonArray>
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
 
 #include <vector>
 
@@ -35,25 +35,6 @@ struct Run
         return QJsonDocument::fromJson(out.split('\n').value(line)).object();
     }
 };
-
-std::vector<int> firstSongs(const QString &catalogue, int count)
-{
-    std::vector<int> songs;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT num FROM media_info ORDER BY num LIMIT ?;", -1, &stmt,
-                               nullptr) == SQLITE_OK) {
-            sqlite3_bind_int(stmt, 1, count);
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                songs.push_back(sqlite3_column_int(stmt, 0));
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return songs;
-}
 
 QList<int> entryNumbers(const QJsonObject &reserveList)
 {
