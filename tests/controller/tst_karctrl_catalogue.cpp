@@ -200,17 +200,19 @@ void TestKarCtrlCatalogue::blackListSwitchFollowsDevice()
     QCOMPARE(state.last().at(0).toBool(), !initial);
     QCOMPARE(ctrl().blackListState(), !initial);
     QVERIFY(m_sim.waitForLine(QStringLiteral("blacklist-state"), from));
-    // Lines of the black list commands of init() may still come in between.
+    // Lines of the black list commands of init() may still reach the log
+    // after the mark, so look for the switch and what follows it.
     const QStringList lines = m_sim.receivedLinesFrom(from).filter(QStringLiteral("blacklist-"));
-    QCOMPARE(lines.mid(0, 2), (QStringList{QStringLiteral("blacklist-enable %1").arg(initial ? 0 : 1),
-                                            QStringLiteral("blacklist-state")}));
+    const int enable = lines.indexOf(QStringLiteral("blacklist-enable %1").arg(initial ? 0 : 1));
+    QVERIFY2(enable >= 0, qPrintable(lines.join(QLatin1Char('|'))));
+    QCOMPARE(lines.value(enable + 1), QStringLiteral("blacklist-state"));
 
     from = mark();
     ctrl().setBlackListState(initial);
     QTRY_COMPARE(ctrl().blackListState(), initial);
     QVERIFY(m_sim.waitForLine(QStringLiteral("blacklist-state"), from));
-    QCOMPARE(m_sim.receivedLinesFrom(from).filter(QStringLiteral("blacklist-")).value(0),
-             QStringLiteral("blacklist-enable %1").arg(initial ? 1 : 0));
+    QVERIFY(m_sim.receivedLinesFrom(from).contains(
+        QStringLiteral("blacklist-enable %1").arg(initial ? 1 : 0)));
 }
 
 void TestKarCtrlCatalogue::blackListSort_data()
