@@ -23,27 +23,36 @@ SingleApplication::SingleApplication(int& argc, char** argv, const QString& key)
     : QApplication(argc, argv)
 {
     m_sharedMemory.setKey(key);
-    {
-        // A copy that crashed leaves its segment behind with nobody attached.
-        // Attaching and detaching once removes such a segment (the last one
-        // to detach removes it) and leaves a live instance's segment alone.
-        QSharedMemory stale(key);
-        stale.attach();
+    // The system names a segment after the inode number of a key file in the
+    // temporary folder, so a segment left behind by a copy that crashed, or
+    // by another program whose key file had the same number, can stand in
+    // the way of create().  Removing it needs the key file, which the failed
+    // create() leaves in place: hence another round.
+    for (int round = 0; round < 3; ++round) {
+        removeAbandonedSegment(key);
+        if (m_sharedMemory.attach(QSharedMemory::ReadWrite)) {
+            m_running = true;
+            return;
+        }
+        if (m_sharedMemory.create(1, QSharedMemory::ReadWrite)) {
+            writeSegment(QByteArray(1, NoMessage));
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, &SingleApplication::checkForMessage);
+            timer->start(PollInterval);
+            return;
+        }
+        if (m_sharedMemory.error() != QSharedMemory::AlreadyExists)
+            break;
     }
-    if (m_sharedMemory.attach(QSharedMemory::ReadWrite)) {
-        m_running = true;
-        return;
-    }
-    m_running = false;
-    const QByteArray initial(1, NoMessage);
-    if (!m_sharedMemory.create(initial.size(), QSharedMemory::ReadWrite)) {
-        qDebug() << "Unable to create single instance.";
-        return;
-    }
-    writeSegment(initial);
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &SingleApplication::checkForMessage);
-    timer->start(PollInterval);
+    qDebug() << "Unable to create single instance.";
+}
+
+void SingleApplication::removeAbandonedSegment(const QString& key)
+{
+    // Attaching and detaching once removes a segment nobody is attached to
+    // (the last one to detach removes it) and leaves a live instance's alone.
+    QSharedMemory stale(key);
+    stale.attach();
 }
 
 bool SingleApplication::isRunning() const

@@ -42,6 +42,7 @@ public slots:
     void centerWindow();
 
 private:
+    static void removeAbandonedSegment(const QString& key);
     void writeSegment(const QByteArray& content);
 
     bool m_running = false;

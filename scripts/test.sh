@@ -2,7 +2,9 @@
 # Builds VYN Manager twice (warnings as errors; then with AddressSanitizer and
 # UndefinedBehaviorSanitizer under clang) in fresh build folders and runs the
 # whole test suite of each inside a private network namespace where only the
-# loopback interface exists, so no test can reach a real network.
+# loopback interface exists, so no test can reach a real network.  The suite
+# gets private System V IPC as well: shared memory segments left behind by
+# other programs (or by crashed ones) never meet the single-instance guard.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -25,9 +27,9 @@ run_suite() { # run_suite DIR
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 ctest --output-on-failure --timeout 600 -j $JOBS"
     if [ "$(id -u)" -eq 0 ]; then
-        unshare -n sh -c "$inner"
+        unshare -n -i sh -c "$inner"
     else
-        unshare -rn sh -c "$inner"
+        unshare -rn -i sh -c "$inner"
     fi
 }
 

@@ -11,6 +11,9 @@
 
 #include <cstring>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 namespace {
 
 const QString Key = QStringLiteral("the only vynmanager instance");
@@ -48,6 +51,7 @@ private slots:
     void secondProcessActivatesWindow();
     void activationCanBeSwitchedOff();
     void crashedInstanceDoesNotBlockNextStart();
+    void oldSegmentUnderReusedInodeDoesNotUnguardFirstStart();
     void centerWindowStoresGeometry();
     void isMaximizedComparesWithAvailableArea();
 
@@ -141,6 +145,45 @@ void TestSingleApplication::crashedInstanceDoesNotBlockNextStart()
     QCOMPARE(next.exitCode(), 2);
     QSharedMemory gone(key);
     QVERIFY(!gone.attach(QSharedMemory::ReadOnly));
+}
+
+void TestSingleApplication::oldSegmentUnderReusedInodeDoesNotUnguardFirstStart()
+{
+    // A segment left behind under the name the next key file will get: a
+    // key file made and deleted again frees its inode number for the next.
+    const QString peerPath = QCoreApplication::applicationDirPath() + QStringLiteral("/singleapp_peer");
+    const QString key = QStringLiteral("a key met by an old segment");
+    QSharedMemory probe(key);
+    const QString keyFile = probe.nativeKey();
+    // The lock's own key file comes first, so that it takes no freed inode.
+    QVERIFY(!probe.attach());
+    QFile file(keyFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const key_t oldName = ftok(QFile::encodeName(keyFile).constData(), 'Q');
+    const int oldSegment = shmget(oldName, 1, IPC_CREAT | IPC_EXCL | 0600);
+    QVERIFY(oldSegment != -1);
+    QVERIFY(QFile::remove(keyFile));
+
+    QProcess first;
+    first.start(peerPath, {key, QStringLiteral("hold")});
+    QVERIFY(QTest::qWaitFor([&] { return first.canReadLine() || first.state() == QProcess::NotRunning; }, 10000));
+    const bool sameName = ftok(QFile::encodeName(keyFile).constData(), 'Q') == oldName;
+    QProcess second;
+    second.start(peerPath, {key});
+    QVERIFY(second.waitForFinished(10000));
+    first.closeWriteChannel();
+    QVERIFY(first.waitForFinished(10000));
+    shmid_ds info;
+    const bool oldSegmentLeft = shmctl(oldSegment, IPC_STAT, &info) == 0;
+    if (oldSegmentLeft)
+        shmctl(oldSegment, IPC_RMID, nullptr);
+    if (!sameName)
+        QSKIP("the file system gave the new key file another inode");
+
+    QCOMPARE(first.readLine(), QByteArray("first\n"));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(!oldSegmentLeft);
 }
 
 void TestSingleApplication::centerWindowStoresGeometry()

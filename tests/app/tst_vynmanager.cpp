@@ -213,6 +213,7 @@ void TestVynManager::logFileOnlyWithDebugArgument()
     QVERIFY(lines.value(1).contains(" dpi:  "));
 
     // Without the argument the file is left alone.
+    QVERIFY2(first->state() == QProcess::Running, first->peek(1 << 20).constData());
     std::unique_ptr<QProcess> quiet = startProgram(QStringLiteral(VYN_MANAGER_PATH));
     QVERIFY2(quiet->waitForFinished(20000), quiet->peek(1 << 20).constData());
     QCOMPARE(quiet->exitCode(), 0);
