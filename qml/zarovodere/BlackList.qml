@@ -168,6 +168,7 @@ Rectangle {
 
             delegate: Item {
                 id: row
+                objectName: "blackRow"
 
                 readonly property bool selected: ListView.isCurrentItem && blackList.selected
 

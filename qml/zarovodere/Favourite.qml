@@ -243,6 +243,7 @@ Rectangle {
             maximumFlickVelocity: 700
 
             delegate: Rectangle {
+                objectName: "userRow"
                 width: userList.width
                 height: 24
                 color: ListView.isCurrentItem && favouriteSection.selected
@@ -344,6 +345,7 @@ Rectangle {
 
                 delegate: Item {
                     id: songRow
+                    objectName: "favouriteRow"
 
                     readonly property bool selected: ListView.isCurrentItem && favouriteSection.selected
                     // What a drop target reads from a dragged row: the song

@@ -30,6 +30,7 @@ Rectangle {
 
     ButtonImage {
         id: minus
+        objectName: "minusButton"
         anchors.left: parent.left
         anchors.leftMargin: Helpers.scalePixels(scalingFactor, 4)
         anchors.verticalCenter: parent.verticalCenter
@@ -56,6 +57,7 @@ Rectangle {
 
     ButtonImage {
         id: plus
+        objectName: "plusButton"
         anchors.right: parent.right
         anchors.rightMargin: Helpers.scalePixels(scalingFactor, 4)
         anchors.verticalCenter: parent.verticalCenter

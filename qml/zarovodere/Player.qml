@@ -139,6 +139,7 @@ Item {
         }
 
         ButtonImage {
+            objectName: "stopButton"
             anchors.verticalCenter: parent.verticalCenter
             source: "images/stop" + player.themeSuffix
             hintText: qsTr("Stop")
@@ -147,6 +148,7 @@ Item {
 
         ButtonImage {
             id: playButton
+            objectName: "playButton"
             anchors.verticalCenter: parent.verticalCenter
             source: (player.playImage ? "images/play" : "images/pause") + player.themeSuffix
             hintText: player.playHint
@@ -154,6 +156,7 @@ Item {
         }
 
         ButtonImage {
+            objectName: "nextButton"
             anchors.verticalCenter: parent.verticalCenter
             source: "images/next" + player.themeSuffix
             hintText: qsTr("Play next")

@@ -127,6 +127,7 @@ Rectangle {
 
         ListView {
             id: reservList
+            objectName: "reservList"
 
             property bool sectionSelected: reserv.selected
             property alias highlightIndex: reserv.highlightIndex

@@ -6,6 +6,7 @@ import "comments.js" as Comments
 // the queued song on the device, and buttons to move or remove it.
 Item {
     id: row
+    objectName: "reservRow"
 
     readonly property var item: model.opts
     readonly property var view: ListView.view

@@ -61,6 +61,7 @@ Rectangle {
 
         TopSongs {
             id: topsongs
+            objectName: "topsongs"
             width: parent.width
             height: rpanel.height / 3
             onSectionVisibleChanged: rpanel.rebuildLayout("topsongs")
@@ -69,6 +70,7 @@ Rectangle {
 
         Favourite {
             id: favourite
+            objectName: "favourite"
             y: topsongs.y + topsongs.height
             width: parent.width
             height: rpanel.height / 3

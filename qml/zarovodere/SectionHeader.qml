@@ -17,6 +17,7 @@ Rectangle {
 
     ButtonImage {
         id: titleButton
+        objectName: "headerButton"
         x: 10
         anchors.verticalCenter: parent.verticalCenter
         source: header.sectionVisible ? "images/collapse" : "images/expand"

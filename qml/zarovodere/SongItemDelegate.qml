@@ -7,6 +7,7 @@ import "comments.js" as Comments
 // chosen before it is played or queued.
 Item {
     id: row
+    objectName: "songRow"
 
     readonly property var item: model.opts
     readonly property bool isCurrent: ListView.isCurrentItem

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -49,6 +50,7 @@ bool ProgramHarness::setUp(int songs, QString* reason, bool* skip)
 
 bool ProgramHarness::newDataFolder()
 {
+    m_sceneProbe = false;
     m_home = std::make_unique<QTemporaryDir>();
     m_tmp = std::make_unique<QTemporaryDir>();
     if (!m_home->isValid() || !m_tmp->isValid() || !QDir().mkpath(dataFolder()))
@@ -100,6 +102,10 @@ QProcessEnvironment ProgramHarness::environment()
     // part of the program, and the bus library's own allocations would
     // count as leaks in sanitizer builds.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    if (m_sceneProbe) {
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VYN_SCENE_PROBE_PATH));
+        env.insert(QStringLiteral("VYN_SCENE_PROBE"), m_tmp->filePath(QStringLiteral("probe")));
+    }
     return env;
 }
 
@@ -120,14 +126,25 @@ bool ProgramHarness::startDevice(const QStringList& args)
         20000);
 }
 
-int ProgramHarness::deviceLines(const QByteArray& word) const
+QList<QByteArray> ProgramHarness::deviceLog() const
 {
-    int n = 0;
+    // Each line: the time it came, a space, the line.
+    QList<QByteArray> received;
     const QList<QByteArray> lines =
         readFile(m_tmp->filePath(QStringLiteral("device.log"))).split('\n');
     for (const QByteArray& line : lines) {
         const int space = line.indexOf(' ');
-        if (space >= 0 && line.mid(space + 1).split(' ').value(0) == word)
+        if (space >= 0)
+            received.append(line.mid(space + 1).trimmed());
+    }
+    return received;
+}
+
+int ProgramHarness::deviceLines(const QByteArray& word) const
+{
+    int n = 0;
+    for (const QByteArray& line : deviceLog()) {
+        if (line.split(' ').value(0) == word)
             ++n;
     }
     return n;
@@ -233,4 +250,75 @@ bool ProgramHarness::search(const QString& text)
             return at >= 0 && log.indexOf("item(s) found", at) > at;
         },
         10000);
+}
+
+QByteArray ProgramHarness::askProbe(const QByteArray& question) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_tmp->filePath(QStringLiteral("probe")));
+    if (!socket.waitForConnected(2000))
+        return QByteArray();
+    socket.write(question + '\n');
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(5000))
+            return QByteArray();
+    }
+    return socket.readLine().trimmed();
+}
+
+QRect ProgramHarness::itemRect(const QString& name, int n) const
+{
+    const QList<QByteArray> words =
+        askProbe("find " + name.toUtf8() + ' ' + QByteArray::number(n)).split(' ');
+    if (words.size() != 4)
+        return QRect();
+    return QRect(words[0].toInt(), words[1].toInt(), words[2].toInt(), words[3].toInt());
+}
+
+int ProgramHarness::itemCount(const QString& name) const
+{
+    return askProbe("count " + name.toUtf8()).toInt();
+}
+
+QString ProgramHarness::itemProperty(const QString& name, const QString& property, int n) const
+{
+    return QString::fromUtf8(askProbe("prop " + name.toUtf8() + ' ' + QByteArray::number(n) + ' '
+                                      + property.toUtf8()));
+}
+
+bool ProgramHarness::click(const QString& name, int n, int clicks) const
+{
+    const QRect rect = itemRect(name, n);
+    if (rect.isEmpty())
+        return false;
+    const QPoint at = rect.center();
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                    QString::number(at.y())})
+           && xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
+                       QStringLiteral("--delay"), QStringLiteral("120"), QStringLiteral("1")});
+}
+
+bool ProgramHarness::drag(const QString& from, int n, const QString& to, int m) const
+{
+    const QRect source = itemRect(from, n);
+    const QRect target = itemRect(to, m);
+    if (source.isEmpty() || target.isEmpty())
+        return false;
+    // Pressed a little inside the row, so that the press lands on the row
+    // and not on a control of it.
+    const QPoint start(source.left() + 40, source.center().y());
+    const QPoint end = target.center();
+    if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(start.x()),
+                  QString::number(start.y())})
+        || !xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
+        return false;
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = start + (end - start) * i / steps;
+        QTest::qWait(40);
+        if (!xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}))
+            return false;
+    }
+    QTest::qWait(200);
+    return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }

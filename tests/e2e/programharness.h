@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,7 +31,8 @@ public:
     // Starts the X server and generates one catalogue of the given size for
     // every device; on failure the reason says whether to skip or fail.
     bool setUp(int songs, QString* reason, bool* skip);
-    // A fresh data folder with English texts and the device's address.
+    // A fresh data folder with English texts and the device's address, for
+    // runs without the scene probe.
     bool newDataFolder();
     // Ends the program and the device.
     void tearDown();
@@ -41,6 +43,8 @@ public:
     bool startDevice(const QStringList& args);
     // Lines of the device's log that begin with the word, so far.
     int deviceLines(const QByteArray& word) const;
+    // Every line the device received so far, in order.
+    QList<QByteArray> deviceLog() const;
     void sendToDevice(const QByteArray& controlLine);
 
     // Starts the program and waits until its window is up (or it ended).
@@ -56,6 +60,19 @@ public:
     // The program's diagnostics (standard error) of this start so far.
     QByteArray programLog();
 
+    // Starts later runs of the program with the scene probe loaded, which
+    // tells where the scene's named items are.
+    void useSceneProbe() { m_sceneProbe = true; }
+    // The N-th shown item of that name (top to bottom, then left to right)
+    // in screen coordinates; empty when there is none.
+    QRect itemRect(const QString& name, int n = 0) const;
+    int itemCount(const QString& name) const;
+    QString itemProperty(const QString& name, const QString& property, int n = 0) const;
+    // The pointer on the item's centre, pressed once or several times.
+    bool click(const QString& name, int n = 0, int clicks = 1) const;
+    // Pressed on one item, moved in steps to another and let go there.
+    bool drag(const QString& from, int n, const QString& to, int m = 0) const;
+
     bool xdotool(const QStringList& args) const;
     // What a user does: the search field has the focus; the text replaces
     // what it held and the search of the whole text has run.
@@ -64,6 +81,7 @@ public:
 private:
     QProcessEnvironment environment();
     void launchProgram();
+    QByteArray askProbe(const QByteArray& question) const;
 
     const QString m_deviceAddress;
     std::unique_ptr<XServer> m_x;
@@ -76,6 +94,7 @@ private:
     std::unique_ptr<WindowWatch> m_watch;
     QByteArray m_log;
     int m_runs = 0;
+    bool m_sceneProbe = false;
 };
 
 #endif // PROGRAMHARNESS_H

@@ -1,10 +1,19 @@
-// An evening with the program, played by the keyboard on a virtual X
-// server against the simulated device, whose songs last seconds: a search,
-// a song played from the results, a second song chosen while the first
-// plays (it goes to the front of the reserve list), both songs sung to the
-// end and the window back to its plain title.
+// Evenings with the program on a virtual X server against the simulated
+// device, driven with the keyboard and the pointer as a user would.
+//
+// The scripted evening: a search, a song played with a double click, songs
+// queued with a double click and by dragging, the key of a queued song
+// stepped and the song moved up, the next song played from the reserve
+// list, a favourite, a comment, a song black-listed; then the window is
+// closed, the device's log read, and a second start checked for the index
+// cache, the favourite, the comment and the settings.
+//
+// The queued song follows: on a device whose songs last seconds, a song
+// chosen while another plays goes to the front of the reserve list, both
+// are sung to the end and the window gets its plain title back.
 #include "programharness.h"
 
+#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -23,11 +32,22 @@ private slots:
     void init();
     void cleanup();
 
-    void evening();
+    void scriptedEvening();
+    void queuedSongFollows();
 
 private:
     bool chooseFirstFound(const QString& text);
     bool waitForTitle(const QString& title, int timeoutMs);
+    // Ready, with the title the player's state gives.
+    bool waitForReady(const QString& title);
+    bool waitForCount(const QString& name, int count, int timeoutMs = 5000);
+    // The n-th search result's song as the device hears it: number, key,
+    // tempo and melody.
+    QByteArray resultParameters(int n);
+    QByteArray resultNumber(int n);
+    // What the device was told to do, one command after the other, joined
+    // with "|".
+    QByteArray deviceCommands() const;
 
     ProgramHarness m_run{QStringLiteral("127.0.0.151")};
 };
@@ -66,7 +86,172 @@ bool TestE2EEvening::waitForTitle(const QString& title, int timeoutMs)
     return QTest::qWaitFor([&] { return m_run.watch()->title() == title; }, timeoutMs);
 }
 
-void TestE2EEvening::evening()
+bool TestE2EEvening::waitForReady(const QString& title)
+{
+    // The window opens with the plain title as well: ready is the title
+    // once a search finds something.
+    return QTest::qWaitFor([&] { return m_run.watch()->title() == title; }, 30000)
+           && QTest::qWaitFor([&] { return m_run.search(QStringLiteral("love")); }, 30000);
+}
+
+bool TestE2EEvening::waitForCount(const QString& name, int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_run.itemCount(name) == count; }, timeoutMs);
+}
+
+QByteArray TestE2EEvening::resultNumber(int n)
+{
+    return m_run.itemProperty(QStringLiteral("filter/songRow"), QStringLiteral("item.num"), n)
+        .toUtf8();
+}
+
+QByteArray TestE2EEvening::resultParameters(int n)
+{
+    QByteArray words = resultNumber(n);
+    for (const char* name : {"item.key", "item.tempo", "item.melody"})
+        words += ' ' + m_run.itemProperty(QStringLiteral("filter/songRow"), QLatin1String(name), n).toUtf8();
+    return words;
+}
+
+// What the device was told to do, in order, without the questions the
+// program asks it and the catalogue synchronisation; the parameters after
+// the melody level are left out.
+QByteArray TestE2EEvening::deviceCommands() const
+{
+    static const QSet<QByteArray> doing = {
+        "player-play",    "player-stop",    "player-pause",  "player-modify",
+        "reserve-add",    "reserve-priority", "reserve-modify", "reserve-move",
+        "reserve-delete", "reserve-clear",  "blacklist-add", "blacklist-remove",
+        "blacklist-clear", "blacklist-enable"};
+    QList<QByteArray> commands;
+    for (const QByteArray& line : m_run.deviceLog()) {
+        const QList<QByteArray> words = line.split(' ');
+        if (!doing.contains(words.value(0)))
+            continue;
+        const bool songParameters = words.value(0) == "player-play" || words.value(0).startsWith("reserve-a")
+                                    || words.value(0) == "reserve-priority";
+        commands.append(songParameters ? words.mid(0, 5).join(' ') : line);
+    }
+    return commands.join('|');
+}
+
+void TestE2EEvening::scriptedEvening()
+{
+    const QString ready = ProgramHarness::ReadyTitle;
+    const QString playing = ready + QStringLiteral(" (Playing)");
+    QVERIFY(m_run.startDevice({}));
+    // A window as large as the screen allows: the comments column shows.
+    {
+        QSettings ini(m_run.dataFolder() + QStringLiteral("/ip.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("main/geometry"), QRect(0, 0, 1280, 960));
+    }
+    m_run.useSceneProbe();
+    m_run.startProgram();
+    QVERIFY2(waitForReady(ready), qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
+    QVERIFY(m_run.itemCount(QStringLiteral("filter/songRow")) >= 6);
+    const QByteArray first = resultParameters(0);
+    const QByteArray second = resultParameters(1);
+    const QByteArray third = resultParameters(2);
+
+    // Nothing plays: a double click plays the song.
+    QVERIFY(m_run.click(QStringLiteral("filter/songRow"), 0, 2));
+    QVERIFY2(waitForTitle(playing, 5000), qPrintable(m_run.watch()->title()));
+    // A song played: a double click puts the next one first in the queue,
+    // and one dragged below the queue goes to its end.
+    QVERIFY(m_run.click(QStringLiteral("filter/songRow"), 1, 2));
+    QVERIFY(waitForCount(QStringLiteral("reserv/reservRow"), 1));
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 2, QStringLiteral("reserv/reservList")));
+    QVERIFY(waitForCount(QStringLiteral("reserv/reservRow"), 2));
+
+    // The dragged song, selected: its key a step up, then one place up.
+    QVERIFY(m_run.click(QStringLiteral("reserv/reservRow"), 1));
+    QVERIFY(QTest::qWaitFor([&] { return m_run.itemCount(QStringLiteral("reserv/keyField/plusButton")) == 1; }, 5000));
+    QVERIFY(m_run.click(QStringLiteral("reserv/keyField/plusButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_run.deviceLines("reserve-modify"), 1, 5000);
+    QVERIFY(m_run.click(QStringLiteral("reserv/upButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_run.deviceLines("reserve-move"), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_run.itemProperty(QStringLiteral("reserv/reservRow"),
+                                                 QStringLiteral("item.num"), 0).toUtf8(),
+                              third.split(' ').value(0), 5000);
+
+    // Next: the device plays the first song of the queue.
+    QVERIFY(m_run.click(QStringLiteral("player/nextButton")));
+    QVERIFY(waitForCount(QStringLiteral("reserv/reservRow"), 1));
+    QCOMPARE(m_run.itemProperty(QStringLiteral("reserv/reservRow"), QStringLiteral("item.num"), 0).toUtf8(),
+             second.split(' ').value(0));
+
+    // A listener of the evening and a favourite of hers.
+    QVERIFY(m_run.click(QStringLiteral("favourite/addButton")));
+    QVERIFY(QTest::qWaitFor([&] { return m_run.watch()->boxVisible(); }, 5000));
+    QVERIFY(m_run.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                           QStringLiteral("Anna (alto)")}));
+    QVERIFY(m_run.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(waitForCount(QStringLiteral("favourite/userRow"), 1));
+    QVERIFY(m_run.click(QStringLiteral("favourite/userRow"), 0, 2));
+    QVERIFY(m_run.click(QStringLiteral("filter/songRow"), 3));
+    QVERIFY(QTest::qWaitFor([&] { return m_run.itemCount(QStringLiteral("filter/favouriteButton")) == 1; }, 5000));
+    const QByteArray favourite = resultNumber(3);
+    QVERIFY(m_run.click(QStringLiteral("filter/favouriteButton")));
+    QVERIFY(waitForCount(QStringLiteral("favourite/favouriteRow"), 1));
+
+    // A comment on the same song.
+    QVERIFY(m_run.click(QStringLiteral("filter/editButton")));
+    QVERIFY(waitForCount(QStringLiteral("filter/commentField"), 1));
+    QVERIFY(m_run.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                           QStringLiteral("sings it in G")}));
+    QVERIFY(m_run.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_run.itemProperty(QStringLiteral("filter/commentText"), QStringLiteral("text"), 3),
+                              QStringLiteral("sings it in G"), 5000);
+
+    // The black list opened and a song dragged onto it.
+    QVERIFY(m_run.click(QStringLiteral("blacklist/headerButton")));
+    QVERIFY(QTest::qWaitFor([&] { return !m_run.itemRect(QStringLiteral("blacklist/blackListView")).isEmpty(); }, 5000));
+    const QByteArray banned = resultNumber(4);
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 4, QStringLiteral("blacklist/blackListView")));
+    QVERIFY(waitForCount(QStringLiteral("blacklist/blackRow"), 1));
+
+    const QByteArray expected = QList<QByteArray>{
+        "player-play " + first,
+        "reserve-priority " + second,
+        "reserve-add " + third,
+        "reserve-modify 1 key 1",
+        "reserve-move 1 0",
+        "player-stop",
+        "player-play",
+        // The device gets the whole black list anew.
+        "blacklist-clear",
+        "blacklist-add " + banned,
+    }.join('|');
+    QCOMPARE(deviceCommands(), expected);
+    // The name dialog was the only window besides the main one: no message.
+    QCOMPARE(m_run.watch()->boxesShown(), 1);
+    QVERIFY2(!m_run.programLog().contains("message box:"), m_run.programLog().constData());
+
+    // The evening ends with the window closed.
+    const int exitCode = m_run.closeProgram();
+    QVERIFY2(exitCode == 0, m_run.programLog().right(6000).constData());
+    QCOMPARE(deviceCommands(), expected);
+
+    // The second start loads the index from its cache: no download, no
+    // build; the favourite, the comment and the open black list are back.
+    // The device still plays the song of the first run.
+    m_run.startProgram();
+    QVERIFY2(waitForReady(playing), qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
+    QCOMPARE(m_run.deviceLines("dbsync"), 1);
+    QVERIFY(!m_run.programLog().contains("mediadb ready"));
+    QVERIFY(!m_run.watch()->titleTexts().join(QLatin1Char('|')).contains(QStringLiteral("indexing")));
+    QVERIFY(waitForCount(QStringLiteral("favourite/userRow"), 1));
+    QVERIFY(m_run.click(QStringLiteral("favourite/userRow"), 0, 2));
+    QVERIFY(waitForCount(QStringLiteral("favourite/favouriteRow"), 1));
+    QVERIFY(waitForCount(QStringLiteral("blacklist/blackRow"), 1));
+    QVERIFY(m_run.search(QString::fromUtf8(favourite)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_run.itemProperty(QStringLiteral("filter/commentText"), QStringLiteral("text"), 0),
+                              QStringLiteral("sings it in G"), 5000);
+    QCOMPARE(m_run.closeProgram(), 0);
+    QCOMPARE(deviceCommands(), expected);
+}
+
+void TestE2EEvening::queuedSongFollows()
 {
     const QString ready = ProgramHarness::ReadyTitle;
     const QString playing = ready + QStringLiteral(" (Playing)");
