@@ -155,6 +155,7 @@ public:
         s.results = result ? qint64(result->count) : -1;
         if (!result)
             return s; // the controller leaves the list as it was
+        const bool wasEmpty = m_model.rowCount() == 0;
         m_model.clear();
         const double cleared = nowMs();
         m_model.setIndexBuildType(SongModel::IndexUnsorted);
@@ -167,6 +168,12 @@ public:
         s.view = s.frame = -1;
         if (!m_view)
             return s;
+        if (wasEmpty && m_model.rowCount() == 0) {
+            // Nothing to show and nothing to take away: no frame comes.
+            s.view = 0;
+            s.frame = filled - start;
+            return s;
+        }
         m_probe.want(std::min(m_model.rowCount(), PageRows), filled);
         waitForFrame();
         s.cpu = threadCpuMs() - cpuStart;
@@ -185,16 +192,17 @@ private:
         QQmlContext *context = m_view->rootContext();
         context->setContextProperty(QStringLiteral("songList"), &m_model);
         context->setContextProperty(QStringLiteral("rowProbe"), &m_probe);
-        QQmlComponent component(m_view->engine());
-        component.setData(viewQml, QUrl());
-        QObject *root = component.create(context);
+        // The view keeps the component it was given; it goes with the view.
+        auto *component = new QQmlComponent(m_view->engine(), m_view.get());
+        component->setData(viewQml, QUrl());
+        QObject *root = component->create(context);
         if (!root) {
             std::fprintf(stderr, "vyn-bench-searchlist: the list view does not load: %s\n",
-                         qPrintable(component.errorString()));
+                         qPrintable(component->errorString()));
             m_view.reset();
             return;
         }
-        m_view->setContent(QUrl(), &component, root);
+        m_view->setContent(QUrl(), component, root);
         m_view->resize(ViewWidth, ViewHeight);
         QObject::connect(m_view.get(), &QQuickWindow::frameSwapped, m_view.get(), [this] { m_frameAt = nowMs(); });
         m_view->show();
