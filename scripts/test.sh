@@ -2,7 +2,8 @@
 # Builds VYN Manager twice (warnings as errors; then with AddressSanitizer and
 # UndefinedBehaviorSanitizer under clang) in fresh build folders and runs the
 # whole test suite of each inside a private network namespace where only the
-# loopback interface exists, so no test can reach a real network.  The suite
+# loopback interface exists, so no test can reach a real network; then the
+# threaded parts under ThreadSanitizer (scripts/tsan).  The suite
 # gets private System V IPC as well: shared memory segments left behind by
 # other programs (or by crashed ones) never meet the single-instance guard.
 set -eu
@@ -40,5 +41,8 @@ if [ "${VYN_SKIP_SANITIZE:-0}" != 1 ]; then
     build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVYN_SANITIZE=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     run_suite "$ROOT/build/asan"
+    # The threaded parts once more, under ThreadSanitizer.
+    rm -rf "$ROOT/build/tsan"
+    sh scripts/tsan
 fi
 echo "All test suites passed."
