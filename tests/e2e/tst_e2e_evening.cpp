@@ -128,8 +128,9 @@ QByteArray TestE2EEvening::deviceCommands() const
         const QList<QByteArray> words = line.split(' ');
         if (!doing.contains(words.value(0)))
             continue;
-        const bool songParameters = words.value(0) == "player-play" || words.value(0).startsWith("reserve-a")
-                                    || words.value(0) == "reserve-priority";
+        const QByteArray word = words.value(0);
+        const bool songParameters =
+            word == "player-play" || word == "reserve-add" || word == "reserve-priority";
         commands.append(songParameters ? words.mid(0, 5).join(' ') : line);
     }
     return commands.join('|');
