@@ -2,10 +2,10 @@
 # Builds VYN Manager twice (warnings as errors; then with AddressSanitizer and
 # UndefinedBehaviorSanitizer under clang) in fresh build folders and runs the
 # whole test suite of each inside a private network namespace where only the
-# loopback interface exists, so no test can reach a real network; then the
-# threaded parts under ThreadSanitizer (scripts/tsan).  The suite
-# gets private System V IPC as well: shared memory segments left behind by
-# other programs (or by crashed ones) never meet the single-instance guard.
+# loopback interface exists, so no test can reach a real network, and with
+# private System V IPC, so that shared memory segments left behind by other
+# programs (or by crashed ones) never meet the single-instance guard.  Then
+# the threaded parts run under ThreadSanitizer (scripts/tsan).
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
