@@ -23,6 +23,12 @@ private:
     quint64 m_state;
 };
 
+void addWords(QSet<QString> *known, const QString &text)
+{
+    for (const QString &w : indexWords(text.toUpper()))
+        known->insert(foldedWord(w));
+}
+
 using Maker = std::function<QString(const CatalogueSong &, Draw &)>;
 
 QString titleWord(const CatalogueSong &song, Draw &draw)
@@ -123,6 +129,19 @@ QStringList queryKinds()
     return {QStringLiteral("title-word"), QStringLiteral("title-2words"), QStringLiteral("artist"),
             QStringLiteral("lyrics"),     QStringLiteral("prefix"),       QStringLiteral("typo"),
             QStringLiteral("number")};
+}
+
+QSet<QString> catalogueWords(const QVector<CatalogueSong> &songs, const QString &alternatives)
+{
+    QSet<QString> known;
+    for (const CatalogueSong &s : songs) {
+        addWords(&known, s.title);
+        addWords(&known, s.singer);
+        addWords(&known, s.movie);
+        addWords(&known, s.lyrics);
+    }
+    addWords(&known, alternatives);
+    return known;
 }
 
 QVector<BenchQuery> makeQueries(const QVector<CatalogueSong> &songs, const QSet<QString> &knownWords, int perKind,

@@ -19,6 +19,10 @@
 
 QStringList queryKinds();
 
+// The folded words of every title, singer, movie and lyrics text, and of an
+// alternatives file's text: the words a typo query must not hit.
+QSet<QString> catalogueWords(const QVector<CatalogueSong> &songs, const QString &alternatives);
+
 // perKind queries of every class (fewer where the catalogue offers none);
 // the same catalogue and seed give the same queries.  knownWords are
 // folded words (see foldedWord) a typo must not hit besides the catalogue's.

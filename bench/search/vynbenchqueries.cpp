@@ -25,12 +25,6 @@ int failWith(const QString &text)
     return 1;
 }
 
-void addWords(QSet<QString> *known, const QString &text)
-{
-    for (const QString &w : indexWords(text.toUpper()))
-        known->insert(foldedWord(w));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -79,19 +73,14 @@ int main(int argc, char *argv[])
     QString error;
     if (!readCatalogue(parser.value(catalogue), &songs, &error))
         return failWith(error);
-    QSet<QString> known;
-    for (const CatalogueSong &s : songs) {
-        addWords(&known, s.title);
-        addWords(&known, s.singer);
-        addWords(&known, s.movie);
-        addWords(&known, s.lyrics);
-    }
+    QString alternativesText;
     if (parser.isSet(alternatives)) {
         QFile file(parser.value(alternatives));
         if (!file.open(QIODevice::ReadOnly))
             return failWith(QStringLiteral("cannot read %1").arg(file.fileName()));
-        addWords(&known, QString::fromUtf8(file.readAll()));
+        alternativesText = QString::fromUtf8(file.readAll());
     }
+    const QSet<QString> known = catalogueWords(songs, alternativesText);
 
     QByteArray text;
     for (const BenchQuery &q : makeQueries(songs, known, parser.value(perClass).toInt(), seedValue))

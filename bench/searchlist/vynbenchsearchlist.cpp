@@ -38,7 +38,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -327,29 +326,16 @@ bool openIndexed(MediaDB *db, const QDir &dir)
     return built && db->save();
 }
 
-void addWords(QSet<QString> *known, const QString &text)
-{
-    for (const QString &w : indexWords(text.toUpper()))
-        known->insert(foldedWord(w));
-}
-
 // The queries vyn-bench-queries would draw from this catalogue.
 bool drawQueries(const Options &o, const QDir &dir, QVector<BenchQuery> *queries, QString *error)
 {
     QVector<CatalogueSong> songs;
     if (!readCatalogue(dir.filePath(QStringLiteral("content.db")), &songs, error))
         return false;
-    QSet<QString> known;
-    for (const CatalogueSong &s : songs) {
-        addWords(&known, s.title);
-        addWords(&known, s.singer);
-        addWords(&known, s.movie);
-        addWords(&known, s.lyrics);
-    }
     QFile alternatives(dir.filePath(QStringLiteral("alternate.txt")));
-    if (alternatives.open(QIODevice::ReadOnly))
-        addWords(&known, QString::fromUtf8(alternatives.readAll()));
-    *queries = makeQueries(songs, known, o.perClass, o.seed);
+    const QString alternativesText =
+        alternatives.open(QIODevice::ReadOnly) ? QString::fromUtf8(alternatives.readAll()) : QString();
+    *queries = makeQueries(songs, catalogueWords(songs, alternativesText), o.perClass, o.seed);
     return true;
 }
 
