@@ -1,11 +1,14 @@
 // Entry point: brings the application up in a fixed order, runs the event
 // loop and stores the window on the way out.  Everything here only wires
 // the libraries together.
+#include "bgaserver.h"
 #include "datafolder.h"
 #include "karctrl.h"
 #include "karsettings.h"
 #include "loghandler.h"
 #include "reservelistmodel.h"
+#include "sceneresources.h"
+#include "settingsdialog.h"
 #include "settingskeys.h"
 #include "singleapplication.h"
 #include "songmodel.h"
@@ -13,16 +16,8 @@
 #include "windowgeometry.h"
 #include "windowtitle.h"
 
-#ifdef VYN_HAVE_BGA_SERVER
-#include "bgaserver.h"
-#endif
-#ifdef VYN_HAVE_SETTINGS_DIALOG
-#include "settingsdialog.h"
-#endif
-
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>
@@ -40,13 +35,9 @@
 
 namespace {
 
-const int VersionMajor = 3;
-const int VersionMinor = 0;
-const int VersionBuild = 73;
-
 QString titleText()
 {
-    return QString::asprintf("VYN Manager v.%d.%d.%d", VersionMajor, VersionMinor, VersionBuild);
+    return QStringLiteral("VYN Manager v." VYN_VERSION);
 }
 
 QUrl sceneSource()
@@ -54,10 +45,7 @@ QUrl sceneSource()
 #ifdef VYN_SCENE_SOURCE
     return QUrl(QStringLiteral(VYN_SCENE_SOURCE));
 #else
-    // Until the real scene is part of the resources a stand-in is shown.
-    if (QFile::exists(QStringLiteral(":/qml/zarovodere/Main.qml")))
-        return QUrl(QStringLiteral("qrc:///qml/zarovodere/Main.qml"));
-    return QUrl(QStringLiteral("qrc:///qml/placeholder/Placeholder.qml"));
+    return QUrl(QStringLiteral("qrc:///qml/zarovodere/Main.qml"));
 #endif
 }
 
@@ -139,6 +127,7 @@ void installTranslation(KarSettings& settings, QTranslator& translator)
 int main(int argc, char* argv[])
 {
     SingleApplication app(argc, argv, QStringLiteral("the only vynmanager instance"));
+    initSceneResources();
     QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
 
     KarSettings settings(QDir(dataFolderPath()).filePath(QStringLiteral("ip.ini")));
@@ -148,8 +137,7 @@ int main(int argc, char* argv[])
     if (QCoreApplication::arguments().contains(QStringLiteral("-debug")))
         setupLogHandler();
 
-    qDebug("VYN Manager v.%d.%d.%d %s %s", VersionMajor, VersionMinor, VersionBuild, __DATE__,
-           __TIME__);
+    qDebug("VYN Manager v.%s %s %s", VYN_VERSION, __DATE__, __TIME__);
 
     QFont font = QApplication::font();
     font.setPointSize(10);
@@ -171,16 +159,12 @@ int main(int argc, char* argv[])
     // of main the server, which borrows the controller's device adapter,
     // goes first.
     std::unique_ptr<KarCtrl> karctrl;
-#ifdef VYN_HAVE_BGA_SERVER
     auto bgaServer = std::make_unique<BGAServer>();
-#endif
     auto errorBox = std::make_unique<QMessageBox>();
     errorBox->setModal(true);
 
     QTranslator translator;
-#ifdef VYN_HAVE_SETTINGS_DIALOG
     std::unique_ptr<SettingsDialog> settingsDialog;
-#endif
     std::unique_ptr<QQuickView> view;
 
     try {
@@ -194,17 +178,11 @@ int main(int argc, char* argv[])
 
         karctrl = std::make_unique<KarCtrl>();
         karctrl->setSettings(&settings);
-#ifdef VYN_HAVE_BGA_SERVER
         bgaServer->setDevice(*karctrl->device());
-#endif
-#ifdef VYN_HAVE_SETTINGS_DIALOG
         settingsDialog = std::make_unique<SettingsDialog>(settings);
-#endif
 
         qmlRegisterType<KarCtrl>("Orlenta", 1, 0, "KarCtrl");
-#ifdef VYN_HAVE_BGA_SERVER
         qmlRegisterType<BGAServer>("Orlenta", 1, 0, "BGAPlayerServer");
-#endif
 
         const QString title = titleText();
         view = std::make_unique<QQuickView>();
@@ -230,16 +208,8 @@ int main(int argc, char* argv[])
         context->setContextProperty(QStringLiteral("karctrl"), karctrl.get());
         context->setContextProperty(QStringLiteral("app"), &app);
         context->setContextProperty(QStringLiteral("mainwindow"), view.get());
-#ifdef VYN_HAVE_SETTINGS_DIALOG
         context->setContextProperty(QStringLiteral("settings"), settingsDialog.get());
-#else
-        context->setContextProperty(QStringLiteral("settings"), static_cast<QObject*>(nullptr));
-#endif
-#ifdef VYN_HAVE_BGA_SERVER
         context->setContextProperty(QStringLiteral("bgaServer"), bgaServer.get());
-#else
-        context->setContextProperty(QStringLiteral("bgaServer"), static_cast<QObject*>(nullptr));
-#endif
         context->setContextProperty(QStringLiteral("fullModel"), karctrl->songModel());
         context->setContextProperty(QStringLiteral("reservModel"), karctrl->reserveModel());
         context->setContextProperty(QStringLiteral("blacklistModel"), karctrl->blackListModel());
@@ -286,12 +256,8 @@ int main(int argc, char* argv[])
     // The scene goes first, so that no binding outlives the objects it reads.
     view->setSource(QUrl());
     errorBox.reset();
-#ifdef VYN_HAVE_BGA_SERVER
     bgaServer.reset();
-#endif
-#ifdef VYN_HAVE_SETTINGS_DIALOG
     settingsDialog.reset();
-#endif
     karctrl.reset();
     view.reset();
     return 0;

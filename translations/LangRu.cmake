@@ -1,6 +1,9 @@
 # The Russian catalogue: translations/lang_ru.ts compiled with lrelease and
 # put into a target's resources as ":/lang_ru" (the start-up code loads it
-# for language 96).
+# for language 96).  The resource is compiled by rcc under the name
+# "lang_ru": a library that carries it must call Q_INIT_RESOURCE(lang_ru),
+# since a linker keeps no object file of a static library that nothing
+# references.
 #
 # vyn_add_lang_ru(<target>)
 set(VYN_LANG_RU_TS ${CMAKE_CURRENT_LIST_DIR}/lang_ru.ts CACHE INTERNAL "")
@@ -15,8 +18,15 @@ function(vyn_add_lang_ru target)
     COMMENT "Compiling the Russian catalogue"
     VERBATIM)
   set(qrc ${out}/lang_ru.qrc)
-  file(WRITE ${qrc}.in
+  file(WRITE ${qrc}
     "<RCC>\n  <qresource prefix=\"/\">\n    <file alias=\"lang_ru\">lang_ru.qm</file>\n  </qresource>\n</RCC>\n")
-  configure_file(${qrc}.in ${qrc} COPYONLY)
-  target_sources(${target} PRIVATE ${qm} ${qrc})
+  set(cpp ${out}/qrc_lang_ru.cpp)
+  add_custom_command(OUTPUT ${cpp}
+    COMMAND Qt5::rcc --name lang_ru --output ${cpp} ${qrc}
+    DEPENDS ${qm} ${qrc}
+    WORKING_DIRECTORY ${out}
+    COMMENT "Compiling the Russian catalogue's resource"
+    VERBATIM)
+  set_source_files_properties(${cpp} PROPERTIES SKIP_AUTOGEN ON)
+  target_sources(${target} PRIVATE ${cpp})
 endfunction()

@@ -79,7 +79,7 @@ Start startOnce(const QString& home, const QString& tmp, const QString& display,
             if (program.state() == QProcess::NotRunning)
                 return true;
             return err.contains(readyLine)
-                   && watch.title() == QStringLiteral("VYN Manager v.3.0.73");
+                   && watch.title() == QStringLiteral("VYN Manager v." VYN_VERSION);
         },
         600000);
     result.seconds = clock.elapsed() / 1000.0;

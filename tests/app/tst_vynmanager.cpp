@@ -205,9 +205,10 @@ void TestVynManager::logFileOnlyWithDebugArgument()
     m_programs.append(first);
     QVERIFY(QTest::qWaitFor([&] { return readFile(debugLogPath()).contains("settings ip:"); }, 20000));
     const QList<QByteArray> lines = readFile(debugLogPath()).split('\n');
-    const QRegularExpression layout(QStringLiteral(
-        "^\\[D\\]\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d VYN Manager v\\.3\\.0\\.73 "
-        "[A-Z][a-z]{2} [ \\d]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d$"));
+    const QRegularExpression layout(
+        QStringLiteral("^\\[D\\]\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d ")
+        + QRegularExpression::escape(QStringLiteral("VYN Manager v." VYN_VERSION " "))
+        + QStringLiteral("[A-Z][a-z]{2} [ \\d]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d$"));
     QVERIFY2(layout.match(QString::fromLocal8Bit(lines.value(0))).hasMatch(), lines.value(0).constData());
     QVERIFY(lines.value(1).startsWith("[D]"));
     QVERIFY(lines.value(1).contains(" dpi:  "));

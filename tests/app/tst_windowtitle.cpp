@@ -3,7 +3,7 @@
 #include <QtTest>
 
 namespace {
-const QString Title = QStringLiteral("VYN Manager v.3.0.73");
+const QString Title = QStringLiteral("VYN Manager v." VYN_VERSION);
 }
 
 class TestWindowTitle : public QObject

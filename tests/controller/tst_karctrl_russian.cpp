@@ -1,6 +1,7 @@
 // The controller's texts under the Russian catalogue of the resources: each
 // source text the controller uses must be the one the catalogue translates.
 #include "controllerharness.h"
+#include "sceneresources.h"
 #include "vyndevicecontrol.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ private:
 void TestKarCtrlRussian::initTestCase()
 {
     QVERIFY(ControllerHarness::setUpProcess());
+    initSceneResources();
     QVERIFY(m_translator.load(QStringLiteral(":/lang_ru")));
     QVERIFY(QCoreApplication::installTranslator(&m_translator));
 }

@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-const QString ProgramHarness::ReadyTitle = QStringLiteral("VYN Manager v.3.0.73");
+const QString ProgramHarness::ReadyTitle = QStringLiteral("VYN Manager v." VYN_VERSION);
 
 namespace {
 

@@ -363,7 +363,7 @@ void TestE2EFaults::faults()
     if (downloads > 1 || stimulus == ResumeAfterError) {
         const QVector<WindowWatch::Title>& seen = watch->titles();
         int i = 0;
-        while (i < seen.size() && seen.at(i).text != QStringLiteral("VYN Manager v.3.0.73 (Error)"))
+        while (i < seen.size() && seen.at(i).text != QStringLiteral("VYN Manager v." VYN_VERSION " (Error)"))
             ++i;
         QVERIFY(i + 1 < seen.size());
         const qint64 wait = seen.at(i + 1).ms - seen.at(i).ms;

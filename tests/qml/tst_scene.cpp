@@ -1,3 +1,4 @@
+#include "sceneresources.h"
 #include "scenetestsetup.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
 {
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     QApplication app(argc, argv);
+    initSceneResources();
     SceneTestSetup setup;
     return quick_test_main_with_setup(argc, argv, "scene", QUICK_TEST_SOURCE_DIR, &setup);
 }

@@ -1,3 +1,5 @@
+#include "sceneresources.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -155,6 +157,7 @@ void TestTranslations::compiledCatalogueIsInTheResources()
     QFETCH(QString, context);
     QFETCH(QString, source);
     QFETCH(QString, russian);
+    initSceneResources();
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(":/lang_ru")));
     QCOMPARE(translator.translate(context.toUtf8().constData(), source.toUtf8().constData()),
