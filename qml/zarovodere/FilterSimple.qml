@@ -77,6 +77,13 @@ Rectangle {
             // The rows go with their items: nothing of theirs to reset.
             songList.previousItem = null
         }
+        // A song sent to the black list leaves the result while its row is
+        // still current.  The row's delegate is being destroyed: calling
+        // into it when the list moves on would be a script error.
+        function onRowsAboutToBeRemoved(parent, first, last) {
+            if (songList.currentIndex >= first && songList.currentIndex <= last)
+                songList.previousItem = null
+        }
     }
 
     Connections {
