@@ -117,9 +117,12 @@ Rectangle {
             spacing: 6
             anchors.verticalCenter: parent.verticalCenter
 
+            // The search field gives the combo boxes room in a narrow
+            // window.
             CustomTextField {
                 id: searchField
-                width: 240
+                width: Math.max(120, Math.min(240, header.width - 2 * parent.x - 3 * parent.spacing
+                                              - fieldCombo.width - typeCombo.width - genreCombo.width))
                 height: 26
                 focus: true
                 onTextChanged: if (!throttle.running) throttle.start()

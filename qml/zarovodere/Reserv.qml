@@ -39,6 +39,7 @@ Rectangle {
     // song is put at the nearer end and walked to its place.
     function dropAt(index, num, key, tempo, melody, lineCount) {
         var n = reservList.count
+        followRow = -1
         if (index < 0) {
             karctrl.reserv(num, key, tempo, melody, lineCount)
         } else if (index < n / 2) {
@@ -56,6 +57,7 @@ Rectangle {
     function songMove(src, num, key, tempo, melody, lineCount, x, y) {
         var dst = reservList.indexAt(x + reservList.contentX, y + reservList.contentY)
         var n = reservList.count
+        followRow = -1
         if (n < 2 || src === dst)
             return
         if (dst < 0) {

@@ -10,6 +10,8 @@ Item {
     objectName: "songRow"
 
     readonly property var item: model.opts
+    // The item bar reads the type from here: built by a Loader, it can
+    // outlive the row's model data for a moment when the row is removed.
     readonly property int songType: model.type
     readonly property bool isCurrent: ListView.isCurrentItem
     readonly property bool selected: isCurrent && ListView.view !== null && ListView.view.sectionSelected

@@ -1,12 +1,6 @@
 #include "scenelanguage.h"
 
 #include <QCoreApplication>
-#include <QQmlEngine>
-
-SceneLanguage::SceneLanguage(QQmlEngine *engine)
-    : m_engine(engine)
-{
-}
 
 SceneLanguage::~SceneLanguage()
 {
@@ -20,13 +14,10 @@ bool SceneLanguage::use(const QString &language)
         QCoreApplication::removeTranslator(&m_translator);
         m_installed = false;
     }
-    bool loaded = true;
-    if (language == QLatin1String("ru")) {
-        loaded = m_translator.load(QStringLiteral(":/lang_ru"));
-        if (loaded)
-            m_installed = QCoreApplication::installTranslator(&m_translator);
-    }
-    if (m_engine)
-        m_engine->retranslate();
-    return loaded;
+    if (language != QLatin1String("ru"))
+        return true;
+    if (!m_translator.load(QStringLiteral(":/lang_ru")))
+        return false;
+    m_installed = QCoreApplication::installTranslator(&m_translator);
+    return m_installed;
 }

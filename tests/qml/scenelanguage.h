@@ -2,18 +2,17 @@
 #define SCENELANGUAGE_H
 
 #include <QObject>
-#include <QPointer>
 #include <QTranslator>
 
-class QQmlEngine;
-
-// Switches the scene under test between English and the Russian catalogue
-// the program ships, so that a test can lay the window out in both.
+// Switches between English and the Russian catalogue the program ships,
+// so that a test can lay the window out in both.  Like the program, which
+// loads its catalogue before the scene, a test chooses the language before
+// it creates the scene.
 class SceneLanguage : public QObject
 {
     Q_OBJECT
 public:
-    explicit SceneLanguage(QQmlEngine *engine);
+    SceneLanguage() = default;
     ~SceneLanguage() override;
 
     // "ru" loads the Russian catalogue, anything else goes back to the
@@ -21,7 +20,6 @@ public:
     Q_INVOKABLE bool use(const QString &language);
 
 private:
-    QPointer<QQmlEngine> m_engine;
     QTranslator m_translator;
     bool m_installed = false;
 };

@@ -27,7 +27,7 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     m_settings = std::make_unique<KarSettings>(m_dir.filePath(QStringLiteral("ip.ini")));
     m_dialog = std::make_unique<SettingsDialog>(*m_settings);
     new WarningWatch(engine); // owned by the engine
-    m_language = std::make_unique<SceneLanguage>(engine);
+    m_language = std::make_unique<SceneLanguage>();
 
     QQmlContext *context = engine->rootContext();
     context->setContextProperty(QStringLiteral("settings"), m_dialog.get());
