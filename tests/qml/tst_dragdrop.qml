@@ -127,6 +127,8 @@ Item {
             tryCompare(filter.list.contentItem, "height", 4 * 26)
             // Pressing the row makes it current; then it is dragged away.
             mousePress(filter.list, 100, 26 + 13)
+            // The row's picture for the drag is taken with the next frame.
+            waitForRendering(filter)
             compare(filter.list.currentIndex, 1)
             var dragged = filter.list.currentItem
             carry(dragged, blacklist, 200, 100)
@@ -145,6 +147,7 @@ Item {
             reserv.selected = true
             waitForRendering(reserv)
             mousePress(reserv.list, 100, 13)
+            waitForRendering(reserv)
             compare(reserv.list.currentIndex, 0)
             carry(reserv.list.currentItem, reserv.list, 100, 3 * 26 + 40)
             mouseRelease(reserv.list, 100, 13)
