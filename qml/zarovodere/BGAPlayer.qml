@@ -240,6 +240,7 @@ Rectangle {
                 readonly property bool selected: ListView.isCurrentItem && bgaPlayer.selected
                 readonly property color textColor: index === bgaPlayer.currentPlayingIndex
                                                    ? "#056DA9" : colorTheme.item.textColor
+                readonly property real endMargin: selected ? removeButton.width + 10 : 6
 
                 width: playlistView.width
                 height: 25
@@ -258,8 +259,6 @@ Rectangle {
                     }
                     onDoubleClicked: bgaPlayer.playerStart(index)
                 }
-
-                readonly property real endMargin: selected ? removeButton.width + 10 : 6
 
                 // Title and artist share the row and give way to the remove
                 // button of the selected row.
