@@ -160,7 +160,7 @@ Item {
             verify(faults.length === 0, what + ": " + faults.length + " faults, the first: " + faults[0])
         }
 
-        function fillPanel(rpanel) {
+        function fillPanel(rpanel, singer) {
             var top100 = []
             for (var i = 0; i < 12; ++i)
                 top100.push({ "num": 20100 + i, "title": longTitle, "artist": longArtist })
@@ -172,7 +172,7 @@ Item {
             catalogue[30001] = { "num": 30001, "title": longTitle, "artist": longArtist }
             catalogue[30002] = { "num": 30002, "title": longTitle, "artist": longArtist }
             karctrl.catalogue = catalogue
-            rpanel.favourite.newUser("Анастасия Александровна Константинопольская " + Date.now())
+            rpanel.favourite.newUser(singer)
             rpanel.favourite.addFavourite(rpanel.favourite.userId, 30001, 0)
             rpanel.favourite.addFavourite(rpanel.favourite.userId, 30002, 0)
 
@@ -198,7 +198,7 @@ Item {
             var rpanel = findChild(scene, "rpanel")
             tryVerify(function() { return rpanel.height > 0 })
             compare(rpanel.width, rpanel.minimumWidth)
-            fillPanel(rpanel)
+            fillPanel(rpanel, "Анастасия Александровна Константинопольская, " + data.tag)
             wait(150) // section heights are animated
             waitForRendering(scene)
             checkPanel(rpanel, data.tag + ", the list of singers")
