@@ -154,8 +154,12 @@ Rectangle {
         height: 40
         color: colorTheme.item.bgColor
 
+        // The buttons at the left and the volume to their right, as wide
+        // as the panel leaves it (at most its preferred width).
         Row {
-            anchors.centerIn: parent
+            id: playerButtons
+            x: 10
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 15
 
             ButtonImage {
@@ -175,7 +179,7 @@ Rectangle {
         VolumeSlider {
             id: volumeSlider
             objectName: "volumeSlider"
-            width: 200
+            width: Math.min(implicitWidth, parent.width - playerButtons.x - playerButtons.width - 15 - 4)
             anchors.right: parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
@@ -236,6 +240,7 @@ Rectangle {
                 readonly property bool selected: ListView.isCurrentItem && bgaPlayer.selected
                 readonly property color textColor: index === bgaPlayer.currentPlayingIndex
                                                    ? "#056DA9" : colorTheme.item.textColor
+                readonly property real endMargin: selected ? removeButton.width + 10 : 6
 
                 width: playlistView.width
                 height: 25
@@ -255,10 +260,12 @@ Rectangle {
                     onDoubleClicked: bgaPlayer.playerStart(index)
                 }
 
+                // Title and artist share the row and give way to the remove
+                // button of the selected row.
                 Text {
                     id: titleText
                     x: 6
-                    width: row.width / 2
+                    width: Math.max(0, (row.width - x - 6 - row.endMargin) / 2)
                     anchors.verticalCenter: parent.verticalCenter
                     text: model.title
                     font.pointSize: 10
@@ -270,7 +277,8 @@ Rectangle {
                 Text {
                     anchors.left: titleText.right
                     anchors.leftMargin: 6
-                    width: row.width / 2
+                    anchors.right: parent.right
+                    anchors.rightMargin: row.endMargin
                     anchors.verticalCenter: parent.verticalCenter
                     text: model.artist
                     font.pointSize: 10
@@ -279,6 +287,7 @@ Rectangle {
                 }
 
                 ButtonImage {
+                    id: removeButton
                     anchors.right: parent.right
                     anchors.rightMargin: 5
                     anchors.verticalCenter: parent.verticalCenter
@@ -298,6 +307,7 @@ Rectangle {
         color: colorTheme.item.bgColor
 
         Row {
+            id: controlButtons
             x: 10
             anchors.verticalCenter: parent.verticalCenter
             spacing: 15
@@ -346,12 +356,17 @@ Rectangle {
                     }
                 }
             }
+        }
 
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Random")
-                color: colorTheme.item.textColor
-            }
+        Text {
+            anchors.left: controlButtons.right
+            anchors.leftMargin: 15
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Random")
+            elide: Text.ElideRight
+            color: colorTheme.item.textColor
         }
     }
 

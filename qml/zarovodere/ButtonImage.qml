@@ -17,8 +17,14 @@ Item {
     property bool hovered: false
     property int spacing: 11
     property alias textColor: label.color
+    // Where room is short the text may be left out; the icon remains, and
+    // a button without a hint of its own shows its text as the hint.
+    property bool textShown: true
+    // The width with the text in full, whether or not it is shown.
+    readonly property real fullWidth: icon.width + (label.text.length > 0 ? spacing + label.implicitWidth : 0)
 
-    readonly property bool hasText: label.text.length > 0
+    readonly property bool hasText: label.text.length > 0 && textShown
+    readonly property string shownHint: hintText.length > 0 || textShown ? hintText : label.text
 
     signal clicked(var mouse)
     signal doubleClicked(var mouse)
@@ -28,21 +34,21 @@ Item {
     property string overlay: ""
 
     function showHint(mouse) {
-        if (hintText.length === 0 || typeof hintPopup === "undefined")
+        if (shownHint.length === 0 || typeof hintPopup === "undefined")
             return
         var p = mouseArea.mapToItem(null, mouse.x, mouse.y)
-        hintPopup.show(p.x, p.y, hintText)
+        hintPopup.show(p.x, p.y, shownHint)
     }
 
     function moveHint(mouse) {
-        if (hintText.length === 0 || typeof hintPopup === "undefined")
+        if (shownHint.length === 0 || typeof hintPopup === "undefined")
             return
         var p = mouseArea.mapToItem(null, mouse.x, mouse.y)
         hintPopup.setPosition(p.x, p.y)
     }
 
     function closeHint() {
-        if (hintText.length > 0 && typeof hintPopup !== "undefined")
+        if (shownHint.length > 0 && typeof hintPopup !== "undefined")
             hintPopup.close()
     }
 
@@ -77,11 +83,14 @@ Item {
                                              : button.overlay === "hover" ? button.enterSource : ""
     }
 
+    // Given less than its full width, the button cuts its text short.
     Text {
         id: label
         anchors.left: icon.right
         anchors.leftMargin: button.spacing
         anchors.verticalCenter: parent.verticalCenter
+        width: Math.max(0, button.width - icon.width - button.spacing)
+        elide: Text.ElideRight
         visible: button.hasText
         color: colorTheme.item.buttonTextColor
         font.pointSize: 10

@@ -20,6 +20,9 @@ Rectangle {
     property alias sortIndex: sortCombo.currentIndex
     readonly property alias userList: userList
     readonly property alias songList: songList
+    // Song numbers have up to five digits: the number column is as wide as
+    // the widest number in the font at hand.
+    readonly property int numberWidth: Math.ceil(numberMetrics.advanceWidth)
 
     signal rowPressed()
     // A favourite was added or removed.
@@ -171,6 +174,13 @@ Rectangle {
     ListModel { id: userModel }
     ListModel { id: songModel }
 
+    TextMetrics {
+        id: numberMetrics
+        font.pointSize: 10
+        font.bold: true
+        text: "00000"
+    }
+
     SectionHeader {
         id: header
         width: parent.width
@@ -192,6 +202,18 @@ Rectangle {
         }
 
         Row {
+            id: userButtons
+
+            // Right of the title, 16 apart.  Where the texts do not fit
+            // (a narrow panel, longer words in a translation) the icons
+            // stand alone and show their texts as hints: first "Delete",
+            // whose cross speaks for itself, then "Add".
+            readonly property real room: header.width - header.caption.x - header.caption.width
+                                         - 16 - anchors.rightMargin
+            readonly property real deleteWidth: deleteButton.visible ? spacing + deleteButton.fullWidth : 0
+            readonly property real compactDeleteWidth: deleteButton.visible
+                                                       ? spacing + deleteButton.implicitWidth : 0
+
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -203,6 +225,7 @@ Rectangle {
                 objectName: "addButton"
                 source: "images/useradd"
                 text: qsTr("Add")
+                textShown: fullWidth + userButtons.compactDeleteWidth <= userButtons.room
                 font.pointSize: 10
                 spacing: 4
                 onClicked: favouriteSection.askForNewUser()
@@ -214,6 +237,7 @@ Rectangle {
                 visible: favouriteSection.userId >= 0
                 source: "images/itemremove"
                 text: qsTr("Delete")
+                textShown: addButton.fullWidth + userButtons.deleteWidth <= userButtons.room
                 font.pointSize: 10
                 spacing: 4
                 onClicked: {
@@ -251,6 +275,8 @@ Rectangle {
 
                 ButtonImage {
                     x: 5
+                    // A long name is cut short at the row's end.
+                    width: Math.min(implicitWidth, parent.width - x - 5)
                     anchors.verticalCenter: parent.verticalCenter
                     source: "images/favopen"
                     text: model.username
@@ -353,6 +379,8 @@ Rectangle {
                     readonly property var dragData: ({ "opts": { "num": model.songnum, "key": 0,
                                                                  "tempo": 0, "melody": 0 } })
 
+                    readonly property real endMargin: selected ? removeSongButton.width + 10 : 6
+
                     width: songList.width
                     height: 24
 
@@ -388,36 +416,47 @@ Rectangle {
                         Drag.mimeData: { "opts": String(model.songnum) }
                     }
 
-                    Row {
+                    Text {
+                        id: songNumberText
+                        x: 6
+                        width: favouriteSection.numberWidth
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 0
-
-                        Text {
-                            width: 50
-                            horizontalAlignment: Text.AlignRight
-                            text: model.songnum
-                            font.pointSize: 10
-                            font.bold: true
-                            color: colorTheme.item.redTextColor
-                        }
-                        Text {
-                            width: songRow.width / 2
-                            text: " " + model.title
-                            font.pointSize: 10
-                            font.bold: true
-                            elide: Text.ElideRight
-                            color: colorTheme.item.textColor
-                        }
-                        Text {
-                            width: songRow.width / 3
-                            text: " " + model.artist
-                            font.pointSize: 10
-                            elide: Text.ElideRight
-                            color: colorTheme.item.textColor
-                        }
+                        horizontalAlignment: Text.AlignRight
+                        text: model.songnum
+                        font.pointSize: 10
+                        font.bold: true
+                        color: colorTheme.item.redTextColor
+                    }
+                    // Title and artist share the rest of the row, three
+                    // parts to two, and give way to the remove button of
+                    // the selected row.
+                    Text {
+                        id: songTitleText
+                        anchors.left: songNumberText.right
+                        anchors.leftMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(0, (songRow.width - x - 4 - songRow.endMargin) * 3 / 5)
+                        text: model.title
+                        font.pointSize: 10
+                        font.bold: true
+                        elide: Text.ElideRight
+                        color: colorTheme.item.textColor
+                    }
+                    Text {
+                        id: songArtistText
+                        anchors.left: songTitleText.right
+                        anchors.leftMargin: 4
+                        anchors.right: parent.right
+                        anchors.rightMargin: songRow.endMargin
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: model.artist
+                        font.pointSize: 10
+                        elide: Text.ElideRight
+                        color: colorTheme.item.textColor
                     }
 
                     ButtonImage {
+                        id: removeSongButton
                         objectName: "removeSongButton"
                         anchors.right: parent.right
                         anchors.rightMargin: 5

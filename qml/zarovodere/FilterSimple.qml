@@ -77,6 +77,13 @@ Rectangle {
             // The rows go with their items: nothing of theirs to reset.
             songList.previousItem = null
         }
+        // A song sent to the black list leaves the result while its row is
+        // still current.  The row's delegate is being destroyed: calling
+        // into it when the list moves on would be a script error.
+        function onRowsAboutToBeRemoved(parent, first, last) {
+            if (songList.currentIndex >= first && songList.currentIndex <= last)
+                songList.previousItem = null
+        }
     }
 
     Connections {
@@ -110,9 +117,12 @@ Rectangle {
             spacing: 6
             anchors.verticalCenter: parent.verticalCenter
 
+            // The search field gives the combo boxes room in a narrow
+            // window.
             CustomTextField {
                 id: searchField
-                width: 240
+                width: Math.max(120, Math.min(240, header.width - 2 * parent.x - 3 * parent.spacing
+                                              - fieldCombo.width - typeCombo.width - genreCombo.width))
                 height: 26
                 focus: true
                 onTextChanged: if (!throttle.running) throttle.start()

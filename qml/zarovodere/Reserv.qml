@@ -18,6 +18,13 @@ Rectangle {
     readonly property alias list: reservList
     readonly property alias totalDurationText: totalText.text
     readonly property alias totalDurationVisible: totalText.visible
+    // A song dragged below the rows is taken out and queued anew, so the
+    // list shrinks before it grows back, and the view hands the current
+    // row to the song that slid into its place.  The moved song (number
+    // `followNum`) is made current again when a report shows it on row
+    // `followRow`; -1: nothing to follow.
+    property int followRow: -1
+    property int followNum: -1
 
     signal rowPressed()
     signal commentChanged(int songNumber, string value)
@@ -32,6 +39,7 @@ Rectangle {
     // song is put at the nearer end and walked to its place.
     function dropAt(index, num, key, tempo, melody, lineCount) {
         var n = reservList.count
+        followRow = -1
         if (index < 0) {
             karctrl.reserv(num, key, tempo, melody, lineCount)
         } else if (index < n / 2) {
@@ -49,6 +57,7 @@ Rectangle {
     function songMove(src, num, key, tempo, melody, lineCount, x, y) {
         var dst = reservList.indexAt(x + reservList.contentX, y + reservList.contentY)
         var n = reservList.count
+        followRow = -1
         if (n < 2 || src === dst)
             return
         if (dst < 0) {
@@ -57,6 +66,8 @@ Rectangle {
             karctrl.reservRemove(src)
             karctrl.reserv(num, key, tempo, melody, lineCount)
             dst = n - 1
+            followRow = dst
+            followNum = num
         } else if (src < dst) {
             for (var i = src; i < dst; ++i)
                 karctrl.reservMoveDown(i)
@@ -65,6 +76,16 @@ Rectangle {
                 karctrl.reservMoveUp(j)
         }
         reservList.currentIndex = dst
+    }
+
+    // Runs when the number of rows changes: while the moved song's row is
+    // missing the report that brings it is still to come.
+    function followMovedSong() {
+        if (followRow < 0 || followRow >= reservList.count)
+            return
+        if (reservModel.getItem(followRow, "num") === followNum)
+            reservList.currentIndex = followRow
+        followRow = -1
     }
 
     height: sectionVisible ? minimumHeight + sectionHeight : minimumHeight
@@ -140,8 +161,14 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             maximumFlickVelocity: 700
 
+            onCountChanged: reserv.followMovedSong()
+
             delegate: ReservItemDelegate {
-                onRowPressed: reserv.rowPressed()
+                onRowPressed: {
+                    // The user's choice wins over a move still under way.
+                    reserv.followRow = -1
+                    reserv.rowPressed()
+                }
             }
         }
     }

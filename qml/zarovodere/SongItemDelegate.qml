@@ -10,6 +10,9 @@ Item {
     objectName: "songRow"
 
     readonly property var item: model.opts
+    // The item bar reads the type from here: built by a Loader, it can
+    // outlive the row's model data for a moment when the row is removed.
+    readonly property int songType: model.type
     readonly property bool isCurrent: ListView.isCurrentItem
     readonly property bool selected: isCurrent && ListView.view !== null && ListView.view.sectionSelected
     // What a drop target reads from a dragged row.
@@ -140,7 +143,7 @@ Item {
         visible: row.selected && !commentEditor.visible
         sourceComponent: FilterItemBar {
             opts: row.item
-            songType: model.type
+            songType: row.songType
             onAddClicked: row.resetOptions()
             onEditClicked: row.editComment()
         }

@@ -13,6 +13,9 @@ Rectangle {
     property bool selected: false
     readonly property alias list: topList
     readonly property alias model: topModel
+    // Song numbers have up to five digits: the number column is as wide as
+    // the widest number in the font at hand.
+    readonly property int numberWidth: Math.max(40, Math.ceil(numberMetrics.advanceWidth))
 
     signal rowPressed()
 
@@ -49,6 +52,13 @@ Rectangle {
     Component.onDestruction: karsettings.setValue("top100/sectionVisible", sectionVisible)
 
     ListModel { id: topModel }
+
+    TextMetrics {
+        id: numberMetrics
+        font.pointSize: 10
+        font.bold: true
+        text: "00000"
+    }
 
     SectionHeader {
         id: header
@@ -120,7 +130,7 @@ Rectangle {
                 Text {
                     id: numberText
                     x: 16
-                    width: 40
+                    width: topSongs.numberWidth
                     anchors.verticalCenter: parent.verticalCenter
                     horizontalAlignment: Text.AlignRight
                     text: model.num
@@ -133,7 +143,10 @@ Rectangle {
                     id: titleText
                     anchors.left: numberText.right
                     anchors.leftMargin: 6
-                    width: row.width / 2
+                    // Title and artist share what the number leaves, three
+                    // parts to two, so that both end inside the row however
+                    // narrow the panel.
+                    width: Math.max(0, (row.width - x - 12) * 3 / 5)
                     anchors.verticalCenter: parent.verticalCenter
                     text: model.title
                     font.pointSize: 10
@@ -146,7 +159,8 @@ Rectangle {
                     objectName: "artistText"
                     anchors.left: titleText.right
                     anchors.leftMargin: 6
-                    width: row.width / 3
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
                     text: topSongs.artistText(model.artist)
                     font.pointSize: 10

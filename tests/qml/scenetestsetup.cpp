@@ -2,7 +2,9 @@
 
 #include "karsettings.h"
 #include "resettingmodel.h"
+#include "scenelanguage.h"
 #include "settingsdialog.h"
+#include "warningwatch.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -24,9 +26,12 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     engine->setOfflineStoragePath(m_dir.filePath(QStringLiteral("storage")));
     m_settings = std::make_unique<KarSettings>(m_dir.filePath(QStringLiteral("ip.ini")));
     m_dialog = std::make_unique<SettingsDialog>(*m_settings);
+    new WarningWatch(engine); // owned by the engine
+    m_language = std::make_unique<SceneLanguage>();
 
     QQmlContext *context = engine->rootContext();
     context->setContextProperty(QStringLiteral("settings"), m_dialog.get());
+    context->setContextProperty(QStringLiteral("sceneLanguage"), m_language.get());
     context->setContextProperty(QStringLiteral("scalingFactor"), 1.0);
     context->setContextProperty(QStringLiteral("logicalDpi"), 96.0);
     context->setContextProperty(QStringLiteral("hotReloadEnabled"), false);
@@ -49,6 +54,7 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 
 void SceneTestSetup::cleanupTestCase()
 {
+    m_language.reset();
     m_dialog.reset();
     m_settings.reset();
 }

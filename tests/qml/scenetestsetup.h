@@ -8,12 +8,15 @@
 
 class KarSettings;
 class QQmlEngine;
+class SceneLanguage;
 class SettingsDialog;
 
 // Gives the scene under test what the program publishes: the constants,
 // the scaling values, the real settings dialog, and the enumerations of the
 // controller type.  The controller and the models themselves are stand-ins
-// written in QML by each test.
+// written in QML by each test.  A test fails when the QML engine reports a
+// warning while it runs (see WarningWatch); "sceneLanguage" switches the
+// scene to Russian and back.
 class SceneTestSetup : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<KarSettings> m_settings;
     std::unique_ptr<SettingsDialog> m_dialog;
+    std::unique_ptr<SceneLanguage> m_language;
 };
 
 // Only the enumerations of the controller, registered under the scene's

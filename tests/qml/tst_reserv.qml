@@ -14,7 +14,10 @@ Item {
     FakeSettingsStore { id: karsettings }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
-    ListModel { id: reservModel }
+    ListModel {
+        id: reservModel
+        function getItem(row, role) { return get(row)[role] }
+    }
     Component { id: itemComponent; FakeSongItem {} }
 
     Reserv {
