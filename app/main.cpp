@@ -2,9 +2,11 @@
 // loop and stores the window on the way out.  Everything here only wires
 // the libraries together.
 #include "datafolder.h"
+#include "guestsession.h"
 #include "karctrl.h"
 #include "karsettings.h"
 #include "loghandler.h"
+#include "mediaguestbackend.h"
 #include "reservelistmodel.h"
 #include "settingskeys.h"
 #include "singleapplication.h"
@@ -171,6 +173,10 @@ int main(int argc, char* argv[])
     // of main the server, which borrows the controller's device adapter,
     // goes first.
     std::unique_ptr<KarCtrl> karctrl;
+    // Guests' requests reach the catalogue and the controller: declared
+    // after the controller, so they go first.
+    std::unique_ptr<MediaGuestBackend> guestBackend;
+    std::unique_ptr<GuestSession> guests;
 #ifdef VYN_HAVE_BGA_SERVER
     auto bgaServer = std::make_unique<BGAServer>();
 #endif
@@ -194,6 +200,14 @@ int main(int argc, char* argv[])
 
         karctrl = std::make_unique<KarCtrl>();
         karctrl->setSettings(&settings);
+        {
+            ReserveListModel* reserve = karctrl->reserveModel();
+            KarCtrl* ctrl = karctrl.get();
+            guestBackend = std::make_unique<MediaGuestBackend>(
+                *reserve->mediaDB(), *reserve,
+                [ctrl](int number, int key) { ctrl->reserv(number, key, 0, 0, 0); });
+            guests = std::make_unique<GuestSession>(settings, *guestBackend);
+        }
 #ifdef VYN_HAVE_BGA_SERVER
         bgaServer->setDevice(*karctrl->device());
 #endif
@@ -228,6 +242,7 @@ int main(int argc, char* argv[])
         QQmlContext* context = view->rootContext();
         context->setContextProperty(QStringLiteral("karsettings"), &settings);
         context->setContextProperty(QStringLiteral("karctrl"), karctrl.get());
+        context->setContextProperty(QStringLiteral("guests"), guests.get());
         context->setContextProperty(QStringLiteral("app"), &app);
         context->setContextProperty(QStringLiteral("mainwindow"), view.get());
 #ifdef VYN_HAVE_SETTINGS_DIALOG
@@ -254,6 +269,7 @@ int main(int argc, char* argv[])
             throw std::runtime_error("failed to load QML scene into a view");
         if (!karctrl->start())
             throw std::runtime_error("failed to initiate connection");
+        guests->restore();
 
         const int windowState =
             restoredWindowState(settings.value(QString::fromLatin1(SettingsKey::WindowState)));
@@ -292,6 +308,8 @@ int main(int argc, char* argv[])
 #ifdef VYN_HAVE_SETTINGS_DIALOG
     settingsDialog.reset();
 #endif
+    guests.reset();
+    guestBackend.reset();
     karctrl.reset();
     view.reset();
     return 0;
