@@ -45,8 +45,8 @@ Rectangle {
         spacing: 6
         visible: requests.session !== null
 
-        Row {
-            spacing: 12
+        Column {
+            spacing: 4
             CheckBox {
                 id: enabledBox
                 objectName: "guestsEnabled"
