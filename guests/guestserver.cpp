@@ -171,7 +171,11 @@ bool GuestServer::start(const QString& address, int port)
     // must not hold a worker for long.
     m_http->set_read_timeout(5, 0);
     m_http->set_write_timeout(5, 0);
-    m_http->set_keep_alive_timeout(2);
+    // A phone's browser keeps its connection open between searches, and
+    // each open connection holds a worker: enough workers for a full room,
+    // and idle connections let go soon.
+    m_http->new_task_queue = [] { return new httplib::ThreadPool(Workers); };
+    m_http->set_keep_alive_timeout(1);
     addRoutes();
     const std::string host = address.toStdString();
     int bound = 0;

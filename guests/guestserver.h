@@ -28,6 +28,7 @@ class GuestServer : public QObject
 public:
     static constexpr size_t MaxBodyBytes = 4096;
     static constexpr int MaxTokenLength = 64;
+    static constexpr size_t Workers = 64;
 
     explicit GuestServer(GuestApi& api, QObject* parent = nullptr);
     ~GuestServer() override;
