@@ -93,8 +93,8 @@ GuestReply GuestApi::search(const GuestCall& call)
     const QString text = call.params.value(QStringLiteral("q")).trimmed();
     const std::optional<int> offset = intParam(call.params, QStringLiteral("offset"), 0);
     const std::optional<int> limit = intParam(call.params, QStringLiteral("limit"), MaxResults);
-    if (!offset || *offset < 0)
-        return error(400, QStringLiteral("offset must be a whole number from 0"));
+    if (!offset || *offset < 0 || *offset > MaxOffset)
+        return error(400, QStringLiteral("offset must be a whole number from 0 to 1000000"));
     if (!limit || *limit < 1 || *limit > MaxResults)
         return error(400, QStringLiteral("limit must be a whole number from 1 to 50"));
     if (text.size() > MaxQueryLength)

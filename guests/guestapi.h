@@ -38,6 +38,7 @@ class GuestApi
 public:
     static constexpr int MaxResults = 50;
     static constexpr int MaxQueryLength = 100;
+    static constexpr int MaxOffset = 1000000;
     static constexpr int MaxSingerLength = 40;
     static constexpr int MaxPendingPerPhone = 5;
     static constexpr int MaxRequestsPerMinute = 30;

@@ -49,9 +49,9 @@ GuestSearchPage MediaGuestBackend::search(const QString& text, int offset, int l
     if (!result)
         return page;
     const int64_t* numbers = vyn_media_db_query_result_numbers(result.get());
-    const int count = int(result->count);
-    page.total = count;
-    for (int i = offset; i < count && i < offset + limit; ++i)
+    const qint64 count = qint64(result->count);
+    page.total = int(count);
+    for (qint64 i = offset; i < count && i < qint64(offset) + limit; ++i)
         page.rows.append(songOf(int(numbers[i])));
     return page;
 }

@@ -233,6 +233,10 @@ void TestGuestServer::badInputGetsAClearAnswerAndChangesNothing_data()
     QTest::newRow("search limit 0") << "GET" << "/api/search?q=a&limit=0" << QByteArray() << 400;
     QTest::newRow("search limit 51") << "GET" << "/api/search?q=a&limit=51" << QByteArray() << 400;
     QTest::newRow("search offset -1") << "GET" << "/api/search?q=a&offset=-1" << QByteArray() << 400;
+    QTest::newRow("search offset past any catalogue") << "GET"
+        << "/api/search?q=a&offset=2147483647" << QByteArray() << 400;
+    QTest::newRow("search offset not a number") << "GET" << "/api/search?q=a&offset=1e3"
+        << QByteArray() << 400;
     QTest::newRow("search text too long") << "GET"
         << "/api/search?q=" + QString(101, QLatin1Char('a')) << QByteArray() << 400;
     QTest::newRow("unlisted path") << "GET" << "/api/songs" << QByteArray() << 404;
