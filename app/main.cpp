@@ -3,9 +3,11 @@
 // the libraries together.
 #include "bgaserver.h"
 #include "datafolder.h"
+#include "guestsession.h"
 #include "karctrl.h"
 #include "karsettings.h"
 #include "loghandler.h"
+#include "mediaguestbackend.h"
 #include "reservelistmodel.h"
 #include "sceneresources.h"
 #include "settingsdialog.h"
@@ -159,6 +161,10 @@ int main(int argc, char* argv[])
     // of main the server, which borrows the controller's device adapter,
     // goes first.
     std::unique_ptr<KarCtrl> karctrl;
+    // Guests' requests reach the catalogue and the controller: declared
+    // after the controller, so they go first.
+    std::unique_ptr<MediaGuestBackend> guestBackend;
+    std::unique_ptr<GuestSession> guests;
     auto bgaServer = std::make_unique<BGAServer>();
     auto errorBox = std::make_unique<QMessageBox>();
     errorBox->setModal(true);
@@ -178,6 +184,14 @@ int main(int argc, char* argv[])
 
         karctrl = std::make_unique<KarCtrl>();
         karctrl->setSettings(&settings);
+        {
+            ReserveListModel* reserve = karctrl->reserveModel();
+            KarCtrl* ctrl = karctrl.get();
+            guestBackend = std::make_unique<MediaGuestBackend>(
+                *reserve->mediaDB(), *reserve,
+                [ctrl](int number, int key) { ctrl->reserv(number, key, 0, 0, 0); });
+            guests = std::make_unique<GuestSession>(settings, *guestBackend);
+        }
         bgaServer->setDevice(*karctrl->device());
         settingsDialog = std::make_unique<SettingsDialog>(settings);
 
@@ -206,6 +220,7 @@ int main(int argc, char* argv[])
         QQmlContext* context = view->rootContext();
         context->setContextProperty(QStringLiteral("karsettings"), &settings);
         context->setContextProperty(QStringLiteral("karctrl"), karctrl.get());
+        context->setContextProperty(QStringLiteral("guests"), guests.get());
         context->setContextProperty(QStringLiteral("app"), &app);
         context->setContextProperty(QStringLiteral("mainwindow"), view.get());
         context->setContextProperty(QStringLiteral("settings"), settingsDialog.get());
@@ -224,6 +239,7 @@ int main(int argc, char* argv[])
             throw std::runtime_error("failed to load QML scene into a view");
         if (!karctrl->start())
             throw std::runtime_error("failed to initiate connection");
+        guests->restore();
 
         const int windowState =
             restoredWindowState(settings.value(QString::fromLatin1(SettingsKey::WindowState)));
@@ -258,6 +274,8 @@ int main(int argc, char* argv[])
     errorBox.reset();
     bgaServer.reset();
     settingsDialog.reset();
+    guests.reset();
+    guestBackend.reset();
     karctrl.reset();
     view.reset();
     return 0;

@@ -192,6 +192,24 @@
     </message>
 </context>
 <context>
+    <name>GuestServer</name>
+    <message>
+        <source>Cannot listen on %1:%2</source>
+        <translation>Не удаётся принимать подключения на %1:%2</translation>
+    </message>
+</context>
+<context>
+    <name>GuestSession</name>
+    <message>
+        <source>The listen address &quot;%1&quot; is not ADDRESS:PORT.</source>
+        <translation>Адрес для подключений «%1» не в виде АДРЕС:ПОРТ.</translation>
+    </message>
+    <message>
+        <source>Cannot listen on %1: is another program using the port?</source>
+        <translation>Не удаётся принимать подключения на %1: порт занят другой программой?</translation>
+    </message>
+</context>
+<context>
     <name>KarCtrl</name>
     <message>
         <source>Discovering</source>
@@ -439,6 +457,61 @@ There will be an automatic attempt to reconnect.
     <message>
         <source>Please switch device to the Karaoke mode</source>
         <translation>Пожалуйста, переключите Караоке-систему в режим Караоке</translation>
+    </message>
+</context>
+<context>
+    <name>Requests</name>
+    <message>
+        <source>Guest requests (%1)</source>
+        <translation>Заявки гостей (%1)</translation>
+    </message>
+    <message>
+        <source>Guest requests</source>
+        <translation>Заявки гостей</translation>
+    </message>
+    <message>
+        <source>Open to guests</source>
+        <translation>Открыть для гостей</translation>
+    </message>
+    <message>
+        <source>Accept automatically</source>
+        <translation>Принимать автоматически</translation>
+    </message>
+    <message>
+        <source>Guests scan the code or open:</source>
+        <translation>Гости сканируют код или открывают:</translation>
+    </message>
+    <message>
+        <source>Room code: %1</source>
+        <translation>Код комнаты: %1</translation>
+    </message>
+    <message>
+        <source>New code</source>
+        <translation>Новый код</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>ждёт</translation>
+    </message>
+    <message>
+        <source>accepted</source>
+        <translation>принята</translation>
+    </message>
+    <message>
+        <source>declined</source>
+        <translation>отклонена</translation>
+    </message>
+    <message>
+        <source>sung</source>
+        <translation>спета</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Принять</translation>
+    </message>
+    <message>
+        <source>Decline</source>
+        <translation>Отклонить</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@ Rectangle {
     readonly property alias topsongs: topsongs
     readonly property alias favourite: favourite
     readonly property alias bgaplayer: bgaplayer
+    readonly property alias requests: requests
     readonly property alias splitter: splitter
     property bool ready: false
 
@@ -24,6 +25,8 @@ Rectangle {
         if (total <= 0)
             return
         var sections = [topsongs, favourite, bgaplayer]
+        if (requests.available)
+            sections.push(requests)
         var count = 0
         for (var i = 0; i < sections.length; ++i) {
             if (sections[i].sectionVisible)
@@ -84,6 +87,16 @@ Rectangle {
             width: parent.width
             height: rpanel.height / 3
             onSectionVisibleChanged: rpanel.rebuildLayout("bgaplayer")
+            Behavior on height { NumberAnimation { duration: 100 } }
+        }
+
+        Requests {
+            id: requests
+            objectName: "requests"
+            y: bgaplayer.y + bgaplayer.height
+            width: parent.width
+            height: available ? minimumHeight : 0
+            onSectionVisibleChanged: rpanel.rebuildLayout("requests")
             Behavior on height { NumberAnimation { duration: 100 } }
         }
     }

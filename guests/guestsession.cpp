@@ -1,0 +1,206 @@
+// The host's side of guest requests: settings, server life and decisions.
+#include "guestsession.h"
+
+#include "guestbackend.h"
+#include "guestserver.h"
+#include "karsettings.h"
+
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+
+const char* const GuestSession::EnabledKey = "guests/enabled";
+const char* const GuestSession::ListenKey = "guests/listen";
+const char* const GuestSession::CodeKey = "guests/code";
+// Every IPv4 interface: the guests' phones are on the room's network.
+const char* const GuestSession::DefaultListen = "0.0.0.0:8080";
+
+GuestSession::GuestSession(KarSettings& settings, GuestBackend& backend, QObject* parent)
+    : QObject(parent),
+      m_settings(settings),
+      m_backend(backend),
+      m_api(backend, m_requests),
+      m_server(std::make_unique<GuestServer>(m_api))
+{
+    m_api.setRoomCode(m_settings.value(QString::fromLatin1(CodeKey)).toString());
+    m_backend.setQueueObserver([this] { followQueue(); });
+}
+
+GuestSession::~GuestSession()
+{
+    // The server's threads may be waiting on this thread: they are told to
+    // stop before anything they use goes.
+    m_server->stop();
+    m_backend.setQueueObserver(nullptr);
+}
+
+void GuestSession::restore()
+{
+    const QVariant stored = m_settings.value(QString::fromLatin1(EnabledKey), false);
+    setEnabled(stored.type() == QVariant::Bool ? stored.toBool() : false);
+}
+
+bool GuestSession::parseListen(const QString& text, QString* address, int* port)
+{
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    const QString host = text.left(colon).trimmed();
+    bool ok = false;
+    const int number = text.mid(colon + 1).trimmed().toInt(&ok);
+    QHostAddress parsed;
+    if (!ok || number < 1 || number > 65535 || !parsed.setAddress(host)
+        || parsed.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    *address = parsed.toString();
+    *port = number;
+    return true;
+}
+
+QString GuestSession::newRoomCode()
+{
+    // No 0/O or 1/I: the code may be read out loud or typed from a screen.
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString code;
+    for (int i = 0; i < 6; ++i)
+        code.append(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(32)]));
+    return code;
+}
+
+void GuestSession::setEnabled(bool on)
+{
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    m_settings.setValue(QString::fromLatin1(EnabledKey), on);
+    if (on)
+        startServing();
+    else
+        stopServing();
+    emit enabledChanged(on);
+}
+
+bool GuestSession::autoAccept() const
+{
+    return m_api.autoAccept();
+}
+
+void GuestSession::setAutoAccept(bool on)
+{
+    if (on == m_api.autoAccept())
+        return;
+    m_api.setAutoAccept(on);
+    // Switching it on answers the guests already waiting, too.
+    if (on) {
+        for (int row = 0; row < m_requests.rowCount(); ++row) {
+            const int id = m_requests.data(m_requests.index(row), GuestRequestModel::IdRole).toInt();
+            m_api.accept(id);
+        }
+    }
+    emit autoAcceptChanged(on);
+}
+
+bool GuestSession::listening() const
+{
+    return m_server->isRunning();
+}
+
+void GuestSession::setError(const QString& text)
+{
+    if (text == m_error)
+        return;
+    m_error = text;
+    emit errorTextChanged();
+}
+
+void GuestSession::startServing()
+{
+    if (m_api.roomCode().isEmpty()) {
+        m_api.setRoomCode(newRoomCode());
+        m_settings.setValue(QString::fromLatin1(CodeKey), m_api.roomCode());
+    }
+    const QString listen =
+        m_settings.value(QString::fromLatin1(ListenKey), QString::fromLatin1(DefaultListen))
+            .toString();
+    QString host;
+    int port = 0;
+    if (!parseListen(listen, &host, &port)) {
+        setError(tr("The listen address \"%1\" is not ADDRESS:PORT.").arg(listen));
+        return;
+    }
+    if (!m_server->start(host, port)) {
+        setError(tr("Cannot listen on %1: is another program using the port?").arg(listen));
+        emit listeningChanged();
+        return;
+    }
+    setError(QString());
+    m_host = host;
+    updateAddress(host, m_server->port());
+    emit listeningChanged();
+}
+
+void GuestSession::stopServing()
+{
+    m_server->stop();
+    setError(QString());
+    emit listeningChanged();
+}
+
+void GuestSession::updateAddress(const QString& host, int port)
+{
+    QString shown = host;
+    // Listening everywhere: show the address a phone on the room's network
+    // can reach, the first IPv4 address of an interface that is up.
+    if (QHostAddress(host) == QHostAddress::AnyIPv4) {
+        shown = QStringLiteral("127.0.0.1");
+        const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+        for (const QNetworkInterface& interface : interfaces) {
+            const auto flags = interface.flags();
+            if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
+                continue;
+            bool found = false;
+            for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+                if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
+                    shown = entry.ip().toString();
+                    found = true;
+                    break;
+                }
+            }
+            if (found)
+                break;
+        }
+    }
+    m_address = QStringLiteral("http://%1:%2/?code=%3").arg(shown).arg(port).arg(m_api.roomCode());
+    m_qr = encodeQrCode(m_address);
+    emit addressChanged();
+}
+
+void GuestSession::renewCode()
+{
+    m_api.setRoomCode(newRoomCode());
+    m_settings.setValue(QString::fromLatin1(CodeKey), m_api.roomCode());
+    if (m_server->isRunning()) {
+        updateAddress(m_host, m_server->port());
+    } else {
+        emit addressChanged();
+    }
+}
+
+bool GuestSession::accept(int id)
+{
+    return m_api.accept(id);
+}
+
+bool GuestSession::decline(int id)
+{
+    return m_api.decline(id);
+}
+
+void GuestSession::followQueue()
+{
+    QVector<int> numbers;
+    const QVector<GuestSong> songs = m_backend.queue();
+    for (const GuestSong& song : songs)
+        numbers.append(song.number);
+    m_requests.followQueue(numbers);
+}

@@ -1,0 +1,87 @@
+// The program's guests' backend over MediaDB, the reserve list model and
+// the controller's reserve command.
+#include "mediaguestbackend.h"
+
+#include "abstractsongmodel.h"
+#include "mediadb.h"
+#include "reservelistmodel.h"
+
+MediaGuestBackend::MediaGuestBackend(MediaDB& media, ReserveListModel& reserveList,
+                                     ReserveCommand reserve)
+    : m_media(media), m_reserveList(reserveList), m_reserve(std::move(reserve))
+{
+    // The model is reset, filled and emptied row by row as the device
+    // reports; any of them may end an accepted song's wait.
+    const auto changed = [this] { queueChanged(); };
+    connect(&m_reserveList, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(&m_reserveList, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(&m_reserveList, &QAbstractItemModel::modelReset, this, changed);
+    connect(&m_reserveList, &QAbstractItemModel::dataChanged, this, changed);
+}
+
+bool MediaGuestBackend::ready() const
+{
+    return m_media.ready();
+}
+
+GuestSong MediaGuestBackend::songOf(int number)
+{
+    const vyn_song_info_t* info = m_media.getSongByNumber(number);
+    GuestSong song;
+    song.number = number;
+    if (info) {
+        song.title = QString::fromUtf8(info->title);
+        song.artist = QString::fromUtf8(info->singer);
+        song.duration = info->duration;
+    }
+    return song;
+}
+
+GuestSearchPage MediaGuestBackend::search(const QString& text, int offset, int limit)
+{
+    GuestSearchPage page;
+    if (!m_media.ready())
+        return page;
+    // The window's search: the same upper-cased text and flags, and the
+    // library's own ranking of the numbers found.
+    MediaDB::QueryResult result =
+        m_media.search(text.toUpper().toUtf8().constData(), VYN_SEARCH_ALL);
+    if (!result)
+        return page;
+    const int64_t* numbers = vyn_media_db_query_result_numbers(result.get());
+    const qint64 count = qint64(result->count);
+    page.total = int(count);
+    for (qint64 i = offset; i < count && i < qint64(offset) + limit; ++i)
+        page.rows.append(songOf(int(numbers[i])));
+    return page;
+}
+
+std::optional<GuestSong> MediaGuestBackend::song(int number)
+{
+    if (!m_media.ready() || !m_media.hasSong(number))
+        return std::nullopt;
+    return songOf(number);
+}
+
+void MediaGuestBackend::reserve(int number, int key)
+{
+    m_reserve(number, key);
+}
+
+QVector<GuestSong> MediaGuestBackend::queue()
+{
+    QVector<GuestSong> rows;
+    const int count = m_reserveList.rowCount();
+    for (int row = 0; row < count; ++row) {
+        const vyn_song_info_t* info = m_reserveList.songForRow(row);
+        if (!info)
+            continue;
+        GuestSong song;
+        song.number = info->num;
+        song.title = QString::fromUtf8(info->title);
+        song.artist = QString::fromUtf8(info->singer);
+        song.duration = info->duration;
+        rows.append(song);
+    }
+    return rows;
+}

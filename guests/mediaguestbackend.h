@@ -1,0 +1,39 @@
+#ifndef MEDIAGUESTBACKEND_H
+#define MEDIAGUESTBACKEND_H
+
+// The guests' backend of the program: searches the loaded catalogue with the
+// window's own search, reads the reserve list model the window shows, and
+// reserves through the controller's command, handed in as a function so that
+// this part does not depend on the controller's shape.
+#include "guestbackend.h"
+
+#include <QObject>
+
+#include <functional>
+
+class MediaDB;
+class ReserveListModel;
+
+class MediaGuestBackend : public QObject, public GuestBackend
+{
+    Q_OBJECT
+public:
+    using ReserveCommand = std::function<void(int number, int key)>;
+
+    MediaGuestBackend(MediaDB& media, ReserveListModel& reserveList, ReserveCommand reserve);
+
+    bool ready() const override;
+    GuestSearchPage search(const QString& text, int offset, int limit) override;
+    std::optional<GuestSong> song(int number) override;
+    void reserve(int number, int key) override;
+    QVector<GuestSong> queue() override;
+
+private:
+    GuestSong songOf(int number);
+
+    MediaDB& m_media;
+    ReserveListModel& m_reserveList;
+    ReserveCommand m_reserve;
+};
+
+#endif // MEDIAGUESTBACKEND_H

@@ -1,0 +1,68 @@
+#ifndef FAKEGUESTBACKEND_H
+#define FAKEGUESTBACKEND_H
+
+// A backend over a handful of songs: searches by substring of title or
+// artist, and keeps the reserve list and every reserve call for the test to
+// look at.
+#include "guestbackend.h"
+
+#include <QPair>
+#include <QVector>
+
+class FakeGuestBackend : public GuestBackend
+{
+public:
+    FakeGuestBackend()
+    {
+        m_songs = {{101, QStringLiteral("Yesterday"), QStringLiteral("The Beatles"), 125},
+                   {102, QStringLiteral("Let It Be"), QStringLiteral("The Beatles"), 243},
+                   {103, QStringLiteral("Kalinka"), QStringLiteral("Folk"), 180},
+                   {104, QStringLiteral("<b>Bold</b>"), QStringLiteral("Tags & Co"), 60}};
+        for (int n = 0; n < 120; ++n)
+            m_songs.append({1000 + n, QStringLiteral("Love song %1").arg(n),
+                            QStringLiteral("Crooner"), 200});
+    }
+
+    bool ready() const override { return isReady; }
+    GuestSearchPage search(const QString& text, int offset, int limit) override
+    {
+        GuestSearchPage page;
+        for (const GuestSong& song : m_songs) {
+            if (!song.title.contains(text, Qt::CaseInsensitive)
+                && !song.artist.contains(text, Qt::CaseInsensitive))
+                continue;
+            if (page.total >= offset && page.rows.size() < limit)
+                page.rows.append(song);
+            ++page.total;
+        }
+        return page;
+    }
+    std::optional<GuestSong> song(int number) override
+    {
+        for (const GuestSong& song : m_songs) {
+            if (song.number == number)
+                return song;
+        }
+        return std::nullopt;
+    }
+    void reserve(int number, int key) override { reserved.append({number, key}); }
+    QVector<GuestSong> queue() override { return onList; }
+
+    // What the device reports back: the list as it now is.
+    void setQueue(const QVector<int>& numbers)
+    {
+        onList.clear();
+        for (int n : numbers)
+            onList.append(*song(n));
+        queueChanged();
+    }
+
+    bool isReady = true;
+    QVector<QPair<int, int>> reserved;
+    QVector<GuestSong> onList;
+
+private:
+    QVector<GuestSong> m_songs;
+};
+
+#endif // FAKEGUESTBACKEND_H

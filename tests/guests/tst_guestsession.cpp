@@ -1,0 +1,161 @@
+// The host's side: the switch starts and stops the page's server on the
+// stored address, the room code is made once and renewed on demand, the
+// address and its QR code follow, and switching on automatic acceptance
+// answers the guests already waiting.
+#include "fakeguestbackend.h"
+#include "guestserver.h"
+#include "guestsession.h"
+#include "httpprobe.h"
+#include "karsettings.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestGuestSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listenSettingIsAddressAndPort_data();
+    void listenSettingIsAddressAndPort();
+    void switchServesTheStoredAddressWithANewCode();
+    void renewedCodeLocksOutTheOldOne();
+    void unusableAddressIsReportedNotServed();
+    void automaticAcceptanceAnswersTheWaiting();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestGuestSession::listenSettingIsAddressAndPort_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::newRow("default") << "0.0.0.0:8080" << true << "0.0.0.0" << 8080;
+    QTest::newRow("loopback") << "127.0.0.5:9000" << true << "127.0.0.5" << 9000;
+    QTest::newRow("no port") << "127.0.0.5" << false << "" << 0;
+    QTest::newRow("port 0") << "127.0.0.5:0" << false << "" << 0;
+    QTest::newRow("port too big") << "127.0.0.5:70000" << false << "" << 0;
+    QTest::newRow("host name") << "localhost:8080" << false << "" << 0;
+    QTest::newRow("IPv6") << "::1:8080" << false << "" << 0;
+    QTest::newRow("empty") << "" << false << "" << 0;
+}
+
+void TestGuestSession::listenSettingIsAddressAndPort()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QString address;
+    int port = 0;
+    QCOMPARE(GuestSession::parseListen(text, &address, &port), valid);
+    if (valid) {
+        QTEST(address, "address");
+        QTEST(port, "port");
+    }
+}
+
+void TestGuestSession::switchServesTheStoredAddressWithANewCode()
+{
+    KarSettings settings(m_dir.filePath(QStringLiteral("serve.ini")));
+    settings.setValue(QString::fromLatin1(GuestSession::ListenKey), QStringLiteral("127.0.0.32:0"));
+    FakeGuestBackend backend;
+    GuestSession session(settings, backend);
+    session.restore();
+    QVERIFY(!session.enabled()); // off until the host switches it on
+    QVERIFY(!session.listening());
+
+    // Port 0 is refused as a setting; a real port is free in the namespace.
+    settings.setValue(QString::fromLatin1(GuestSession::ListenKey), QStringLiteral("127.0.0.32:18080"));
+    QSignalSpy addressSpy(&session, &GuestSession::addressChanged);
+    session.setEnabled(true);
+    QVERIFY2(session.listening(), qPrintable(session.errorText()));
+    QCOMPARE(session.code().size(), 6);
+    QCOMPARE(settings.value(QString::fromLatin1(GuestSession::CodeKey)).toString(), session.code());
+    QCOMPARE(settings.value(QString::fromLatin1(GuestSession::EnabledKey)).toBool(), true);
+    QCOMPARE(session.address(), QStringLiteral("http://127.0.0.32:18080/?code=") + session.code());
+    QVERIFY(addressSpy.count() >= 1);
+    QVERIFY(session.qrWidth() >= 21);
+    QCOMPARE(session.qrModules().size(), session.qrWidth() * session.qrWidth());
+    QCOMPARE(httpCall("127.0.0.32", 18080, "GET", "/api/search?q=beatles").status, 200);
+
+    session.setEnabled(false);
+    QVERIFY(!session.listening());
+    QCOMPARE(httpCall("127.0.0.32", 18080, "GET", "/api/search?q=beatles").status, 0);
+
+    // The next start keeps the code and serves again.
+    const QString code = session.code();
+    GuestSession again(settings, backend);
+    settings.setValue(QString::fromLatin1(GuestSession::EnabledKey), true);
+    again.restore();
+    QVERIFY(again.listening());
+    QCOMPARE(again.code(), code);
+}
+
+void TestGuestSession::renewedCodeLocksOutTheOldOne()
+{
+    KarSettings settings(m_dir.filePath(QStringLiteral("renew.ini")));
+    settings.setValue(QString::fromLatin1(GuestSession::ListenKey), QStringLiteral("127.0.0.33:18081"));
+    FakeGuestBackend backend;
+    GuestSession session(settings, backend);
+    session.setEnabled(true);
+    QVERIFY(session.listening());
+    const QString old = session.code();
+    const std::string body = "{\"number\":101,\"singer\":\"Anna\"}";
+    QCOMPARE(httpCall("127.0.0.33", 18081, "POST", "/api/requests?code=" + old.toStdString(), body).status, 201);
+
+    session.renewCode();
+    QVERIFY(session.code() != old);
+    QVERIFY(session.address().endsWith(session.code()));
+    QCOMPARE(httpCall("127.0.0.33", 18081, "POST", "/api/requests?code=" + old.toStdString(), body).status, 403);
+    QCOMPARE(httpCall("127.0.0.33", 18081, "POST",
+                      "/api/requests?code=" + session.code().toStdString(), body).status, 201);
+}
+
+void TestGuestSession::unusableAddressIsReportedNotServed()
+{
+    KarSettings settings(m_dir.filePath(QStringLiteral("bad.ini")));
+    settings.setValue(QString::fromLatin1(GuestSession::ListenKey), QStringLiteral("127.0.0.34"));
+    FakeGuestBackend backend;
+    GuestSession session(settings, backend);
+    session.setEnabled(true);
+    QVERIFY(!session.listening());
+    QVERIFY(session.errorText().contains(QStringLiteral("127.0.0.34")));
+
+    // A port another program holds.
+    FakeGuestBackend otherBackend;
+    GuestRequestModel otherRequests;
+    GuestApi otherApi(otherBackend, otherRequests);
+    GuestServer other(otherApi);
+    QVERIFY(other.start(QStringLiteral("127.0.0.34"), 18082));
+    settings.setValue(QString::fromLatin1(GuestSession::ListenKey), QStringLiteral("127.0.0.34:18082"));
+    session.setEnabled(false);
+    session.setEnabled(true);
+    QVERIFY(!session.listening());
+    QVERIFY(session.errorText().contains(QStringLiteral("18082")));
+}
+
+void TestGuestSession::automaticAcceptanceAnswersTheWaiting()
+{
+    KarSettings settings(m_dir.filePath(QStringLiteral("auto.ini")));
+    settings.setValue(QString::fromLatin1(GuestSession::ListenKey), QStringLiteral("127.0.0.35:18083"));
+    FakeGuestBackend backend;
+    GuestSession session(settings, backend);
+    session.setEnabled(true);
+    const std::string path = "/api/requests?code=" + session.code().toStdString();
+    QCOMPARE(httpCall("127.0.0.35", 18083, "POST", path, "{\"number\":101,\"singer\":\"A\",\"key\":2}").status, 201);
+    QCOMPARE(httpCall("127.0.0.35", 18083, "POST", path, "{\"number\":102,\"singer\":\"B\"}").status, 201);
+    QVERIFY(session.decline(2));
+    QVERIFY(backend.reserved.isEmpty());
+    session.setAutoAccept(true);
+    QCOMPARE(backend.reserved, (QVector<QPair<int, int>>{{101, 2}}));
+    QCOMPARE(session.requestModel().pendingCount(), 0);
+    // The reserve list reports the song: the request waits there.
+    backend.setQueue({101});
+    backend.setQueue({});
+    QCOMPARE(session.requestModel().request(1)->state, GuestRequest::Sung);
+}
+
+QTEST_GUILESS_MAIN(TestGuestSession)
+#include "tst_guestsession.moc"
