@@ -4,6 +4,8 @@
 #include "datafolder.h"
 #include "karctrl.h"
 #include "karsettings.h"
+#include "languages.h"
+#include "errorcodes.h"
 #include "loghandler.h"
 #include "reservelistmodel.h"
 #include "settingskeys.h"
@@ -123,11 +125,14 @@ void restoreGeometry(QQuickView& view, SingleApplication& app, KarSettings& sett
 void installTranslation(KarSettings& settings, QTranslator& translator)
 {
     const QString key = QString::fromLatin1(SettingsKey::Language);
-    unsigned language = settings.value(key, LanguageRussian).toUInt();
-    if (language != LanguageRussian && language != LanguageEnglish)
-        language = LanguageRussian;
-    settings.setValue(key, language);
-    if (language != LanguageRussian)
+    // Nothing stored: a first start, whose language follows the system
+    // until the user picks one; so nothing is written for it either.
+    unsigned language = settings.read(key).toUInt();
+    if (!AppLanguage::isOffered(language))
+        language = AppLanguage::Russian;
+    if (settings.value(key).isValid())
+        settings.setValue(key, language);
+    if (language != AppLanguage::Russian)
         return; // the source texts are English
     const bool loaded = translator.load(QStringLiteral(":/lang_ru"));
     qDebug("load translations... %s", loaded ? "OK" : "FAIL");
@@ -266,7 +271,7 @@ int main(int argc, char* argv[])
             KarCtrl::formatErrorMessage(
                 QObject::tr("The was an error during application initialization and startup.\n\n"
                             "Please try again.\n"),
-                110));
+                ErrorCode::StartupFailed));
         return 1;
     } catch (...) {
         showStartupFailure(
@@ -274,7 +279,7 @@ int main(int argc, char* argv[])
             KarCtrl::formatErrorMessage(
                 QObject::tr("There was an unknown error during application and startup.\n\n"
                             "Please try again.\n"),
-                111));
+                ErrorCode::StartupUnknown));
         return 1;
     }
 

@@ -3,6 +3,7 @@
 #include "karctrl.h"
 
 #include "datafolder.h"
+#include "errorcodes.h"
 #include "karsettings.h"
 #include "mediadb.h"
 #include "reservelistmodel.h"
@@ -133,8 +134,8 @@ QString KarCtrl::lastSongDate() const
 bool KarCtrl::start()
 {
     const QString key = QString::fromLatin1(SettingsKey::DeviceIp);
-    const QString defaultIp = QString::fromLatin1(DefaultDeviceIp);
-    QString ip = m_settings ? m_settings->value(key, defaultIp).toString() : defaultIp;
+    const QString defaultIp = settingsDefault(key).toString();
+    QString ip = m_settings ? m_settings->read(key).toString() : defaultIp;
     QHostAddress address;
     if (!address.setAddress(ip)) {
         if (!address.setAddress(defaultIp)) {
@@ -144,10 +145,12 @@ bool KarCtrl::start()
         ip = defaultIp;
     }
 
-    const QString volumeKey = QString::fromLatin1(SettingsKey::Volume);
-    const QString capitalizeKey = QString::fromLatin1(SettingsKey::CapitalizeArtists);
-    setVolume(m_settings ? m_settings->value(volumeKey, 0).toInt() : 0);
-    setCapitalizeArtists(m_settings ? m_settings->value(capitalizeKey, true).toBool() : true);
+    const auto setting = [this](const char* name) {
+        const QString settingKey = QString::fromLatin1(name);
+        return m_settings ? m_settings->read(settingKey) : settingsDefault(settingKey);
+    };
+    setVolume(setting(SettingsKey::Volume).toInt());
+    setCapitalizeArtists(setting(SettingsKey::CapitalizeArtists).toBool());
 
     qDebug() << "settings ip:" << ip << " volume:" << m_volume;
     syncOldComments();
@@ -234,7 +237,7 @@ QString KarCtrl::firmwareTooOldMessage(int major, int minor, int patch)
         .arg(MinFirmwareVersion / 100000)
         .arg(MinFirmwareVersion / 1000 % 100, 2, 10, zero)
         .arg(MinFirmwareVersion % 1000, 3, 10, zero)
-        .arg(FirmwareTooOldCode);
+        .arg(ErrorCode::FirmwareTooOld);
 }
 
 void KarCtrl::onConnectionStateChanged()
@@ -272,7 +275,7 @@ void KarCtrl::openCatalogue()
         emit errorOccurred(
             formatErrorMessage(tr("There was an error during attempt to open database.\n\n"
                                   "Please restart application.\n"),
-                               DatabaseErrorCode),
+                               ErrorCode::Catalogue),
             QMessageBox::Critical);
         return;
     }
@@ -309,7 +312,7 @@ void KarCtrl::onMediaIndexBuildError()
     emit errorOccurred(
         formatErrorMessage(tr("There was an error during building search index.\n\n"
                               "Please restart application.\n"),
-                           DatabaseErrorCode),
+                           ErrorCode::Catalogue),
         QMessageBox::Critical);
 }
 

@@ -86,8 +86,6 @@ public:
 
     // The oldest firmware this program can work with: 3.3.31.
     static constexpr int MinFirmwareVersion = 303031;
-    static constexpr int FirmwareTooOldCode = 116;
-    static constexpr int DatabaseErrorCode = 112;
 
     explicit KarCtrl(QObject* parent = nullptr);
     ~KarCtrl() override;

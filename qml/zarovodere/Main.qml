@@ -59,8 +59,8 @@ Rectangle {
         settings.ipAddress = karctrl.karIp
         settings.capitalizeArtistNames = karctrl.capitalizeArtists
         settings.melodyVolume = karctrl.volume
-        settings.language = parseInt(karsettings.value("main/language"), 10)
-        var theme = String(karsettings.value("main/theme", "white"))
+        settings.language = karsettings.language
+        var theme = karsettings.theme
         settings.theme = theme
         // Later choices in the dialog are only stored: the theme in use
         // stays until the next start.
@@ -110,8 +110,8 @@ Rectangle {
         function onIpAddressChanged(value) { karctrl.setKarIp(value) }
         function onCapitalizeArtistNamesChanged(value) { karctrl.setCapitalizeArtists(value) }
         function onMelodyVolumeChanged(value) { karctrl.setVolume(value) }
-        function onLanguageChanged(value) { karsettings.setValue("main/language", value) }
-        function onThemeChanged(value) { karsettings.setValue("main/theme", value) }
+        function onLanguageChanged(value) { karsettings.language = value }
+        function onThemeChanged(value) { karsettings.theme = value }
     }
 
     // No window may stay open once the main window closes, or the event
