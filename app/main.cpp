@@ -13,7 +13,7 @@
 #include "songmodel.h"
 #include "startupfailure.h"
 #include "windowgeometry.h"
-#include "windowtitle.h"
+#include "widgetdialogs.h"
 
 #ifdef VYN_HAVE_BGA_SERVER
 #include "bgaserver.h"
@@ -61,30 +61,6 @@ QUrl sceneSource()
         return QUrl(QStringLiteral("qrc:///qml/zarovodere/Main.qml"));
     return QUrl(QStringLiteral("qrc:///qml/placeholder/Placeholder.qml"));
 #endif
-}
-
-// Window title rules: always recomputed from the plain title text, so the
-// signal that came last decides.
-void connectTitle(KarCtrl& karctrl, QQuickView& view, const QString& title)
-{
-    QObject::connect(&karctrl, &KarCtrl::stateChanged, &view,
-                     [&view, &karctrl, title](KarCtrl::State state) {
-                         view.setTitle(windowTitleForState(title, state == KarCtrl::ok,
-                                                           karctrl.stateName()));
-                     });
-    QObject::connect(&karctrl, &KarCtrl::playerStateChanged, &view,
-                     [&view, title](KarCtrl::PlayerState state) {
-                         QString text;
-                         if (state == KarCtrl::Playing)
-                             text = QObject::tr("Playing");
-                         else if (state != KarCtrl::Idle)
-                             text = QObject::tr("Paused");
-                         view.setTitle(windowTitleForPlayer(title, text));
-                     });
-    QObject::connect(&karctrl, &KarCtrl::progress, &view,
-                     [&view, &karctrl, title](int n, int total) {
-                         view.setTitle(windowTitleForProgress(title, karctrl.stateName(), n, total));
-                     });
 }
 
 void setSceneConstants(QQmlContext* context)
@@ -183,6 +159,7 @@ int main(int argc, char* argv[])
     errorBox->setModal(true);
 
     QTranslator translator;
+    WidgetDialogs dialogs;
 #ifdef VYN_HAVE_SETTINGS_DIALOG
     std::unique_ptr<SettingsDialog> settingsDialog;
 #endif
@@ -199,6 +176,7 @@ int main(int argc, char* argv[])
 
         karctrl = std::make_unique<KarCtrl>();
         karctrl->setSettings(&settings);
+        karctrl->setDialogs(&dialogs);
 #ifdef VYN_HAVE_BGA_SERVER
         bgaServer->setDevice(*karctrl->device());
 #endif
@@ -217,13 +195,16 @@ int main(int argc, char* argv[])
         view->setIcon(QIcon(QStringLiteral(":/app.ico")));
         view->setResizeMode(QQuickView::SizeRootObjectToView);
 
-        connectTitle(*karctrl, *view, title);
+        // The window shows the controller's title, whatever changed last.
+        karctrl->setTitleText(title);
+        QObject::connect(karctrl.get(), &KarCtrl::windowTitleChanged, view.get(),
+                         &QQuickView::setTitle);
         QMessageBox* box = errorBox.get();
         QObject::connect(karctrl.get(), &KarCtrl::errorOccurred, box,
-                         [box](const QString& message, QMessageBox::Icon icon) {
+                         [box](const QString& message, MessageIcon icon) {
                              // The log keeps what the user was told, for support.
                              qDebug().noquote() << "message box:" << message;
-                             box->setIcon(icon);
+                             box->setIcon(static_cast<QMessageBox::Icon>(icon));
                              box->setText(message);
                              box->show();
                          });

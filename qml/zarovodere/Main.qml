@@ -36,13 +36,6 @@ Rectangle {
             Comments.setComment(parseInt(num, 10), comments[num])
     }
 
-    function setCapitalizedArtists(capitalize) {
-        fullModel.setCapitalizedArtists(capitalize)
-        reservModel.setCapitalizedArtists(capitalize)
-        blacklistModel.setCapitalizedArtists(capitalize)
-        settings.capitalizeArtistNames = capitalize
-    }
-
     function openSettings() {
         settings.open()
         if (!settings.visible)
@@ -95,7 +88,8 @@ Rectangle {
         target: karctrl
         function onImportComments(comments) { root.importComments(comments) }
         function onTopSongsListChanged(items) { rpanel.topsongs.updateList(items) }
-        function onCapitalizeArtistsChanged() { root.setCapitalizedArtists(karctrl.capitalizeArtists) }
+        // The lists learn it from the controller itself.
+        function onCapitalizeArtistsChanged() { settings.capitalizeArtistNames = karctrl.capitalizeArtists }
         function onPlayerStateChanged() { player.onPlayerStateChanged(karctrl.playerState) }
         function onPlayerSongChanged(number, artist, title) { player.changeSong(number, artist, title) }
         function onPlayerPositionChanged(pos, duration) { player.updatePosition(pos, duration) }

@@ -22,7 +22,7 @@ const uint SongOpts = 0x000202FFu;
 
 } // namespace
 
-class TestKarCtrlPlayback : public QObject
+class TestKarPlayback : public QObject
 {
     Q_OBJECT
 private slots:
@@ -57,19 +57,19 @@ private:
     std::unique_ptr<ControllerHarness> m_harness;
 };
 
-bool TestKarCtrlPlayback::waitForPlayer(KarCtrl::PlayerState state)
+bool TestKarPlayback::waitForPlayer(KarCtrl::PlayerState state)
 {
     return QTest::qWaitFor([&] { return ctrl().playerState() == state; }, 10000);
 }
 
-bool TestKarCtrlPlayback::fillReserve(const QList<int>& numbers)
+bool TestKarPlayback::fillReserve(const QList<int>& numbers)
 {
     for (int num : numbers)
         ctrl().reserv(num, 0, 0, 2, 0);
     return QTest::qWaitFor([&] { return ctrl().reservCount() == numbers.size(); }, 10000);
 }
 
-void TestKarCtrlPlayback::initTestCase()
+void TestKarPlayback::initTestCase()
 {
     QVERIFY(ControllerHarness::setUpProcess());
     QVERIFY(m_dir.isValid());
@@ -87,7 +87,7 @@ void TestKarCtrlPlayback::initTestCase()
     QVERIFY(m_songs.size() >= 20);
 }
 
-void TestKarCtrlPlayback::init()
+void TestKarPlayback::init()
 {
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarCtrl::ok, 20000);
     ctrl().stop();
@@ -96,13 +96,13 @@ void TestKarCtrlPlayback::init()
     QTRY_COMPARE(ctrl().reservCount(), 0);
 }
 
-void TestKarCtrlPlayback::cleanupTestCase()
+void TestKarPlayback::cleanupTestCase()
 {
     m_harness.reset();
     m_sim.stop();
 }
 
-void TestKarCtrlPlayback::playIsSentAndReportedBack()
+void TestKarPlayback::playIsSentAndReportedBack()
 {
     QSignalSpy songSpy(&ctrl(), &KarCtrl::playerSongChanged);
     QSignalSpy position(&ctrl(), &KarCtrl::playerPositionChanged);
@@ -127,7 +127,7 @@ void TestKarCtrlPlayback::playIsSentAndReportedBack()
     QCOMPARE(opts.keys(), (QStringList{"melodyText", "tempoText", "toneText"}));
 
     // The song this controller started keeps its line count.
-    const ReserveSongParameters p = ctrl().currentParameters();
+    const ReserveSongParameters p = ctrl().playback()->currentParameters();
     QCOMPARE(p.num, song(0));
     QCOMPARE(p.key, 1);
     QCOMPARE(p.tempo, -2);
@@ -135,7 +135,7 @@ void TestKarCtrlPlayback::playIsSentAndReportedBack()
     QCOMPARE(p.lineCount, LineCountOption::FourLines);
 }
 
-void TestKarCtrlPlayback::playOrReservPlaysWhenIdleAndQueuesWhenNot()
+void TestKarPlayback::playOrReservPlaysWhenIdleAndQueuesWhenNot()
 {
     int from = mark();
     ctrl().playOrReserv(song(1), SongOpts, 2);
@@ -149,10 +149,10 @@ void TestKarCtrlPlayback::playOrReservPlaysWhenIdleAndQueuesWhenNot()
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-priority ") + n(2) + QStringLiteral(" 2 -1 2 _"), from));
     QTRY_COMPARE(ctrl().reservCount(), 1);
     QCOMPARE(ctrl().playerState(), KarCtrl::Paused);
-    QCOMPARE(ctrl().currentParameters().num, song(1));
+    QCOMPARE(ctrl().playback()->currentParameters().num, song(1));
 }
 
-void TestKarCtrlPlayback::rewindOnlyWhilePlaying()
+void TestKarPlayback::rewindOnlyWhilePlaying()
 {
     ctrl().play(song(3), 0, 1, 2, 2);
     QVERIFY(waitForPlayer(KarCtrl::Playing));
@@ -169,11 +169,11 @@ void TestKarCtrlPlayback::rewindOnlyWhilePlaying()
     QCOMPARE(m_sim.receivedLinesFrom(from), QStringList{QStringLiteral("player-play")});
 }
 
-void TestKarCtrlPlayback::soundStepsStartFromDeviceValues()
+void TestKarPlayback::soundStepsStartFromDeviceValues()
 {
     ctrl().play(song(4), 6, -7, 3, 0);
     QVERIFY(waitForPlayer(KarCtrl::Playing));
-    QTRY_COMPARE(ctrl().currentParameters().key, 6);
+    QTRY_COMPARE(ctrl().playback()->currentParameters().key, 6);
     const int from = mark();
     // At the limits the unchanged value is sent again.
     ctrl().toneUp();
@@ -189,7 +189,7 @@ void TestKarCtrlPlayback::soundStepsStartFromDeviceValues()
                           "player-modify melody 2"}));
 }
 
-void TestKarCtrlPlayback::reserveReportsKeepRowsInPlace()
+void TestKarPlayback::reserveReportsKeepRowsInPlace()
 {
     QSignalSpy reserv(&ctrl(), &KarCtrl::reservChanged);
     QVERIFY(fillReserve({song(5), song(6), song(7)}));
@@ -212,7 +212,7 @@ void TestKarCtrlPlayback::reserveReportsKeepRowsInPlace()
     QCOMPARE(model->data(model->index(0), AbstractSongModel::NumRole).toInt(), song(5));
 }
 
-void TestKarCtrlPlayback::moveDownAtTheEndAndUpAtTheTop()
+void TestKarPlayback::moveDownAtTheEndAndUpAtTheTop()
 {
     QVERIFY(fillReserve({song(8), song(9), song(10)}));
     const int from = mark();
@@ -225,7 +225,7 @@ void TestKarCtrlPlayback::moveDownAtTheEndAndUpAtTheTop()
              (QStringList{"reserve-move 0 1", "reserve-move 2 1"}));
 }
 
-void TestKarCtrlPlayback::clearEmptiesModelAtOnce()
+void TestKarPlayback::clearEmptiesModelAtOnce()
 {
     QVERIFY(fillReserve({song(11), song(12)}));
     QVERIFY(ctrl().totalReserveListDuration() > 0);
@@ -239,7 +239,7 @@ void TestKarCtrlPlayback::clearEmptiesModelAtOnce()
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-clear"), from));
 }
 
-void TestKarCtrlPlayback::listEditsOnlyWhenReady()
+void TestKarPlayback::listEditsOnlyWhenReady()
 {
     QVERIFY(fillReserve({song(13)}));
     ctrl().play(song(14), 0, 0, 2, 0);
@@ -272,14 +272,14 @@ void TestKarCtrlPlayback::listEditsOnlyWhenReady()
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-modify 0 lines 4"), again));
 }
 
-void TestKarCtrlPlayback::reconnectWhilePausedKeepsSongRecordValid()
+void TestKarPlayback::reconnectWhilePausedKeepsSongRecordValid()
 {
     ctrl().play(song(16), 0, 0, 2, 0);
     QVERIFY(waitForPlayer(KarCtrl::Playing));
     ctrl().pause();
     QVERIFY(waitForPlayer(KarCtrl::Paused));
     MediaDB* media = ctrl().songModel()->mediaDB();
-    QCOMPARE(ctrl().currentSong(), media->getSongByNumber(song(16)));
+    QCOMPARE(ctrl().playback()->currentSong(), media->getSongByNumber(song(16)));
 
     // The device drops the connection; the client comes back by itself and
     // the catalogue is opened again, which releases the old records.
@@ -288,14 +288,14 @@ void TestKarCtrlPlayback::reconnectWhilePausedKeepsSongRecordValid()
         if (s != KarCtrl::ok)
             return;
         // Before any new player report: the record must be the new one.
-        checkedAtOk = ctrl().currentSong() == media->getSongByNumber(song(16));
+        checkedAtOk = ctrl().playback()->currentSong() == media->getSongByNumber(song(16));
     });
     m_sim.control("drop");
     QTRY_VERIFY_WITH_TIMEOUT(ctrl().state() != KarCtrl::ok, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarCtrl::ok, 20000);
     QVERIFY(checkedAtOk);
-    QCOMPARE(ctrl().currentSong()->num, song(16));
-    QCOMPARE(QString::fromUtf8(ctrl().currentSong()->title),
+    QCOMPARE(ctrl().playback()->currentSong()->num, song(16));
+    QCOMPARE(QString::fromUtf8(ctrl().playback()->currentSong()->title),
              ctrl().songMapByNum(song(16)).value(QStringLiteral("title")).toString());
 
     QCOMPARE(ctrl().playerState(), KarCtrl::Paused);
@@ -304,5 +304,5 @@ void TestKarCtrlPlayback::reconnectWhilePausedKeepsSongRecordValid()
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-modify key 1"), from));
 }
 
-QTEST_MAIN(TestKarCtrlPlayback)
-#include "tst_karctrl_playback.moc"
+QTEST_MAIN(TestKarPlayback)
+#include "tst_karplayback.moc"
