@@ -54,11 +54,13 @@ QString errorText(ErrorText text, const QString& description, int code)
     case ErrorText::None:
         break;
     case ErrorText::FirmwareGeneration:
-        return QCoreApplication::translate("KarCtrl", "Karaoke device you are trying to connect to has obsolete firmware version "
-                  "(2.xx). You can use VYN Manager 2 to connect to that device.\n\n"
-                  "In order to update device firmware and use VYN Manager 3 you will need to "
-                  "replace hard drive in karaoke device.\n"
-                  "For more details please consult with Orlenta regional representative.");
+        return QCoreApplication::translate(
+            "KarCtrl",
+            "Karaoke device you are trying to connect to has obsolete firmware version "
+            "(2.xx). You can use VYN Manager 2 to connect to that device.\n\n"
+            "In order to update device firmware and use VYN Manager 3 you will need to "
+            "replace hard drive in karaoke device.\n"
+            "For more details please consult with Orlenta regional representative.");
     case ErrorText::Reconnecting:
         return KarCtrl::formatErrorMessage(
             QObject::tr("There was an error connecting to device:\n\n%1\n\n"
@@ -158,9 +160,11 @@ void KarConnection::restart()
 QString KarConnection::firmwareTooOldMessage(int major, int minor, int patch)
 {
     const QChar zero(QLatin1Char('0'));
-    return QCoreApplication::translate("KarCtrl", "Karaoke device you are trying to connect to has obsolete firmware version "
-              "%1.%2.%3.\nIn order to connect to that device please consider firmware upgrade "
-              "to version %4.%5.%6 or higher (%7).")
+    return QCoreApplication::translate(
+               "KarCtrl",
+               "Karaoke device you are trying to connect to has obsolete firmware version "
+               "%1.%2.%3.\nIn order to connect to that device please consider firmware upgrade "
+               "to version %4.%5.%6 or higher (%7).")
         .arg(major)
         .arg(minor, 2, 10, zero)
         .arg(patch, 3, 10, zero)
@@ -214,8 +218,9 @@ void KarConnection::openCatalogue()
         setState(KarCtrl::error);
         emit errorOccurred(
             KarCtrl::formatErrorMessage(
-                QCoreApplication::translate("KarCtrl", "There was an error during attempt to open database.\n\n"
-                   "Please restart application.\n"),
+                QCoreApplication::translate(
+                    "KarCtrl", "There was an error during attempt to open database.\n\n"
+                               "Please restart application.\n"),
                 ErrorCode::Catalogue),
             MessageIcon::Critical);
         return;
@@ -237,9 +242,11 @@ void KarConnection::onMediaIndexBuildError()
     qWarning() << "Search index build error";
     setState(KarCtrl::error);
     emit errorOccurred(
-        KarCtrl::formatErrorMessage(QCoreApplication::translate("KarCtrl", "There was an error during building search index.\n\n"
-                                       "Please restart application.\n"),
-                                    ErrorCode::Catalogue),
+        KarCtrl::formatErrorMessage(
+            QCoreApplication::translate(
+                "KarCtrl", "There was an error during building search index.\n\n"
+                           "Please restart application.\n"),
+            ErrorCode::Catalogue),
         MessageIcon::Critical);
 }
 

@@ -176,7 +176,8 @@ QVariant KarCtrl::setting(const char* key) const
 
 bool KarCtrl::start()
 {
-    const QString defaultIp = settingsDefault(QString::fromLatin1(SettingsKey::DeviceIp)).toString();
+    const QString defaultIp =
+        settingsDefault(QString::fromLatin1(SettingsKey::DeviceIp)).toString();
     QString ip = setting(SettingsKey::DeviceIp).toString();
     QHostAddress address;
     if (!address.setAddress(ip)) {
@@ -256,7 +257,8 @@ QString KarCtrl::stateText(int state)
 
 QString KarCtrl::formatErrorMessage(const QString& message, int code)
 {
-    QString text = tr("%1\nShould the error persist, please contact technical support.").arg(message);
+    QString text =
+        tr("%1\nShould the error persist, please contact technical support.").arg(message);
     if (code != 0)
         text += tr("\n\nError code: %1.").arg(code);
     return text;

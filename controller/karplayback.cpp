@@ -246,10 +246,12 @@ int KarPlayback::reservCount() const
 }
 
 void KarPlayback::stepSound(void (SongModelItem::*step)(),
-                        int (VynDeviceControl::*send)(int) const,
-                        int (SongModelItem::*value)() const)
+                            int (VynDeviceControl::*send)(int) const,
+                            int (SongModelItem::*value)() const)
 {
-    if (!acceptsListEdits() || (m_playerState != KarCtrl::Playing && m_playerState != KarCtrl::Paused))
+    const bool songLoaded =
+        m_playerState == KarCtrl::Playing || m_playerState == KarCtrl::Paused;
+    if (!acceptsListEdits() || !songLoaded)
         return;
     const vyn_song_info_t* song =
         m_currentSong ? m_currentSong : m_media.getSongByNumber(m_currentParameters.num);
