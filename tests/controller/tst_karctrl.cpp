@@ -3,12 +3,15 @@
 // the newest-month text, the comments import, settings read at start, the
 // preferences reaching the lists, the questions and the window title.
 #include "controllerharness.h"
+#include "karblacklist.h"
 #include "kardialogs.h"
+#include "karsearch.h"
 #include "reservelistmodel.h"
 #include "songmodel.h"
 #include "vyndevicecontrol.h"
 
 #include <QFile>
+#include <QMetaMethod>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -48,6 +51,7 @@ private slots:
     void questionsGoToTheDialogs();
     void windowTitleFollowsTheLastChange();
     void sceneReachesCallsAndParts();
+    void partsSignalsReachTheScene();
 };
 
 void TestKarCtrl::initTestCase()
@@ -432,6 +436,46 @@ void TestKarCtrl::sceneReachesCallsAndParts()
     QCOMPARE(seen, (QVariantList{QStringLiteral("function"), QStringLiteral("function"),
                                  int(KarCtrl::Idle), int(KarCtrl::offline),
                                  QStringLiteral("function"), false}));
+}
+
+void TestKarCtrl::partsSignalsReachTheScene()
+{
+    // Every signal of the root that a part also has is that part's signal
+    // passed on; the black list calls its switch "enabledChanged".
+    ControllerHarness h;
+    KarCtrl& ctrl = h.ctrl();
+    const QList<QObject*> parts{ctrl.connection(), ctrl.playback(), ctrl.songSearch(),
+                                ctrl.blackList()};
+    const QMetaObject* root = ctrl.metaObject();
+    int passedOn = 0;
+    for (int i = root->methodOffset(); i < root->methodCount(); ++i) {
+        const QMetaMethod signal = root->method(i);
+        if (signal.methodType() != QMetaMethod::Signal)
+            continue;
+        QByteArray signature = signal.methodSignature();
+        if (signal.name() == "blackListStateChanged")
+            signature.replace("blackListStateChanged", "enabledChanged");
+        for (QObject* part : parts) {
+            const int index = part->metaObject()->indexOfSignal(signature.constData());
+            if (index < 0)
+                continue;
+            const QMetaMethod partSignal = part->metaObject()->method(index);
+            QVector<QVariant> values;
+            QVector<QGenericArgument> args(10);
+            for (int p = 0; p < partSignal.parameterCount(); ++p)
+                values.append(QVariant(partSignal.parameterType(p), nullptr));
+            for (int p = 0; p < values.size(); ++p)
+                args[p] = QGenericArgument(values[p].typeName(), values[p].constData());
+            QSignalSpy spy(&ctrl, signal);
+            QVERIFY(partSignal.invoke(part, Qt::DirectConnection, args[0], args[1], args[2],
+                                      args[3], args[4], args[5], args[6], args[7], args[8],
+                                      args[9]));
+            QVERIFY2(spy.count() == 1, signature.constData());
+            ++passedOn;
+        }
+    }
+    // All but the preferences, the comments import and the title.
+    QCOMPARE(passedOn, 15);
 }
 
 int main(int argc, char** argv)
