@@ -1,9 +1,14 @@
 #include "karsettings.h"
 
+#include "languages.h"
+#include "settingskeys.h"
+
 KarSettings::KarSettings(const QString& path)
-    : QObject(nullptr)
+    : QQmlPropertyMap(this, nullptr)
     , m_settings(path, QSettings::IniFormat)
 {
+    for (const SettingsKeyInfo& info : settingsKeys())
+        insert(info.name, read(info.key));
 }
 
 QVariant KarSettings::value(const QString& name, const QVariant& defaultValue) const
@@ -16,11 +21,49 @@ QVariant KarSettings::value(const QString& name, const QVariant& defaultValue) c
 void KarSettings::setValue(const QString& name, const QVariant& value)
 {
     m_settings.setValue(name, value);
+    // The scene's property of that key follows every write.
+    if (const SettingsKeyInfo* info = settingsKeyInfo(name))
+        insert(info->name, read(name));
+}
+
+QVariant KarSettings::read(const QString& key) const
+{
+    const SettingsKeyInfo* info = settingsKeyInfo(key);
+    if (!info)
+        return value(key);
+    if (!m_settings.contains(key)) {
+        if (key == QLatin1String(SettingsKey::Language))
+            return QVariant(AppLanguage::forLocale(QLocale()));
+        return info->defaultValue;
+    }
+    QVariant stored = fromIniText(m_settings.value(key));
+    // A text such as "abc" converts to 0 without complaint; only a real
+    // number, switch or rectangle counts.
+    if (info->type == QMetaType::Bool && stored.type() != QVariant::Bool)
+        return info->defaultValue;
+    if (info->type == QMetaType::Int || info->type == QMetaType::UInt) {
+        bool ok = false;
+        const qlonglong number = stored.toLongLong(&ok);
+        if (!ok || (info->type == QMetaType::UInt && number < 0))
+            return info->defaultValue;
+    }
+    if (!stored.convert(info->type))
+        return info->defaultValue;
+    return stored;
 }
 
 QString KarSettings::fileName() const
 {
     return m_settings.fileName();
+}
+
+QVariant KarSettings::updateValue(const QString& name, const QVariant& input)
+{
+    const SettingsKeyInfo* info = settingsKeyByName(name);
+    if (!info)
+        return input;
+    m_settings.setValue(info->key, input);
+    return read(info->key);
 }
 
 QVariant fromIniText(const QVariant& stored)

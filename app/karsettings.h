@@ -1,14 +1,20 @@
 #ifndef KARSETTINGS_H
 #define KARSETTINGS_H
 
-#include <QObject>
+#include <QQmlPropertyMap>
 #include <QSettings>
 #include <QVariant>
 
 // The program's one settings store: an INI file that both the C++ side and
-// the scene read and write.  The keys and their defaults are listed in
-// settingskeys.h.
-class KarSettings : public QObject
+// the scene read and write.  The keys, their types and defaults are the
+// table of settingskeys.h.
+//
+// The scene sees every key of that table as a property of this object,
+// named by the table (karsettings.reservSectionVisible): it holds the
+// stored value in the table's type, or the default, and writing it stores
+// the value.  So no scene file repeats a key or a default.  The older
+// value()/setValue() calls by key stay for the scene files that use them.
+class KarSettings : public QQmlPropertyMap
 {
     Q_OBJECT
 public:
@@ -22,7 +28,16 @@ public:
                                const QVariant& defaultValue = QVariant()) const;
     Q_INVOKABLE void setValue(const QString& name, const QVariant& value);
 
+    // The value of a key of the table in the table's type: the stored value
+    // when it converts, else the default.  Nothing stored under
+    // "main/language" means a first start, whose language follows the
+    // locale (QLocale(), the system's unless the program sets another).
+    QVariant read(const QString& key) const;
+
     QString fileName() const;
+
+protected:
+    QVariant updateValue(const QString& name, const QVariant& input) override;
 
 private:
     QSettings m_settings;

@@ -6,6 +6,8 @@
 #include "guestsession.h"
 #include "karctrl.h"
 #include "karsettings.h"
+#include "languages.h"
+#include "errorcodes.h"
 #include "loghandler.h"
 #include "mediaguestbackend.h"
 #include "reservelistmodel.h"
@@ -16,7 +18,7 @@
 #include "songmodel.h"
 #include "startupfailure.h"
 #include "windowgeometry.h"
-#include "windowtitle.h"
+#include "widgetdialogs.h"
 
 #include <QDebug>
 #include <QDir>
@@ -49,30 +51,6 @@ QUrl sceneSource()
 #else
     return QUrl(QStringLiteral("qrc:///qml/zarovodere/Main.qml"));
 #endif
-}
-
-// Window title rules: always recomputed from the plain title text, so the
-// signal that came last decides.
-void connectTitle(KarCtrl& karctrl, QQuickView& view, const QString& title)
-{
-    QObject::connect(&karctrl, &KarCtrl::stateChanged, &view,
-                     [&view, &karctrl, title](KarCtrl::State state) {
-                         view.setTitle(windowTitleForState(title, state == KarCtrl::ok,
-                                                           karctrl.stateName()));
-                     });
-    QObject::connect(&karctrl, &KarCtrl::playerStateChanged, &view,
-                     [&view, title](KarCtrl::PlayerState state) {
-                         QString text;
-                         if (state == KarCtrl::Playing)
-                             text = QObject::tr("Playing");
-                         else if (state != KarCtrl::Idle)
-                             text = QObject::tr("Paused");
-                         view.setTitle(windowTitleForPlayer(title, text));
-                     });
-    QObject::connect(&karctrl, &KarCtrl::progress, &view,
-                     [&view, &karctrl, title](int n, int total) {
-                         view.setTitle(windowTitleForProgress(title, karctrl.stateName(), n, total));
-                     });
 }
 
 void setSceneConstants(QQmlContext* context)
@@ -113,11 +91,14 @@ void restoreGeometry(QQuickView& view, SingleApplication& app, KarSettings& sett
 void installTranslation(KarSettings& settings, QTranslator& translator)
 {
     const QString key = QString::fromLatin1(SettingsKey::Language);
-    unsigned language = settings.value(key, LanguageRussian).toUInt();
-    if (language != LanguageRussian && language != LanguageEnglish)
-        language = LanguageRussian;
-    settings.setValue(key, language);
-    if (language != LanguageRussian)
+    // Nothing stored: a first start, whose language follows the system
+    // until the user picks one; so nothing is written for it either.
+    unsigned language = settings.read(key).toUInt();
+    if (!AppLanguage::isOffered(language))
+        language = AppLanguage::Russian;
+    if (settings.value(key).isValid())
+        settings.setValue(key, language);
+    if (language != AppLanguage::Russian)
         return; // the source texts are English
     const bool loaded = translator.load(QStringLiteral(":/lang_ru"));
     qDebug("load translations... %s", loaded ? "OK" : "FAIL");
@@ -170,6 +151,7 @@ int main(int argc, char* argv[])
     errorBox->setModal(true);
 
     QTranslator translator;
+    WidgetDialogs dialogs;
     std::unique_ptr<SettingsDialog> settingsDialog;
     std::unique_ptr<QQuickView> view;
 
@@ -192,6 +174,7 @@ int main(int argc, char* argv[])
                 [ctrl](int number, int key) { ctrl->reserv(number, key, 0, 0, 0); });
             guests = std::make_unique<GuestSession>(settings, *guestBackend);
         }
+        karctrl->setDialogs(&dialogs);
         bgaServer->setDevice(*karctrl->device());
         settingsDialog = std::make_unique<SettingsDialog>(settings);
 
@@ -204,13 +187,16 @@ int main(int argc, char* argv[])
         view->setIcon(QIcon(QStringLiteral(":/app.ico")));
         view->setResizeMode(QQuickView::SizeRootObjectToView);
 
-        connectTitle(*karctrl, *view, title);
+        // The window shows the controller's title, whatever changed last.
+        karctrl->setTitleText(title);
+        QObject::connect(karctrl.get(), &KarCtrl::windowTitleChanged, view.get(),
+                         &QQuickView::setTitle);
         QMessageBox* box = errorBox.get();
         QObject::connect(karctrl.get(), &KarCtrl::errorOccurred, box,
-                         [box](const QString& message, QMessageBox::Icon icon) {
+                         [box](const QString& message, MessageIcon icon) {
                              // The log keeps what the user was told, for support.
                              qDebug().noquote() << "message box:" << message;
-                             box->setIcon(icon);
+                             box->setIcon(static_cast<QMessageBox::Icon>(icon));
                              box->setText(message);
                              box->show();
                          });
@@ -252,7 +238,7 @@ int main(int argc, char* argv[])
             KarCtrl::formatErrorMessage(
                 QObject::tr("The was an error during application initialization and startup.\n\n"
                             "Please try again.\n"),
-                110));
+                ErrorCode::StartupFailed));
         return 1;
     } catch (...) {
         showStartupFailure(
@@ -260,7 +246,7 @@ int main(int argc, char* argv[])
             KarCtrl::formatErrorMessage(
                 QObject::tr("There was an unknown error during application and startup.\n\n"
                             "Please try again.\n"),
-                111));
+                ErrorCode::StartupUnknown));
         return 1;
     }
 

@@ -1,36 +1,72 @@
 #include "settingskeys.h"
 
+#include "languages.h"
+
+#include <QRect>
+
 const QVector<SettingsKeyInfo>& settingsKeys()
 {
+    using S = SettingsKeyInfo;
     static const QVector<SettingsKeyInfo> table = {
-        {QString::fromLatin1(SettingsKey::Language), QVariant(LanguageRussian)},
-        {QString::fromLatin1(SettingsKey::Theme), QVariant(QStringLiteral("white"))},
-        {QString::fromLatin1(SettingsKey::Geometry), QVariant()},
-        {QString::fromLatin1(SettingsKey::WindowState), QVariant(0)},
-        {QString::fromLatin1(SettingsKey::DeviceIp),
-         QVariant(QString::fromLatin1(DefaultDeviceIp))},
-        {QString::fromLatin1(SettingsKey::Volume), QVariant(0)},
-        {QString::fromLatin1(SettingsKey::CapitalizeArtists), QVariant(true)},
-        {QString::fromLatin1(SettingsKey::FavouriteSectionVisible), QVariant(true)},
-        {QString::fromLatin1(SettingsKey::SongViewSortBy), QVariant(0)},
-        {QString::fromLatin1(SettingsKey::ReservSectionVisible), QVariant(true)},
-        {QString::fromLatin1(SettingsKey::BlacklistSectionVisible), QVariant(false)},
-        {QString::fromLatin1(SettingsKey::BlacklistSortBy), QVariant(0)},
-        {QString::fromLatin1(SettingsKey::Top100SectionVisible), QVariant(true)},
-        {QString::fromLatin1(SettingsKey::MulticastSectionVisible), QVariant(true)},
-        {QString::fromLatin1(SettingsKey::MulticastRandom), QVariant(false)},
-        {QString::fromLatin1(SettingsKey::MulticastVolume), QVariant(50)},
+        S{QString::fromLatin1(SettingsKey::Language), QStringLiteral("language"), QMetaType::UInt,
+          QVariant(AppLanguage::Russian)},
+        S{QString::fromLatin1(SettingsKey::Theme), QStringLiteral("theme"), QMetaType::QString,
+          QVariant(QStringLiteral("white"))},
+        S{QString::fromLatin1(SettingsKey::Geometry), QStringLiteral("geometry"), QMetaType::QRect,
+          QVariant()},
+        S{QString::fromLatin1(SettingsKey::WindowState), QStringLiteral("windowState"),
+          QMetaType::Int, QVariant(0)},
+        S{QString::fromLatin1(SettingsKey::DeviceIp), QStringLiteral("deviceIp"),
+          QMetaType::QString, QVariant(QString::fromLatin1(DefaultDeviceIp))},
+        S{QString::fromLatin1(SettingsKey::Volume), QStringLiteral("volume"), QMetaType::Int,
+          QVariant(0)},
+        S{QString::fromLatin1(SettingsKey::CapitalizeArtists), QStringLiteral("capitalizeArtists"),
+          QMetaType::Bool, QVariant(true)},
+        S{QString::fromLatin1(SettingsKey::FavouriteSectionVisible),
+          QStringLiteral("favouriteSectionVisible"), QMetaType::Bool, QVariant(true)},
+        S{QString::fromLatin1(SettingsKey::SongViewSortBy), QStringLiteral("songViewSortBy"),
+          QMetaType::Int, QVariant(0)},
+        S{QString::fromLatin1(SettingsKey::ReservSectionVisible),
+          QStringLiteral("reservSectionVisible"), QMetaType::Bool, QVariant(true)},
+        S{QString::fromLatin1(SettingsKey::BlacklistSectionVisible),
+          QStringLiteral("blacklistSectionVisible"), QMetaType::Bool, QVariant(false)},
+        S{QString::fromLatin1(SettingsKey::BlacklistSortBy), QStringLiteral("blacklistSortBy"),
+          QMetaType::Int, QVariant(0)},
+        S{QString::fromLatin1(SettingsKey::Top100SectionVisible),
+          QStringLiteral("top100SectionVisible"), QMetaType::Bool, QVariant(true)},
+        S{QString::fromLatin1(SettingsKey::MulticastSectionVisible),
+          QStringLiteral("multicastSectionVisible"), QMetaType::Bool, QVariant(true)},
+        S{QString::fromLatin1(SettingsKey::MulticastRandom), QStringLiteral("multicastRandom"),
+          QMetaType::Bool, QVariant(false)},
+        S{QString::fromLatin1(SettingsKey::MulticastVolume), QStringLiteral("multicastVolume"),
+          QMetaType::Int, QVariant(50)},
         // The right-hand panel's minimum width.
-        {QString::fromLatin1(SettingsKey::RightPanelWidth), QVariant(290)},
+        S{QString::fromLatin1(SettingsKey::RightPanelWidth), QStringLiteral("rightPanelWidth"),
+          QMetaType::Int, QVariant(290)},
     };
     return table;
 }
 
-QVariant settingsDefault(const QString& key)
+const SettingsKeyInfo* settingsKeyInfo(const QString& key)
 {
     for (const SettingsKeyInfo& info : settingsKeys()) {
         if (info.key == key)
-            return info.defaultValue;
+            return &info;
     }
-    return QVariant();
+    return nullptr;
+}
+
+const SettingsKeyInfo* settingsKeyByName(const QString& name)
+{
+    for (const SettingsKeyInfo& info : settingsKeys()) {
+        if (info.name == name)
+            return &info;
+    }
+    return nullptr;
+}
+
+QVariant settingsDefault(const QString& key)
+{
+    const SettingsKeyInfo* info = settingsKeyInfo(key);
+    return info ? info->defaultValue : QVariant();
 }

@@ -5,9 +5,9 @@
 #include <QVariant>
 #include <QVector>
 
-// Every key of the settings store ("ip.ini") with its default.  Both the
-// program and the scene use these names; the scene spells them out itself,
-// so a key must never be renamed here alone.
+// Every key of the settings store ("ip.ini") with its type and default: the
+// one table that the program reads, and that KarSettings publishes to the
+// scene as properties named by the table's `name` column.
 namespace SettingsKey {
 inline const char* const Language = "main/language";
 inline const char* const Theme = "main/theme";
@@ -28,24 +28,28 @@ inline const char* const MulticastVolume = "multicast/volume";
 inline const char* const RightPanelWidth = "rpanel/width";
 } // namespace SettingsKey
 
-// Language numbers of QLocale::Language that the program offers.
-constexpr unsigned LanguageRussian = 96;
-constexpr unsigned LanguageEnglish = 31;
-
 // The device address used when "net/ip" is absent or not an address.  Any
 // fixed private address will do: a device usually sits behind a home router.
 inline const char* const DefaultDeviceIp = "192.168.1.100";
 
 struct SettingsKeyInfo {
-    QString key;
+    QString key;          // the INI key
+    QString name;         // the scene's property name
+    int type;             // the QMetaType of the value
     QVariant defaultValue; // invalid: no default
 };
 
 // The whole table, in a fixed order.
 const QVector<SettingsKeyInfo>& settingsKeys();
 
+// The row of one key or of one scene name; null for unknown ones.
+const SettingsKeyInfo* settingsKeyInfo(const QString& key);
+const SettingsKeyInfo* settingsKeyByName(const QString& name);
+
 // The default of one key; an invalid QVariant for keys without a default
-// ("main/geometry") and for unknown keys.
+// ("main/geometry") and for unknown keys.  The language's default is the
+// fixed Russian of older stores; KarSettings::read puts the system's
+// language in its place on a first start.
 QVariant settingsDefault(const QString& key);
 
 #endif // SETTINGSKEYS_H

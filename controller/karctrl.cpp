@@ -1,18 +1,25 @@
-// KarCtrl: construction, start and restart, and the application state that
-// follows the device adapter's connection events.
+// KarCtrl: the root that owns the adapters and the parts, publishes them
+// to the scene, carries the preferences the scene edits and keeps the
+// window title.
 #include "karctrl.h"
 
-#include "datafolder.h"
+#include "karblacklist.h"
+#include "karconnection.h"
+#include "kardialogs.h"
+#include "karplayback.h"
+#include "karsearch.h"
 #include "karsettings.h"
 #include "mediadb.h"
 #include "reservelistmodel.h"
 #include "settingskeys.h"
 #include "songmodel.h"
-#include "vynapi.h"
 #include "vyndevicecontrol.h"
+#include "windowtitle.h"
 
 #include <QDebug>
-#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QTextStream>
 #include <QTimer>
 
 KarCtrl::KarCtrl(QObject* parent)
@@ -24,70 +31,86 @@ KarCtrl::KarCtrl(QObject* parent)
     // argument types by name.
     qRegisterMetaType<KarCtrl::State>("KarCtrl::State");
     qRegisterMetaType<KarCtrl::PlayerState>("KarCtrl::PlayerState");
-    qRegisterMetaType<QMessageBox::Icon>("QMessageBox::Icon");
+    qRegisterMetaType<MessageIcon>("MessageIcon");
+    qRegisterMetaType<KarConnection*>();
+    qRegisterMetaType<KarPlayback*>();
+    qRegisterMetaType<KarSearch*>();
+    qRegisterMetaType<KarBlackList*>();
 
-    VynDeviceControl* device = m_device.get();
-    connect(device, &VynDeviceControl::connectionStateChanged, this,
-            &KarCtrl::onConnectionStateChanged);
-    connect(device, &VynDeviceControl::errorOccurred, this, &KarCtrl::onErrorOccurred);
-    connect(device, &VynDeviceControl::fwInfoAvailable, this, &KarCtrl::onFwInfoAvailable);
-    connect(device, &VynDeviceControl::databaseDownloadStarted, this,
-            &KarCtrl::onDatabaseDownloadStarted);
-    connect(device, &VynDeviceControl::databaseDownloadProgress, this, &KarCtrl::progress);
+    // The order matters where parts answer the same event: a new catalogue
+    // asks the device for the song counter, the top list and the black
+    // list in this order, and the list is refilled after an index build
+    // before the connection saves its cache.
+    m_connection = std::make_unique<KarConnection>(*m_device, *m_media);
+    m_search = std::make_unique<KarSearch>(*m_device, *m_media, *m_connection);
+    m_playback = std::make_unique<KarPlayback>(*m_device, *m_media, *m_connection);
+    m_blackList = std::make_unique<KarBlackList>(*m_device, *m_media, *m_search, *m_connection);
 
-    connect(device, &VynDeviceControl::reserveListChanged, this, &KarCtrl::onReserveListChanged);
-    connect(device, &VynDeviceControl::playerStateChanged, this, &KarCtrl::onPlayerStateChanged);
-    connect(device, &VynDeviceControl::playerStateLongChanged, this,
-            &KarCtrl::onPlayerStateLongChanged);
+    KarConnection* connection = m_connection.get();
+    connect(connection, &KarConnection::stateChanged, this, &KarCtrl::stateChanged);
+    connect(connection, &KarConnection::errorOccurred, this, &KarCtrl::errorOccurred);
+    connect(connection, &KarConnection::progress, this, &KarCtrl::progress);
+    connect(connection, &KarConnection::karIpChanged, this, &KarCtrl::karIpChanged);
+    connect(connection, &KarConnection::lastSongDateChanged, this, &KarCtrl::lastSongDateChanged);
 
-    connect(device, &VynDeviceControl::songCounterChanged, this, &KarCtrl::onSongCounterChanged);
-    connect(device, &VynDeviceControl::topListChanged, this, &KarCtrl::onTopListChanged);
-    connect(device, &VynDeviceControl::blackListChanged, this, &KarCtrl::onBlackListChanged);
-    connect(device, &VynDeviceControl::blackListStateChanged, this,
-            &KarCtrl::onBlackListStateChanged);
-
-    MediaDB* media = m_media.get();
-    connect(media, &MediaDB::completed, this, &KarCtrl::onMediaReady);
-    connect(media, &MediaDB::indexBuildError, this, &KarCtrl::onMediaIndexBuildError);
-    connect(media, &MediaDB::progress, this, &KarCtrl::progress);
-    // The current song's record belongs to the catalogue handle; it must be
-    // swapped whenever that handle goes away or a new one comes.
-    connect(media, &MediaDB::closing, this, &KarCtrl::onCatalogueClosing);
-    connect(media, &MediaDB::opened, this, &KarCtrl::onCatalogueOpened);
-
-    m_fullModel = new SongModel(this, media);
-    m_reserveModel = new ReserveListModel(this, media);
-    m_blackListModel = new SongModel(this, media);
-    connect(m_reserveModel, &ReserveListModel::totalDurationChanged, this,
+    KarPlayback* playback = m_playback.get();
+    connect(playback, &KarPlayback::playerStateChanged, this, &KarCtrl::playerStateChanged);
+    connect(playback, &KarPlayback::playerSongChanged, this, &KarCtrl::playerSongChanged);
+    connect(playback, &KarPlayback::playerPositionChanged, this, &KarCtrl::playerPositionChanged);
+    connect(playback, &KarPlayback::playerOptionChanged, this, &KarCtrl::playerOptionChanged);
+    connect(playback, &KarPlayback::reservChanged, this, &KarCtrl::reservChanged);
+    connect(playback, &KarPlayback::songCounterChanged, this, &KarCtrl::songCounterChanged);
+    connect(playback, &KarPlayback::totalReserveListDurationChanged, this,
             &KarCtrl::totalReserveListDurationChanged);
+
+    connect(m_search.get(), &KarSearch::searchResultChanged, this, &KarCtrl::searchResultChanged);
+    connect(m_search.get(), &KarSearch::topSongsListChanged, this, &KarCtrl::topSongsListChanged);
+    connect(m_blackList.get(), &KarBlackList::enabledChanged, this,
+            &KarCtrl::blackListStateChanged);
+
+    // The window title: rebuilt from the plain title each time, so that
+    // whichever of the three changed last decides.
+    connect(connection, &KarConnection::stateChanged, this, [this](KarCtrl::State s) {
+        setWindowTitle(windowTitleForState(m_titleText, s == ok, stateName()));
+    });
+    connect(playback, &KarPlayback::playerStateChanged, this, [this](KarCtrl::PlayerState ps) {
+        QString text;
+        if (ps == Playing)
+            text = QObject::tr("Playing");
+        else if (ps != Idle)
+            text = QObject::tr("Paused");
+        setWindowTitle(windowTitleForPlayer(m_titleText, text));
+    });
+    connect(connection, &KarConnection::progress, this, [this](int n, int total) {
+        setWindowTitle(windowTitleForProgress(m_titleText, stateName(), n, total));
+    });
 }
 
 KarCtrl::~KarCtrl()
 {
-    m_userSongInfo.reset();
-    // The models read the catalogue while they are destroyed with us; they go
-    // first, then the catalogue, then the device.
-    delete m_fullModel;
-    delete m_reserveModel;
-    delete m_blackListModel;
-    m_currentSong = nullptr;
+    // The parts' models read the catalogue while they are destroyed; they
+    // go first, then the catalogue, then the device.
+    m_blackList.reset();
+    m_playback.reset();
+    m_search.reset();
+    m_connection.reset();
     m_media.reset();
     m_device.reset();
 }
 
 SongModel* KarCtrl::songModel() const
 {
-    return m_fullModel;
+    return m_search->songModel();
 }
 
 ReserveListModel* KarCtrl::reserveModel() const
 {
-    return m_reserveModel;
+    return m_playback->reserveModel();
 }
 
 SongModel* KarCtrl::blackListModel() const
 {
-    return m_blackListModel;
+    return m_blackList->model();
 }
 
 VynDeviceControl* KarCtrl::device() const
@@ -98,43 +121,64 @@ VynDeviceControl* KarCtrl::device() const
 void KarCtrl::setSettings(KarSettings* settings)
 {
     m_settings = settings;
+    m_connection->setSettings(settings);
 }
 
-void KarCtrl::setRestartDelay(int milliseconds)
+void KarCtrl::setDialogs(KarDialogs* dialogs)
 {
-    m_restartDelay = milliseconds;
+    m_dialogs = dialogs;
 }
 
-int KarCtrl::restartDelay() const
+void KarCtrl::setTitleText(const QString& title)
 {
-    return m_restartDelay;
+    m_titleText = title;
+    setWindowTitle(title);
 }
 
-KarCtrl::State KarCtrl::state() const
+KarConnection* KarCtrl::connection() const
 {
-    return m_state;
+    return m_connection.get();
 }
 
-QString KarCtrl::karIp() const
+KarPlayback* KarCtrl::playback() const
 {
-    return m_karIp.isNull() ? QString() : m_karIp.toString();
+    return m_playback.get();
 }
 
-int KarCtrl::songCounter() const
+KarSearch* KarCtrl::songSearch() const
 {
-    return m_songCounter;
+    return m_search.get();
 }
 
-QString KarCtrl::lastSongDate() const
+KarBlackList* KarCtrl::blackList() const
 {
-    return m_lastSongDate;
+    return m_blackList.get();
+}
+
+QString KarCtrl::windowTitle() const
+{
+    return m_windowTitle;
+}
+
+void KarCtrl::setWindowTitle(const QString& title)
+{
+    if (title == m_windowTitle)
+        return;
+    m_windowTitle = title;
+    emit windowTitleChanged(title);
+}
+
+QVariant KarCtrl::setting(const char* key) const
+{
+    const QString name = QString::fromLatin1(key);
+    return m_settings ? m_settings->read(name) : settingsDefault(name);
 }
 
 bool KarCtrl::start()
 {
-    const QString key = QString::fromLatin1(SettingsKey::DeviceIp);
-    const QString defaultIp = QString::fromLatin1(DefaultDeviceIp);
-    QString ip = m_settings ? m_settings->value(key, defaultIp).toString() : defaultIp;
+    const QString defaultIp =
+        settingsDefault(QString::fromLatin1(SettingsKey::DeviceIp)).toString();
+    QString ip = setting(SettingsKey::DeviceIp).toString();
     QHostAddress address;
     if (!address.setAddress(ip)) {
         if (!address.setAddress(defaultIp)) {
@@ -144,56 +188,53 @@ bool KarCtrl::start()
         ip = defaultIp;
     }
 
-    const QString volumeKey = QString::fromLatin1(SettingsKey::Volume);
-    const QString capitalizeKey = QString::fromLatin1(SettingsKey::CapitalizeArtists);
-    setVolume(m_settings ? m_settings->value(volumeKey, 0).toInt() : 0);
-    setCapitalizeArtists(m_settings ? m_settings->value(capitalizeKey, true).toBool() : true);
+    setVolume(setting(SettingsKey::Volume).toInt());
+    setCapitalizeArtists(setting(SettingsKey::CapitalizeArtists).toBool());
 
     qDebug() << "settings ip:" << ip << " volume:" << m_volume;
-    syncOldComments();
+    // No older comments file is known to this program: nothing to import.
     QTimer::singleShot(50, this, [this, ip] { setKarIp(ip); });
     return true;
 }
 
-void KarCtrl::setKarIp(const QString& ip)
-{
-    if (ip == m_karIp.toString())
-        return;
-    QHostAddress address;
-    if (!address.setAddress(ip))
-        return;
-    m_karIp = address;
-    if (m_settings)
-        m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), ip);
-    m_device->setIpAddress(ip);
-    emit karIpChanged(ip);
-    restart();
-}
-
 void KarCtrl::restart()
 {
-    if (m_device->state() != VYN_STATE_OFFLINE)
-        m_device->disconnect();
-    m_fullModel->clear();
-    m_reserveModel->clear();
-    m_blackListModel->clear();
-    m_media->close();
-    setState(discovering);
-    setPlayerState(Idle);
-    m_device->connect();
+    m_connection->restart();
 }
 
-void KarCtrl::setState(State s)
+void KarCtrl::setKarIp(const QString& ip)
 {
-    if (s == m_state)
-        return;
-    m_state = s;
-    emit stateChanged(s);
+    m_connection->setKarIp(ip);
+}
+
+KarCtrl::State KarCtrl::state() const
+{
+    return m_connection->state();
+}
+
+void KarCtrl::setState(KarCtrl::State s)
+{
+    m_connection->setState(s);
+}
+
+QString KarCtrl::karIp() const
+{
+    return m_connection->karIp();
+}
+
+QString KarCtrl::lastSongDate() const
+{
+    return m_connection->lastSongDate();
 }
 
 QString KarCtrl::stateName() const
 {
-    switch (m_state) {
+    return stateText(state());
+}
+
+QString KarCtrl::stateText(int state)
+{
+    switch (state) {
     case discovering:
         return tr("Discovering");
     case connecting:
@@ -216,181 +257,275 @@ QString KarCtrl::stateName() const
 
 QString KarCtrl::formatErrorMessage(const QString& message, int code)
 {
-    QString text = tr("%1\nShould the error persist, please contact technical support.").arg(message);
+    QString text =
+        tr("%1\nShould the error persist, please contact technical support.").arg(message);
     if (code != 0)
         text += tr("\n\nError code: %1.").arg(code);
     return text;
 }
 
-QString KarCtrl::firmwareTooOldMessage(int major, int minor, int patch)
+int KarCtrl::volume() const
 {
-    const QChar zero(QLatin1Char('0'));
-    return tr("Karaoke device you are trying to connect to has obsolete firmware version "
-              "%1.%2.%3.\nIn order to connect to that device please consider firmware upgrade "
-              "to version %4.%5.%6 or higher (%7).")
-        .arg(major)
-        .arg(minor, 2, 10, zero)
-        .arg(patch, 3, 10, zero)
-        .arg(MinFirmwareVersion / 100000)
-        .arg(MinFirmwareVersion / 1000 % 100, 2, 10, zero)
-        .arg(MinFirmwareVersion % 1000, 3, 10, zero)
-        .arg(FirmwareTooOldCode);
+    return m_volume;
 }
 
-void KarCtrl::onConnectionStateChanged()
+bool KarCtrl::capitalizeArtists() const
 {
-    const int deviceState = m_device->state();
-    qDebug() << "New connection state: " << deviceState;
-    switch (deviceState) {
-    case VYN_STATE_OFFLINE:
-        setState(offline);
-        break;
-    case VYN_STATE_DISCOVERING:
-        setState(discovering);
-        break;
-    case VYN_STATE_CONNECTING:
-        setState(connecting);
-        break;
-    case VYN_STATE_ONLINE:
-        setState(online);
-        openCatalogue();
-        break;
-    default:
-        // Syncing is announced by databaseDownloadStarted, errors by
-        // errorOccurred.
-        break;
-    }
+    return m_capitalizeArtists;
 }
 
-void KarCtrl::openCatalogue()
+void KarCtrl::setVolume(int v)
 {
-    const QString dbPath = m_device->dbFilePath();
-    const QString indexPath = QDir(dataFolderPath()).filePath(QStringLiteral("search.index"));
-    if (!m_media->open(dbPath, indexPath, m_device->alternativesFilePath())) {
-        qDebug() << "Failed to open database file" << dbPath;
-        setState(error);
-        emit errorOccurred(
-            formatErrorMessage(tr("There was an error during attempt to open database.\n\n"
-                                  "Please restart application.\n"),
-                               DatabaseErrorCode),
-            QMessageBox::Critical);
+    m_volume = v;
+    if (m_settings)
+        m_settings->setValue(QString::fromLatin1(SettingsKey::Volume), v);
+    emit volumeChanged(v);
+}
+
+void KarCtrl::setCapitalizeArtists(bool v)
+{
+    m_capitalizeArtists = v;
+    if (m_settings)
+        m_settings->setValue(QString::fromLatin1(SettingsKey::CapitalizeArtists), v);
+    // The lists learn it here, so that they show the same with or without
+    // a scene.
+    songModel()->setCapitalizedArtists(v);
+    reserveModel()->setCapitalizedArtists(v);
+    blackListModel()->setCapitalizedArtists(v);
+    emit capitalizeArtistsChanged(v);
+}
+
+KarCtrl::PlayerState KarCtrl::playerState() const
+{
+    return m_playback->playerState();
+}
+
+int KarCtrl::songCounter() const
+{
+    return m_playback->songCounter();
+}
+
+int KarCtrl::totalReserveListDuration() const
+{
+    return m_playback->totalReserveListDuration();
+}
+
+// Playback and the reserve list.
+void KarCtrl::play(int num, int key, int tempo, int melody, int lineCount)
+{
+    m_playback->play(num, key, tempo, melody, lineCount);
+}
+
+void KarCtrl::playOrReserv(int num, uint songopts, int lineCount)
+{
+    m_playback->playOrReserv(num, songopts, lineCount);
+}
+
+void KarCtrl::playLast()
+{
+    m_playback->playLast();
+}
+
+void KarCtrl::next()
+{
+    m_playback->next();
+}
+
+void KarCtrl::rewind()
+{
+    m_playback->rewind();
+}
+
+void KarCtrl::pause()
+{
+    m_playback->pause();
+}
+
+void KarCtrl::stop()
+{
+    m_playback->stop();
+}
+
+void KarCtrl::reserv(int num, int key, int tempo, int melody, int lineCount, bool priority)
+{
+    m_playback->reserv(num, key, tempo, melody, lineCount, priority);
+}
+
+void KarCtrl::priorityReserv(int num, int key, int tempo, int melody, int lineCount)
+{
+    m_playback->priorityReserv(num, key, tempo, melody, lineCount);
+}
+
+void KarCtrl::modifyReserveTempo(int pos, int tempo)
+{
+    m_playback->modifyReserveTempo(pos, tempo);
+}
+
+void KarCtrl::modifyReserveKey(int pos, int key)
+{
+    m_playback->modifyReserveKey(pos, key);
+}
+
+void KarCtrl::modifyReserveMelody(int pos, int melody)
+{
+    m_playback->modifyReserveMelody(pos, melody);
+}
+
+void KarCtrl::modifyReserveLineCount(int pos, int lc)
+{
+    m_playback->modifyReserveLineCount(pos, lc);
+}
+
+void KarCtrl::reservMoveUp(int pos)
+{
+    m_playback->reservMoveUp(pos);
+}
+
+void KarCtrl::reservMoveDown(int pos)
+{
+    m_playback->reservMoveDown(pos);
+}
+
+void KarCtrl::reservRemove(int pos)
+{
+    m_playback->reservRemove(pos);
+}
+
+void KarCtrl::reservClear()
+{
+    m_playback->reservClear();
+}
+
+int KarCtrl::reservCount() const
+{
+    return m_playback->reservCount();
+}
+
+void KarCtrl::toneUp()
+{
+    m_playback->toneUp();
+}
+
+void KarCtrl::toneDown()
+{
+    m_playback->toneDown();
+}
+
+void KarCtrl::tempUp()
+{
+    m_playback->tempUp();
+}
+
+void KarCtrl::tempDown()
+{
+    m_playback->tempDown();
+}
+
+void KarCtrl::melodyUp()
+{
+    m_playback->melodyUp();
+}
+
+void KarCtrl::melodyDown()
+{
+    m_playback->melodyDown();
+}
+
+// Search and the black list.
+void KarCtrl::search(const QString& text, uint flags)
+{
+    m_search->search(text, flags);
+}
+
+QVariantMap KarCtrl::songMapByNum(int num)
+{
+    return m_search->songMapByNum(num);
+}
+
+void KarCtrl::blacklistAdd(int num)
+{
+    m_blackList->add(num);
+}
+
+void KarCtrl::blacklistRemove(int num)
+{
+    m_blackList->remove(num);
+}
+
+void KarCtrl::blacklistClear()
+{
+    m_blackList->clear();
+}
+
+void KarCtrl::blacklistAddSearchResult()
+{
+    m_blackList->addSearchResult();
+}
+
+void KarCtrl::blacklistSort(uint flags)
+{
+    m_blackList->sort(flags);
+}
+
+void KarCtrl::blacklistSort()
+{
+    m_blackList->sort(0);
+}
+
+bool KarCtrl::blackListState() const
+{
+    return m_blackList->enabled();
+}
+
+void KarCtrl::setBlackListState(bool enabled)
+{
+    m_blackList->setEnabled(enabled);
+}
+
+// Questions to the user.
+bool KarCtrl::confirm(const QString& question)
+{
+    return m_dialogs && m_dialogs->confirm(question);
+}
+
+QVariantMap KarCtrl::askForUserName(const QString& question)
+{
+    if (m_dialogs)
+        return m_dialogs->askForUserName(question);
+    QVariantMap answer;
+    answer.insert(QStringLiteral("accepted"), false);
+    answer.insert(QStringLiteral("text"), QString());
+    return answer;
+}
+
+void KarCtrl::syncOldComments(const QString& path)
+{
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning() << "error open file:" << path;
         return;
     }
-    if (m_media->isCacheObsolete()) {
-        m_media->rebuild();
-        setState(databaseIndexing);
-    } else {
-        setState(ok);
+    qDebug() << "import old comments file:" << path;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    QVariantMap comments;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.isEmpty())
+            continue;
+        const QStringList parts = line.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        bool isNumber = false;
+        parts.at(0).toInt(&isNumber, 10);
+        if (!isNumber || parts.at(1).isEmpty())
+            continue;
+        comments.insert(parts.at(0), parts.at(1));
     }
-    m_fullModel->clear();
-    m_reserveModel->clear();
-    m_blackListModel->clear();
-
-    m_device->querySongCounter();
-    m_device->queryTopList();
-    m_device->blackListFetch();
-    m_device->blackListStateFetch();
-
-    m_lastSongDate = lastSongDateText(m_media->lastSongDate());
-    emit lastSongDateChanged(m_lastSongDate);
-    // The device's list follows; until then nothing is hidden.
-    m_media->setBlackList({});
+    if (!comments.isEmpty())
+        emit importComments(comments);
 }
 
-void KarCtrl::onDatabaseDownloadStarted()
-{
-    setState(databaseDownloading);
-}
-
-void KarCtrl::onMediaIndexBuildError()
-{
-    qWarning() << "Search index build error";
-    setState(error);
-    emit errorOccurred(
-        formatErrorMessage(tr("There was an error during building search index.\n\n"
-                              "Please restart application.\n"),
-                           DatabaseErrorCode),
-        QMessageBox::Critical);
-}
-
-KarCtrl::DeviceErrorReaction KarCtrl::reactionToDeviceError(int kind, const QString& description,
-                                                           int code)
-{
-    DeviceErrorReaction reaction;
-    switch (kind) {
-    case VynDeviceControl::ConnectionError:
-        // The client reconnects by itself.
-        reaction.entersError = true;
-        break;
-    case VynDeviceControl::FirmwareVersionError:
-        reaction.entersError = true;
-        reaction.icon = QMessageBox::Critical;
-        reaction.message =
-            tr("Karaoke device you are trying to connect to has obsolete firmware version "
-               "(2.xx). You can use VYN Manager 2 to connect to that device.\n\n"
-               "In order to update device firmware and use VYN Manager 3 you will need to "
-               "replace hard drive in karaoke device.\n"
-               "For more details please consult with Orlenta regional representative.");
-        break;
-    case VynDeviceControl::FirmwareInfoError:
-    case VynDeviceControl::DatabaseRequestError:
-    case VynDeviceControl::DatabaseSyncError:
-    case VynDeviceControl::DatabaseDownloadError:
-        reaction.entersError = true;
-        reaction.restarts = true;
-        reaction.icon = QMessageBox::Warning;
-        reaction.message = formatErrorMessage(
-            QObject::tr("There was an error connecting to device:\n\n%1\n\n"
-                        "There will be an automatic attempt to reconnect.\n")
-                .arg(description),
-            code);
-        break;
-    case VynDeviceControl::KaraokeModeError:
-        reaction.icon = QMessageBox::Information;
-        reaction.message = tr("Please switch device to the Karaoke mode");
-        break;
-    default:
-        break;
-    }
-    return reaction;
-}
-
-void KarCtrl::onErrorOccurred()
-{
-    const DeviceErrorReaction reaction = reactionToDeviceError(
-        m_device->error(), m_device->errorDescription(), m_device->errorCode());
-    // The message goes out before the state changes.
-    if (!reaction.message.isEmpty())
-        emit errorOccurred(reaction.message, reaction.icon);
-    if (reaction.entersError)
-        setState(error);
-    if (reaction.restarts)
-        QTimer::singleShot(m_restartDelay, this, &KarCtrl::restart);
-}
-
-void KarCtrl::onFwInfoAvailable()
-{
-    const VynFwInfo fw = m_device->fwinfo();
-    const int version = fw.major * 100000 + fw.minor * 1000 + fw.patch;
-    if (version >= MinFirmwareVersion)
-        return;
-    m_device->disconnect();
-    qWarning() << "device firmware is of too old version:" << version;
-    setState(error);
-    emit errorOccurred(firmwareTooOldMessage(fw.major, fw.minor, fw.patch), QMessageBox::Critical);
-}
-
-void KarCtrl::onCatalogueClosing()
-{
-    // Lookups already answer as a closed catalogue: the placeholder stands
-    // in until the song can be taken from the next catalogue.
-    if (m_currentSong)
-        m_currentSong = m_media->getSongByNumber(m_currentSong->num);
-}
-
-void KarCtrl::onCatalogueOpened()
-{
-    // The record held now is a placeholder, which lives as long as MediaDB.
-    if (m_currentSong)
-        m_currentSong = m_media->getSongByNumber(m_currentSong->num);
-}
+#include "moc_karctrl.cpp"

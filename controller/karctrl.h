@@ -1,32 +1,45 @@
 #ifndef KARCTRL_H
 #define KARCTRL_H
 
-#include "reservesongparameters.h"
+#include "messageicon.h"
 
-#include <QHostAddress>
-#include <QMessageBox>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <memory>
-#include <optional>
-#include <vector>
 
-#include "catalogueapi.h"
-
+class KarBlackList;
+class KarConnection;
+class KarDialogs;
+class KarPlayback;
+class KarSearch;
 class KarSettings;
 class MediaDB;
 class ReserveListModel;
 class SongModel;
-class SongModelItem;
 class VynDeviceControl;
 
-// The controller between the scene and the rest of the program.  It owns the
-// device adapter and the catalogue adapter, feeds the three list models and
-// folds the device's connection events into one application state that the
-// window title and the scene follow.
+// The controller's root: the one object the scene reaches ("karctrl").  It
+// owns the device adapter and the catalogue adapter and four parts, each
+// with one job:
+//   connection  the device's and the catalogue's states as one application
+//               state, and the reactions to device errors;
+//   playback    playing songs and the device's reserve list;
+//   songSearch  searches, the catalogue list and song look-ups;
+//   blackList   the black list, kept the same on the device, in the
+//               catalogue filter and in its model.
+// The preferences the scene edits (device address, melody level, capital
+// artist names) are read from and written to the settings store here, and
+// go to the parts and the models from here, not through the scene.
+//
+// The scene's calls and signals keep their names on this object: the
+// scene, its tests and the end-to-end tests all speak to "karctrl", so
+// the members below are one-line forwards to the parts, and the signals
+// are the parts' own, passed on.  The parts are published as properties
+// too, for code that wants one part only (the search part as "songSearch":
+// "search" is the scene's search call).
 //
 // The device is the authority: commands are sent and forgotten, and what
 // the scene shows changes only when the device reports back.
@@ -43,6 +56,11 @@ class KarCtrl : public QObject
     Q_PROPERTY(QString lastSongDate READ lastSongDate NOTIFY lastSongDateChanged)
     Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration
                    NOTIFY totalReserveListDurationChanged)
+    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
+    Q_PROPERTY(KarConnection* connection READ connection CONSTANT)
+    Q_PROPERTY(KarPlayback* playback READ playback CONSTANT)
+    Q_PROPERTY(KarSearch* songSearch READ songSearch CONSTANT)
+    Q_PROPERTY(KarBlackList* blackList READ blackList CONSTANT)
 
 public:
     // Fixed underlying type: the scene may write any number, which then
@@ -66,29 +84,6 @@ public:
     };
     Q_ENUM(PlayerState)
 
-    // Title and artist of a playing song that the catalogue does not hold,
-    // as the device's long player state gives them.
-    struct UserSongInfo {
-        QString title;
-        QString artist;
-    };
-
-    // What the controller does about one device error.
-    struct DeviceErrorReaction {
-        bool entersError = false;
-        QString message; // empty: nothing to show
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        bool restarts = false; // restart() after restartDelay()
-    };
-    // kind is a VynDeviceControl::Error.
-    static DeviceErrorReaction reactionToDeviceError(int kind, const QString& description,
-                                                     int code);
-
-    // The oldest firmware this program can work with: 3.3.31.
-    static constexpr int MinFirmwareVersion = 303031;
-    static constexpr int FirmwareTooOldCode = 116;
-    static constexpr int DatabaseErrorCode = 112;
-
     explicit KarCtrl(QObject* parent = nullptr);
     ~KarCtrl() override;
 
@@ -98,10 +93,21 @@ public:
     SongModel* blackListModel() const;
     VynDeviceControl* device() const;
     void setSettings(KarSettings* settings);
+    // The questions of confirm() and askForUserName(); without them every
+    // question is answered no.
+    void setDialogs(KarDialogs* dialogs);
+    // The plain window title, which windowTitle() decorates.
+    void setTitleText(const QString& title);
 
-    // How long after a recoverable device error the connection starts over.
-    void setRestartDelay(int milliseconds);
-    int restartDelay() const;
+    // The comments import: reads "number;comment" lines from an older
+    // comments file and emits importComments.  The program knows no place
+    // for such a file, so start() imports nothing.
+    void syncOldComments(const QString& path);
+
+    KarConnection* connection() const;
+    KarPlayback* playback() const;
+    KarSearch* songSearch() const;
+    KarBlackList* blackList() const;
 
     State state() const;
     QString karIp() const;
@@ -111,24 +117,14 @@ public:
     int songCounter() const;
     QString lastSongDate() const;
     int totalReserveListDuration() const;
-
-    // The current song's catalogue record, null before the first report.
-    const vyn_song_info_t* currentSong() const;
-    ReserveSongParameters currentParameters() const;
-
-    void setPlayerState(PlayerState ps);
-
-    // The comments import: reads "number;comment" lines from an older
-    // comments file and emits importComments.  The program knows no place
-    // for such a file, so start() imports nothing.
-    void syncOldComments(const QString& path);
+    // The plain title, or with the state, the player or a progress in
+    // parentheses: whichever of them changed last.
+    QString windowTitle() const;
 
     // The one formatter of error texts shown to the user.
     static QString formatErrorMessage(const QString& message, int code);
-    // The text shown when the device's firmware is older than 3.3.31.
-    static QString firmwareTooOldMessage(int major, int minor, int patch);
-    // "MMMM yyyy" of year * 100 + month in capitals; empty when there is none.
-    static QString lastSongDateText(int yearMonth);
+    // The translated name of a state; empty for a number that names none.
+    static QString stateText(int state);
 
 public slots:
     // Called once by main after the scene has loaded.  False when there is
@@ -137,7 +133,7 @@ public slots:
     void restart();
     void setKarIp(const QString& ip);
     QString stateName() const;
-    void setState(State s);
+    void setState(KarCtrl::State s);
 
     void play(int num, int key, int tempo, int melody, int lineCount);
     void playOrReserv(int num, uint songopts, int lineCount);
@@ -163,8 +159,9 @@ public slots:
     void tempDown();
     void melodyUp();
     void melodyDown();
-    void volumeUp();
-    void volumeDown();
+    // The scene's volume buttons have no device command behind them.
+    void volumeUp() {}
+    void volumeDown() {}
     void setVolume(int v);
     void setCapitalizeArtists(bool v);
 
@@ -183,7 +180,7 @@ public slots:
 
 signals:
     void stateChanged(KarCtrl::State ks);
-    void errorOccurred(const QString& message, QMessageBox::Icon icon);
+    void errorOccurred(const QString& message, MessageIcon icon);
     void progress(int n, int total);
     void karIpChanged(const QString& ip);
     void playerStateChanged(KarCtrl::PlayerState ps);
@@ -200,59 +197,24 @@ signals:
     void songCounterChanged(int value);
     void lastSongDateChanged(const QString& value);
     void totalReserveListDurationChanged(int value);
-
-private slots:
-    void onConnectionStateChanged();
-    void onErrorOccurred();
-    void onFwInfoAvailable();
-    void onDatabaseDownloadStarted();
-    void onMediaIndexBuildError();
-    void onReserveListChanged(const ReserveSongParametersContainer& reserve);
-    void onPlayerStateChanged(bool running, int position, int duration, int num, int key,
-                              int tempo, int melody);
-    void onPlayerStateLongChanged(int num, const QString& title, const QString& artist);
-    void onSongCounterChanged(int value);
-    void onBlackListStateChanged(bool enabled);
-    void onMediaReady();
-    void rewriteCache();
-    void onTopListChanged(const std::vector<int>& numbers);
-    void onBlackListChanged(const std::vector<int>& numbers);
-    void repeatSearch();
-    void onCatalogueClosing();
-    void onCatalogueOpened();
+    void windowTitleChanged(const QString& title);
 
 private:
-    void openCatalogue();
-    void rebuildFullModel();
-    void sendBlacklist();
-    void syncOldComments();
-    // Reserve list commands and sound steps are for state ok only.
-    bool acceptsListEdits() const;
-    void logModifyResult(int result) const;
-    void stepSound(void (SongModelItem::*step)(), int (VynDeviceControl::*send)(int) const,
-                   int (SongModelItem::*value)() const);
-    QVariantMap songMap(const vyn_song_info_t* song) const;
+    void setWindowTitle(const QString& title);
+    QVariant setting(const char* key) const;
 
-    State m_state = offline;
-    PlayerState m_playerState = Idle;
-    ReserveSongParameters m_currentParameters;
-    const vyn_song_info_t* m_currentSong = nullptr;
-    bool m_blackListEnabled = false;
-    int m_volume = 0;
-    bool m_capitalizeArtists = false;
-    int m_songCounter = 0;
-    QHostAddress m_karIp;
-    QString m_lastSearchText;
-    quint32 m_lastSearchFlags = VYN_SEARCH_ALL;
     std::unique_ptr<VynDeviceControl> m_device;
     std::unique_ptr<MediaDB> m_media;
-    SongModel* m_fullModel = nullptr;
-    ReserveListModel* m_reserveModel = nullptr;
-    SongModel* m_blackListModel = nullptr;
+    std::unique_ptr<KarConnection> m_connection;
+    std::unique_ptr<KarSearch> m_search;
+    std::unique_ptr<KarPlayback> m_playback;
+    std::unique_ptr<KarBlackList> m_blackList;
     KarSettings* m_settings = nullptr;
-    QString m_lastSongDate;
-    std::optional<UserSongInfo> m_userSongInfo;
-    int m_restartDelay = 5000;
+    KarDialogs* m_dialogs = nullptr;
+    int m_volume = 0;
+    bool m_capitalizeArtists = false;
+    QString m_titleText;
+    QString m_windowTitle;
 };
 
 #endif // KARCTRL_H

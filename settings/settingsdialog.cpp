@@ -1,5 +1,7 @@
 #include "settingsdialog.h"
 
+#include "languages.h"
+
 #include "ipaddressvalidator.h"
 #include "karsettings.h"
 
@@ -37,7 +39,7 @@ SettingsDialog::SettingsDialog(KarSettings &settings)
     // One dialog lives as long as the application: closing only hides it.
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildLayout();
-    setTheme(m_settings.value(QStringLiteral("main/theme"), QStringLiteral("white")).toString());
+    setTheme(m_settings.read(QStringLiteral("main/theme")).toString());
     // Connected only now, so that restoring the stored theme is not taken
     // for a user choice.
     connectWidgets();
@@ -77,8 +79,8 @@ void SettingsDialog::buildLayout()
     auto *english = new QRadioButton(QStringLiteral("&English"), this);
     russian->setObjectName(QStringLiteral("russianButton"));
     english->setObjectName(QStringLiteral("englishButton"));
-    m_languageGroup->addButton(russian, Russian);
-    m_languageGroup->addButton(english, English);
+    m_languageGroup->addButton(russian, int(AppLanguage::Russian));
+    m_languageGroup->addButton(english, int(AppLanguage::English));
     auto *languageLabel = new QLabel(tr("&Language:"), this);
     languageLabel->setBuddy(russian);
     auto *languageButtons = new QVBoxLayout;

@@ -25,9 +25,6 @@ class SettingsDialog : public QDialog
     Q_PROPERTY(QString theme READ theme WRITE setTheme NOTIFY themeChanged)
 
 public:
-    // Qt's QLocale::Language codes of the two offered languages.
-    enum LanguageId { Russian = 96, English = 31 };
-
     explicit SettingsDialog(KarSettings &settings);
 
     QString ipAddress() const;

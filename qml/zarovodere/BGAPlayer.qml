@@ -100,18 +100,17 @@ Rectangle {
     clip: true
 
     Component.onCompleted: {
-        sectionVisible = Helpers.toBool(karsettings.value("multicast/sectionVisible", true), true)
-        shuffleSwitch.checked = Helpers.toBool(karsettings.value("multicast/random", false), false)
-        var stored = parseInt(karsettings.value("multicast/volume", 50), 10)
-        volumeSlider.value = isNaN(stored) ? 50 : Helpers.clamp(stored, 0, 100)
+        sectionVisible = karsettings.multicastSectionVisible
+        shuffleSwitch.checked = karsettings.multicastRandom
+        volumeSlider.value = Helpers.clamp(karsettings.multicastVolume, 0, 100)
         // Restoring the stored volume is not a change to send.
         volumeRestored = true
         Playlist.load(playlistModel)
     }
     Component.onDestruction: {
-        karsettings.setValue("multicast/sectionVisible", sectionVisible)
-        karsettings.setValue("multicast/random", shuffleSwitch.checked)
-        karsettings.setValue("multicast/volume", volumeSlider.value)
+        karsettings.multicastSectionVisible = sectionVisible
+        karsettings.multicastRandom = shuffleSwitch.checked
+        karsettings.multicastVolume = volumeSlider.value
         Playlist.save(playlistModel)
     }
 

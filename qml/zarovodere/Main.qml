@@ -36,13 +36,6 @@ Rectangle {
             Comments.setComment(parseInt(num, 10), comments[num])
     }
 
-    function setCapitalizedArtists(capitalize) {
-        fullModel.setCapitalizedArtists(capitalize)
-        reservModel.setCapitalizedArtists(capitalize)
-        blacklistModel.setCapitalizedArtists(capitalize)
-        settings.capitalizeArtistNames = capitalize
-    }
-
     function openSettings() {
         settings.open()
         if (!settings.visible)
@@ -59,8 +52,8 @@ Rectangle {
         settings.ipAddress = karctrl.karIp
         settings.capitalizeArtistNames = karctrl.capitalizeArtists
         settings.melodyVolume = karctrl.volume
-        settings.language = parseInt(karsettings.value("main/language"), 10)
-        var theme = String(karsettings.value("main/theme", "white"))
+        settings.language = karsettings.language
+        var theme = karsettings.theme
         settings.theme = theme
         // Later choices in the dialog are only stored: the theme in use
         // stays until the next start.
@@ -95,7 +88,8 @@ Rectangle {
         target: karctrl
         function onImportComments(comments) { root.importComments(comments) }
         function onTopSongsListChanged(items) { rpanel.topsongs.updateList(items) }
-        function onCapitalizeArtistsChanged() { root.setCapitalizedArtists(karctrl.capitalizeArtists) }
+        // The lists learn it from the controller itself.
+        function onCapitalizeArtistsChanged() { settings.capitalizeArtistNames = karctrl.capitalizeArtists }
         function onPlayerStateChanged() { player.onPlayerStateChanged(karctrl.playerState) }
         function onPlayerSongChanged(number, artist, title) { player.changeSong(number, artist, title) }
         function onPlayerPositionChanged(pos, duration) { player.updatePosition(pos, duration) }
@@ -110,8 +104,8 @@ Rectangle {
         function onIpAddressChanged(value) { karctrl.setKarIp(value) }
         function onCapitalizeArtistNamesChanged(value) { karctrl.setCapitalizeArtists(value) }
         function onMelodyVolumeChanged(value) { karctrl.setVolume(value) }
-        function onLanguageChanged(value) { karsettings.setValue("main/language", value) }
-        function onThemeChanged(value) { karsettings.setValue("main/theme", value) }
+        function onLanguageChanged(value) { karsettings.language = value }
+        function onThemeChanged(value) { karsettings.theme = value }
     }
 
     // No window may stay open once the main window closes, or the event

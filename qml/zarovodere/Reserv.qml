@@ -92,10 +92,8 @@ Rectangle {
     color: colorTheme.item.listViewBgColor
     clip: true
 
-    Component.onCompleted: {
-        sectionVisible = Helpers.toBool(karsettings.value("reserv/sectionVisible", true), true)
-    }
-    Component.onDestruction: karsettings.setValue("reserv/sectionVisible", sectionVisible)
+    Component.onCompleted: sectionVisible = karsettings.reservSectionVisible
+    Component.onDestruction: karsettings.reservSectionVisible = sectionVisible
 
     Connections {
         target: karctrl

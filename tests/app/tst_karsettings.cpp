@@ -3,6 +3,9 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +22,11 @@ private slots:
     void defaultsOfEveryKey_data();
     void defaultsOfEveryKey();
     void defaultDeviceAddressIsPrivate();
+    void readGivesTheTableType_data();
+    void readGivesTheTableType();
+    void firstStartLanguageFollowsLocale_data();
+    void firstStartLanguageFollowsLocale();
+    void sceneSeesKeysAsProperties();
 
 private:
     QString writeIni(const QByteArray& content);
@@ -138,6 +146,94 @@ void TestKarSettings::defaultDeviceAddressIsPrivate()
     QVERIFY(address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")))
             || address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")))
             || address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16"))));
+}
+
+void TestKarSettings::readGivesTheTableType_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("stored number") << QByteArray("[multicast]\nvolume=70\n")
+                                   << "multicast/volume" << QVariant(70);
+    QTest::newRow("text for a number") << QByteArray("[multicast]\nvolume=loud\n")
+                                       << "multicast/volume" << QVariant(50);
+    QTest::newRow("stored switch") << QByteArray("[reserv]\nsectionVisible=false\n")
+                                   << "reserv/sectionVisible" << QVariant(false);
+    QTest::newRow("number for a switch") << QByteArray("[reserv]\nsectionVisible=0\n")
+                                         << "reserv/sectionVisible" << QVariant(true);
+    QTest::newRow("absent") << QByteArray() << "blacklist/sectionVisible" << QVariant(false);
+    QTest::newRow("negative language") << QByteArray("[main]\nlanguage=-3\n")
+                                       << "main/language" << QVariant(96u);
+    QTest::newRow("no geometry") << QByteArray() << "main/geometry" << QVariant();
+}
+
+void TestKarSettings::readGivesTheTableType()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, key);
+    QFETCH(QVariant, expected);
+    KarSettings settings(writeIni(ini));
+    const QVariant value = settings.read(key);
+    QCOMPARE(value.isValid(), expected.isValid());
+    if (expected.isValid()) {
+        QCOMPARE(value.type(), expected.type());
+        QCOMPARE(value, expected);
+    }
+}
+
+void TestKarSettings::firstStartLanguageFollowsLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<uint>("expected");
+
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("russian system") << russian << QByteArray() << 96u;
+    QTest::newRow("english system") << QLocale(QLocale::English) << QByteArray() << 31u;
+    QTest::newRow("other system") << german << QByteArray() << 31u;
+    QTest::newRow("stored english kept") << russian << QByteArray("[main]\nlanguage=31\n") << 31u;
+    QTest::newRow("stored russian kept") << german << QByteArray("[main]\nlanguage=96\n") << 96u;
+}
+
+void TestKarSettings::firstStartLanguageFollowsLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QByteArray, ini);
+    QFETCH(uint, expected);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    KarSettings settings(writeIni(ini));
+    const uint language = settings.read(QStringLiteral("main/language")).toUInt();
+    const uint seen = settings.property("language").toUInt();
+    QLocale::setDefault(before);
+    QCOMPARE(language, expected);
+    QCOMPARE(seen, expected);
+}
+
+void TestKarSettings::sceneSeesKeysAsProperties()
+{
+    const QString path = writeIni("[multicast]\nrandom=true\n");
+    {
+        KarSettings settings(path);
+        QCOMPARE(settings.property("multicastRandom"), QVariant(true));
+        QCOMPARE(settings.property("rightPanelWidth"), QVariant(290));
+        // A write by key shows in the property at once.
+        settings.setValue(QStringLiteral("rpanel/width"), 333);
+        QCOMPARE(settings.property("rightPanelWidth"), QVariant(333));
+        // A write by the scene is stored in the key's type.
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("karsettings"), &settings);
+        QQmlExpression write(engine.rootContext(), nullptr,
+                             QStringLiteral("karsettings.multicastVolume = 20.0; "
+                                            "karsettings.multicastVolume"));
+        QCOMPARE(write.evaluate().toInt(), 20);
+        QVERIFY(!write.hasError());
+    }
+    KarSettings settings(path);
+    QCOMPARE(settings.value(QStringLiteral("rpanel/width")).toInt(), 333);
+    QCOMPARE(settings.read(QStringLiteral("multicast/volume")), QVariant(20));
 }
 
 QTEST_GUILESS_MAIN(TestKarSettings)

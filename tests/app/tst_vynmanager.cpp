@@ -278,7 +278,8 @@ void TestVynManager::languageIsNormalised_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<uint>("expected");
-    QTest::newRow("absent") << QVariant() << 96u;
+    // A first start follows the system's language and stores nothing.
+    QTest::newRow("absent stays absent") << QVariant() << 0u;
     QTest::newRow("english stays") << QVariant(31) << 31u;
     QTest::newRow("russian stays") << QVariant(96) << 96u;
     QTest::newRow("other language") << QVariant(7) << 96u;
@@ -297,6 +298,7 @@ void TestVynManager::languageIsNormalised()
     QVERIFY(program->waitForFinished(20000));
     QCOMPARE(program->exitCode(), 1);
     QSettings ini(dataFolder() + QStringLiteral("/ip.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.contains(QStringLiteral("main/language")), expected != 0);
     QCOMPARE(ini.value(QStringLiteral("main/language")).toUInt(), expected);
 }
 

@@ -1,10 +1,13 @@
 #include "controllerharness.h"
 
 #include "datafolder.h"
+#include "songmodel.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,4 +61,33 @@ bool ControllerHarness::startAndWaitReady(const QString& address, int timeout)
     if (!start(address))
         return false;
     return QTest::qWaitFor([this] { return m_ctrl->state() == KarCtrl::ok; }, timeout);
+}
+
+ConnectedController::~ConnectedController()
+{
+    stop();
+}
+
+bool ConnectedController::start(const QString& address)
+{
+    if (!m_dir.isValid())
+        return false;
+    const QString catalogue = m_dir.filePath(QStringLiteral("catalogue"));
+    if (!generateCatalogue(QStringLiteral(VYN_DEVSIM_PATH), catalogue, 300, 1))
+        return false;
+    m_sim.setLogPath(m_dir.filePath(QStringLiteral("device.log")));
+    if (!m_sim.start(QStringLiteral(VYN_DEVSIM_PATH), address, catalogue))
+        return false;
+    m_harness = std::make_unique<ControllerHarness>();
+    if (!m_harness->startAndWaitReady(address))
+        return false;
+    m_songs = ctrl().songModel()->songNumbers();
+    std::sort(m_songs.begin(), m_songs.end());
+    return m_songs.size() == 300;
+}
+
+void ConnectedController::stop()
+{
+    m_harness.reset();
+    m_sim.stop();
 }

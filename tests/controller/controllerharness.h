@@ -1,13 +1,17 @@
 #ifndef CONTROLLERHARNESS_H
 #define CONTROLLERHARNESS_H
 
+#include "devsimprocess.h"
+#include "karconnection.h"
 #include "karctrl.h"
+#include "karplayback.h"
 #include "karsettings.h"
 
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 // One data folder for the whole test program (the protocol client is set up
 // once per process with its paths), and a controller over it that talks to a
@@ -35,6 +39,32 @@ public:
 private:
     std::unique_ptr<KarSettings> m_settings;
     std::unique_ptr<KarCtrl> m_ctrl;
+};
+
+// A simulated device on its own address with a generated catalogue of 300
+// songs, and a controller connected to it and ready.
+class ConnectedController
+{
+public:
+    ~ConnectedController();
+
+    bool start(const QString& address);
+    void stop();
+
+    KarCtrl& ctrl() { return m_harness->ctrl(); }
+    DevSimProcess& sim() { return m_sim; }
+    // How many lines the device has received so far.
+    int mark() const { return m_sim.receivedLines().size(); }
+    // The catalogue's song numbers, ascending.
+    int song(int i) const { return m_songs.at(size_t(i)); }
+    QString n(int i) const { return QString::number(song(i)); }
+    const std::vector<int>& songs() const { return m_songs; }
+
+private:
+    QTemporaryDir m_dir;
+    std::vector<int> m_songs;
+    DevSimProcess m_sim;
+    std::unique_ptr<ControllerHarness> m_harness;
 };
 
 #endif // CONTROLLERHARNESS_H

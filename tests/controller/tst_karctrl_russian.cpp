@@ -61,7 +61,7 @@ void TestKarCtrlRussian::errorTexts()
     QCOMPARE(KarCtrl::formatErrorMessage(QStringLiteral("X"), 112),
              QStringLiteral("X\nЕсли ошибка повторится, пожалуйста свяжитесь с технической "
                             "поддержкой.\n\nКод ошибки: 112."));
-    QCOMPARE(KarCtrl::firmwareTooOldMessage(3, 2, 5),
+    QCOMPARE(KarConnection::firmwareTooOldMessage(3, 2, 5),
              QStringLiteral("Караоке-система, с которой устанавливается соединение, использует "
                             "устаревшую версию прошивки 3.02.005.\nДля продолжения работы "
                             "программы обновите прошивку до версии 3.03.031 или выше (116)."));
@@ -99,7 +99,7 @@ void TestKarCtrlRussian::deviceErrorTexts()
 {
     QFETCH(int, kind);
     QFETCH(QString, start);
-    const QString message = KarCtrl::reactionToDeviceError(kind, QStringLiteral("D"), -105).message;
+    const QString message = KarConnection::reactionToDeviceError(kind, QStringLiteral("D"), -105).message;
     QVERIFY2(message.startsWith(start), qPrintable(message));
 }
 

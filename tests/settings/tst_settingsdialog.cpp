@@ -1,5 +1,6 @@
 #include "ipaddressvalidator.h"
 #include "karsettings.h"
+#include "languages.h"
 #include "settingsdialog.h"
 
 #include <QAbstractButton>
@@ -203,7 +204,7 @@ void TestSettingsDialog::programmaticChangesEmitOnlyForComboBoxes()
 
     dialog->setIpAddress(QStringLiteral("10.1.1.1"));
     dialog->setCapitalizeArtistNames(true);
-    dialog->setLanguage(SettingsDialog::English);
+    dialog->setLanguage(int(AppLanguage::English));
     QCOMPARE(dialog->ipAddress(), QStringLiteral("10.1.1.1"));
     QCOMPARE(dialog->capitalizeArtistNames(), true);
     QCOMPARE(dialog->language(), 31);
@@ -280,7 +281,7 @@ void TestSettingsDialog::restartNoticeStaysOnceShown()
 void TestSettingsDialog::clickingSelectedLanguageStillNotifies()
 {
     auto dialog = makeDialog();
-    dialog->setLanguage(SettingsDialog::Russian);
+    dialog->setLanguage(int(AppLanguage::Russian));
     QSignalSpy language(dialog.get(), &SettingsDialog::languageChanged);
     child<QAbstractButton>(*dialog, "russianButton")->click();
     QCOMPARE(language.count(), 1);

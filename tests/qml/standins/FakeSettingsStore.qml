@@ -1,8 +1,33 @@
 import QtQuick 2.4
 
-// The settings store as the scene sees it, held in memory.
+// The settings store as the scene sees it, held in memory: the calls by
+// key, and the table's keys as properties.  Tests seed and read `store`,
+// keyed by the INI keys; the properties follow it as the real store's do
+// (stored value in the key's type, else the default).
 QtObject {
+    id: fake
+
     property var store: ({})
+
+    // Scene name: [INI key, default] of the keys the scene reads as
+    // properties.
+    readonly property var table: ({
+        "language": ["main/language", 96],
+        "theme": ["main/theme", "white"],
+        "reservSectionVisible": ["reserv/sectionVisible", true],
+        "multicastSectionVisible": ["multicast/sectionVisible", true],
+        "multicastRandom": ["multicast/random", false],
+        "multicastVolume": ["multicast/volume", 50]
+    })
+
+    property var language
+    property var theme
+    property var reservSectionVisible
+    property var multicastSectionVisible
+    property var multicastRandom
+    property var multicastVolume
+
+    property bool loading: false
 
     function value(name, defaultValue) {
         return store.hasOwnProperty(name) ? store[name] : defaultValue
@@ -11,4 +36,42 @@ QtObject {
     function setValue(name, value) {
         store[name] = value
     }
+
+    function read(name) {
+        var key = table[name][0]
+        var fallback = table[name][1]
+        if (!store.hasOwnProperty(key))
+            return fallback
+        var stored = store[key]
+        if (typeof fallback === "boolean") {
+            if (stored === true || stored === "true")
+                return true
+            return stored === false || stored === "false" ? false : fallback
+        }
+        if (typeof fallback === "number") {
+            var number = parseInt(stored, 10)
+            return isNaN(number) ? fallback : number
+        }
+        return String(stored)
+    }
+
+    function write(name) {
+        if (!loading)
+            store[table[name][0]] = fake[name]
+    }
+
+    onStoreChanged: {
+        loading = true
+        for (var name in table)
+            fake[name] = read(name)
+        loading = false
+    }
+    Component.onCompleted: storeChanged()
+
+    onLanguageChanged: write("language")
+    onThemeChanged: write("theme")
+    onReservSectionVisibleChanged: write("reservSectionVisible")
+    onMulticastSectionVisibleChanged: write("multicastSectionVisible")
+    onMulticastRandomChanged: write("multicastRandom")
+    onMulticastVolumeChanged: write("multicastVolume")
 }

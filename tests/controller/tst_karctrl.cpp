@@ -1,52 +1,31 @@
-// The controller's texts and decisions that need no device: state names,
-// error texts, the reaction to each device error, the newest-month text,
-// the comments import, settings read at start, and the two dialogs.
+// The controller's root and the texts and decisions of its parts that need
+// no device: state names, error texts, the reaction to each device error,
+// the newest-month text, the comments import, settings read at start, the
+// preferences reaching the lists, the questions and the window title.
 #include "controllerharness.h"
+#include "karblacklist.h"
+#include "kardialogs.h"
+#include "karsearch.h"
+#include "reservelistmodel.h"
+#include "songmodel.h"
 #include "vyndevicecontrol.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QFile>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QMetaMethod>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
 
 namespace {
 
 const QString Persist = QStringLiteral("\nShould the error persist, please contact technical support.");
 
-// Runs `act` on the next modal dialog that opens.
-void onNextModal(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start();
-}
-
-QPushButton* buttonWithText(QWidget* parent, const QString& text)
-{
-    for (QPushButton* button : parent->findChildren<QPushButton*>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
-
 } // namespace
 
-class TestKarCtrlTexts : public QObject
+class TestKarCtrl : public QObject
 {
     Q_OBJECT
 private slots:
@@ -67,18 +46,20 @@ private slots:
     void startFallsBackToDefaultAddress();
     void setKarIpIgnoresInvalidAndUnchanged();
     void preferencesAlwaysWriteAndEmit();
-    void confirmAnswers_data();
-    void confirmAnswers();
-    void askForUserName_data();
-    void askForUserName();
+    void capitalizeReachesTheListsWithoutScene_data();
+    void capitalizeReachesTheListsWithoutScene();
+    void questionsGoToTheDialogs();
+    void windowTitleFollowsTheLastChange();
+    void sceneReachesCallsAndParts();
+    void partsSignalsReachTheScene();
 };
 
-void TestKarCtrlTexts::initTestCase()
+void TestKarCtrl::initTestCase()
 {
     QVERIFY(ControllerHarness::setUpProcess());
 }
 
-void TestKarCtrlTexts::stateNames_data()
+void TestKarCtrl::stateNames_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("name");
@@ -94,7 +75,7 @@ void TestKarCtrlTexts::stateNames_data()
     QTest::newRow("negative") << -1 << "";
 }
 
-void TestKarCtrlTexts::stateNames()
+void TestKarCtrl::stateNames()
 {
     QFETCH(int, state);
     QFETCH(QString, name);
@@ -106,7 +87,7 @@ void TestKarCtrlTexts::stateNames()
     QCOMPARE(h.ctrl().stateName(), name);
 }
 
-void TestKarCtrlTexts::formatErrorMessage_data()
+void TestKarCtrl::formatErrorMessage_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("code");
@@ -117,7 +98,7 @@ void TestKarCtrlTexts::formatErrorMessage_data()
     QTest::newRow("empty message") << "" << 110 << Persist + "\n\nError code: 110.";
 }
 
-void TestKarCtrlTexts::formatErrorMessage()
+void TestKarCtrl::formatErrorMessage()
 {
     QFETCH(QString, message);
     QFETCH(int, code);
@@ -125,7 +106,7 @@ void TestKarCtrlTexts::formatErrorMessage()
     QCOMPARE(KarCtrl::formatErrorMessage(message, code), expected);
 }
 
-void TestKarCtrlTexts::firmwareTooOldText_data()
+void TestKarCtrl::firmwareTooOldText_data()
 {
     QTest::addColumn<int>("major");
     QTest::addColumn<int>("minor");
@@ -136,19 +117,19 @@ void TestKarCtrlTexts::firmwareTooOldText_data()
     QTest::newRow("wide numbers") << 12 << 345 << 6789 << "12.345.6789";
 }
 
-void TestKarCtrlTexts::firmwareTooOldText()
+void TestKarCtrl::firmwareTooOldText()
 {
     QFETCH(int, major);
     QFETCH(int, minor);
     QFETCH(int, patch);
     QFETCH(QString, version);
-    QCOMPARE(KarCtrl::firmwareTooOldMessage(major, minor, patch),
+    QCOMPARE(KarConnection::firmwareTooOldMessage(major, minor, patch),
              "Karaoke device you are trying to connect to has obsolete firmware version " + version
                  + ".\nIn order to connect to that device please consider firmware upgrade to "
                    "version 3.03.031 or higher (116).");
 }
 
-void TestKarCtrlTexts::reactionToDeviceErrors_data()
+void TestKarCtrl::reactionToDeviceErrors_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("code");
@@ -174,30 +155,30 @@ void TestKarCtrlTexts::reactionToDeviceErrors_data()
            "You can use VYN Manager 2 to connect to that device.\n\nIn order to update device "
            "firmware and use VYN Manager 3 you will need to replace hard drive in karaoke "
            "device.\nFor more details please consult with Orlenta regional representative."
-        << int(QMessageBox::Critical) << false;
+        << int(MessageIcon::Critical) << false;
     QTest::newRow("firmware info")
         << int(VynDeviceControl::FirmwareInfoError) << -108 << true
         << recoverable("Failed to request firmware version information", -108)
-        << int(QMessageBox::Warning) << true;
+        << int(MessageIcon::Warning) << true;
     QTest::newRow("database request")
         << int(VynDeviceControl::DatabaseRequestError) << -103 << true
-        << recoverable("Failed to request database", -103) << int(QMessageBox::Warning) << true;
+        << recoverable("Failed to request database", -103) << int(MessageIcon::Warning) << true;
     QTest::newRow("database sync")
         << int(VynDeviceControl::DatabaseSyncError) << -104 << true
-        << recoverable("Failed to synchronize database", -104) << int(QMessageBox::Warning)
+        << recoverable("Failed to synchronize database", -104) << int(MessageIcon::Warning)
         << true;
     QTest::newRow("database download")
         << int(VynDeviceControl::DatabaseDownloadError) << -105 << true
-        << recoverable("Failed to download database", -105) << int(QMessageBox::Warning) << true;
+        << recoverable("Failed to download database", -105) << int(MessageIcon::Warning) << true;
     QTest::newRow("karaoke mode") << int(VynDeviceControl::KaraokeModeError) << -111 << false
                                   << "Please switch device to the Karaoke mode"
-                                  << int(QMessageBox::Information) << false;
+                                  << int(MessageIcon::Information) << false;
     QTest::newRow("other") << int(VynDeviceControl::OtherError) << -110 << false << "" << 0
                            << false;
     QTest::newRow("unassigned 7") << 7 << -1 << false << "" << 0 << false;
 }
 
-void TestKarCtrlTexts::reactionToDeviceErrors()
+void TestKarCtrl::reactionToDeviceErrors()
 {
     QFETCH(int, kind);
     QFETCH(int, code);
@@ -205,7 +186,7 @@ void TestKarCtrlTexts::reactionToDeviceErrors()
     QFETCH(QString, message);
     QFETCH(int, icon);
     QFETCH(bool, restarts);
-    const KarCtrl::DeviceErrorReaction r = KarCtrl::reactionToDeviceError(
+    const KarConnection::DeviceErrorReaction r = KarConnection::reactionToDeviceError(
         kind, VynDeviceControl::errorDescriptionFor(VynDeviceControl::Error(kind)), code);
     QCOMPARE(r.entersError, entersError);
     QCOMPARE(r.message, message);
@@ -214,7 +195,7 @@ void TestKarCtrlTexts::reactionToDeviceErrors()
     QCOMPARE(r.restarts, restarts);
 }
 
-void TestKarCtrlTexts::lastSongDateText_data()
+void TestKarCtrl::lastSongDateText_data()
 {
     QTest::addColumn<int>("yearMonth");
     QTest::addColumn<QString>("text");
@@ -227,14 +208,14 @@ void TestKarCtrlTexts::lastSongDateText_data()
     QTest::newRow("month 0") << 201500 << "";
 }
 
-void TestKarCtrlTexts::lastSongDateText()
+void TestKarCtrl::lastSongDateText()
 {
     QFETCH(int, yearMonth);
     QFETCH(QString, text);
-    QCOMPARE(KarCtrl::lastSongDateText(yearMonth), text);
+    QCOMPARE(KarConnection::lastSongDateText(yearMonth), text);
 }
 
-void TestKarCtrlTexts::commentsImport_data()
+void TestKarCtrl::commentsImport_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QVariantMap>("expected");
@@ -253,7 +234,7 @@ void TestKarCtrlTexts::commentsImport_data()
     QTest::newRow("nothing usable") << QByteArray("x;y\n\n") << QVariantMap();
 }
 
-void TestKarCtrlTexts::commentsImport()
+void TestKarCtrl::commentsImport()
 {
     QFETCH(QByteArray, content);
     QFETCH(QVariantMap, expected);
@@ -277,7 +258,7 @@ void TestKarCtrlTexts::commentsImport()
     QCOMPARE(spy.count(), expected.isEmpty() ? 0 : 1);
 }
 
-void TestKarCtrlTexts::startReadsSettings()
+void TestKarCtrl::startReadsSettings()
 {
     ControllerHarness h;
     h.settings().setValue(QStringLiteral("kar/volume"), 2);
@@ -298,7 +279,7 @@ void TestKarCtrlTexts::startReadsSettings()
     QCOMPARE(h.ctrl().state(), KarCtrl::discovering);
 }
 
-void TestKarCtrlTexts::startFallsBackToDefaultAddress()
+void TestKarCtrl::startFallsBackToDefaultAddress()
 {
     ControllerHarness h;
     h.settings().setValue(QStringLiteral("kar/volume"), 1);
@@ -308,7 +289,7 @@ void TestKarCtrlTexts::startFallsBackToDefaultAddress()
     QVERIFY(h.start(QStringLiteral("not an address")));
 }
 
-void TestKarCtrlTexts::setKarIpIgnoresInvalidAndUnchanged()
+void TestKarCtrl::setKarIpIgnoresInvalidAndUnchanged()
 {
     ControllerHarness h;
     QSignalSpy ip(&h.ctrl(), &KarCtrl::karIpChanged);
@@ -331,7 +312,7 @@ void TestKarCtrlTexts::setKarIpIgnoresInvalidAndUnchanged()
     QCOMPARE(state.count(), 1);
 }
 
-void TestKarCtrlTexts::preferencesAlwaysWriteAndEmit()
+void TestKarCtrl::preferencesAlwaysWriteAndEmit()
 {
     ControllerHarness h;
     QSignalSpy volume(&h.ctrl(), &KarCtrl::volumeChanged);
@@ -351,70 +332,159 @@ void TestKarCtrlTexts::preferencesAlwaysWriteAndEmit()
     QCOMPARE(volume.count(), 2);
 }
 
-void TestKarCtrlTexts::confirmAnswers_data()
+void TestKarCtrl::capitalizeReachesTheListsWithoutScene_data()
 {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<bool>("answer");
-    QTest::newRow("yes") << "Yes" << true;
-    QTest::newRow("no") << "No" << false;
-    QTest::newRow("escape") << "" << false;
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("capitalized");
+    QTest::newRow("absent") << QVariant() << true;
+    QTest::newRow("off") << QVariant(false) << false;
+    QTest::newRow("on") << QVariant(true) << true;
 }
 
-void TestKarCtrlTexts::confirmAnswers()
+void TestKarCtrl::capitalizeReachesTheListsWithoutScene()
 {
-    QFETCH(QString, button);
-    QFETCH(bool, answer);
+    QFETCH(QVariant, stored);
+    QFETCH(bool, capitalized);
     ControllerHarness h;
-    QString title;
-    QString text;
-    onNextModal([&](QWidget* modal) {
-        title = modal->windowTitle();
-        text = static_cast<QMessageBox*>(modal)->text();
-        if (button.isEmpty())
-            QTest::keyClick(modal, Qt::Key_Escape);
-        else if (QPushButton* b = buttonWithText(modal, button))
-            b->click();
-    });
-    QCOMPARE(h.ctrl().confirm(QStringLiteral("Delete the list?")), answer);
-    QCOMPARE(title, QStringLiteral("VYN Manager"));
-    QCOMPARE(text, QStringLiteral("Delete the list?"));
+    if (stored.isValid())
+        h.settings().setValue(QStringLiteral("view/capitalizeArtists"), stored);
+    // The stored choice reaches all three lists at start, with no scene to
+    // pass it on.  The controller is gone before it would connect.
+    QVERIFY(h.start(QStringLiteral("127.0.0.99")));
+    QCOMPARE(h.ctrl().songModel()->capitalizedArtists(), capitalized);
+    QCOMPARE(h.ctrl().reserveModel()->capitalizedArtists(), capitalized);
+    QCOMPARE(h.ctrl().blackListModel()->capitalizedArtists(), capitalized);
+    h.ctrl().setCapitalizeArtists(!capitalized);
+    QCOMPARE(h.ctrl().songModel()->capitalizedArtists(), !capitalized);
+    QCOMPARE(h.ctrl().reserveModel()->capitalizedArtists(), !capitalized);
+    QCOMPARE(h.ctrl().blackListModel()->capitalizedArtists(), !capitalized);
 }
 
-void TestKarCtrlTexts::askForUserName_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("ok button") << "&OK" << true;
-    QTest::newRow("cancel button") << "&Cancel" << false;
-    QTest::newRow("window closed") << "close" << false;
-}
+namespace {
 
-void TestKarCtrlTexts::askForUserName()
+// Answers every question by itself and remembers them.
+class AnsweringDialogs : public KarDialogs
 {
-    QFETCH(QString, how);
-    QFETCH(bool, accepted);
+public:
+    bool confirm(const QString& question) override
+    {
+        asked.append(question);
+        return true;
+    }
+    QVariantMap askForUserName(const QString& question) override
+    {
+        asked.append(question);
+        return {{QStringLiteral("accepted"), true}, {QStringLiteral("text"), QStringLiteral("Маша")}};
+    }
+    QStringList asked;
+};
+
+} // namespace
+
+void TestKarCtrl::questionsGoToTheDialogs()
+{
     ControllerHarness h;
-    onNextModal([&](QWidget* modal) {
-        auto* edit = modal->findChild<QLineEdit*>();
-        if (edit)
-            edit->setText(QStringLiteral("Маша"));
-        if (how == QLatin1String("close"))
-            modal->close();
-        else if (QPushButton* b = buttonWithText(modal, how))
-            b->click();
-    });
-    const QVariantMap result = h.ctrl().askForUserName(QStringLiteral("Your name?"));
-    QCOMPARE(result.value(QStringLiteral("accepted")), QVariant(accepted));
-    QCOMPARE(result.value(QStringLiteral("text")).toString(), QStringLiteral("Маша"));
+    // Nobody to ask: the answer is no.
+    QCOMPARE(h.ctrl().confirm(QStringLiteral("Remove?")), false);
+    QCOMPARE(h.ctrl().askForUserName(QStringLiteral("Name?")).value(QStringLiteral("accepted")),
+             QVariant(false));
+
+    AnsweringDialogs dialogs;
+    h.ctrl().setDialogs(&dialogs);
+    QCOMPARE(h.ctrl().confirm(QStringLiteral("Remove?")), true);
+    const QVariantMap answer = h.ctrl().askForUserName(QStringLiteral("Name?"));
+    QCOMPARE(answer.value(QStringLiteral("text")).toString(), QStringLiteral("Маша"));
+    QCOMPARE(dialogs.asked, (QStringList{"Remove?", "Name?"}));
+}
+
+void TestKarCtrl::windowTitleFollowsTheLastChange()
+{
+    ControllerHarness h;
+    KarCtrl& ctrl = h.ctrl();
+    QSignalSpy title(&ctrl, &KarCtrl::windowTitleChanged);
+    ctrl.setTitleText(QStringLiteral("T"));
+    QCOMPARE(ctrl.windowTitle(), QStringLiteral("T"));
+
+    ctrl.setState(KarCtrl::databaseDownloading);
+    QCOMPARE(ctrl.windowTitle(), QStringLiteral("T (Database downloading)"));
+    emit ctrl.connection()->progress(1, 3);
+    QCOMPARE(ctrl.windowTitle(), QStringLiteral("T Database downloading (33%)"));
+    // A player change after the progress decides, although the state did
+    // not change.
+    ctrl.playback()->setPlayerState(KarCtrl::Paused);
+    QCOMPARE(ctrl.windowTitle(), QStringLiteral("T (Paused)"));
+    ctrl.setState(KarCtrl::ok);
+    QCOMPARE(ctrl.windowTitle(), QStringLiteral("T"));
+    ctrl.playback()->setPlayerState(KarCtrl::Playing);
+    QCOMPARE(ctrl.windowTitle(), QStringLiteral("T (Playing)"));
+    QCOMPARE(title.last().at(0).toString(), QStringLiteral("T (Playing)"));
+}
+
+void TestKarCtrl::sceneReachesCallsAndParts()
+{
+    ControllerHarness h;
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("karctrl"), &h.ctrl());
+    QQmlExpression expression(engine.rootContext(), nullptr,
+                              QStringLiteral("[typeof karctrl.search, typeof karctrl.reserv, "
+                                             "karctrl.playback.playerState, "
+                                             "karctrl.connection.state, "
+                                             "typeof karctrl.songSearch.repeatSearch, "
+                                             "karctrl.blackList.enabled]"));
+    const QVariantList seen = expression.evaluate().toList();
+    QVERIFY2(!expression.hasError(), qPrintable(expression.error().toString()));
+    QCOMPARE(seen, (QVariantList{QStringLiteral("function"), QStringLiteral("function"),
+                                 int(KarCtrl::Idle), int(KarCtrl::offline),
+                                 QStringLiteral("function"), false}));
+}
+
+void TestKarCtrl::partsSignalsReachTheScene()
+{
+    // Every signal of the root that a part also has is that part's signal
+    // passed on; the black list calls its switch "enabledChanged".
+    ControllerHarness h;
+    KarCtrl& ctrl = h.ctrl();
+    const QList<QObject*> parts{ctrl.connection(), ctrl.playback(), ctrl.songSearch(),
+                                ctrl.blackList()};
+    const QMetaObject* root = ctrl.metaObject();
+    int passedOn = 0;
+    for (int i = root->methodOffset(); i < root->methodCount(); ++i) {
+        const QMetaMethod signal = root->method(i);
+        if (signal.methodType() != QMetaMethod::Signal)
+            continue;
+        QByteArray signature = signal.methodSignature();
+        if (signal.name() == "blackListStateChanged")
+            signature.replace("blackListStateChanged", "enabledChanged");
+        for (QObject* part : parts) {
+            const int index = part->metaObject()->indexOfSignal(signature.constData());
+            if (index < 0)
+                continue;
+            const QMetaMethod partSignal = part->metaObject()->method(index);
+            QVector<QVariant> values;
+            QVector<QGenericArgument> args(10);
+            for (int p = 0; p < partSignal.parameterCount(); ++p)
+                values.append(QVariant(partSignal.parameterType(p), nullptr));
+            for (int p = 0; p < values.size(); ++p)
+                args[p] = QGenericArgument(values[p].typeName(), values[p].constData());
+            QSignalSpy spy(&ctrl, signal);
+            QVERIFY(partSignal.invoke(part, Qt::DirectConnection, args[0], args[1], args[2],
+                                      args[3], args[4], args[5], args[6], args[7], args[8],
+                                      args[9]));
+            QVERIFY2(spy.count() == 1, signature.constData());
+            ++passedOn;
+        }
+    }
+    // All but the preferences, the comments import and the title.
+    QCOMPARE(passedOn, 15);
 }
 
 int main(int argc, char** argv)
 {
     // Month names of the C locale, whatever the machine's language.
     qputenv("LC_ALL", "C");
-    QApplication app(argc, argv);
-    TestKarCtrlTexts test;
+    QCoreApplication app(argc, argv);
+    TestKarCtrl test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_karctrl_texts.moc"
+#include "tst_karctrl.moc"

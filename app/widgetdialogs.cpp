@@ -1,16 +1,19 @@
-// KarCtrl: the two small modal dialogs the scene asks for.  Both run a
-// nested event loop, so device events keep arriving while they are open.
-#include "karctrl.h"
+// The two modal questions.  Both run a nested event loop, so device events
+// keep arriving while they are open.  The texts keep the translation
+// contexts they had when the controller built these boxes itself.
+#include "widgetdialogs.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-bool KarCtrl::confirm(const QString& question)
+bool WidgetDialogs::confirm(const QString& question)
 {
     QMessageBox box;
     box.setText(question);
@@ -22,7 +25,7 @@ bool KarCtrl::confirm(const QString& question)
     return box.clickedButton() == yes;
 }
 
-QVariantMap KarCtrl::askForUserName(const QString& question)
+QVariantMap WidgetDialogs::askForUserName(const QString& question)
 {
     QDialog dialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                                 | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
@@ -37,14 +40,15 @@ QVariantMap KarCtrl::askForUserName(const QString& question)
 
     auto* buttons = new QHBoxLayout;
     buttons->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* okButton = new QPushButton(tr("&OK"), &dialog);
+    auto* okButton = new QPushButton(QCoreApplication::translate("KarCtrl", "&OK"), &dialog);
     okButton->setDefault(true);
-    auto* cancelButton = new QPushButton(tr("&Cancel"), &dialog);
+    auto* cancelButton =
+        new QPushButton(QCoreApplication::translate("KarCtrl", "&Cancel"), &dialog);
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
-    connect(okButton, &QPushButton::clicked, &dialog, &QDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(okButton, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancelButton, &QPushButton::clicked, &dialog, &QDialog::reject);
 
     edit->setFocus();
     const int result = dialog.exec();

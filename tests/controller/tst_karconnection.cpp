@@ -1,4 +1,4 @@
-// The controller's state machine against the simulated device: first start
+// The connection part against the simulated device: first start
 // with download and index build, a second start that finds everything
 // current, the firmware check, device errors and the delayed restart.
 #include "controllerharness.h"
@@ -37,7 +37,7 @@ QList<int> milestones(const QSignalSpy& spy)
 
 } // namespace
 
-class TestKarCtrlConnection : public QObject
+class TestKarConnection : public QObject
 {
     Q_OBJECT
 private slots:
@@ -57,7 +57,7 @@ private:
     QString m_thirdCatalogue;
 };
 
-void TestKarCtrlConnection::initTestCase()
+void TestKarConnection::initTestCase()
 {
     QVERIFY(ControllerHarness::setUpProcess());
     QVERIFY(m_dir.isValid());
@@ -69,7 +69,7 @@ void TestKarCtrlConnection::initTestCase()
     QVERIFY(generateCatalogue(QStringLiteral(VYN_DEVSIM_PATH), m_thirdCatalogue, 200, 3));
 }
 
-void TestKarCtrlConnection::firstStartThenCurrentCache()
+void TestKarConnection::firstStartThenCurrentCache()
 {
     DevSimProcess sim;
     sim.setLogPath(m_dir.filePath("61.log"));
@@ -99,7 +99,7 @@ void TestKarCtrlConnection::firstStartThenCurrentCache()
     }
 }
 
-void TestKarCtrlConnection::firmwareCheck_data()
+void TestKarConnection::firmwareCheck_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("firmware");
@@ -111,7 +111,7 @@ void TestKarCtrlConnection::firmwareCheck_data()
     QTest::newRow("4.0.0 accepted") << "127.0.0.65" << "4.0.0" << "";
 }
 
-void TestKarCtrlConnection::firmwareCheck()
+void TestKarConnection::firmwareCheck()
 {
     QFETCH(QString, address);
     QFETCH(QString, firmware);
@@ -141,7 +141,7 @@ void TestKarCtrlConnection::firmwareCheck()
              "Karaoke device you are trying to connect to has obsolete firmware version " + shown
                  + ".\nIn order to connect to that device please consider firmware upgrade to "
                    "version 3.03.031 or higher (116).");
-    QCOMPARE(errors.at(0).at(1).value<QMessageBox::Icon>(), QMessageBox::Critical);
+    QCOMPARE(errors.at(0).at(1).value<MessageIcon>(), MessageIcon::Critical);
     // The message follows the change to error.
     QCOMPARE(stateAtMessage, KarCtrl::error);
     // The controller hangs up: no catalogue check and no restart follow.  The
@@ -157,7 +157,7 @@ void TestKarCtrlConnection::firmwareCheck()
              qPrintable(sim.receivedLines().join(QLatin1Char(','))));
 }
 
-void TestKarCtrlConnection::notKaraokeShowsInformation()
+void TestKarConnection::notKaraokeShowsInformation()
 {
     DevSimProcess sim;
     sim.setLogPath(m_dir.filePath("66.log"));
@@ -170,12 +170,12 @@ void TestKarCtrlConnection::notKaraokeShowsInformation()
     h.ctrl().play(5, 0, 0, 2, 0);
     QVERIFY(errors.wait(5000));
     QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("Please switch device to the Karaoke mode"));
-    QCOMPARE(errors.at(0).at(1).value<QMessageBox::Icon>(), QMessageBox::Information);
+    QCOMPARE(errors.at(0).at(1).value<MessageIcon>(), MessageIcon::Information);
     QCOMPARE(h.ctrl().state(), KarCtrl::ok);
     QCOMPARE(state.count(), 0);
 }
 
-void TestKarCtrlConnection::downloadErrorRestartsLater()
+void TestKarConnection::downloadErrorRestartsLater()
 {
     // Another catalogue, so that it is downloaded; the device sends more
     // bytes than it announced, once.
@@ -184,8 +184,8 @@ void TestKarCtrlConnection::downloadErrorRestartsLater()
     QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.67"), m_otherCatalogue,
                       {QStringLiteral("--overrun"), QStringLiteral("100")}));
     ControllerHarness h;
-    QCOMPARE(h.ctrl().restartDelay(), 5000);
-    h.ctrl().setRestartDelay(400);
+    QCOMPARE(h.ctrl().connection()->restartDelay(), 5000);
+    h.ctrl().connection()->setRestartDelay(400);
     QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
     QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
     QVERIFY(h.start(QStringLiteral("127.0.0.67")));
@@ -195,7 +195,7 @@ void TestKarCtrlConnection::downloadErrorRestartsLater()
                             "database\n\nThere will be an automatic attempt to reconnect.\n\n"
                             "Should the error persist, please contact technical support.\n\n"
                             "Error code: -105."));
-    QCOMPARE(errors.at(0).at(1).value<QMessageBox::Icon>(), QMessageBox::Warning);
+    QCOMPARE(errors.at(0).at(1).value<MessageIcon>(), MessageIcon::Warning);
     QCOMPARE(h.ctrl().state(), KarCtrl::error);
     const int errorAt = state.count();
 
@@ -208,7 +208,7 @@ void TestKarCtrlConnection::downloadErrorRestartsLater()
     QCOMPARE(errors.count(), 1);
 }
 
-void TestKarCtrlConnection::droppedConnectionComesBackByItself()
+void TestKarConnection::droppedConnectionComesBackByItself()
 {
     DevSimProcess sim;
     sim.setLogPath(m_dir.filePath("68.log"));
@@ -224,7 +224,7 @@ void TestKarCtrlConnection::droppedConnectionComesBackByItself()
     QCOMPARE(errors.count(), 0);
 }
 
-void TestKarCtrlConnection::restartRightAfterIndexBuild()
+void TestKarConnection::restartRightAfterIndexBuild()
 {
     // A catalogue of its own, so that the index is built on connecting.
     DevSimProcess sim;
@@ -254,5 +254,5 @@ void TestKarCtrlConnection::restartRightAfterIndexBuild()
     QVERIFY(!after.mid(0, online).contains(KarCtrl::ok));
 }
 
-QTEST_MAIN(TestKarCtrlConnection)
-#include "tst_karctrl_connection.moc"
+QTEST_MAIN(TestKarConnection)
+#include "tst_karconnection.moc"

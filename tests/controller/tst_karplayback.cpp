@@ -22,7 +22,7 @@ const uint SongOpts = 0x000202FFu;
 
 } // namespace
 
-class TestKarCtrlPlayback : public QObject
+class TestKarPlayback : public QObject
 {
     Q_OBJECT
 private slots:
@@ -42,6 +42,7 @@ private slots:
 
 private:
     KarCtrl& ctrl() { return m_harness->ctrl(); }
+    KarPlayback& playback() { return *ctrl().playback(); }
     int mark() const { return m_sim.receivedLines().size(); }
     bool waitForPlayer(KarCtrl::PlayerState state);
     // Queues songs and waits until the reserve model shows them.
@@ -57,19 +58,19 @@ private:
     std::unique_ptr<ControllerHarness> m_harness;
 };
 
-bool TestKarCtrlPlayback::waitForPlayer(KarCtrl::PlayerState state)
+bool TestKarPlayback::waitForPlayer(KarCtrl::PlayerState state)
 {
-    return QTest::qWaitFor([&] { return ctrl().playerState() == state; }, 10000);
+    return QTest::qWaitFor([&] { return playback().playerState() == state; }, 10000);
 }
 
-bool TestKarCtrlPlayback::fillReserve(const QList<int>& numbers)
+bool TestKarPlayback::fillReserve(const QList<int>& numbers)
 {
     for (int num : numbers)
-        ctrl().reserv(num, 0, 0, 2, 0);
-    return QTest::qWaitFor([&] { return ctrl().reservCount() == numbers.size(); }, 10000);
+        playback().reserv(num, 0, 0, 2, 0);
+    return QTest::qWaitFor([&] { return playback().reservCount() == numbers.size(); }, 10000);
 }
 
-void TestKarCtrlPlayback::initTestCase()
+void TestKarPlayback::initTestCase()
 {
     QVERIFY(ControllerHarness::setUpProcess());
     QVERIFY(m_dir.isValid());
@@ -87,31 +88,31 @@ void TestKarCtrlPlayback::initTestCase()
     QVERIFY(m_songs.size() >= 20);
 }
 
-void TestKarCtrlPlayback::init()
+void TestKarPlayback::init()
 {
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarCtrl::ok, 20000);
-    ctrl().stop();
-    ctrl().reservClear();
+    playback().stop();
+    playback().reservClear();
     QVERIFY(waitForPlayer(KarCtrl::Idle));
-    QTRY_COMPARE(ctrl().reservCount(), 0);
+    QTRY_COMPARE(playback().reservCount(), 0);
 }
 
-void TestKarCtrlPlayback::cleanupTestCase()
+void TestKarPlayback::cleanupTestCase()
 {
     m_harness.reset();
     m_sim.stop();
 }
 
-void TestKarCtrlPlayback::playIsSentAndReportedBack()
+void TestKarPlayback::playIsSentAndReportedBack()
 {
-    QSignalSpy songSpy(&ctrl(), &KarCtrl::playerSongChanged);
-    QSignalSpy position(&ctrl(), &KarCtrl::playerPositionChanged);
-    QSignalSpy options(&ctrl(), &KarCtrl::playerOptionChanged);
-    QSignalSpy player(&ctrl(), &KarCtrl::playerStateChanged);
+    QSignalSpy songSpy(&playback(), &KarPlayback::playerSongChanged);
+    QSignalSpy position(&playback(), &KarPlayback::playerPositionChanged);
+    QSignalSpy options(&playback(), &KarPlayback::playerOptionChanged);
+    QSignalSpy player(&playback(), &KarPlayback::playerStateChanged);
     const int from = mark();
-    ctrl().play(song(0), 1, -2, 3, 4);
+    playback().play(song(0), 1, -2, 3, 4);
     // The player state follows the device, not the command.
-    QCOMPARE(ctrl().playerState(), KarCtrl::Idle);
+    QCOMPARE(playback().playerState(), KarCtrl::Idle);
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-play ") + n(0) + QStringLiteral(" 1 -2 3 lines:4"), from));
     QVERIFY(waitForPlayer(KarCtrl::Playing));
     QCOMPARE(player.count(), 1);
@@ -127,7 +128,7 @@ void TestKarCtrlPlayback::playIsSentAndReportedBack()
     QCOMPARE(opts.keys(), (QStringList{"melodyText", "tempoText", "toneText"}));
 
     // The song this controller started keeps its line count.
-    const ReserveSongParameters p = ctrl().currentParameters();
+    const ReserveSongParameters p = playback().currentParameters();
     QCOMPARE(p.num, song(0));
     QCOMPARE(p.key, 1);
     QCOMPARE(p.tempo, -2);
@@ -135,53 +136,53 @@ void TestKarCtrlPlayback::playIsSentAndReportedBack()
     QCOMPARE(p.lineCount, LineCountOption::FourLines);
 }
 
-void TestKarCtrlPlayback::playOrReservPlaysWhenIdleAndQueuesWhenNot()
+void TestKarPlayback::playOrReservPlaysWhenIdleAndQueuesWhenNot()
 {
     int from = mark();
-    ctrl().playOrReserv(song(1), SongOpts, 2);
+    playback().playOrReserv(song(1), SongOpts, 2);
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-play ") + n(1) + QStringLiteral(" 2 -1 2 lines:2"), from));
     QVERIFY(waitForPlayer(KarCtrl::Playing));
 
-    ctrl().pause();
+    playback().pause();
     QVERIFY(waitForPlayer(KarCtrl::Paused));
     from = mark();
-    ctrl().playOrReserv(song(2), SongOpts, 0);
+    playback().playOrReserv(song(2), SongOpts, 0);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-priority ") + n(2) + QStringLiteral(" 2 -1 2 _"), from));
-    QTRY_COMPARE(ctrl().reservCount(), 1);
-    QCOMPARE(ctrl().playerState(), KarCtrl::Paused);
-    QCOMPARE(ctrl().currentParameters().num, song(1));
+    QTRY_COMPARE(playback().reservCount(), 1);
+    QCOMPARE(playback().playerState(), KarCtrl::Paused);
+    QCOMPARE(playback().currentParameters().num, song(1));
 }
 
-void TestKarCtrlPlayback::rewindOnlyWhilePlaying()
+void TestKarPlayback::rewindOnlyWhilePlaying()
 {
-    ctrl().play(song(3), 0, 1, 2, 2);
+    playback().play(song(3), 0, 1, 2, 2);
     QVERIFY(waitForPlayer(KarCtrl::Playing));
     int from = mark();
-    ctrl().rewind();
+    playback().rewind();
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-play ") + n(3) + QStringLiteral(" 0 1 2 lines:2"), from));
 
-    ctrl().pause();
+    playback().pause();
     QVERIFY(waitForPlayer(KarCtrl::Paused));
     from = mark();
-    ctrl().rewind();
-    ctrl().playLast(); // a marker the device answers anyway
+    playback().rewind();
+    playback().playLast(); // a marker the device answers anyway
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-play"), from));
     QCOMPARE(m_sim.receivedLinesFrom(from), QStringList{QStringLiteral("player-play")});
 }
 
-void TestKarCtrlPlayback::soundStepsStartFromDeviceValues()
+void TestKarPlayback::soundStepsStartFromDeviceValues()
 {
-    ctrl().play(song(4), 6, -7, 3, 0);
+    playback().play(song(4), 6, -7, 3, 0);
     QVERIFY(waitForPlayer(KarCtrl::Playing));
-    QTRY_COMPARE(ctrl().currentParameters().key, 6);
+    QTRY_COMPARE(playback().currentParameters().key, 6);
     const int from = mark();
     // At the limits the unchanged value is sent again.
-    ctrl().toneUp();
-    ctrl().tempDown();
-    ctrl().melodyUp();
-    ctrl().toneDown();
-    ctrl().tempUp();
-    ctrl().melodyDown();
+    playback().toneUp();
+    playback().tempDown();
+    playback().melodyUp();
+    playback().toneDown();
+    playback().tempUp();
+    playback().melodyDown();
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-modify melody 2"), from));
     QCOMPARE(m_sim.receivedLinesFrom(from),
              (QStringList{"player-modify key 6", "player-modify tempo -7", "player-modify melody 3",
@@ -189,97 +190,97 @@ void TestKarCtrlPlayback::soundStepsStartFromDeviceValues()
                           "player-modify melody 2"}));
 }
 
-void TestKarCtrlPlayback::reserveReportsKeepRowsInPlace()
+void TestKarPlayback::reserveReportsKeepRowsInPlace()
 {
-    QSignalSpy reserv(&ctrl(), &KarCtrl::reservChanged);
+    QSignalSpy reserv(&playback(), &KarPlayback::reservChanged);
     QVERIFY(fillReserve({song(5), song(6), song(7)}));
     QVERIFY(reserv.count() >= 3);
-    auto* model = ctrl().reserveModel();
+    auto* model = playback().reserveModel();
     QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
 
-    ctrl().reservRemove(2);
-    QTRY_COMPARE(ctrl().reservCount(), 2);
+    playback().reservRemove(2);
+    QTRY_COMPARE(playback().reservCount(), 2);
     // Only the last row went; the others were not touched.
     QCOMPARE(removed.count(), 1);
     QCOMPARE(removed.at(0).at(1).toInt(), 2);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(model->songNumbers(), (std::vector<int>{song(5), song(6)}));
 
-    ctrl().modifyReserveKey(0, 3);
+    playback().modifyReserveKey(0, 3);
     QTRY_COMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
     QCOMPARE(model->data(model->index(0), AbstractSongModel::NumRole).toInt(), song(5));
 }
 
-void TestKarCtrlPlayback::moveDownAtTheEndAndUpAtTheTop()
+void TestKarPlayback::moveDownAtTheEndAndUpAtTheTop()
 {
     QVERIFY(fillReserve({song(8), song(9), song(10)}));
     const int from = mark();
-    ctrl().reservMoveDown(2); // to itself: the client drops it
-    ctrl().reservMoveUp(0);   // likewise
-    ctrl().reservMoveDown(0);
-    ctrl().reservMoveUp(2);
+    playback().reservMoveDown(2); // to itself: the client drops it
+    playback().reservMoveUp(0);   // likewise
+    playback().reservMoveDown(0);
+    playback().reservMoveUp(2);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-move 2 1"), from));
     QCOMPARE(m_sim.receivedLinesFrom(from),
              (QStringList{"reserve-move 0 1", "reserve-move 2 1"}));
 }
 
-void TestKarCtrlPlayback::clearEmptiesModelAtOnce()
+void TestKarPlayback::clearEmptiesModelAtOnce()
 {
     QVERIFY(fillReserve({song(11), song(12)}));
-    QVERIFY(ctrl().totalReserveListDuration() > 0);
-    QSignalSpy total(&ctrl(), &KarCtrl::totalReserveListDurationChanged);
+    QVERIFY(playback().totalReserveListDuration() > 0);
+    QSignalSpy total(&playback(), &KarPlayback::totalReserveListDurationChanged);
     const int from = mark();
-    ctrl().reservClear();
-    QCOMPARE(ctrl().reservCount(), 0);
-    QCOMPARE(ctrl().totalReserveListDuration(), 0);
+    playback().reservClear();
+    QCOMPARE(playback().reservCount(), 0);
+    QCOMPARE(playback().totalReserveListDuration(), 0);
     QCOMPARE(total.count(), 1);
     QCOMPARE(total.at(0).at(0).toInt(), 0);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-clear"), from));
 }
 
-void TestKarCtrlPlayback::listEditsOnlyWhenReady()
+void TestKarPlayback::listEditsOnlyWhenReady()
 {
     QVERIFY(fillReserve({song(13)}));
-    ctrl().play(song(14), 0, 0, 2, 0);
+    playback().play(song(14), 0, 0, 2, 0);
     QVERIFY(waitForPlayer(KarCtrl::Playing));
 
     ctrl().setState(KarCtrl::databaseIndexing);
     const int from = mark();
-    ctrl().reserv(song(15), 0, 0, 2, 0);
-    ctrl().priorityReserv(song(15), 0, 0, 2, 0);
-    ctrl().modifyReserveTempo(0, 1);
-    ctrl().modifyReserveKey(0, 1);
-    ctrl().modifyReserveMelody(0, 1);
-    ctrl().modifyReserveLineCount(0, 4);
-    ctrl().reservMoveUp(0);
-    ctrl().reservMoveDown(0);
-    ctrl().reservRemove(0);
-    ctrl().reservClear();
-    ctrl().toneUp();
-    ctrl().tempUp();
-    ctrl().melodyDown();
-    QCOMPARE(ctrl().reservCount(), 1);
+    playback().reserv(song(15), 0, 0, 2, 0);
+    playback().priorityReserv(song(15), 0, 0, 2, 0);
+    playback().modifyReserveTempo(0, 1);
+    playback().modifyReserveKey(0, 1);
+    playback().modifyReserveMelody(0, 1);
+    playback().modifyReserveLineCount(0, 4);
+    playback().reservMoveUp(0);
+    playback().reservMoveDown(0);
+    playback().reservRemove(0);
+    playback().reservClear();
+    playback().toneUp();
+    playback().tempUp();
+    playback().melodyDown();
+    QCOMPARE(playback().reservCount(), 1);
     // Starting songs does not depend on the state.
-    ctrl().pause();
+    playback().pause();
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-pause"), from));
     QCOMPARE(m_sim.receivedLinesFrom(from), QStringList{QStringLiteral("player-pause")});
 
     ctrl().setState(KarCtrl::ok);
     const int again = mark();
-    ctrl().modifyReserveLineCount(0, 4);
+    playback().modifyReserveLineCount(0, 4);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-modify 0 lines 4"), again));
 }
 
-void TestKarCtrlPlayback::reconnectWhilePausedKeepsSongRecordValid()
+void TestKarPlayback::reconnectWhilePausedKeepsSongRecordValid()
 {
-    ctrl().play(song(16), 0, 0, 2, 0);
+    playback().play(song(16), 0, 0, 2, 0);
     QVERIFY(waitForPlayer(KarCtrl::Playing));
-    ctrl().pause();
+    playback().pause();
     QVERIFY(waitForPlayer(KarCtrl::Paused));
     MediaDB* media = ctrl().songModel()->mediaDB();
-    QCOMPARE(ctrl().currentSong(), media->getSongByNumber(song(16)));
+    QCOMPARE(playback().currentSong(), media->getSongByNumber(song(16)));
 
     // The device drops the connection; the client comes back by itself and
     // the catalogue is opened again, which releases the old records.
@@ -288,21 +289,21 @@ void TestKarCtrlPlayback::reconnectWhilePausedKeepsSongRecordValid()
         if (s != KarCtrl::ok)
             return;
         // Before any new player report: the record must be the new one.
-        checkedAtOk = ctrl().currentSong() == media->getSongByNumber(song(16));
+        checkedAtOk = playback().currentSong() == media->getSongByNumber(song(16));
     });
     m_sim.control("drop");
     QTRY_VERIFY_WITH_TIMEOUT(ctrl().state() != KarCtrl::ok, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarCtrl::ok, 20000);
     QVERIFY(checkedAtOk);
-    QCOMPARE(ctrl().currentSong()->num, song(16));
-    QCOMPARE(QString::fromUtf8(ctrl().currentSong()->title),
+    QCOMPARE(playback().currentSong()->num, song(16));
+    QCOMPARE(QString::fromUtf8(playback().currentSong()->title),
              ctrl().songMapByNum(song(16)).value(QStringLiteral("title")).toString());
 
-    QCOMPARE(ctrl().playerState(), KarCtrl::Paused);
+    QCOMPARE(playback().playerState(), KarCtrl::Paused);
     const int from = mark();
-    ctrl().toneUp();
+    playback().toneUp();
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-modify key 1"), from));
 }
 
-QTEST_MAIN(TestKarCtrlPlayback)
-#include "tst_karctrl_playback.moc"
+QTEST_MAIN(TestKarPlayback)
+#include "tst_karplayback.moc"

@@ -1,0 +1,309 @@
+// KarConnection: the application state that follows the device adapter's
+// connection events and the catalogue, and the reactions to device errors.
+// The texts keep the translation context of the controller that shows them.
+#include "karconnection.h"
+
+#include "datafolder.h"
+#include "errorcodes.h"
+#include "karsettings.h"
+#include "mediadb.h"
+#include "settingskeys.h"
+#include "vynapi.h"
+#include "vyndevicecontrol.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDebug>
+#include <QDir>
+#include <QLocale>
+#include <QTimer>
+
+namespace {
+
+enum class ErrorText { None, FirmwareGeneration, Reconnecting, KaraokeMode };
+
+struct ErrorRow {
+    int kind;
+    bool entersError;
+    bool restarts;
+    MessageIcon icon;
+    ErrorText text;
+};
+
+// Every device error kind the controller reacts to.  A connection error
+// only enters the error state: the client reconnects by itself.
+const ErrorRow errorTable[] = {
+    {VynDeviceControl::ConnectionError, true, false, MessageIcon::None, ErrorText::None},
+    {VynDeviceControl::FirmwareVersionError, true, false, MessageIcon::Critical,
+     ErrorText::FirmwareGeneration},
+    {VynDeviceControl::FirmwareInfoError, true, true, MessageIcon::Warning,
+     ErrorText::Reconnecting},
+    {VynDeviceControl::DatabaseRequestError, true, true, MessageIcon::Warning,
+     ErrorText::Reconnecting},
+    {VynDeviceControl::DatabaseSyncError, true, true, MessageIcon::Warning,
+     ErrorText::Reconnecting},
+    {VynDeviceControl::DatabaseDownloadError, true, true, MessageIcon::Warning,
+     ErrorText::Reconnecting},
+    {VynDeviceControl::KaraokeModeError, false, false, MessageIcon::Information,
+     ErrorText::KaraokeMode},
+};
+
+QString errorText(ErrorText text, const QString& description, int code)
+{
+    switch (text) {
+    case ErrorText::None:
+        break;
+    case ErrorText::FirmwareGeneration:
+        return QCoreApplication::translate(
+            "KarCtrl",
+            "Karaoke device you are trying to connect to has obsolete firmware version "
+            "(2.xx). You can use VYN Manager 2 to connect to that device.\n\n"
+            "In order to update device firmware and use VYN Manager 3 you will need to "
+            "replace hard drive in karaoke device.\n"
+            "For more details please consult with Orlenta regional representative.");
+    case ErrorText::Reconnecting:
+        return KarCtrl::formatErrorMessage(
+            QObject::tr("There was an error connecting to device:\n\n%1\n\n"
+                        "There will be an automatic attempt to reconnect.\n")
+                .arg(description),
+            code);
+    case ErrorText::KaraokeMode:
+        return QCoreApplication::translate("KarCtrl", "Please switch device to the Karaoke mode");
+    }
+    return QString();
+}
+
+} // namespace
+
+KarConnection::KarConnection(VynDeviceControl& device, MediaDB& media, QObject* parent)
+    : QObject(parent)
+    , m_device(device)
+    , m_media(media)
+{
+    connect(&device, &VynDeviceControl::connectionStateChanged, this,
+            &KarConnection::onConnectionStateChanged);
+    connect(&device, &VynDeviceControl::errorOccurred, this, &KarConnection::onErrorOccurred);
+    connect(&device, &VynDeviceControl::fwInfoAvailable, this, &KarConnection::onFwInfoAvailable);
+    connect(&device, &VynDeviceControl::databaseDownloadStarted, this,
+            [this] { setState(KarCtrl::databaseDownloading); });
+    connect(&device, &VynDeviceControl::databaseDownloadProgress, this, &KarConnection::progress);
+
+    connect(&media, &MediaDB::completed, this, &KarConnection::onMediaReady);
+    connect(&media, &MediaDB::indexBuildError, this, &KarConnection::onMediaIndexBuildError);
+    connect(&media, &MediaDB::progress, this, &KarConnection::progress);
+}
+
+void KarConnection::setSettings(KarSettings* settings)
+{
+    m_settings = settings;
+}
+
+void KarConnection::setRestartDelay(int milliseconds)
+{
+    m_restartDelay = milliseconds;
+}
+
+int KarConnection::restartDelay() const
+{
+    return m_restartDelay;
+}
+
+KarCtrl::State KarConnection::state() const
+{
+    return m_state;
+}
+
+QString KarConnection::karIp() const
+{
+    return m_karIp.isNull() ? QString() : m_karIp.toString();
+}
+
+QString KarConnection::lastSongDate() const
+{
+    return m_lastSongDate;
+}
+
+void KarConnection::setState(KarCtrl::State s)
+{
+    if (s == m_state)
+        return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+void KarConnection::setKarIp(const QString& ip)
+{
+    if (ip == m_karIp.toString())
+        return;
+    QHostAddress address;
+    if (!address.setAddress(ip))
+        return;
+    m_karIp = address;
+    if (m_settings)
+        m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), ip);
+    m_device.setIpAddress(ip);
+    emit karIpChanged(ip);
+    restart();
+}
+
+void KarConnection::restart()
+{
+    if (m_device.state() != VYN_STATE_OFFLINE)
+        m_device.disconnect();
+    emit restarting();
+    m_media.close();
+    setState(KarCtrl::discovering);
+    emit restarted();
+    m_device.connect();
+}
+
+QString KarConnection::firmwareTooOldMessage(int major, int minor, int patch)
+{
+    const QChar zero(QLatin1Char('0'));
+    return QCoreApplication::translate(
+               "KarCtrl",
+               "Karaoke device you are trying to connect to has obsolete firmware version "
+               "%1.%2.%3.\nIn order to connect to that device please consider firmware upgrade "
+               "to version %4.%5.%6 or higher (%7).")
+        .arg(major)
+        .arg(minor, 2, 10, zero)
+        .arg(patch, 3, 10, zero)
+        .arg(MinFirmwareVersion / 100000)
+        .arg(MinFirmwareVersion / 1000 % 100, 2, 10, zero)
+        .arg(MinFirmwareVersion % 1000, 3, 10, zero)
+        .arg(ErrorCode::FirmwareTooOld);
+}
+
+QString KarConnection::lastSongDateText(int yearMonth)
+{
+    if (yearMonth < 1)
+        return QString();
+    const QDate date(yearMonth / 100, yearMonth % 100, 1);
+    if (!date.isValid())
+        return QString();
+    return QLocale::system().toString(date, QStringLiteral("MMMM yyyy")).toUpper();
+}
+
+void KarConnection::onConnectionStateChanged()
+{
+    const int deviceState = m_device.state();
+    qDebug() << "New connection state: " << deviceState;
+    switch (deviceState) {
+    case VYN_STATE_OFFLINE:
+        setState(KarCtrl::offline);
+        break;
+    case VYN_STATE_DISCOVERING:
+        setState(KarCtrl::discovering);
+        break;
+    case VYN_STATE_CONNECTING:
+        setState(KarCtrl::connecting);
+        break;
+    case VYN_STATE_ONLINE:
+        setState(KarCtrl::online);
+        openCatalogue();
+        break;
+    default:
+        // Syncing is announced by databaseDownloadStarted, errors by
+        // errorOccurred.
+        break;
+    }
+}
+
+void KarConnection::openCatalogue()
+{
+    const QString dbPath = m_device.dbFilePath();
+    const QString indexPath = QDir(dataFolderPath()).filePath(QStringLiteral("search.index"));
+    if (!m_media.open(dbPath, indexPath, m_device.alternativesFilePath())) {
+        qDebug() << "Failed to open database file" << dbPath;
+        setState(KarCtrl::error);
+        emit errorOccurred(
+            KarCtrl::formatErrorMessage(
+                QCoreApplication::translate(
+                    "KarCtrl", "There was an error during attempt to open database.\n\n"
+                               "Please restart application.\n"),
+                ErrorCode::Catalogue),
+            MessageIcon::Critical);
+        return;
+    }
+    if (m_media.isCacheObsolete()) {
+        m_media.rebuild();
+        setState(KarCtrl::databaseIndexing);
+    } else {
+        setState(KarCtrl::ok);
+    }
+    emit catalogueOpened();
+
+    m_lastSongDate = lastSongDateText(m_media.lastSongDate());
+    emit lastSongDateChanged(m_lastSongDate);
+}
+
+void KarConnection::onMediaIndexBuildError()
+{
+    qWarning() << "Search index build error";
+    setState(KarCtrl::error);
+    emit errorOccurred(
+        KarCtrl::formatErrorMessage(
+            QCoreApplication::translate(
+                "KarCtrl", "There was an error during building search index.\n\n"
+                           "Please restart application.\n"),
+            ErrorCode::Catalogue),
+        MessageIcon::Critical);
+}
+
+void KarConnection::onMediaReady()
+{
+    qDebug() << "mediadb ready";
+    QTimer::singleShot(100, this, &KarConnection::rewriteCache);
+}
+
+void KarConnection::rewriteCache()
+{
+    // A restart within the short delay closed the catalogue this save was
+    // meant for; the next connection decides the state afresh.
+    if (!m_media.ready())
+        return;
+    if (!m_media.save())
+        qWarning() << "Failed to save search cache to disk";
+    setState(KarCtrl::ok);
+}
+
+KarConnection::DeviceErrorReaction KarConnection::reactionToDeviceError(
+    int kind, const QString& description, int code)
+{
+    DeviceErrorReaction reaction;
+    for (const ErrorRow& row : errorTable) {
+        if (row.kind != kind)
+            continue;
+        reaction.entersError = row.entersError;
+        reaction.restarts = row.restarts;
+        reaction.icon = row.icon;
+        reaction.message = errorText(row.text, description, code);
+        break;
+    }
+    return reaction;
+}
+
+void KarConnection::onErrorOccurred()
+{
+    const DeviceErrorReaction reaction = reactionToDeviceError(
+        m_device.error(), m_device.errorDescription(), m_device.errorCode());
+    // The message goes out before the state changes.
+    if (!reaction.message.isEmpty())
+        emit errorOccurred(reaction.message, reaction.icon);
+    if (reaction.entersError)
+        setState(KarCtrl::error);
+    if (reaction.restarts)
+        QTimer::singleShot(m_restartDelay, this, &KarConnection::restart);
+}
+
+void KarConnection::onFwInfoAvailable()
+{
+    const VynFwInfo fw = m_device.fwinfo();
+    const int version = fw.major * 100000 + fw.minor * 1000 + fw.patch;
+    if (version >= MinFirmwareVersion)
+        return;
+    m_device.disconnect();
+    qWarning() << "device firmware is of too old version:" << version;
+    setState(KarCtrl::error);
+    emit errorOccurred(firmwareTooOldMessage(fw.major, fw.minor, fw.patch), MessageIcon::Critical);
+}

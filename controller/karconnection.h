@@ -1,0 +1,100 @@
+#ifndef KARCONNECTION_H
+#define KARCONNECTION_H
+
+#include "karctrl.h"
+#include "messageicon.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+class KarSettings;
+class MediaDB;
+class VynDeviceControl;
+
+// The connection part of the controller: folds the device adapter's
+// connection events and the catalogue's open and index build into one
+// application state, and reacts to device errors from one table.
+class KarConnection : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(KarCtrl::State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString karIp READ karIp NOTIFY karIpChanged)
+    Q_PROPERTY(QString lastSongDate READ lastSongDate NOTIFY lastSongDateChanged)
+
+public:
+    // What the controller does about one device error.
+    struct DeviceErrorReaction {
+        bool entersError = false;
+        QString message; // empty: nothing to show
+        MessageIcon icon = MessageIcon::None;
+        bool restarts = false; // restart() after restartDelay()
+    };
+    // kind is a VynDeviceControl::Error.
+    static DeviceErrorReaction reactionToDeviceError(int kind, const QString& description,
+                                                     int code);
+
+    // The oldest firmware this program can work with: 3.3.31.
+    static constexpr int MinFirmwareVersion = 303031;
+    // The text shown when the device's firmware is older than 3.3.31.
+    static QString firmwareTooOldMessage(int major, int minor, int patch);
+    // "MMMM yyyy" of year * 100 + month in capitals; empty when there is none.
+    static QString lastSongDateText(int yearMonth);
+
+    KarConnection(VynDeviceControl& device, MediaDB& media, QObject* parent = nullptr);
+
+    // Where the device address goes when it changes; may stay unset.
+    void setSettings(KarSettings* settings);
+
+    // How long after a recoverable device error the connection starts over.
+    void setRestartDelay(int milliseconds);
+    int restartDelay() const;
+
+    KarCtrl::State state() const;
+    QString karIp() const;
+    QString lastSongDate() const;
+
+public slots:
+    void setState(KarCtrl::State s);
+    // A valid address that differs from the current one is stored and
+    // connected to; anything else is ignored.
+    void setKarIp(const QString& ip);
+    // Hangs up, closes the catalogue and connects again.
+    void restart();
+
+signals:
+    void stateChanged(KarCtrl::State state);
+    void errorOccurred(const QString& message, MessageIcon icon);
+    void progress(int n, int total);
+    void karIpChanged(const QString& ip);
+    void lastSongDateChanged(const QString& value);
+    // Before the catalogue closes for a restart: the lists that read it
+    // empty themselves.
+    void restarting();
+    // After a restart has set the state, before connecting again.
+    void restarted();
+    // The catalogue of the new connection is open: the lists start afresh
+    // and ask the device for what they show.
+    void catalogueOpened();
+
+private slots:
+    void onConnectionStateChanged();
+    void onErrorOccurred();
+    void onFwInfoAvailable();
+    void onMediaIndexBuildError();
+    void onMediaReady();
+    void rewriteCache();
+
+private:
+    void openCatalogue();
+
+    VynDeviceControl& m_device;
+    MediaDB& m_media;
+    KarSettings* m_settings = nullptr;
+    KarCtrl::State m_state = KarCtrl::offline;
+    QHostAddress m_karIp;
+    QString m_lastSongDate;
+    int m_restartDelay = 5000;
+};
+
+#endif // KARCONNECTION_H

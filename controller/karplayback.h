@@ -1,0 +1,116 @@
+#ifndef KARPLAYBACK_H
+#define KARPLAYBACK_H
+
+#include "karctrl.h"
+#include "reservesongparameters.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+#include "catalogueapi.h"
+
+class KarConnection;
+class MediaDB;
+class ReserveListModel;
+class SongModelItem;
+class VynDeviceControl;
+
+// The playback part of the controller: the commands that start, stop and
+// adjust songs on the device, the commands on its reserve list, and the
+// device's reports about the playing song, the reserve list and the song
+// counter, which feed the player view and the reserve list model.
+class KarPlayback : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(KarCtrl::PlayerState playerState READ playerState NOTIFY playerStateChanged)
+    Q_PROPERTY(int songCounter READ songCounter NOTIFY songCounterChanged)
+    Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration
+                   NOTIFY totalReserveListDurationChanged)
+
+public:
+    // Title and artist of a playing song that the catalogue does not hold,
+    // as the device's long player state gives them.
+    struct UserSongInfo {
+        QString title;
+        QString artist;
+    };
+
+    // Reserve list commands and sound steps wait for the connection's
+    // state ok.
+    KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConnection& connection,
+                QObject* parent = nullptr);
+    ~KarPlayback() override;
+
+    ReserveListModel* reserveModel() const;
+    KarCtrl::PlayerState playerState() const;
+    int songCounter() const;
+    int totalReserveListDuration() const;
+    // The current song's catalogue record, null before the first report.
+    const vyn_song_info_t* currentSong() const;
+    ReserveSongParameters currentParameters() const;
+
+    void setPlayerState(KarCtrl::PlayerState ps);
+
+public slots:
+    void play(int num, int key, int tempo, int melody, int lineCount);
+    void playOrReserv(int num, uint songopts, int lineCount);
+    void playLast();
+    void next();
+    void rewind();
+    void pause();
+    void stop();
+    void reserv(int num, int key, int tempo, int melody, int lineCount, bool priority = false);
+    void priorityReserv(int num, int key, int tempo, int melody, int lineCount);
+    void modifyReserveTempo(int pos, int tempo);
+    void modifyReserveKey(int pos, int key);
+    void modifyReserveMelody(int pos, int melody);
+    void modifyReserveLineCount(int pos, int lc);
+    void reservMoveUp(int pos);
+    void reservMoveDown(int pos);
+    void reservRemove(int pos);
+    void reservClear();
+    int reservCount() const;
+    void toneUp();
+    void toneDown();
+    void tempUp();
+    void tempDown();
+    void melodyUp();
+    void melodyDown();
+
+signals:
+    void playerStateChanged(KarCtrl::PlayerState ps);
+    void playerSongChanged(int number, const QString& artist, const QString& title);
+    void playerPositionChanged(int pos, int duration);
+    void playerOptionChanged(const QVariantMap& options);
+    void reservChanged();
+    void songCounterChanged(int value);
+    void totalReserveListDurationChanged(int value);
+
+private slots:
+    void onReserveListChanged(const ReserveSongParametersContainer& reserve);
+    void onPlayerStateChanged(bool running, int position, int duration, int num, int key,
+                              int tempo, int melody);
+    void onCatalogueChanged();
+    void onCatalogueOpened();
+
+private:
+    bool acceptsListEdits() const;
+    void logModifyResult(int result) const;
+    void stepSound(void (SongModelItem::*step)(), int (VynDeviceControl::*send)(int) const,
+                   int (SongModelItem::*value)() const);
+
+    VynDeviceControl& m_device;
+    MediaDB& m_media;
+    const KarConnection& m_connection;
+    ReserveListModel* m_reserveModel = nullptr;
+    KarCtrl::PlayerState m_playerState = KarCtrl::Idle;
+    ReserveSongParameters m_currentParameters;
+    const vyn_song_info_t* m_currentSong = nullptr;
+    std::optional<UserSongInfo> m_userSongInfo;
+    int m_songCounter = 0;
+};
+
+#endif // KARPLAYBACK_H

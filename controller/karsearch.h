@@ -1,0 +1,64 @@
+#ifndef KARSEARCH_H
+#define KARSEARCH_H
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <vector>
+
+#include "catalogueapi.h"
+
+class KarConnection;
+class MediaDB;
+class SongModel;
+class VynDeviceControl;
+
+// The search part of the controller: runs the scene's searches into the
+// full catalogue list, refills it after an index build, and turns song
+// numbers (one song, the device's top list) into what the scene shows.
+class KarSearch : public QObject
+{
+    Q_OBJECT
+public:
+    KarSearch(VynDeviceControl& device, MediaDB& media, const KarConnection& connection,
+              QObject* parent = nullptr);
+    ~KarSearch() override;
+
+    SongModel* songModel() const;
+
+    // The numbers of the songs listed now, in row order.
+    std::vector<int> resultNumbers() const;
+    // Takes one song out of the list, without searching again.
+    void dropSong(int num);
+    // Empties the list after its songs were taken elsewhere; `taken` is
+    // reported as the number of songs they were.
+    void clearResult(int taken);
+
+public slots:
+    // Does nothing while the catalogue is not ready.
+    void search(const QString& text, uint flags);
+    // The last search again, so that the list follows a changed filter.
+    void repeatSearch();
+    QVariantMap songMapByNum(int num);
+
+signals:
+    void searchResultChanged(int available, int total);
+    void topSongsListChanged(const QVariantList& items);
+
+private slots:
+    void rebuildFullModel();
+    void onTopListChanged(const std::vector<int>& numbers);
+
+private:
+    QVariantMap songMap(const vyn_song_info_t* song) const;
+
+    VynDeviceControl& m_device;
+    MediaDB& m_media;
+    SongModel* m_fullModel = nullptr;
+    QString m_lastSearchText;
+    quint32 m_lastSearchFlags = VYN_SEARCH_ALL;
+};
+
+#endif // KARSEARCH_H
