@@ -16,10 +16,12 @@
 
 // The application's door to the song catalogue.  Owns at most one catalogue
 // handle, has the word index built on a thread of its own (IndexBuildJob),
-// answers every
-// song lookup with a record (a made-up one for numbers the catalogue lacks),
-// runs searches and keeps the title and artist ranks by which the song lists
-// are ordered.
+// answers every song lookup with a record (a made-up one for numbers the
+// catalogue lacks), runs searches and keeps the title and artist ranks by
+// which the song lists are ordered.
+//
+// Everything here runs on the window thread; the build thread touches only
+// its own handle and posts its progress and its end back here.
 //
 // Records handed out belong to the handle and die with it.  Before a handle
 // is released MediaDB emits closing(); at that moment lookups already answer
