@@ -34,10 +34,9 @@ SongModelItem *SongModel::itemForRow(int row) const
 {
     if (row < 0 || row >= rowCount())
         return nullptr;
-    const Entry &found = entryForRow(row);
-    if (!found.song)
-        return nullptr;
     Entry &entry = m_entries[size_t(m_index[size_t(row)])];
+    if (!entryForRow(row).song)
+        return nullptr;
     if (!entry.item) {
         entry.item = std::make_unique<SongModelItem>(entry.song, 0, 0, 0,
                                                      LineCountOption::Default);

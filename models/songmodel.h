@@ -22,7 +22,8 @@ class SongModelItem;
 // asked for; once made, the item stays with its song, choices and all.
 //
 // New rows are announced where they go: a sorted insertion tells the views
-// of every run of new rows at its own place.
+// of every run of new rows at its own place, rows that were there keep
+// theirs.  An insertion scattered over very many runs is told as one reset.
 class SongModel : public AbstractSongModel
 {
     Q_OBJECT
