@@ -3,6 +3,7 @@
 #include "mediadbiterator.h"
 
 #include <QDebug>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <utility>
@@ -36,14 +37,13 @@ MediaDB::MediaDB()
     , m_placeholderTitle(tr("Unknown Title").toUtf8())
     , m_placeholderArtist(tr("Unknown Artist").toUtf8())
 {
-    m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, &MediaDB::processNext);
 }
 
 MediaDB::~MediaDB()
 {
-    // Nobody may be told anything from here on; the handle just goes.
-    m_timer.stop();
+    // Nobody may be told anything from here on: the build thread is stopped
+    // and waited for, and the handle just goes.
+    stopBuild();
 }
 
 bool MediaDB::open(const QString &dbFile, const QString &cacheFile,
@@ -54,13 +54,19 @@ bool MediaDB::open(const QString &dbFile, const QString &cacheFile,
     const QByteArray db = dbFile.toUtf8();
     const QByteArray cache = cacheFile.toUtf8();
     const QByteArray alternatives = alternativesFile.toUtf8();
+    m_dbPath = dbFile;
     m_cachePath = cacheFile;
+    m_alternativesPath = alternativesFile;
+    // The library's black list starts empty and off with every handle.
+    m_blackList.clear();
+    m_blackListEnabled = false;
 
     m_handle.reset(vyn_db_open(db.constData(), cache.constData(), alternatives.constData()));
     if (!m_handle)
         return false;
 
     m_hasIndex = !vyn_index_obsolete(m_handle.get());
+    m_indexSaved = false;
     buildWeightMaps();
     emit opened();
     return true;
@@ -68,9 +74,9 @@ bool MediaDB::open(const QString &dbFile, const QString &cacheFile,
 
 void MediaDB::close()
 {
-    // A build under way belongs to the handle that is going away; the timer
-    // must never step a closed or a newly opened handle.
-    m_timer.stop();
+    // A build under way belongs to the catalogue that is going away; it must
+    // never hand its handle to a closed or a newly opened catalogue.
+    stopBuild();
     if (!m_handle)
         return;
 
@@ -78,6 +84,7 @@ void MediaDB::close()
     // alive until the receivers of closing() have let go of them.
     std::unique_ptr<vyn_media_db_t, HandleDeleter> leaving = std::move(m_handle);
     m_hasIndex = false;
+    m_indexSaved = false;
     emit closing();
 }
 
@@ -90,13 +97,15 @@ bool MediaDB::save()
 {
     if (!m_handle)
         return false;
+    if (m_indexSaved)
+        return true;
     const QByteArray path = m_cachePath.toUtf8();
     return vyn_save_search_index_to_file(m_handle.get(), path.constData()) == 0;
 }
 
 bool MediaDB::ready() const
 {
-    return m_handle && !m_timer.isActive();
+    return m_handle && !m_job;
 }
 
 bool MediaDB::hasSong(int n) const
@@ -257,6 +266,7 @@ void MediaDB::setBlackList(const std::vector<int> &numbers)
 {
     if (!m_handle)
         return;
+    m_blackList = numbers;
     vyn_blacklist_remove_all(m_handle.get());
     for (int number : numbers)
         vyn_blacklist_add_song(m_handle.get(), number);
@@ -264,8 +274,15 @@ void MediaDB::setBlackList(const std::vector<int> &numbers)
 
 void MediaDB::setBlackListState(bool enabled)
 {
-    if (m_handle)
-        vyn_blacklist_toggle(m_handle.get(), enabled ? 1 : 0);
+    if (!m_handle)
+        return;
+    m_blackListEnabled = enabled;
+    vyn_blacklist_toggle(m_handle.get(), enabled ? 1 : 0);
+}
+
+void MediaDB::setBuildStepHook(std::function<void(size_t position)> hook)
+{
+    m_buildStepHook = std::move(hook);
 }
 
 void MediaDB::rebuild()
@@ -275,36 +292,80 @@ void MediaDB::rebuild()
 
 void MediaDB::processStart()
 {
-    // The library builds into a handle that holds no index yet; a second
-    // start (a cache that was current, or an earlier build) counts as a
-    // start that failed, as does a start without a catalogue.
-    if (!m_handle || m_hasIndex || m_timer.isActive()
-        || vyn_start_indexing(m_handle.get()) != 0) {
+    // A handle that holds an index already (a cache that was current, or an
+    // earlier build) needs none; asking for one counts as a start that
+    // failed, as does a start without a catalogue or during a build.
+    if (!m_handle || m_hasIndex || m_job) {
         qDebug() << "Failed to initialize database indexing process";
         return;
     }
-    m_hasIndex = true;
-    m_timer.start();
+    const unsigned job = ++m_jobSerial;
+    std::function<void(size_t)> hook = m_buildStepHook;
+    // The first song's percent is told, not the zero before it.
+    int toldPercent = 0;
+    // Runs on the build thread: tells the window thread once per percent.
+    auto progress = [this, job, hook, toldPercent](size_t position, size_t total) mutable {
+        if (hook)
+            hook(position);
+        const int percent = total ? int((position + 1) * 100 / total) : 100;
+        if (percent == toldPercent)
+            return;
+        toldPercent = percent;
+        QMetaObject::invokeMethod(
+            this, [this, job, position, total] { buildStepDone(job, position, total); },
+            Qt::QueuedConnection);
+    };
+    auto finished = [this, job] {
+        QMetaObject::invokeMethod(this, [this, job] { buildFinished(job); },
+                                  Qt::QueuedConnection);
+    };
+    m_job = std::make_unique<IndexBuildJob>(
+        IndexBuildJob::Files{m_dbPath.toUtf8(), m_cachePath.toUtf8(), m_alternativesPath.toUtf8()},
+        std::move(progress), std::move(finished));
 }
 
-void MediaDB::processNext()
+void MediaDB::stopBuild()
 {
-    if (!m_handle) {
-        m_timer.stop();
+    // Waits for the thread; what it posted meanwhile names a job that is no
+    // longer current and is dropped on arrival.
+    m_job.reset();
+}
+
+void MediaDB::buildStepDone(unsigned job, size_t position, size_t total)
+{
+    if (m_job && job == m_jobSerial)
+        emit progress(int(position), int(total));
+}
+
+void MediaDB::buildFinished(unsigned job)
+{
+    if (!m_job || job != m_jobSerial)
+        return;
+    const IndexBuildJob::Outcome outcome = m_job->outcome();
+    const bool cacheSaved = m_job->cacheSaved();
+    vyn_media_db_t *built = m_job->takeHandle();
+    m_job.reset();
+    if (outcome != IndexBuildJob::Outcome::Built || !built) {
+        qDebug() << "Failed to index song";
+        emit indexBuildError();
         return;
     }
-    size_t position = 0;
-    size_t total = 0;
-    const int result = vyn_index_next(m_handle.get(), &position, &total);
-    if (result == 0) {
-        emit progress(int(position), int(total));
-    } else if (result == 1) {
-        m_timer.stop();
-        emit progress(int(position), int(total));
-        emit completed();
-    } else {
-        qDebug() << "Failed to index song";
-        m_timer.stop();
-        emit indexBuildError();
-    }
+    adoptBuiltHandle(built);
+    m_indexSaved = cacheSaved;
+    emit completed();
+}
+
+void MediaDB::adoptBuiltHandle(vyn_media_db_t *built)
+{
+    // The built handle read the same files, so the weights hold for it; only
+    // the black list lives in the handle and is given to it again.
+    std::unique_ptr<vyn_media_db_t, HandleDeleter> leaving = std::move(m_handle);
+    m_handle.reset(built);
+    m_hasIndex = true;
+    for (int number : m_blackList)
+        vyn_blacklist_add_song(m_handle.get(), number);
+    vyn_blacklist_toggle(m_handle.get(), m_blackListEnabled ? 1 : 0);
+    // Holders swap the old records for the same songs of the new handle
+    // while the old ones are still readable.
+    emit closing();
 }

@@ -2,27 +2,36 @@
 #define MEDIADB_H
 
 #include "catalogueapi.h"
+#include "indexbuildjob.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 // The application's door to the song catalogue.  Owns at most one catalogue
-// handle, builds the word index one song per event-loop turn, answers every
-// song lookup with a record (a made-up one for numbers the catalogue lacks),
-// runs searches and keeps the title and artist ranks by which the song lists
-// are ordered.
+// handle, has the word index built on a thread of its own (IndexBuildJob),
+// answers every song lookup with a record (a made-up one for numbers the
+// catalogue lacks), runs searches and keeps the title and artist ranks by
+// which the song lists are ordered.
+//
+// Everything here runs on the window thread; the build thread touches only
+// its own handle and posts its progress and its end back here.
 //
 // Records handed out belong to the handle and die with it.  Before a handle
-// is released MediaDB emits closing(); at that moment it already answers as a
-// closed catalogue (every number gives its placeholder) while the old records
-// are still readable, so holders can swap their pointers for fresh ones.
+// is released MediaDB emits closing(); at that moment lookups already answer
+// with what replaces the old records (placeholders after close(), the same
+// songs of the built handle after a build) while the old records are still
+// readable, so holders can swap their pointers for fresh ones.
+//
+// A build reports its progress once per whole percent, not once per song:
+// the window shows no finer steps, and a signal per song of a large
+// catalogue costs the window thread more than the build saves it.
 class MediaDB : public QObject
 {
     Q_OBJECT
@@ -58,6 +67,11 @@ public:
     void setBlackList(const std::vector<int> &numbers);
     void setBlackListState(bool enabled);
 
+    // Runs on the build thread after each song, with the song's position,
+    // before the song's progress is told; lets a test hold a build at a known
+    // song.  Taken by the next rebuild().
+    void setBuildStepHook(std::function<void(size_t position)> hook);
+
 public slots:
     void rebuild();
 
@@ -67,15 +81,17 @@ signals:
     void indexBuildError();
     // A catalogue has been opened and its weights are built.
     void opened();
-    // The open catalogue is being released: its records stay valid only until
-    // the receivers return.  Lookups already answer as a closed catalogue.
+    // The open catalogue's records are being released: they stay valid only
+    // until the receivers return.  Lookups already answer with their
+    // replacements.
     void closing();
-
-private slots:
-    void processNext();
 
 private:
     void processStart();
+    void stopBuild();
+    void buildStepDone(unsigned job, size_t position, size_t total);
+    void buildFinished(unsigned job);
+    void adoptBuiltHandle(vyn_media_db_t *built);
     void buildWeightMaps();
     const vyn_song_info_t *placeholder(int n);
     static int tryReturnWeight(const QHash<int, int> &weights, int n);
@@ -86,15 +102,27 @@ private:
     };
 
     std::unique_ptr<vyn_media_db_t, HandleDeleter> m_handle;
-    QTimer m_timer;
+    QString m_dbPath;
     QString m_cachePath;
+    QString m_alternativesPath;
+    // The build under way, if any, and its serial number: what a build thread
+    // posts carries the number, and only the current job's posts count.
+    std::unique_ptr<IndexBuildJob> m_job;
+    unsigned m_jobSerial = 0;
+    std::function<void(size_t)> m_buildStepHook;
+    // The black list as last given, for the handle that a build hands over.
+    std::vector<int> m_blackList;
+    bool m_blackListEnabled = false;
     QHash<int, int> m_titleWeights;
     QHash<int, int> m_artistWeights;
     std::unordered_map<int, std::unique_ptr<vyn_song_info_t>> m_placeholders;
     QByteArray m_placeholderTitle;
     QByteArray m_placeholderArtist;
+    // Whether the handle's index is in the cache file already: the build
+    // thread wrote it, so the next save() has nothing to do.
+    bool m_indexSaved = false;
     // Whether the handle holds a word index that a search may read: one came
-    // from the cache or a build has been started on it.
+    // from the cache or a build has handed its handle over.
     bool m_hasIndex = false;
 };
 

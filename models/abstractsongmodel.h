@@ -53,7 +53,7 @@ public:
     int count() const;
     bool capitalizedArtists() const { return m_capitalizedArtists; }
     Q_INVOKABLE QVariant getItem(int rowIndex, const QString &role) const;
-    std::vector<int> songNumbers() const;
+    virtual std::vector<int> songNumbers() const;
     MediaDB *mediaDB() const { return m_mediaDB; }
 
 public slots:

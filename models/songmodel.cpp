@@ -17,21 +17,62 @@ int SongModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_index.size());
 }
 
+const SongModel::Entry &SongModel::entryForRow(int row) const
+{
+    Entry &entry = m_entries[size_t(m_index[size_t(row)])];
+    if (!entry.song && mediaDB())
+        entry.song = mediaDB()->getSongByNumber(entry.num);
+    return entry;
+}
+
 const vyn_song_info_t *SongModel::songForRow(int row) const
 {
-    return m_items[size_t(m_index[size_t(row)])]->song();
+    return entryForRow(row).song;
+}
+
+SongModelItem *SongModel::itemForRow(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    Entry &entry = m_entries[size_t(m_index[size_t(row)])];
+    if (!entryForRow(row).song)
+        return nullptr;
+    if (!entry.item) {
+        entry.item = std::make_unique<SongModelItem>(entry.song, 0, 0, 0,
+                                                     LineCountOption::Default);
+        ++m_itemCount;
+    }
+    return entry.item.get();
+}
+
+std::vector<int> SongModel::numbersInInsertionOrder() const
+{
+    std::vector<int> numbers;
+    numbers.reserve(m_entries.size());
+    for (const Entry &entry : m_entries)
+        numbers.push_back(entry.num);
+    return numbers;
+}
+
+std::vector<int> SongModel::songNumbers() const
+{
+    // The numbers are at hand; no record needs looking up for them.
+    std::vector<int> numbers;
+    numbers.reserve(m_index.size());
+    for (int position : m_index)
+        numbers.push_back(m_entries[size_t(position)].num);
+    return numbers;
 }
 
 QVariant SongModel::dataForRow(int role, int row) const
 {
     if (role == OptsRole)
-        return QVariant::fromValue(m_items[size_t(m_index[size_t(row)])].get());
+        return QVariant::fromValue(itemForRow(row));
     return AbstractSongModel::dataForRow(role, row);
 }
 
-SongModel::SortKey SongModel::sortKey(const SongModelItem &item) const
+SongModel::SortKey SongModel::sortKey(int n) const
 {
-    const int n = item.num();
     switch (m_indexBuildType) {
     case IndexUnsorted:
         return {0, 0};
@@ -53,48 +94,84 @@ bool SongModel::ordersByWeight() const
         || m_indexBuildType == IndexByArtistTitle;
 }
 
-void SongModel::addToIndex(size_t first)
+std::vector<int> SongModel::indexWith(size_t first) const
 {
-    const size_t old = m_index.size();
-    for (size_t position = first; position < m_items.size(); ++position)
-        m_index.push_back(int(position));
+    std::vector<int> index;
+    index.reserve(m_entries.size());
+    index = m_index;
+    for (size_t position = first; position < m_entries.size(); ++position)
+        index.push_back(int(position));
     if (m_indexBuildType == IndexUnsorted)
-        return;
+        return index;
 
     // Each comparison would cost up to four rank look-ups; looking each
-    // item's ranks up once is cheaper for all but the smallest lists.
+    // entry's ranks up once is cheaper for all but the smallest lists.
     std::vector<SortKey> keys;
-    keys.reserve(m_items.size());
-    for (const auto &item : m_items)
-        keys.push_back(sortKey(*item));
+    keys.reserve(m_entries.size());
+    for (const Entry &entry : m_entries)
+        keys.push_back(sortKey(entry.num));
     const auto less = [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; };
 
     // Sorting the newcomers stably and merging them behind equal rows gives
     // the same rows as inserting each at its upper bound in turn, without
-    // moving the whole index once per item.
-    const auto middle = m_index.begin() + std::ptrdiff_t(old);
-    std::stable_sort(middle, m_index.end(), less);
-    std::inplace_merge(m_index.begin(), middle, m_index.end(), less);
+    // moving the whole index once per entry.
+    const auto middle = index.begin() + std::ptrdiff_t(m_index.size());
+    std::stable_sort(middle, index.end(), less);
+    std::inplace_merge(index.begin(), middle, index.end(), less);
+    return index;
+}
+
+namespace {
+
+// Beyond this many separate runs of new rows one reset tells the views more
+// cheaply than a signal and an index move per run.
+constexpr size_t MaxAnnouncedRuns = 64;
+
+} // namespace
+
+void SongModel::insertRuns(const std::vector<int> &sorted, size_t first)
+{
+    const auto isNew = [first](int position) { return size_t(position) >= first; };
+    size_t runs = 0;
+    for (size_t row = 0; row < sorted.size(); ++row) {
+        if (isNew(sorted[row]) && (row == 0 || !isNew(sorted[row - 1])))
+            ++runs;
+    }
+    if (runs > MaxAnnouncedRuns) {
+        beginResetModel();
+        m_index = sorted;
+        endResetModel();
+        return;
+    }
+
+    // Runs go in row order: when a run comes in, every row before it in the
+    // final order is in place already, so its final rows are its rows now.
+    size_t row = 0;
+    while (row < sorted.size()) {
+        if (!isNew(sorted[row])) {
+            ++row;
+            continue;
+        }
+        size_t end = row;
+        while (end < sorted.size() && isNew(sorted[end]))
+            ++end;
+        beginInsertRows(QModelIndex(), int(row), int(end) - 1);
+        m_index.insert(m_index.begin() + std::ptrdiff_t(row), sorted.begin() + std::ptrdiff_t(row),
+                       sorted.begin() + std::ptrdiff_t(end));
+        endInsertRows();
+        row = end;
+    }
 }
 
 void SongModel::addItems(const std::vector<int> &numbers)
 {
     if (numbers.empty() || !mediaDB())
         return;
-    const int old = rowCount();
-    beginInsertRows(QModelIndex(), old, old + int(numbers.size()) - 1);
-    const size_t first = m_items.size();
-    m_items.reserve(first + numbers.size());
-    for (int number : numbers) {
-        m_items.push_back(std::make_unique<SongModelItem>(mediaDB()->getSongByNumber(number), 0,
-                                                          0, 0, LineCountOption::Default));
-    }
-    addToIndex(first);
-    endInsertRows();
-    // The rows were announced at the end, but a sorted insertion may have
-    // moved the content of the rows that were there before.
-    if (old > 0)
-        emit dataChanged(index(0), index(old - 1), {});
+    const size_t first = m_entries.size();
+    m_entries.reserve(first + numbers.size());
+    for (int number : numbers)
+        m_entries.push_back(Entry{number, nullptr, nullptr});
+    insertRuns(indexWith(first), first);
 }
 
 void SongModel::setItems(const std::vector<int> &numbers)
@@ -120,7 +197,7 @@ void SongModel::removeNumber(int number)
 {
     const int rows = rowCount();
     for (int row = 0; row < rows; ++row) {
-        if (m_items[size_t(m_index[size_t(row)])]->num() == number) {
+        if (m_entries[size_t(m_index[size_t(row)])].num == number) {
             removeRows(row, 1);
             return;
         }
@@ -135,23 +212,26 @@ bool SongModel::removeRows(int row, int count, const QModelIndex &parent)
     beginRemoveRows(parent, row, row + count - 1);
     const auto firstRow = m_index.begin() + row;
     const auto endRow = firstRow + count;
-    std::vector<bool> removed(m_items.size(), false);
+    std::vector<bool> removed(m_entries.size(), false);
     for (auto it = firstRow; it != endRow; ++it)
         removed[size_t(*it)] = true;
     m_index.erase(firstRow, endRow);
 
     // Each remaining entry moves down by the removed positions below it.
-    std::vector<int> newPosition(m_items.size(), -1);
+    std::vector<int> newPosition(m_entries.size(), -1);
     size_t kept = 0;
-    for (size_t position = 0; position < m_items.size(); ++position) {
-        if (removed[position])
+    for (size_t position = 0; position < m_entries.size(); ++position) {
+        if (removed[position]) {
+            if (m_entries[position].item)
+                --m_itemCount;
             continue;
+        }
         newPosition[position] = int(kept);
         if (kept != position)
-            m_items[kept] = std::move(m_items[position]);
+            m_entries[kept] = std::move(m_entries[position]);
         ++kept;
     }
-    m_items.resize(kept);
+    m_entries.resize(kept);
     for (int &entry : m_index)
         entry = newPosition[size_t(entry)];
     endRemoveRows();
@@ -162,7 +242,8 @@ void SongModel::clear()
 {
     beginResetModel();
     m_index.clear();
-    m_items.clear();
+    m_entries.clear();
+    m_itemCount = 0;
     endResetModel();
 }
 
@@ -179,20 +260,26 @@ void SongModel::rebuildIndex()
     beginResetModel();
     m_index.clear();
     endResetModel();
-    if (m_items.empty())
+    if (m_entries.empty())
         return;
 
-    beginInsertRows(QModelIndex(), 0, int(m_items.size()) - 1);
-    addToIndex(0);
+    const std::vector<int> sorted = indexWith(0);
+    beginInsertRows(QModelIndex(), 0, int(sorted.size()) - 1);
+    m_index = sorted;
     endInsertRows();
 }
 
 void SongModel::refreshSongs(bool opened)
 {
-    if (m_items.empty() || !mediaDB())
+    if (m_entries.empty() || !mediaDB())
         return;
-    for (const auto &item : m_items)
-        item->setSong(mediaDB()->getSongByNumber(item->num()));
+    // Records are looked up again when next read; items that exist hold
+    // their record themselves.
+    for (Entry &entry : m_entries) {
+        entry.song = nullptr;
+        if (entry.item)
+            entry.item->setSong(mediaDB()->getSongByNumber(entry.num));
+    }
     // A new catalogue brings new ranks, and the sorted insertion relies on
     // rows that are in order.
     if (opened && ordersByWeight()) {

@@ -9,7 +9,8 @@
 #     medians);
 #  2. the program's start to "Ready" against vyn-devsim on a virtual X server:
 #     first start (download and index build) and second start (index cache)
-#     for 30,000 and 100,000 songs, with the program's peak resident memory.
+#     for 30,000, 60,000 and 100,000 songs, with the program's peak resident
+#     memory.
 # Everything runs inside a private network namespace with only loopback up.
 set -eu
 cd "$(dirname "$0")/../.."
@@ -38,7 +39,7 @@ kill \$D; wait \$D 2>/dev/null
 [ \$status -eq 0 ] || exit \$status
 echo
 mkdir -p '$WORK/start'
-'$BUILD/bench/e2e/vyn-bench-startup' --device 127.0.0.160 --work '$WORK/start' 30000 100000"
+'$BUILD/bench/e2e/vyn-bench-startup' --device 127.0.0.160 --work '$WORK/start' 30000 60000 100000"
 if [ "$(id -u)" -eq 0 ]; then
     unshare -n sh -c "$inner"
 else

@@ -1,8 +1,9 @@
 // Figures for the catalogue adapter and the song list models over a large
 // catalogue: how long MediaDB::open takes (loading and both rank maps), how
 // long SongModel::setItems takes for a whole-catalogue result in the
-// insertion order and in the artist-and-title order, and what a list view
-// on the full model costs.  Each case runs in a child process of its own, so
+// insertion order and in the artist-and-title order, what a list view on the
+// full model costs, and how long the window thread pauses during an index
+// build.  Each case runs in a child process of its own, so
 // that its peak memory is its own.  Prints figures; checks nothing.
 //
 //   bench_models [songs [folder]]
@@ -14,15 +15,18 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <malloc.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +63,13 @@ void resetPeak()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 long heapKiB()
@@ -252,6 +263,53 @@ int main(int argc, char **argv)
             [&] {
                 model->setItems(presorted);
                 settle();
+            });
+
+    // Last, since the build writes the cache that the cases above must not
+    // find.  The window thread's event loop keeps turning meanwhile; its
+    // longest pause is what a user would feel.
+    std::printf("\nthe index build, from rebuild() to completed()\n");
+    QFile::remove(files.cache);
+    measure("MediaDB::rebuild until completed (window thread's longest pause below)",
+            [&] {
+                db = new MediaDB;
+                db->open(files.db, files.cache, files.alternatives);
+            },
+            [&] {
+                // Wall time between two turns also counts the moments the
+                // scheduler gave the core to another process; the thread's
+                // CPU time between them is the work done on it.
+                QElapsedTimer sinceTurn;
+                qint64 longest = 0;
+                qint64 longestCpu = 0;
+                qint64 cpuAtTurn = threadCpuNs();
+                int turns = 0;
+                QTimer turn;
+                turn.setInterval(0);
+                QObject::connect(&turn, &QTimer::timeout, [&] {
+                    longest = std::max(longest, sinceTurn.nsecsElapsed());
+                    sinceTurn.restart();
+                    const qint64 cpu = threadCpuNs();
+                    longestCpu = std::max(longestCpu, cpu - cpuAtTurn);
+                    cpuAtTurn = cpu;
+                    ++turns;
+                });
+                QEventLoop loop;
+                // The handover of the built handle is the one piece of the
+                // build that runs on the window thread.
+                qint64 handover = 0;
+                QObject::connect(db, &MediaDB::completed, &loop,
+                                 [&] { handover = sinceTurn.nsecsElapsed(); });
+                QObject::connect(db, &MediaDB::completed, &loop, &QEventLoop::quit);
+                QObject::connect(db, &MediaDB::indexBuildError, &loop, &QEventLoop::quit);
+                sinceTurn.start();
+                turn.start();
+                db->rebuild();
+                loop.exec();
+                std::printf("  longest pause of the window thread %.2f ms wall, %.2f ms of its "
+                            "CPU time, over %d turns; the handover %.2f ms\n",
+                            double(longest) / 1e6, double(longestCpu) / 1e6, turns,
+                            double(handover) / 1e6);
             });
     return 0;
 }

@@ -8,7 +8,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QFile>
+#include <QTimer>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <numeric>
 
@@ -43,11 +49,15 @@ std::vector<int> numbersOf(const MediaDB::QueryResult &result)
     return numbers;
 }
 
-// Gives the event loop turns until done() holds; false when it never does.
-bool runUntil(const std::function<bool()> &done, int turns = 1000)
+// Gives the event loop turns until done() holds, a millisecond apart so that
+// a build thread has time to report; false when it never does.
+bool runUntil(const std::function<bool()> &done, int turns = 20000)
 {
-    for (int i = 0; i < turns && !done(); ++i)
+    for (int i = 0; i < turns && !done(); ++i) {
         QCoreApplication::processEvents();
+        if (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return done();
 }
 
@@ -75,8 +85,10 @@ private slots:
     void buildReportsEverySongAndEndsReady();
     void buildOfAnEmptyCatalogueFinishes();
     void buildErrorStopsTheBuild();
-    void closeDuringBuildStopsIt();
-    void openDuringBuildStopsItOnTheOldHandle();
+    void buildRunsOffTheWindowThread();
+    void stopDuringBuild_data();
+    void stopDuringBuild();
+    void progressIsToldOncePerPercent();
     void currentCacheSkipsTheBuild();
     void noSearchWithoutIndex();
     void blackListPassesThrough();
@@ -384,47 +396,148 @@ void TestMediaDB::buildErrorStopsTheBuild()
     QVERIFY(db.isCacheObsolete());
 }
 
-void TestMediaDB::closeDuringBuildStopsIt()
+void TestMediaDB::buildRunsOffTheWindowThread()
 {
     MediaDB db;
     QVERIFY(openSmall(db));
-    QSignalSpy progress(&db, &MediaDB::progress);
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<int> stepsOnWindowThread{0};
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    db.setBuildStepHook([&](size_t position) {
+        if (std::this_thread::get_id() == windowThread)
+            ++stepsOnWindowThread;
+        if (position != 2)
+            return;
+        held = true;
+        while (!release)
+            std::this_thread::yield();
+    });
     QSignalSpy completed(&db, &MediaDB::completed);
-    db.rebuild();
-    QVERIFY(runUntil([&] { return progress.count() >= 2; }));
-    const int before = progress.count();
+    const vyn_song_info_t *record = db.getSongByNumber(30);
+    const vyn_song_info_t *swapped = nullptr;
+    connect(&db, &MediaDB::closing, this, [&] {
+        QCOMPARE(QByteArray(record->title), QByteArray("BRAVO"));
+        swapped = db.getSongByNumber(30);
+    });
 
-    db.close();
+    db.rebuild();
+    QVERIFY(runUntil([&] { return held.load(); }));
+    // The build waits in the middle of the catalogue; the window thread
+    // meanwhile runs its timers, reads records and takes the black list.
+    bool timerRan = false;
+    QTimer::singleShot(0, this, [&] { timerRan = true; });
+    QVERIFY(runUntil([&] { return timerRan; }));
     QVERIFY(!db.ready());
+    QVERIFY(!db.search("BRAVO", TitleOnly));
+    QCOMPARE(QByteArray(db.getSongByNumber(30)->title), QByteArray("BRAVO"));
+    db.setBlackList({50});
+    db.setBlackListState(true);
+    QCOMPARE(completed.count(), 0);
+    QVERIFY(!QFile::exists(cachePath()));
+
+    release = true;
+    QVERIFY(runUntil([&] { return completed.count() > 0; }));
+    QCOMPARE(stepsOnWindowThread.load(), 0);
+    QVERIFY(db.ready());
+    // Holders were told to take the built handle's records.
+    QVERIFY(swapped && swapped != record);
+    QCOMPARE(db.getSongByNumber(30), swapped);
+    QCOMPARE(QByteArray(swapped->title), QByteArray("BRAVO"));
+    QCOMPARE(numbersOf(db.search("BRAVO", TitleOnly)), std::vector<int>({30}));
+    // The black list given during the build holds in the built handle.
+    QCOMPARE(numbersOf(db.search("DELTA", TitleOnly)), std::vector<int>());
+    db.setBlackListState(false);
+    QCOMPARE(numbersOf(db.search("DELTA", TitleOnly)), std::vector<int>({50}));
+    // The build thread wrote the cache, so saving has nothing left to do, and
+    // the next open finds the index current.
+    QVERIFY(QFile::exists(cachePath()));
+    QVERIFY(db.save());
+    MediaDB again;
+    QVERIFY(openSmall(again));
+    QVERIFY(!again.isCacheObsolete());
+}
+
+void TestMediaDB::stopDuringBuild_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close") << QStringLiteral("close");
+    QTest::newRow("open again") << QStringLiteral("open");
+    QTest::newRow("destroy") << QStringLiteral("destroy");
+}
+
+void TestMediaDB::stopDuringBuild()
+{
+    QFETCH(QString, how);
+    auto db = std::make_unique<MediaDB>();
+    QVERIFY(openSmall(*db));
+    // The build holds at its second song until it is let go, or for a second
+    // at most: the stop below waits for the build thread, which must then
+    // find itself cancelled before its third song.
+    std::atomic<bool> reached{false};
+    std::atomic<bool> letGo{false};
+    db->setBuildStepHook([&](size_t position) {
+        if (position != 1)
+            return;
+        reached = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!letGo && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    QSignalSpy progress(db.get(), &MediaDB::progress);
+    QSignalSpy completed(db.get(), &MediaDB::completed);
+    QSignalSpy failed(db.get(), &MediaDB::indexBuildError);
+    db->rebuild();
+    while (!reached)
+        std::this_thread::yield();
+
+    if (how == QLatin1String("close")) {
+        db->close();
+        QVERIFY(!db->ready());
+    } else if (how == QLatin1String("open")) {
+        QVERIFY(openSmall(*db));
+        QVERIFY(db->ready());
+        QVERIFY(db->isCacheObsolete());
+        QVERIFY(!db->search("BRAVO", TitleOnly));
+    } else {
+        db.reset();
+    }
+    // Whatever the build had posted is dropped; nothing more comes.
+    const int before = progress.count();
     runUntil([] { return false; }, 50);
     QCOMPARE(progress.count(), before);
     QCOMPARE(completed.count(), 0);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(!QFile::exists(cachePath()));
+    if (!db)
+        return;
 
-    // A later catalogue builds from its first song.
-    QVERIFY(openSmall(db));
+    // A later build starts from the first song and completes.
+    letGo = true;
+    db->setBuildStepHook(nullptr);
+    QVERIFY(openSmall(*db));
+    QVERIFY(db->isCacheObsolete());
     progress.clear();
-    QVERIFY(buildAndWait(db));
+    QVERIFY(buildAndWait(*db));
     QCOMPARE(progress.count(), 5);
     QCOMPARE(progress.first().at(0).toInt(), 0);
 }
 
-void TestMediaDB::openDuringBuildStopsItOnTheOldHandle()
+void TestMediaDB::progressIsToldOncePerPercent()
 {
+    QVector<FixtureSong> songs;
+    for (int i = 1; i <= 1000; ++i)
+        songs << fixtureSong(i, QStringLiteral("SONG %1").arg(i), QStringLiteral("SINGER"));
+    QVERIFY(writeCatalogue(dbPath(), songs));
     MediaDB db;
     QVERIFY(openSmall(db));
     QSignalSpy progress(&db, &MediaDB::progress);
-    QSignalSpy completed(&db, &MediaDB::completed);
-    db.rebuild();
-    QVERIFY(runUntil([&] { return progress.count() >= 1; }));
-
-    QVERIFY(openSmall(db));
-    QVERIFY(db.ready());
-    const int before = progress.count();
-    runUntil([] { return false; }, 50);
-    QCOMPARE(progress.count(), before);
-    QCOMPARE(completed.count(), 0);
-    QVERIFY(db.isCacheObsolete());
-    QVERIFY(!db.search("BRAVO", TitleOnly));
+    QVERIFY(buildAndWait(db));
+    QCOMPARE(progress.count(), 100);
+    for (int i = 0; i < progress.count(); ++i) {
+        QCOMPARE(progress.at(i).at(0).toInt(), (i + 1) * 10 - 1);
+        QCOMPARE(progress.at(i).at(1).toInt(), 1000);
+    }
 }
 
 void TestMediaDB::currentCacheSkipsTheBuild()
@@ -482,10 +595,11 @@ void TestMediaDB::blackListPassesThrough()
     db.setBlackListState(false);
     QCOMPARE(numbersOf(db.search("", VYN_SEARCH_ALL)), everyone);
 
-    // Every open starts with an empty, disabled list.
+    // Every open starts with an empty, disabled list (the build wrote the
+    // cache, so this open has its index at once).
     db.setBlackListState(true);
     QVERIFY(openSmall(db));
-    QVERIFY(buildAndWait(db));
+    QVERIFY(!db.isCacheObsolete());
     QCOMPARE(numbersOf(db.search("", VYN_SEARCH_ALL)), everyone);
 }
 

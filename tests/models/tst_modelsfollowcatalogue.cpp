@@ -80,7 +80,7 @@ void TestModelsFollowCatalogue::rowsSurviveCloseAndReopen()
     SongModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.addItems({20, 10});
-    SongModelItem *item = model.items()[0].get();
+    SongModelItem *item = model.itemForRow(0);
     item->toneUp();
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
@@ -94,7 +94,7 @@ void TestModelsFollowCatalogue::rowsSurviveCloseAndReopen()
     QCOMPARE(changed.count(), 2);
     QCOMPARE(titles(model), (QStringList{"APPLE", "ZEBRA"}));
     // The rows keep their items and the choices made on them.
-    QCOMPARE(model.items()[0].get(), item);
+    QCOMPARE(model.itemForRow(0), item);
     QCOMPARE(item->key(), 1);
     QCOMPARE(item->duration(), 50);
 }

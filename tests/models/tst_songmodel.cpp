@@ -60,13 +60,6 @@ Numbers rowNumbers(const SongModel &model)
     return numbers;
 }
 
-// Gives the event loop turns until done() holds.
-bool runUntil(const std::function<bool()> &done)
-{
-    for (int i = 0; i < 1000 && !done(); ++i)
-        QCoreApplication::processEvents();
-    return done();
-}
 
 
 // A model that can make indexes outside its rows, as a careless view might.
@@ -95,7 +88,10 @@ private slots:
     void rolesOfARow();
     void titleWithFilmIsTranslated();
     void addNothingEmitsNothing();
-    void addToRowsAnnouncesAtTheEndAndChangesTheOldRows();
+    void sortedInsertionAnnouncesRowsWhereTheyGo_data();
+    void sortedInsertionAnnouncesRowsWhereTheyGo();
+    void scatteredInsertionResets();
+    void itemsAreMadeOnlyForRowsAsked();
     void setIndexBuildType();
     void capitalizedArtists();
     void getItem();
@@ -125,7 +121,7 @@ void TestSongModel::initTestCase()
     QVERIFY(m_db->open(db, m_dir->filePath(QStringLiteral("search.index")), alternatives));
     QSignalSpy completed(m_db.get(), &MediaDB::completed);
     m_db->rebuild();
-    QVERIFY(runUntil([&] { return completed.count() == 1; }));
+    QVERIFY(completed.wait(30000));
 }
 
 void TestSongModel::rowOrders_data()
@@ -178,31 +174,18 @@ void TestSongModel::rowOrders()
     }
     QCOMPARE(rowNumbers(model), rows);
 
-    // Equal rows must be the items in the order they were added.
-    Numbers itemNumbers;
-    for (const auto &item : model.items())
-        itemNumbers << item->num();
-    QCOMPARE(itemNumbers, added);
+    // Equal rows must be the songs in the order they were added.
+    QCOMPARE(model.numbersInInsertionOrder(), toStd(added));
     for (int row = 0; row < model.rowCount(); ++row) {
         auto *item = model.data(model.index(row), AbstractSongModel::OptsRole)
                          .value<SongModelItem *>();
         QVERIFY(item);
         QCOMPARE(item->num(), rows[row]);
-        const auto position = std::find_if(model.items().begin(), model.items().end(),
-                                           [item](const auto &owned) { return owned.get() == item; })
-            - model.items().begin();
-        // Among equal numbers, earlier items take earlier rows.
+        QCOMPARE(added[model.insertionPosition(row)], rows[row]);
+        // Among equal numbers, earlier songs take earlier rows.
         for (int earlier = 0; earlier < row; ++earlier) {
-            auto *other = model.data(model.index(earlier), AbstractSongModel::OptsRole)
-                              .value<SongModelItem *>();
-            if (other->num() != item->num())
-                continue;
-            const auto otherPosition = std::find_if(model.items().begin(), model.items().end(),
-                                                    [other](const auto &owned) {
-                                                        return owned.get() == other;
-                                                    })
-                - model.items().begin();
-            QVERIFY(otherPosition < position);
+            if (rows[earlier] == rows[row])
+                QVERIFY(model.insertionPosition(earlier) < model.insertionPosition(row));
         }
     }
 
@@ -234,6 +217,10 @@ void TestSongModel::largeBatchesMatchOneByOneInsertion()
 
     SongModel batched(nullptr, m_db.get());
     SongModel single(nullptr, m_db.get());
+    // The tester looks at every row after each change; one item at a time
+    // that is the slow part, so only the batched model has one.
+    QAbstractItemModelTester batchedTester(&batched,
+                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
     batched.setIndexBuildType(SongModel::IndexBuildType(type));
     single.setIndexBuildType(SongModel::IndexBuildType(type));
     batched.addItems(first);
@@ -265,15 +252,11 @@ void TestSongModel::largeBatchesMatchOneByOneInsertion()
     std::stable_sort(positions.begin(), positions.end(),
                      [&](int a, int b) { return key(a) < key(b); });
 
+    QCOMPARE(batched.rowCount(), int(positions.size()));
+    QCOMPARE(single.rowCount(), int(positions.size()));
     for (int row = 0; row < int(positions.size()); ++row) {
-        const SongModelItem *expected = batched.items()[size_t(positions[size_t(row)])].get();
-        QCOMPARE(batched.data(batched.index(row), AbstractSongModel::OptsRole)
-                     .value<SongModelItem *>(),
-                 expected);
-        const SongModelItem *singleItem = single.items()[size_t(positions[size_t(row)])].get();
-        QCOMPARE(single.data(single.index(row), AbstractSongModel::OptsRole)
-                     .value<SongModelItem *>(),
-                 singleItem);
+        QCOMPARE(batched.insertionPosition(row), positions[size_t(row)]);
+        QCOMPARE(single.insertionPosition(row), positions[size_t(row)]);
     }
 }
 
@@ -281,12 +264,11 @@ void TestSongModel::itemsKeepInsertionOrder()
 {
     for (auto type : {SongModel::IndexUnsorted, SongModel::IndexByNumber}) {
         SongModel model(nullptr, m_db.get());
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setIndexBuildType(type);
         model.addItems({30, 10, 20});
-        Numbers items;
-        for (const auto &item : model.items())
-            items << item->num();
-        QCOMPARE(items, (Numbers{30, 10, 20}));
+        QCOMPARE(model.numbersInInsertionOrder(), (std::vector<int>{30, 10, 20}));
     }
 }
 
@@ -329,6 +311,7 @@ void TestSongModel::rolesOfARow()
 void TestSongModel::titleWithFilmIsTranslated()
 {
     SongModel model(nullptr, m_db.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.addItems({100, 200});
     QCOMPARE(model.getItem(0, QStringLiteral("title")).toString(),
              QStringLiteral("BRAVO (OST FILM)"));
@@ -345,6 +328,7 @@ void TestSongModel::titleWithFilmIsTranslated()
 void TestSongModel::addNothingEmitsNothing()
 {
     SongModel model(nullptr, m_db.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.addItems({10});
     SignalLog log(&model);
     QSignalSpy count(&model, &AbstractSongModel::countChanged);
@@ -353,16 +337,129 @@ void TestSongModel::addNothingEmitsNothing()
     QCOMPARE(count.count(), 0);
 }
 
-void TestSongModel::addToRowsAnnouncesAtTheEndAndChangesTheOldRows()
+void TestSongModel::sortedInsertionAnnouncesRowsWhereTheyGo_data()
 {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<Numbers>("before");
+    QTest::addColumn<Numbers>("added");
+    QTest::addColumn<QStringList>("inserted");
+    QTest::addColumn<Numbers>("rows");
+
+    QTest::newRow("by number, between and before")
+        << 1 << Numbers{30, 10} << Numbers{20, 5} << QStringList{"0-0", "2-2"}
+        << Numbers{5, 10, 20, 30};
+    QTest::newRow("by number, a run at the end")
+        << 1 << Numbers{10} << Numbers{30, 20} << QStringList{"1-2"} << Numbers{10, 20, 30};
+    QTest::newRow("by number, a run at the start")
+        << 1 << Numbers{10, 20} << Numbers{2, 1} << QStringList{"0-1"} << Numbers{1, 2, 10, 20};
+    QTest::newRow("by number, equal goes after")
+        << 1 << Numbers{10, 20} << Numbers{10} << QStringList{"1-1"} << Numbers{10, 10, 20};
+    QTest::newRow("unsorted appends")
+        << 0 << Numbers{30, 10} << Numbers{20, 5} << QStringList{"2-3"} << Numbers{30, 10, 20, 5};
+    // Title ranks: ALPHA 200, BRAVO 100, CHARLIE 300, DELTA 400.
+    QTest::newRow("by title, first and last")
+        << 2 << Numbers{300, 100} << Numbers{400, 200} << QStringList{"0-0", "3-3"}
+        << Numbers{200, 100, 300, 400};
+    QTest::newRow("into an empty list") << 1 << Numbers{} << Numbers{3, 1, 2}
+                                        << QStringList{"0-2"} << Numbers{1, 2, 3};
+}
+
+void TestSongModel::sortedInsertionAnnouncesRowsWhereTheyGo()
+{
+    QFETCH(int, type);
+    QFETCH(Numbers, before);
+    QFETCH(Numbers, added);
+    QFETCH(QStringList, inserted);
+    QFETCH(Numbers, rows);
+
+    SongModel model(nullptr, m_db.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setIndexBuildType(SongModel::IndexBuildType(type));
+    model.addItems(toStd(before));
+    // Each announced row must already show its own song when the views hear
+    // of it; rows that were there keep theirs, so nothing else is told.
+    QStringList wrongRows;
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &, int first, int last) {
+                for (int row = first; row <= last && row < rows.size(); ++row) {
+                    const int shown = model.data(model.index(row), AbstractSongModel::NumRole).toInt();
+                    if (shown != rows[row])
+                        wrongRows << QString::number(row);
+                }
+            });
+    QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
+    SignalLog log(&model);
+    model.addItems(toStd(added));
+
+    QStringList announced;
+    for (const QList<QVariant> &insertion : insertions)
+        announced << QStringLiteral("%1-%2").arg(insertion.at(1).toInt()).arg(insertion.at(2).toInt());
+    QCOMPARE(announced, inserted);
+    QCOMPARE(wrongRows, QStringList());
+    QVERIFY(!log.words.join(' ').contains(QLatin1String("change")));
+    QVERIFY(!log.words.contains(QLatin1String("reset")));
+    QCOMPARE(rowNumbers(model), rows);
+}
+
+void TestSongModel::scatteredInsertionResets()
+{
+    // Every other row new: more runs than are worth one signal each.
+    std::vector<int> even;
+    std::vector<int> odd;
+    for (int n = 0; n < 400; n += 2) {
+        even.push_back(n + 1000);
+        odd.push_back(n + 1001);
+    }
     SongModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setIndexBuildType(SongModel::IndexByNumber);
+    model.addItems(even);
     SignalLog log(&model);
-    model.addItems({30, 10});
-    model.addItems({20, 5});
-    QCOMPARE(log.words, (QStringList{"insert 0-1", "insert 2-3", "change 0-1"}));
-    QCOMPARE(rowNumbers(model), (Numbers{5, 10, 20, 30}));
+    model.addItems(odd);
+    QCOMPARE(log.words, QStringList{"reset"});
+    const Numbers rows = rowNumbers(model);
+    QCOMPARE(rows.size(), 400);
+    QVERIFY(std::is_sorted(rows.begin(), rows.end()));
+}
+
+void TestSongModel::itemsAreMadeOnlyForRowsAsked()
+{
+    SongModel model(nullptr, m_db.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    std::vector<int> numbers;
+    for (int i = 0; i < 1000; ++i)
+        numbers.push_back(100 * (1 + i % 4));
+    model.setIndexBuildType(SongModel::IndexByTitle);
+    model.setItems(numbers);
+    QCOMPARE(model.count(), 1000);
+    // Reading every row's plain values makes no item.
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QVERIFY(model.data(model.index(row), AbstractSongModel::TitleRole).isValid());
+        QVERIFY(model.data(model.index(row), AbstractSongModel::KeyRole).isValid());
+    }
+    QCOMPARE(model.itemCount(), size_t(0));
+    QCOMPARE(model.songNumbers().size(), size_t(1000));
+    QCOMPARE(model.itemCount(), size_t(0));
+
+    // Asking twice gives the same item, which keeps the choices made on it.
+    auto *item = model.data(model.index(7), AbstractSongModel::OptsRole).value<SongModelItem *>();
+    QVERIFY(item);
+    item->toneUp();
+    QCOMPARE(model.data(model.index(7), AbstractSongModel::OptsRole).value<SongModelItem *>(), item);
+    QCOMPARE(model.getItem(7, QStringLiteral("opts")).value<SongModelItem *>(), item);
+    QCOMPARE(item->key(), 1);
+    QCOMPARE(model.itemCount(), size_t(1));
+    QCOMPARE(model.getItem(8, QStringLiteral("opts")).value<SongModelItem *>()->num(),
+             model.getItem(8, QStringLiteral("num")).toInt());
+    QCOMPARE(model.itemCount(), size_t(2));
+
+    // Reordering keeps the items; removing their rows lets them go.
+    model.setIndexBuildType(SongModel::IndexUnsorted);
+    QCOMPARE(model.itemCount(), size_t(2));
+    QVERIFY(model.removeRows(0, 500));
+    QCOMPARE(model.itemCount(), size_t(0));
+    model.clear();
+    QCOMPARE(model.itemCount(), size_t(0));
 }
 
 void TestSongModel::setIndexBuildType()
@@ -415,6 +512,7 @@ void TestSongModel::capitalizedArtists()
 void TestSongModel::getItem()
 {
     SongModel model(nullptr, m_db.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.addItems({400, 200});
     QCOMPARE(model.getItem(0, QStringLiteral("artist")),
              model.data(model.index(0), AbstractSongModel::ArtistRole));
@@ -424,7 +522,8 @@ void TestSongModel::getItem()
     QVERIFY(!model.getItem(2, QStringLiteral("num")).isValid());
     QVERIFY(!model.getItem(-1, QStringLiteral("num")).isValid());
     QCOMPARE(model.getItem(0, QStringLiteral("opts")).value<SongModelItem *>(),
-             model.items()[0].get());
+             model.itemForRow(0));
+    QCOMPARE(model.itemForRow(0)->num(), 400);
 }
 
 void TestSongModel::dataOutsideTheRows()
@@ -440,6 +539,7 @@ void TestSongModel::dataOutsideTheRows()
 void TestSongModel::countFollowsEveryChange()
 {
     SongModel model(nullptr, m_db.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy count(&model, &AbstractSongModel::countChanged);
     model.addItems({1, 2, 3});
     QCOMPARE(count.count(), 1);
@@ -463,14 +563,15 @@ void TestSongModel::removeNumberRemovesTheFirstRowOnly()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setIndexBuildType(SongModel::IndexByNumber);
     model.addItems({30, 20, 10, 20});
-    SongModelItem *secondTwenty = model.items()[3].get();
+    QCOMPARE(model.insertionPosition(2), 3);
+    SongModelItem *secondTwenty = model.itemForRow(2);
     SignalLog log(&model);
     model.removeNumber(20);
     QCOMPARE(log.words, QStringList{"remove 1-1"});
     QCOMPARE(rowNumbers(model), (Numbers{10, 20, 30}));
     QCOMPARE(model.data(model.index(1), AbstractSongModel::OptsRole).value<SongModelItem *>(),
              secondTwenty);
-    QCOMPARE(model.items().size(), size_t(3));
+    QCOMPARE(model.numbersInInsertionOrder(), (std::vector<int>{30, 10, 20}));
 }
 
 void TestSongModel::removeRowsRenumbersTheIndex()
@@ -482,10 +583,7 @@ void TestSongModel::removeRowsRenumbersTheIndex()
     QCOMPARE(rowNumbers(model), (Numbers{10, 20, 30, 40, 50, 60}));
     QVERIFY(model.removeRows(1, 3)); // 20, 30, 40
     QCOMPARE(rowNumbers(model), (Numbers{10, 50, 60}));
-    Numbers items;
-    for (const auto &item : model.items())
-        items << item->num();
-    QCOMPARE(items, (Numbers{60, 10, 50}));
+    QCOMPARE(model.numbersInInsertionOrder(), (std::vector<int>{60, 10, 50}));
     for (int row = 0; row < model.rowCount(); ++row) {
         QCOMPARE(model.data(model.index(row), AbstractSongModel::OptsRole)
                      .value<SongModelItem *>()
@@ -542,6 +640,7 @@ void TestSongModel::setItemsFromASearch()
 void TestSongModel::placeholdersForUnknownNumbers()
 {
     SongModel model(nullptr, m_db.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.addItems({999999});
     QCOMPARE(model.getItem(0, QStringLiteral("title")).toString(), QStringLiteral("Unknown Title"));
     QCOMPARE(model.getItem(0, QStringLiteral("artist")).toString(),
