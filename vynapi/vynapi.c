@@ -16,10 +16,6 @@
 #include <string.h>
 
 vyn_client *g_client;
-vyn_fw_version_t *g_minimumVersion;
-time_t g_last_message_time;
-uint32_t g_defferCRC;
-FILE *g_dbFile;
 
 int vyn__discovery_port = VYN_DISCOVERY_PORT;
 int vyn__control_port = VYN_CONTROL_PORT;
@@ -140,12 +136,8 @@ int vyn_api_init_v(const char *db_path, const char *db_crc_path,
     int r = vyn_api_init(db_path, db_crc_path, alt_path, alt_crc_path);
     if (r < 0)
         return r;
-    vyn_fw_version_t *copy = malloc(sizeof *copy);
-    if (!copy)
-        return VYN_ERR_NO_MEMORY;
-    *copy = *minimum;
-    free(g_minimumVersion);
-    g_minimumVersion = copy;
+    g_client->minimum = *minimum;
+    g_client->has_minimum = 1;
     return 0;
 }
 
@@ -172,8 +164,6 @@ int vyn_api_free(void)
         free_client(g_client);
         g_client = NULL;
     }
-    free(g_minimumVersion);
-    g_minimumVersion = NULL;
     return 0;
 }
 
@@ -217,9 +207,9 @@ int vyn_connect(const char *host)
 
 void close_download_file(void)
 {
-    if (g_dbFile) {
-        fclose(g_dbFile);
-        g_dbFile = NULL;
+    if (g_client->download_file) {
+        fclose(g_client->download_file);
+        g_client->download_file = NULL;
     }
 }
 
@@ -268,7 +258,7 @@ static void subscribe(void)
     send_msg("subscribe\r\n");
     uv_timer_start(&g_client->keepalive_timer, on_keepalive_timeout,
                    vyn__keepalive_interval_ms, vyn__keepalive_interval_ms);
-    g_last_message_time = vyn_now();
+    g_client->last_message_time = vyn_now();
 }
 
 void unsubscribe(void)
@@ -307,7 +297,7 @@ void state_error(int code)
 static void watchdog(void)
 {
     if (g_client->state == VYN_STATE_ONLINE &&
-        difftime(vyn_now(), g_last_message_time) > VYN_WATCHDOG_SECONDS)
+        difftime(vyn_now(), g_client->last_message_time) > VYN_WATCHDOG_SECONDS)
         state_error(VYN_ERR_CONNECTION);
 }
 

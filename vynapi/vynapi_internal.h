@@ -57,9 +57,19 @@ typedef struct vyn_client {
     char *partial;
     size_t partial_len;
     size_t partial_cap;
-    /* Running download (catalogue synchronisation). */
+    /* Running download (catalogue synchronisation): the file being
+     * checked or downloaded, its open target file, bytes so far, the
+     * announced size and the announced checksum recorded on completion. */
+    const struct sync_target *sync;
+    FILE *download_file;
     int64_t received;
     int64_t expected;
+    uint32_t announced_checksum;
+    /* Lowest firmware accepted (vyn_api_init_v); has_minimum 0 for none. */
+    int has_minimum;
+    vyn_fw_version_t minimum;
+    /* Wall-clock time of the last bytes received while online. */
+    time_t last_message_time;
     char *host;
     char *client_name;
     vyn_event *queue;
@@ -74,10 +84,6 @@ typedef struct vyn_client {
 } vyn_client;
 
 extern vyn_client *g_client;
-extern vyn_fw_version_t *g_minimumVersion;
-extern time_t g_last_message_time;
-extern uint32_t g_defferCRC;
-extern FILE *g_dbFile;
 
 /* Engine (vynapi.c) */
 int is_api_started(void);

@@ -220,7 +220,7 @@ static void on_message_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *
         state_error(VYN_ERR_CONNECTION);
         return;
     }
-    g_last_message_time = vyn_now();
+    g_client->last_message_time = vyn_now();
     int r = process_received(buf->base, (size_t)nread);
     free(buf->base);
     if (r < 0)

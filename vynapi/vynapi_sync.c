@@ -14,25 +14,24 @@
 #include <string.h>
 
 /* One of the two synchronised files and the words that fetch it. */
-typedef struct sync_target {
+struct sync_target {
     const char *info_request;
     const char *sync_request;
     int is_catalogue; /* the catalogue reports its download as events */
-} sync_target;
+};
+typedef struct sync_target sync_target;
 
 static const sync_target catalogue = {"dbinfo\r\n", "dbsync\r\n", 1};
 static const sync_target alternatives = {"alterinfo\r\n", "altersync\r\n", 0};
 
-static const sync_target *current;
-
 static const char *data_path(void)
 {
-    return current->is_catalogue ? g_client->db_path : g_client->alt_path;
+    return g_client->sync->is_catalogue ? g_client->db_path : g_client->alt_path;
 }
 
 static const char *checksum_path(void)
 {
-    return current->is_catalogue ? g_client->db_crc_path : g_client->alt_crc_path;
+    return g_client->sync->is_catalogue ? g_client->db_crc_path : g_client->alt_crc_path;
 }
 
 /* ------------------------------------------------------------------------ */
@@ -41,9 +40,9 @@ static const char *checksum_path(void)
 static int below_minimum(int major, int minor, int patch)
 {
     /* Each number is held to the minimum's on its own. */
-    return g_minimumVersion &&
-           (major < g_minimumVersion->major || minor < g_minimumVersion->minor ||
-            patch < g_minimumVersion->patch);
+    const vyn_fw_version_t *m = &g_client->minimum;
+    return g_client->has_minimum &&
+           (major < m->major || minor < m->minor || patch < m->patch);
 }
 
 static void on_fwinfo_reply(int status, const char *reply)
@@ -162,7 +161,7 @@ static int file_present(const char *path)
 
 static void next_step(void)
 {
-    if (current->is_catalogue)
+    if (g_client->sync->is_catalogue)
         sync_alter();
     else
         state_online();
@@ -171,13 +170,13 @@ static void next_step(void)
 static void finish_download(void)
 {
     stop_reading();
-    int failed = fclose(g_dbFile) != 0;
-    g_dbFile = NULL;
+    int failed = fclose(g_client->download_file) != 0;
+    g_client->download_file = NULL;
     if (failed) {
         state_error(VYN_ERR_SYNC_TRANSFER);
         return;
     }
-    write_checksum_file(checksum_path(), g_defferCRC);
+    write_checksum_file(checksum_path(), g_client->announced_checksum);
     next_step();
 }
 
@@ -193,7 +192,7 @@ static void queue_progress(void)
 
 static void on_download_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *buf)
 {
-    if (!g_dbFile || !is_api_started() || !g_client->stream ||
+    if (!g_client->download_file || !is_api_started() || !g_client->stream ||
         stream != (uv_stream_t *)&g_client->stream->tcp) {
         free(buf->base);
         return;
@@ -207,7 +206,7 @@ static void on_download_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t 
     size_t n = (size_t)nread;
     /* A short write to disk would leave a truncated file that looks
      * complete, so it fails the transfer like a broken stream. */
-    int write_failed = n && fwrite(buf->base, 1, n, g_dbFile) != n;
+    int write_failed = n && fwrite(buf->base, 1, n, g_client->download_file) != n;
     free(buf->base);
     if (write_failed) {
         close_download_file();
@@ -215,7 +214,7 @@ static void on_download_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t 
         return;
     }
     g_client->received += (int64_t)n;
-    if (current->is_catalogue)
+    if (g_client->sync->is_catalogue)
         queue_progress();
     if (g_client->received == g_client->expected) {
         finish_download();
@@ -232,8 +231,8 @@ static void on_sync_written(int status)
         return;
     }
     close_download_file();
-    g_dbFile = fopen(data_path(), "wb");
-    if (!g_dbFile) {
+    g_client->download_file = fopen(data_path(), "wb");
+    if (!g_client->download_file) {
         state_error(VYN_ERR_SYNC_TRANSFER);
         return;
     }
@@ -254,9 +253,9 @@ static void download(void)
 {
     empty_checksum_file(checksum_path());
     g_client->state = VYN_STATE_SYNCING;
-    if (current->is_catalogue)
+    if (g_client->sync->is_catalogue)
         queue_simple_event(VYN_EVENT_DB_DOWNLOAD_STARTED);
-    if (send_request(current->sync_request, on_sync_written) < 0)
+    if (send_request(g_client->sync->sync_request, on_sync_written) < 0)
         state_error(VYN_ERR_SYNC_REQUEST);
 }
 
@@ -270,7 +269,7 @@ static void on_info_reply(int status, const char *reply)
         return;
     }
     unsigned checksum, size;
-    int fields = current->is_catalogue ? sscanf(reply, "dbinfo %x %u", &checksum, &size)
+    int fields = g_client->sync->is_catalogue ? sscanf(reply, "dbinfo %x %u", &checksum, &size)
                                        : sscanf(reply, "alterinfo %x %u", &checksum, &size);
     if (fields != 2) {
         state_error(VYN_ERR_CATALOGUE_INFO);
@@ -283,7 +282,7 @@ static void on_info_reply(int status, const char *reply)
     }
     g_client->received = 0;
     g_client->expected = (int64_t)size;
-    g_defferCRC = (uint32_t)checksum;
+    g_client->announced_checksum = (uint32_t)checksum;
     download();
 }
 
@@ -295,7 +294,7 @@ static void on_info_written(int status)
 
 static void check(const sync_target *target)
 {
-    current = target;
+    g_client->sync = target;
     if (send_request(target->info_request, on_info_written) < 0)
         state_error(VYN_ERR_CATALOGUE_INFO);
 }
