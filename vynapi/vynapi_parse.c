@@ -60,6 +60,21 @@ static void process_player_state_message(char *line)
     add_to_event_list(e);
 }
 
+/* Length of field cut to at most max bytes without splitting a UTF-8
+ * character: a cut that would fall inside one moves back to its first
+ * byte.  Titles arrive as UTF-8, and half a character shows as U+FFFD.
+ * Bytes that are not UTF-8 move the cut back by three at most. */
+static size_t utf8_cut(const char *field, size_t max)
+{
+    size_t n = strlen(field);
+    if (n <= max)
+        return n;
+    n = max;
+    for (int back = 0; back < 3 && n > 0 && ((unsigned char)field[n] & 0xC0) == 0x80; ++back)
+        --n;
+    return n;
+}
+
 static void process_player_state_long_message(char *line)
 {
     char fields[LONG_FIELDS_KEPT][LONG_FIELD_MAX + 1];
@@ -70,10 +85,7 @@ static void process_player_state_long_message(char *line)
     char *field;
     while ((field = next_tab_field(&cursor)) != NULL) {
         if (count < LONG_FIELDS_KEPT) {
-            size_t n = strlen(field);
-            if (n > LONG_FIELD_MAX)
-                n = LONG_FIELD_MAX;
-            memcpy(fields[count], field, n);
+            memcpy(fields[count], field, utf8_cut(field, LONG_FIELD_MAX));
         }
         ++count;
     }
