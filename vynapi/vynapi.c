@@ -21,6 +21,7 @@ int vyn__discovery_port = VYN_DISCOVERY_PORT;
 int vyn__control_port = VYN_CONTROL_PORT;
 uint64_t vyn__discovery_interval_ms = VYN_DISCOVERY_INTERVAL_MS;
 uint64_t vyn__keepalive_interval_ms = VYN_KEEPALIVE_INTERVAL_MS;
+uint64_t vyn__stage_deadline_ms = VYN_STAGE_DEADLINE_MS;
 
 static time_t (*clock_now)(void);
 
@@ -41,6 +42,11 @@ void vyn__set_intervals(uint64_t discovery_ms, uint64_t keepalive_ms)
     vyn__keepalive_interval_ms = keepalive_ms ? keepalive_ms : VYN_KEEPALIVE_INTERVAL_MS;
 }
 
+void vyn__set_stage_deadline(uint64_t ms)
+{
+    vyn__stage_deadline_ms = ms ? ms : VYN_STAGE_DEADLINE_MS;
+}
+
 time_t vyn_now(void)
 {
     return clock_now ? clock_now() : time(NULL);
@@ -54,6 +60,19 @@ const char *vyn_strerror(int code)
         return (text);
         VYN_ERRNO_MAP(VYN_STRERROR_ROW)
 #undef VYN_STRERROR_ROW
+    default:
+        return NULL;
+    }
+}
+
+const char *vyn_err_name(int code)
+{
+    switch (code) {
+#define VYN_ERR_NAME_ROW(name, value, text) \
+    case (value):                           \
+        return #name;
+        VYN_ERRNO_MAP(VYN_ERR_NAME_ROW)
+#undef VYN_ERR_NAME_ROW
     default:
         return NULL;
     }
@@ -100,11 +119,48 @@ static void free_client(vyn_client *c)
     free(c);
 }
 
+static int same_text(const char *a, const char *b)
+{
+    return strcmp(a, b) == 0;
+}
+
+/* A second init names the folder of another user of the one client (a
+ * tool's own data folder).  Keeping the first paths silently would make it
+ * download into the wrong folder, so they are taken over while the client
+ * is idle and refused while it works. */
+static int reinit(const char *db_path, const char *db_crc_path, const char *alt_path,
+                  const char *alt_crc_path)
+{
+    vyn_client *c = g_client;
+    if (same_text(c->db_path, db_path) && same_text(c->db_crc_path, db_crc_path) &&
+        same_text(c->alt_path, alt_path) && same_text(c->alt_crc_path, alt_crc_path))
+        return 0;
+    if (c->state != VYN_STATE_OFFLINE && c->state != VYN_STATE_ERROR)
+        return VYN_ERR_BUSY;
+    char *paths[4] = {copy_text(db_path), copy_text(db_crc_path), copy_text(alt_path),
+                      copy_text(alt_crc_path)};
+    if (!paths[0] || !paths[1] || !paths[2] || !paths[3]) {
+        for (int i = 0; i < 4; ++i)
+            free(paths[i]);
+        return VYN_ERR_NO_MEMORY;
+    }
+    free(c->db_path);
+    free(c->db_crc_path);
+    free(c->alt_path);
+    free(c->alt_crc_path);
+    c->db_path = paths[0];
+    c->db_crc_path = paths[1];
+    c->alt_path = paths[2];
+    c->alt_crc_path = paths[3];
+    return 0;
+}
+
 int vyn_api_init(const char *db_path, const char *db_crc_path,
                  const char *alt_path, const char *alt_crc_path)
 {
+    assert(db_path && db_crc_path && alt_path && alt_crc_path && "vynapi/vynapi");
     if (g_client)
-        return 0;
+        return reinit(db_path, db_crc_path, alt_path, alt_crc_path);
     vyn_client *c = calloc(1, sizeof *c);
     if (!c)
         return VYN_ERR_NO_MEMORY;
@@ -123,6 +179,7 @@ int vyn_api_init(const char *db_path, const char *db_crc_path,
     }
     uv_timer_init(&c->loop, &c->reconnect_timer);
     uv_timer_init(&c->loop, &c->keepalive_timer);
+    uv_timer_init(&c->loop, &c->silence_timer);
     c->state = VYN_STATE_OFFLINE;
     g_client = c;
     return 0;
@@ -154,6 +211,7 @@ int vyn_api_free(void)
         vyn_disconnect();
         uv_close((uv_handle_t *)&g_client->reconnect_timer, NULL);
         uv_close((uv_handle_t *)&g_client->keepalive_timer, NULL);
+        uv_close((uv_handle_t *)&g_client->silence_timer, NULL);
         /* Let every close and cancelled request finish so that nothing of
          * the loop refers to memory released below. */
         uv_run(&g_client->loop, UV_RUN_DEFAULT);
@@ -179,6 +237,11 @@ int vyn_connect(const char *host)
     assert(host && "vynapi/vynapi");
     if (!g_client)
         return VYN_ERR_NO_CLIENT;
+    /* An address the loop cannot read would make every discovery pass send
+     * nothing, silently and for ever. */
+    struct sockaddr_in parsed;
+    if (host[0] && uv_ip4_addr(host, 0, &parsed) < 0)
+        return VYN_ERR_ADDRESS;
     char *copy = copy_text(host);
     if (!copy)
         return VYN_ERR_NO_MEMORY;
@@ -218,6 +281,7 @@ int vyn_disconnect(void)
     if (!g_client)
         return VYN_ERR_NO_CLIENT;
     uv_timer_stop(&g_client->reconnect_timer);
+    stop_silence_deadline();
     if (is_api_started()) {
         unsubscribe();
         stop_reading();
@@ -268,8 +332,30 @@ void unsubscribe(void)
         send_msg("unsubscribe\r\n");
 }
 
+/* A device that accepts the connection and then says nothing, or stops in
+ * the middle of a download, would otherwise hold the client in connecting
+ * or syncing for ever: the online watchdog does not run yet.  Silence is
+ * treated as a lost connection, so discovery resumes. */
+static void on_stage_silence(uv_timer_t *timer)
+{
+    (void)timer;
+    if (g_client->state == VYN_STATE_CONNECTING || g_client->state == VYN_STATE_SYNCING)
+        state_error(VYN_ERR_CONNECTION);
+}
+
+void arm_silence_deadline(void)
+{
+    uv_timer_start(&g_client->silence_timer, on_stage_silence, vyn__stage_deadline_ms, 0);
+}
+
+void stop_silence_deadline(void)
+{
+    uv_timer_stop(&g_client->silence_timer);
+}
+
 void state_online(void)
 {
+    stop_silence_deadline();
     g_client->state = VYN_STATE_ONLINE;
     queue_simple_event(VYN_EVENT_ONLINE);
     subscribe();
@@ -279,6 +365,7 @@ void state_online(void)
 
 void state_error(int code)
 {
+    stop_silence_deadline();
     unsubscribe();
     stop_reading();
     close_download_file();

@@ -44,6 +44,10 @@ enum vyn_error {
 #undef VYN_ERROR_ENUM_ROW
     /* Return values of functions only; never carried by an event. */
     VYN_ERR_RANGE = -1,        /* sound parameter value out of range */
+    VYN_ERR_ADDRESS = -106,    /* vyn_connect: host is not a dotted IPv4
+                                  address */
+    VYN_ERR_BUSY = -16,        /* vyn_api_init with other paths while the
+                                  client is connected or connecting */
     VYN_ERR_NO_STREAM = -9,    /* no control connection was ever opened;
                                   the event library's code for a write on a
                                   closed stream */
@@ -52,6 +56,9 @@ enum vyn_error {
 };
 
 /* Description of a code of VYN_ERRNO_MAP, or NULL for any other code. */
+/* Name of a code of VYN_ERRNO_MAP without its prefix ("CONNECTION"), or
+ * NULL for any other code. */
+const char *vyn_err_name(int code);
 const char *vyn_strerror(int code);
 
 /* ------------------------------------------------------------------------ */
@@ -101,6 +108,11 @@ typedef struct vyn_fw_version {
     int32_t patch;
 } vyn_fw_version_t;
 
+/* The one firmware comparison of the program: versions compare as major,
+ * then minor, then patch.  Negative, 0 or positive as a is older than, the
+ * same as or newer than b. */
+int vyn_fw_version_compare(const vyn_fw_version_t *a, const vyn_fw_version_t *b);
+
 /* ------------------------------------------------------------------------ */
 /* Events */
 
@@ -109,6 +121,7 @@ typedef enum vyn_event_type {
     VYN_EVENT_ONLINE = 1,
     VYN_EVENT_DB_DOWNLOAD_STARTED = 2,
     VYN_EVENT_DB_DOWNLOAD_PROGRESS = 3,
+    VYN_EVENT_CONNECTING = 4, /* the control connection opened; handshake next */
     VYN_EVENT_ERROR = 5,
     VYN_EVENT_BLACKLIST = 6,
     VYN_EVENT_BLACKLIST_STATE = 7,
@@ -214,21 +227,26 @@ void vyn_event_delete(vyn_event *e);
 /* Client lifecycle */
 
 /* Creates the client with the paths of the catalogue database, its checksum
- * file, the alternatives file and its checksum file.  Returns 0; a second
- * call while a client exists changes nothing and returns 0. */
+ * file, the alternatives file and its checksum file.  Returns 0.  A second
+ * call while a client exists takes the new paths when the client is offline
+ * or stopped by an error, and returns VYN_ERR_BUSY (-16), changing
+ * nothing, while it is discovering, connecting, downloading or online with
+ * other paths. */
 int vyn_api_init(const char *db_path, const char *db_crc_path,
                  const char *alt_path, const char *alt_crc_path);
 /* As vyn_api_init, then sets the minimum firmware version: a device whose
- * major, minor or patch number is below the minimum's is refused (-107). */
+ * firmware is older than it (vyn_fw_version_compare) is refused (-107). */
 int vyn_api_init_v(const char *db_path, const char *db_crc_path,
                    const char *alt_path, const char *alt_crc_path,
                    const vyn_fw_version_t *minimum);
 /* Disconnects and destroys the client, discarding queued events. */
 int vyn_api_free(void);
 
-/* Starts discovery: host is a dotted IPv4 address, or "" for broadcast
- * discovery.  Returns 0 or the negative result of binding the discovery
- * socket (then an error event -101 is queued too). */
+/* Starts discovery: host is a dotted IPv4 address (four decimal numbers,
+ * no leading zeros needed), or "" for broadcast discovery.  Returns 0,
+ * VYN_ERR_ADDRESS with nothing started when host is neither, or the
+ * negative result of binding the discovery socket (then an error event
+ * -101 is queued too). */
 int vyn_connect(const char *host);
 /* Stops everything, closes the sockets and queues VYN_EVENT_OFFLINE. */
 int vyn_disconnect(void);

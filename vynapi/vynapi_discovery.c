@@ -153,6 +153,9 @@ static void on_connect(uv_connect_t *req, int status)
         return;
     }
     g_client->stream_connected = 1;
+    /* The window shows connecting from here: the stream is open and the
+     * handshake under way. */
+    queue_simple_event(VYN_EVENT_CONNECTING);
     ask_fw_info();
 }
 
@@ -168,6 +171,7 @@ static void connect_to_device(void)
     }
     uv_tcp_init(&g_client->loop, &s->tcp);
     g_client->stream = s;
+    arm_silence_deadline();
     struct sockaddr_in addr;
     int r = uv_ip4_addr(g_client->host, vyn__control_port, &addr);
     if (r == 0)

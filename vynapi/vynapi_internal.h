@@ -29,6 +29,10 @@ extern "C" {
 #define VYN_DISCOVERY_INTERVAL_MS 5000
 #define VYN_KEEPALIVE_INTERVAL_MS 10000
 #define VYN_WATCHDOG_SECONDS 20
+/* Silence allowed to every stage before online: the connect, each
+ * handshake reply and each download, counted from the stage's start or
+ * its last received byte. */
+#define VYN_STAGE_DEADLINE_MS (VYN_WATCHDOG_SECONDS * 1000)
 /* A handshake or information reply longer than this is not a reply. */
 #define VYN_REPLY_MAX 4096
 /* A notification line longer than this means the stream is garbage. */
@@ -53,6 +57,7 @@ typedef struct vyn_client {
     uv_udp_t *discovery;    /* NULL while closed */
     uv_timer_t reconnect_timer;
     uv_timer_t keepalive_timer;
+    uv_timer_t silence_timer; /* deadline of the stage before online */
     /* Partial line: bytes after the last line end of earlier reads. */
     char *partial;
     size_t partial_len;
@@ -94,6 +99,11 @@ void unsubscribe(void);
 void close_download_file(void);
 time_t vyn_now(void);
 void vynapi_custom_alloc(uv_handle_t *handle, size_t suggested, uv_buf_t *buf);
+/* (Re)starts the silence deadline of the stage under way; every received
+ * byte before online calls it again.  Stopped on online, error and
+ * disconnect. */
+void arm_silence_deadline(void);
+void stop_silence_deadline(void);
 
 /* Sending (vynapi_stream.c): 0 or the negative result of queuing the
  * write.  send_request's completion gets the write status. */
@@ -126,8 +136,10 @@ void close_discovery(void);
 void ask_fw_info(void);
 void sync_database(void);
 void sync_alter(void);
-/* stored checksum file value: the number in the file, or -1. */
-int32_t read_checksum_file(const char *path);
+/* The checksum a checksum file holds: 1 with *checksum set when the file
+ * holds a number, 0 when it is missing, empty or holds no number (an
+ * interrupted download), which matches no announced checksum. */
+int read_checksum_file(const char *path, uint32_t *checksum);
 
 /* Notifications (vynapi_parse.c): dispatches one line without its CR LF. */
 void process_message(const char *line, size_t len);
@@ -155,6 +167,9 @@ void vyn__set_clock(time_t (*now)(void));
 void vyn__set_ports(int discovery_port, int control_port);
 /* Discovery pass and keepalive intervals in ms; 0 restores the default. */
 void vyn__set_intervals(uint64_t discovery_ms, uint64_t keepalive_ms);
+/* Silence deadline of the stages before online in ms; 0 restores the
+ * default. */
+void vyn__set_stage_deadline(uint64_t ms);
 /* Interface list used by broadcast discovery; NULL restores libuv's. */
 typedef int (*vyn__interface_lister)(uv_interface_address_t **addresses,
                                      int *count);
@@ -172,6 +187,7 @@ extern int vyn__discovery_port;
 extern int vyn__control_port;
 extern uint64_t vyn__discovery_interval_ms;
 extern uint64_t vyn__keepalive_interval_ms;
+extern uint64_t vyn__stage_deadline_ms;
 extern vyn__interface_lister vyn__list_interfaces;
 extern vyn__interface_releaser vyn__release_interfaces;
 extern vyn__datagram_sender vyn__send_datagram;

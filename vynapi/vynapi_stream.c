@@ -114,6 +114,8 @@ static void on_reply_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *bu
     }
     vyn_client *c = g_client;
     size_t n = (size_t)nread;
+    if (n)
+        arm_silence_deadline();
     size_t room = VYN_REPLY_MAX - c->reply_len;
     size_t take = n < room ? n : room;
     if (take)
@@ -136,6 +138,7 @@ int read_reply(vyn_reply_cb cb)
     assert(cb && "vynapi/vynapi");
     g_client->reply_len = 0;
     g_client->reply_cb = cb;
+    arm_silence_deadline();
     int r = start_reading(on_reply_read);
     if (r < 0)
         g_client->reply_cb = NULL;

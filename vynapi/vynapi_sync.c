@@ -37,12 +37,22 @@ static const char *checksum_path(void)
 /* ------------------------------------------------------------------------ */
 /* Firmware information */
 
+int vyn_fw_version_compare(const vyn_fw_version_t *a, const vyn_fw_version_t *b)
+{
+    assert(a && b && "vynapi/vynapi");
+    if (a->major != b->major)
+        return a->major < b->major ? -1 : 1;
+    if (a->minor != b->minor)
+        return a->minor < b->minor ? -1 : 1;
+    if (a->patch != b->patch)
+        return a->patch < b->patch ? -1 : 1;
+    return 0;
+}
+
 static int below_minimum(int major, int minor, int patch)
 {
-    /* Each number is held to the minimum's on its own. */
-    const vyn_fw_version_t *m = &g_client->minimum;
-    return g_client->has_minimum &&
-           (major < m->major || minor < m->minor || patch < m->patch);
+    const vyn_fw_version_t version = {major, minor, patch};
+    return g_client->has_minimum && vyn_fw_version_compare(&version, &g_client->minimum) < 0;
 }
 
 static void on_fwinfo_reply(int status, const char *reply)
@@ -113,11 +123,12 @@ void ask_fw_info(void)
 /* ------------------------------------------------------------------------ */
 /* Checksum files */
 
-int32_t read_checksum_file(const char *path)
+int read_checksum_file(const char *path, uint32_t *checksum)
 {
+    assert(checksum && "vynapi/vynapi");
     FILE *f = fopen(path, "r");
     if (!f)
-        return -1;
+        return 0;
     char text[32];
     size_t n = fread(text, 1, sizeof text - 1, f);
     fclose(f);
@@ -126,9 +137,10 @@ int32_t read_checksum_file(const char *path)
     errno = 0;
     long long value = strtoll(text, &end, 10);
     if (end == text || errno == ERANGE)
-        return -1;
+        return 0;
     /* Keep the low 32 bits: the file holds a 32-bit pattern. */
-    return (int32_t)(uint32_t)((unsigned long long)value & 0xFFFFFFFFu);
+    *checksum = (uint32_t)((unsigned long long)value & 0xFFFFFFFFu);
+    return 1;
 }
 
 static void write_checksum_file(const char *path, uint32_t checksum)
@@ -204,6 +216,9 @@ static void on_download_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t 
         return;
     }
     size_t n = (size_t)nread;
+    /* A slow download is fine as long as bytes keep coming. */
+    if (n)
+        arm_silence_deadline();
     /* A short write to disk would leave a truncated file that looks
      * complete, so it fails the transfer like a broken stream. */
     int write_failed = n && fwrite(buf->base, 1, n, g_client->download_file) != n;
@@ -242,6 +257,7 @@ static void on_sync_written(int status)
         return;
     }
     stop_reading();
+    arm_silence_deadline();
     uv_stream_t *s = (uv_stream_t *)&g_client->stream->tcp;
     if (uv_read_start(s, vynapi_custom_alloc, on_download_read) < 0) {
         close_download_file();
@@ -275,8 +291,12 @@ static void on_info_reply(int status, const char *reply)
         state_error(VYN_ERR_CATALOGUE_INFO);
         return;
     }
-    int32_t stored = read_checksum_file(checksum_path());
-    if ((uint32_t)stored == (uint32_t)checksum && file_present(data_path())) {
+    /* An empty or missing checksum file is no checksum at all, not -1: a
+     * device announcing ffffffff must not make a half-downloaded file
+     * current. */
+    uint32_t stored = 0;
+    if (read_checksum_file(checksum_path(), &stored) && stored == (uint32_t)checksum &&
+        file_present(data_path())) {
         next_step();
         return;
     }

@@ -42,6 +42,7 @@ private:
         QString filePath; // a raw file transfer when set
         qint64 dropAfter = -1;
         qint64 overrun = 0;
+        qint64 stallAfter = -1;
     };
 
     void onReadyRead();
@@ -71,6 +72,10 @@ private:
     qint64 m_fileSent = 0;
     qint64 m_dropAfter = -1;
     qint64 m_overrun = 0;
+    qint64 m_stallAfter = -1;
+    // A stalled transfer: the session sends nothing more, ever.
+    bool m_stalled = false;
+    QTimer m_paceTimer;
 };
 
 #endif
