@@ -3,6 +3,7 @@
 #include "karctrl.h"
 
 #include "datafolder.h"
+#include "deviceaddress.h"
 #include "karsettings.h"
 #include "mediadb.h"
 #include "reservelistmodel.h"
@@ -134,14 +135,16 @@ bool KarCtrl::start()
 {
     const QString key = QString::fromLatin1(SettingsKey::DeviceIp);
     const QString defaultIp = QString::fromLatin1(DefaultDeviceIp);
-    QString ip = m_settings ? m_settings->value(key, defaultIp).toString() : defaultIp;
-    QHostAddress address;
-    if (!address.setAddress(ip)) {
-        if (!address.setAddress(defaultIp)) {
+    const QString stored = m_settings ? m_settings->value(key, defaultIp).toString() : defaultIp;
+    QString ip = DeviceAddress::canonical(stored);
+    if (ip.isEmpty()) {
+        ip = DeviceAddress::canonical(defaultIp);
+        if (ip.isEmpty()) {
             qWarning() << "invalid default ip address, please check source code constant";
             return false;
         }
-        ip = defaultIp;
+        qWarning() << "unusable device address in the settings:" << stored;
+        emit errorOccurred(invalidAddressMessage(), QMessageBox::Warning);
     }
 
     const QString volumeKey = QString::fromLatin1(SettingsKey::Volume);
@@ -155,14 +158,20 @@ bool KarCtrl::start()
     return true;
 }
 
-void KarCtrl::setKarIp(const QString& ip)
+// Every address is kept and passed on in its canonical form: the client
+// takes nothing else, and an address it cannot use is told to the user
+// instead of leaving the window discovering for ever.
+void KarCtrl::setKarIp(const QString& text)
 {
+    const QString ip = DeviceAddress::canonical(text);
+    if (ip.isEmpty()) {
+        qWarning() << "unusable device address:" << text;
+        emit errorOccurred(invalidAddressMessage(), QMessageBox::Warning);
+        return;
+    }
     if (ip == m_karIp.toString())
         return;
-    QHostAddress address;
-    if (!address.setAddress(ip))
-        return;
-    m_karIp = address;
+    m_karIp = QHostAddress(ip);
     if (m_settings)
         m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), ip);
     m_device->setIpAddress(ip);
@@ -220,6 +229,15 @@ QString KarCtrl::formatErrorMessage(const QString& message, int code)
     if (code != 0)
         text += tr("\n\nError code: %1.").arg(code);
     return text;
+}
+
+QString KarCtrl::invalidAddressMessage()
+{
+    return formatErrorMessage(
+        tr("The address of the karaoke device cannot be used.\n\n"
+           "Please enter it in the settings as four numbers from 0 to 255 separated by dots, "
+           "for example 192.168.1.100.\n"),
+        InvalidAddressCode);
 }
 
 QString KarCtrl::firmwareTooOldMessage(int major, int minor, int patch)
@@ -345,6 +363,11 @@ KarCtrl::DeviceErrorReaction KarCtrl::reactionToDeviceError(int kind, const QStr
                 .arg(description),
             code);
         break;
+    case VynDeviceControl::AddressError:
+        reaction.entersError = true;
+        reaction.icon = QMessageBox::Warning;
+        reaction.message = invalidAddressMessage();
+        break;
     case VynDeviceControl::KaraokeModeError:
         reaction.icon = QMessageBox::Information;
         reaction.message = tr("Please switch device to the Karaoke mode");
@@ -372,7 +395,10 @@ void KarCtrl::onFwInfoAvailable()
 {
     const VynFwInfo fw = m_device->fwinfo();
     const int version = fw.major * 100000 + fw.minor * 1000 + fw.patch;
-    if (version >= MinFirmwareVersion)
+    const vyn_fw_version_t found = {fw.major, fw.minor, fw.patch};
+    const vyn_fw_version_t minimum = {MinFirmwareVersion / 100000, MinFirmwareVersion / 1000 % 100,
+                                      MinFirmwareVersion % 1000};
+    if (vyn_fw_version_compare(&found, &minimum) >= 0)
         return;
     m_device->disconnect();
     qWarning() << "device firmware is of too old version:" << version;

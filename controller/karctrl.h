@@ -88,6 +88,7 @@ public:
     static constexpr int MinFirmwareVersion = 303031;
     static constexpr int FirmwareTooOldCode = 116;
     static constexpr int DatabaseErrorCode = 112;
+    static constexpr int InvalidAddressCode = 113;
 
     explicit KarCtrl(QObject* parent = nullptr);
     ~KarCtrl() override;
@@ -125,6 +126,8 @@ public:
 
     // The one formatter of error texts shown to the user.
     static QString formatErrorMessage(const QString& message, int code);
+    // The text shown when the device address cannot be used.
+    static QString invalidAddressMessage();
     // The text shown when the device's firmware is older than 3.3.31.
     static QString firmwareTooOldMessage(int major, int minor, int patch);
     // "MMMM yyyy" of year * 100 + month in capitals; empty when there is none.
