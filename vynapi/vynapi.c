@@ -15,7 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-vyn_client *g_client;
+vyn__client_t *vyn__client;
 
 int vyn__discovery_port = VYN_DISCOVERY_PORT;
 int vyn__control_port = VYN_CONTROL_PORT;
@@ -47,7 +47,7 @@ void vyn__set_stage_deadline(uint64_t ms)
     vyn__stage_deadline_ms = ms ? ms : VYN_STAGE_DEADLINE_MS;
 }
 
-time_t vyn_now(void)
+time_t vyn__now(void)
 {
     return clock_now ? clock_now() : time(NULL);
 }
@@ -78,7 +78,7 @@ const char *vyn_err_name(int code)
     }
 }
 
-void vynapi_custom_alloc(uv_handle_t *handle, size_t suggested, uv_buf_t *buf)
+void vyn__custom_alloc(uv_handle_t *handle, size_t suggested, uv_buf_t *buf)
 {
     (void)handle;
     /* A NULL base makes the loop report UV_ENOBUFS to the read handler. */
@@ -86,7 +86,7 @@ void vynapi_custom_alloc(uv_handle_t *handle, size_t suggested, uv_buf_t *buf)
     buf->len = buf->base ? suggested : 0;
 }
 
-void vynapi_log_write(int level, const void *tag, const char *format, ...)
+void vyn_log_write(int level, const void *tag, const char *format, ...)
 {
     (void)level;
     (void)tag;
@@ -107,7 +107,7 @@ static char *copy_text(const char *text)
     return copy;
 }
 
-static void free_client(vyn_client *c)
+static void free_client(vyn__client_t *c)
 {
     free(c->partial);
     free(c->host);
@@ -131,7 +131,7 @@ static int same_text(const char *a, const char *b)
 static int reinit(const char *db_path, const char *db_crc_path, const char *alt_path,
                   const char *alt_crc_path)
 {
-    vyn_client *c = g_client;
+    vyn__client_t *c = vyn__client;
     if (same_text(c->db_path, db_path) && same_text(c->db_crc_path, db_crc_path) &&
         same_text(c->alt_path, alt_path) && same_text(c->alt_crc_path, alt_crc_path))
         return 0;
@@ -159,9 +159,9 @@ int vyn_api_init(const char *db_path, const char *db_crc_path,
                  const char *alt_path, const char *alt_crc_path)
 {
     assert(db_path && db_crc_path && alt_path && alt_crc_path && "vynapi/vynapi");
-    if (g_client)
+    if (vyn__client)
         return reinit(db_path, db_crc_path, alt_path, alt_crc_path);
-    vyn_client *c = calloc(1, sizeof *c);
+    vyn__client_t *c = calloc(1, sizeof *c);
     if (!c)
         return VYN_ERR_NO_MEMORY;
     c->db_path = copy_text(db_path);
@@ -181,7 +181,7 @@ int vyn_api_init(const char *db_path, const char *db_crc_path,
     uv_timer_init(&c->loop, &c->keepalive_timer);
     uv_timer_init(&c->loop, &c->silence_timer);
     c->state = VYN_STATE_OFFLINE;
-    g_client = c;
+    vyn__client = c;
     return 0;
 }
 
@@ -193,8 +193,8 @@ int vyn_api_init_v(const char *db_path, const char *db_crc_path,
     int r = vyn_api_init(db_path, db_crc_path, alt_path, alt_crc_path);
     if (r < 0)
         return r;
-    g_client->minimum = *minimum;
-    g_client->has_minimum = 1;
+    vyn__client->minimum = *minimum;
+    vyn__client->has_minimum = 1;
     return 0;
 }
 
@@ -207,35 +207,35 @@ static void close_any_handle(uv_handle_t *handle, void *arg)
 
 int vyn_api_free(void)
 {
-    if (g_client) {
+    if (vyn__client) {
         vyn_disconnect();
-        uv_close((uv_handle_t *)&g_client->reconnect_timer, NULL);
-        uv_close((uv_handle_t *)&g_client->keepalive_timer, NULL);
-        uv_close((uv_handle_t *)&g_client->silence_timer, NULL);
+        uv_close((uv_handle_t *)&vyn__client->reconnect_timer, NULL);
+        uv_close((uv_handle_t *)&vyn__client->keepalive_timer, NULL);
+        uv_close((uv_handle_t *)&vyn__client->silence_timer, NULL);
         /* Let every close and cancelled request finish so that nothing of
          * the loop refers to memory released below. */
-        uv_run(&g_client->loop, UV_RUN_DEFAULT);
-        uv_walk(&g_client->loop, close_any_handle, NULL);
-        uv_run(&g_client->loop, UV_RUN_DEFAULT);
-        uv_loop_close(&g_client->loop);
-        discard_event_list();
-        free_client(g_client);
-        g_client = NULL;
+        uv_run(&vyn__client->loop, UV_RUN_DEFAULT);
+        uv_walk(&vyn__client->loop, close_any_handle, NULL);
+        uv_run(&vyn__client->loop, UV_RUN_DEFAULT);
+        uv_loop_close(&vyn__client->loop);
+        vyn__discard_event_list();
+        free_client(vyn__client);
+        vyn__client = NULL;
     }
     return 0;
 }
 
-int is_api_started(void)
+int vyn__is_api_started(void)
 {
-    return g_client && (g_client->state == VYN_STATE_CONNECTING ||
-                        g_client->state == VYN_STATE_SYNCING ||
-                        g_client->state == VYN_STATE_ONLINE);
+    return vyn__client && (vyn__client->state == VYN_STATE_CONNECTING ||
+                        vyn__client->state == VYN_STATE_SYNCING ||
+                        vyn__client->state == VYN_STATE_ONLINE);
 }
 
 int vyn_connect(const char *host)
 {
     assert(host && "vynapi/vynapi");
-    if (!g_client)
+    if (!vyn__client)
         return VYN_ERR_NO_CLIENT;
     /* An address the loop cannot read would make every discovery pass send
      * nothing, silently and for ever. */
@@ -245,91 +245,91 @@ int vyn_connect(const char *host)
     char *copy = copy_text(host);
     if (!copy)
         return VYN_ERR_NO_MEMORY;
-    free(g_client->host);
-    g_client->host = copy;
-    g_client->state = VYN_STATE_DISCOVERING;
+    free(vyn__client->host);
+    vyn__client->host = copy;
+    vyn__client->state = VYN_STATE_DISCOVERING;
 
-    close_discovery();
+    vyn__close_discovery();
     uv_udp_t *udp = malloc(sizeof *udp);
     if (!udp)
         return VYN_ERR_NO_MEMORY;
-    uv_udp_init(&g_client->loop, udp);
-    g_client->discovery = udp;
+    uv_udp_init(&vyn__client->loop, udp);
+    vyn__client->discovery = udp;
 
     struct sockaddr_in any;
     uv_ip4_addr("0.0.0.0", 0, &any);
     int r = uv_udp_bind(udp, (const struct sockaddr *)&any, 0);
     if (r < 0) {
-        state_error(VYN_ERR_BIND);
+        vyn__state_error(VYN_ERR_BIND);
         return r;
     }
     /* The first pass runs on the next loop turn. */
-    uv_timer_start(&g_client->reconnect_timer, on_reconnect_timeout, 0, 0);
+    uv_timer_start(&vyn__client->reconnect_timer, vyn__on_reconnect_timeout, 0, 0);
     return 0;
 }
 
-void close_download_file(void)
+void vyn__close_download_file(void)
 {
-    if (g_client->download_file) {
-        fclose(g_client->download_file);
-        g_client->download_file = NULL;
+    if (vyn__client->download_file) {
+        fclose(vyn__client->download_file);
+        vyn__client->download_file = NULL;
     }
 }
 
 int vyn_disconnect(void)
 {
-    if (!g_client)
+    if (!vyn__client)
         return VYN_ERR_NO_CLIENT;
-    uv_timer_stop(&g_client->reconnect_timer);
-    stop_silence_deadline();
-    if (is_api_started()) {
-        unsubscribe();
-        stop_reading();
+    uv_timer_stop(&vyn__client->reconnect_timer);
+    vyn__stop_silence_deadline();
+    if (vyn__is_api_started()) {
+        vyn__unsubscribe();
+        vyn__stop_reading();
     }
     /* An interrupted download leaves its checksum file empty, so the next
      * connection fetches the file again. */
-    close_download_file();
-    g_client->state = VYN_STATE_OFFLINE;
-    queue_simple_event(VYN_EVENT_OFFLINE);
-    close_stream();
-    close_discovery();
+    vyn__close_download_file();
+    vyn__client->state = VYN_STATE_OFFLINE;
+    vyn__queue_simple_event(VYN_EVENT_OFFLINE);
+    vyn__close_stream();
+    vyn__close_discovery();
     return 0;
 }
 
 int vyn_state(void)
 {
-    return g_client ? g_client->state : 0;
+    return vyn__client ? vyn__client->state : 0;
 }
 
 const char *vyn_hostname(void)
 {
-    return g_client ? g_client->host : NULL;
+    return vyn__client ? vyn__client->host : NULL;
 }
 
 const char *vyn_clientname(void)
 {
-    return g_client ? g_client->client_name : NULL;
+    return vyn__client ? vyn__client->client_name : NULL;
 }
 
 static void on_keepalive_timeout(uv_timer_t *timer)
 {
     (void)timer;
-    send_msg("player-state\r\n");
+    vyn__send_msg("player-state\r\n");
 }
 
 static void subscribe(void)
 {
-    send_msg("subscribe\r\n");
-    uv_timer_start(&g_client->keepalive_timer, on_keepalive_timeout,
+    vyn__send_msg("subscribe\r\n");
+    uv_timer_start(&vyn__client->keepalive_timer, on_keepalive_timeout,
                    vyn__keepalive_interval_ms, vyn__keepalive_interval_ms);
-    g_client->last_message_time = vyn_now();
+    vyn__client->last_message_time = vyn__now();
 }
 
-void unsubscribe(void)
+void vyn__unsubscribe(void)
 {
-    uv_timer_stop(&g_client->keepalive_timer);
-    if (g_client->stream && g_client->stream_connected)
-        send_msg("unsubscribe\r\n");
+    uv_timer_stop(&vyn__client->keepalive_timer);
+    if (vyn__client->stream && vyn__client->stream_connected)
+        vyn__send_msg("unsubscribe\r\n");
 }
 
 /* A device that accepts the connection and then says nothing, or stops in
@@ -339,42 +339,42 @@ void unsubscribe(void)
 static void on_stage_silence(uv_timer_t *timer)
 {
     (void)timer;
-    if (g_client->state == VYN_STATE_CONNECTING || g_client->state == VYN_STATE_SYNCING)
-        state_error(VYN_ERR_CONNECTION);
+    if (vyn__client->state == VYN_STATE_CONNECTING || vyn__client->state == VYN_STATE_SYNCING)
+        vyn__state_error(VYN_ERR_CONNECTION);
 }
 
-void arm_silence_deadline(void)
+void vyn__arm_silence_deadline(void)
 {
-    uv_timer_start(&g_client->silence_timer, on_stage_silence, vyn__stage_deadline_ms, 0);
+    uv_timer_start(&vyn__client->silence_timer, on_stage_silence, vyn__stage_deadline_ms, 0);
 }
 
-void stop_silence_deadline(void)
+void vyn__stop_silence_deadline(void)
 {
-    uv_timer_stop(&g_client->silence_timer);
+    uv_timer_stop(&vyn__client->silence_timer);
 }
 
-void state_online(void)
+void vyn__state_online(void)
 {
-    stop_silence_deadline();
-    g_client->state = VYN_STATE_ONLINE;
-    queue_simple_event(VYN_EVENT_ONLINE);
+    vyn__stop_silence_deadline();
+    vyn__client->state = VYN_STATE_ONLINE;
+    vyn__queue_simple_event(VYN_EVENT_ONLINE);
     subscribe();
-    if (start_line_reader() < 0)
-        state_error(VYN_ERR_CONNECTION);
+    if (vyn__start_line_reader() < 0)
+        vyn__state_error(VYN_ERR_CONNECTION);
 }
 
-void state_error(int code)
+void vyn__state_error(int code)
 {
-    stop_silence_deadline();
-    unsubscribe();
-    stop_reading();
-    close_download_file();
-    g_client->state = VYN_STATE_ERROR;
-    queue_error_event(code);
+    vyn__stop_silence_deadline();
+    vyn__unsubscribe();
+    vyn__stop_reading();
+    vyn__close_download_file();
+    vyn__client->state = VYN_STATE_ERROR;
+    vyn__queue_error_event(code);
     if (code == VYN_ERR_CONNECTION) {
         /* Discovery passes resume from the error state; the first accepted
          * reply reconnects. */
-        uv_timer_start(&g_client->reconnect_timer, on_reconnect_timeout,
+        uv_timer_start(&vyn__client->reconnect_timer, vyn__on_reconnect_timeout,
                        vyn__discovery_interval_ms, 0);
     }
 }
@@ -383,23 +383,23 @@ void state_error(int code)
  * device even when the socket has not noticed yet. */
 static void watchdog(void)
 {
-    if (g_client->state == VYN_STATE_ONLINE &&
-        difftime(vyn_now(), g_client->last_message_time) > VYN_WATCHDOG_SECONDS)
-        state_error(VYN_ERR_CONNECTION);
+    if (vyn__client->state == VYN_STATE_ONLINE &&
+        difftime(vyn__now(), vyn__client->last_message_time) > VYN_WATCHDOG_SECONDS)
+        vyn__state_error(VYN_ERR_CONNECTION);
 }
 
 int vyn_event_pull(vyn_event **out)
 {
     assert(out && "vynapi/vynapi");
     *out = NULL;
-    if (!g_client)
+    if (!vyn__client)
         return 0;
     watchdog();
-    uv_run(&g_client->loop, UV_RUN_NOWAIT);
-    vyn_event *e = g_client->queue;
+    uv_run(&vyn__client->loop, UV_RUN_NOWAIT);
+    vyn_event *e = vyn__client->queue;
     if (!e)
         return 0;
-    g_client->queue = e->next;
+    vyn__client->queue = e->next;
     e->next = NULL;
     *out = e;
     return 1;

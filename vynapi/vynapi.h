@@ -305,23 +305,23 @@ typedef struct vyn_sound_param_bounds {
     int minimum;
     int maximum;
 } vyn_sound_param_bounds_t;
-#define SOUND_PARAM_BOUNDS_LENGTH 7u
-extern const vyn_sound_param_bounds_t sound_param_bounds[SOUND_PARAM_BOUNDS_LENGTH];
+#define VYN_SOUND_PARAM_BOUNDS_LENGTH 7u
+extern const vyn_sound_param_bounds_t vyn_sound_param_bounds[VYN_SOUND_PARAM_BOUNDS_LENGTH];
 
 /* Microphone effects, by index 0..9. */
 typedef struct vyn_mic_effect {
     const char *name;         /* display name */
     const char *abbreviation; /* wire abbreviation */
 } vyn_mic_effect_t;
-#define MIC_EFFECTS_LENGTH 10u
-extern const vyn_mic_effect_t mic_effects[MIC_EFFECTS_LENGTH];
+#define VYN_MIC_EFFECTS_LENGTH 10u
+extern const vyn_mic_effect_t vyn_mic_effects[VYN_MIC_EFFECTS_LENGTH];
 
 /* Melody level names "Mute", "Low", "Normal", "Loud". */
-#define MELODY_NAMES_LENGTH 4u
-extern const char *const MELODY_NAMES[MELODY_NAMES_LENGTH];
+#define VYN_MELODY_NAMES_LENGTH 4u
+extern const char *const VYN_MELODY_NAMES[VYN_MELODY_NAMES_LENGTH];
 
 /* 1 when minimum <= value <= maximum of parameter index (0..6), else 0. */
-int check_value_for_parameter(int index, int value);
+int vyn_check_value_for_parameter(int index, int value);
 /* Sends value command index 0..6, or returns -1 and sends nothing when the
  * value is out of range. */
 int vyn_apply_sound_parameter_value(int index, int value);
@@ -334,13 +334,13 @@ const char *vyn_mic_effect_abbriviation(int index);
 const char *vyn_mic_effect_string_for_abbriviation(const char *abbreviation);
 
 /* Name of key 0..23 (0..11 minor, 12..23 major). */
-const char *key_name(int key);
+const char *vyn_key_name(int key);
 /* The key after shifting, staying within its mode. */
-int calculate_final_key(int key, int shift);
+int vyn_calculate_final_key(int key, int shift);
 /* The tempo after a change of percent, rounded to the nearest integer. */
-int calculate_final_tempo(int tempo, int percent);
+int vyn_calculate_final_tempo(int tempo, int percent);
 /* Voice letter "m", "f", "d" for voice 1..3; "" for any other voice. */
-const char *media_voice(int voice);
+const char *vyn_media_voice(int voice);
 
 /* Texts for display, newly allocated into *out (release with free).
  * Return 0, -12 when out of memory, -1 when nothing was formatted. */
@@ -359,7 +359,7 @@ int vyn_format_melody(int type, int melody, char **out);
 
 /* Writes the formatted message and a line feed to standard error; level and
  * tag are accepted and ignored. */
-void vynapi_log_write(int level, const void *tag, const char *format, ...)
+void vyn_log_write(int level, const void *tag, const char *format, ...)
     VYN_PRINTF_LIKE(3, 4);
 
 #ifdef __cplusplus
