@@ -8,6 +8,10 @@
  * inside vyn_event_pull, which the user calls from its own timer.  Every
  * function must be called on the thread that pulls.
  *
+ * docs/protocol.md describes every datagram and line of the dialogue and
+ * the states in which each may come; the simulated device implements the
+ * other side of it independently.
+ *
  * Results: 0 or a negative code.  Besides the event codes of VYN_ERRNO_MAP,
  * functions return VYN_ERR_NO_CLIENT (-22) without a client, VYN_ERR_NO_MEMORY
  * (-12) when a message cannot be built, VYN_ERR_RANGE (-1) for a sound value

@@ -1,3 +1,7 @@
+// The simulated device's side of the control dialogue.  The dialogue
+// itself, both sides and every line form with the states in which each may
+// come, is described in docs/protocol.md; this device implements it apart
+// from the program's client, so that each checks the other.
 #ifndef VYN_DEVSIM_SIMSESSION_H
 #define VYN_DEVSIM_SIMSESSION_H
 
