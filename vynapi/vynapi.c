@@ -17,39 +17,60 @@
 
 vyn__client_t *vyn__client;
 
-int vyn__discovery_port = VYN_DISCOVERY_PORT;
-int vyn__control_port = VYN_CONTROL_PORT;
-uint64_t vyn__discovery_interval_ms = VYN_DISCOVERY_INTERVAL_MS;
-uint64_t vyn__keepalive_interval_ms = VYN_KEEPALIVE_INTERVAL_MS;
-uint64_t vyn__stage_deadline_ms = VYN_STAGE_DEADLINE_MS;
-
-static time_t (*clock_now)(void);
-
-void vyn__set_clock(time_t (*now)(void))
+int vyn__set_clock(time_t (*now)(void))
 {
-    clock_now = now;
+    if (!vyn__client)
+        return VYN_ERR_NO_CLIENT;
+    vyn__client->clock = now;
+    return 0;
 }
 
-void vyn__set_ports(int discovery_port, int control_port)
+int vyn__set_ports(int discovery_port, int control_port)
 {
-    vyn__discovery_port = discovery_port ? discovery_port : VYN_DISCOVERY_PORT;
-    vyn__control_port = control_port ? control_port : VYN_CONTROL_PORT;
+    if (!vyn__client)
+        return VYN_ERR_NO_CLIENT;
+    vyn__client->discovery_port = discovery_port ? discovery_port : VYN_DISCOVERY_PORT;
+    vyn__client->control_port = control_port ? control_port : VYN_CONTROL_PORT;
+    return 0;
 }
 
-void vyn__set_intervals(uint64_t discovery_ms, uint64_t keepalive_ms)
+int vyn__set_intervals(uint64_t discovery_ms, uint64_t keepalive_ms)
 {
-    vyn__discovery_interval_ms = discovery_ms ? discovery_ms : VYN_DISCOVERY_INTERVAL_MS;
-    vyn__keepalive_interval_ms = keepalive_ms ? keepalive_ms : VYN_KEEPALIVE_INTERVAL_MS;
+    if (!vyn__client)
+        return VYN_ERR_NO_CLIENT;
+    vyn__client->discovery_interval_ms = discovery_ms ? discovery_ms : VYN_DISCOVERY_INTERVAL_MS;
+    vyn__client->keepalive_interval_ms = keepalive_ms ? keepalive_ms : VYN_KEEPALIVE_INTERVAL_MS;
+    return 0;
 }
 
-void vyn__set_stage_deadline(uint64_t ms)
+int vyn__set_stage_deadline(uint64_t ms)
 {
-    vyn__stage_deadline_ms = ms ? ms : VYN_STAGE_DEADLINE_MS;
+    if (!vyn__client)
+        return VYN_ERR_NO_CLIENT;
+    vyn__client->stage_deadline_ms = ms ? ms : VYN_STAGE_DEADLINE_MS;
+    return 0;
+}
+
+int vyn__set_interface_source(vyn__interface_lister list, vyn__interface_releaser release)
+{
+    if (!vyn__client)
+        return VYN_ERR_NO_CLIENT;
+    vyn__client->list_interfaces = list ? list : uv_interface_addresses;
+    vyn__client->release_interfaces = release ? release : uv_free_interface_addresses;
+    return 0;
+}
+
+int vyn__set_datagram_sender(vyn__datagram_sender sender)
+{
+    if (!vyn__client)
+        return VYN_ERR_NO_CLIENT;
+    vyn__client->send_datagram = sender;
+    return 0;
 }
 
 time_t vyn__now(void)
 {
-    return clock_now ? clock_now() : time(NULL);
+    return vyn__client && vyn__client->clock ? vyn__client->clock() : time(NULL);
 }
 
 const char *vyn_strerror(int code)
@@ -180,6 +201,13 @@ int vyn_api_init(const char *db_path, const char *db_crc_path,
     uv_timer_init(&c->loop, &c->reconnect_timer);
     uv_timer_init(&c->loop, &c->keepalive_timer);
     uv_timer_init(&c->loop, &c->silence_timer);
+    c->discovery_port = VYN_DISCOVERY_PORT;
+    c->control_port = VYN_CONTROL_PORT;
+    c->discovery_interval_ms = VYN_DISCOVERY_INTERVAL_MS;
+    c->keepalive_interval_ms = VYN_KEEPALIVE_INTERVAL_MS;
+    c->stage_deadline_ms = VYN_STAGE_DEADLINE_MS;
+    c->list_interfaces = uv_interface_addresses;
+    c->release_interfaces = uv_free_interface_addresses;
     c->state = VYN_STATE_OFFLINE;
     vyn__client = c;
     return 0;
@@ -321,7 +349,7 @@ static void subscribe(void)
 {
     vyn__send_msg("subscribe\r\n");
     uv_timer_start(&vyn__client->keepalive_timer, on_keepalive_timeout,
-                   vyn__keepalive_interval_ms, vyn__keepalive_interval_ms);
+                   vyn__client->keepalive_interval_ms, vyn__client->keepalive_interval_ms);
     vyn__client->last_message_time = vyn__now();
 }
 
@@ -345,7 +373,7 @@ static void on_stage_silence(uv_timer_t *timer)
 
 void vyn__arm_silence_deadline(void)
 {
-    uv_timer_start(&vyn__client->silence_timer, on_stage_silence, vyn__stage_deadline_ms, 0);
+    uv_timer_start(&vyn__client->silence_timer, on_stage_silence, vyn__client->stage_deadline_ms, 0);
 }
 
 void vyn__stop_silence_deadline(void)
@@ -375,7 +403,7 @@ void vyn__state_error(int code)
         /* Discovery passes resume from the error state; the first accepted
          * reply reconnects. */
         uv_timer_start(&vyn__client->reconnect_timer, vyn__on_reconnect_timeout,
-                       vyn__discovery_interval_ms, 0);
+                       vyn__client->discovery_interval_ms, 0);
     }
 }
 

@@ -13,22 +13,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-vyn__interface_lister vyn__list_interfaces = uv_interface_addresses;
-vyn__interface_releaser vyn__release_interfaces = uv_free_interface_addresses;
-vyn__datagram_sender vyn__send_datagram;
-
-void vyn__set_interface_source(vyn__interface_lister list,
-                               vyn__interface_releaser release)
-{
-    vyn__list_interfaces = list ? list : uv_interface_addresses;
-    vyn__release_interfaces = release ? release : uv_free_interface_addresses;
-}
-
-void vyn__set_datagram_sender(vyn__datagram_sender sender)
-{
-    vyn__send_datagram = sender;
-}
-
 static const unsigned char discovery_request[VYN_DISCOVERY_REQUEST_SIZE] = {
     0xAB, 0xAA, 0xAC, 0xAA, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -60,10 +44,10 @@ static void on_datagram_sent(uv_udp_send_t *req, int status)
 static void send_datagram(const char *address)
 {
     struct sockaddr_in dest;
-    if (uv_ip4_addr(address, vyn__discovery_port, &dest) < 0)
+    if (uv_ip4_addr(address, vyn__client->discovery_port, &dest) < 0)
         return;
-    if (vyn__send_datagram) {
-        vyn__send_datagram(&dest, discovery_request, sizeof discovery_request);
+    if (vyn__client->send_datagram) {
+        vyn__client->send_datagram(&dest, discovery_request, sizeof discovery_request);
         return;
     }
     uv_udp_send_t *req = malloc(sizeof *req);
@@ -82,7 +66,7 @@ static void send_to_interfaces(void)
 {
     uv_interface_address_t *addresses = NULL;
     int count = 0;
-    if (vyn__list_interfaces(&addresses, &count) < 0)
+    if (vyn__client->list_interfaces(&addresses, &count) < 0)
         return;
     for (int i = count - 1; i >= 0; --i) {
         const uv_interface_address_t *ifa = &addresses[i];
@@ -98,7 +82,7 @@ static void send_to_interfaces(void)
         snprintf(broadcast, sizeof broadcast, "%u.%u.%u.255", a, b, c);
         send_datagram(broadcast);
     }
-    vyn__release_interfaces(addresses, count);
+    vyn__client->release_interfaces(addresses, count);
 }
 
 static void send_info_request(void)
@@ -173,7 +157,7 @@ static void connect_to_device(void)
     vyn__client->stream = s;
     vyn__arm_silence_deadline();
     struct sockaddr_in addr;
-    int r = uv_ip4_addr(vyn__client->host, vyn__control_port, &addr);
+    int r = uv_ip4_addr(vyn__client->host, vyn__client->control_port, &addr);
     if (r == 0)
         r = uv_tcp_connect(&s->connect, &s->tcp, (const struct sockaddr *)&addr, on_connect);
     if (r < 0)
@@ -232,5 +216,5 @@ void vyn__on_reconnect_timeout(uv_timer_t *timer)
     send_info_request();
     uv_udp_recv_start(vyn__client->discovery, vyn__custom_alloc, on_info_read);
     uv_timer_start(&vyn__client->reconnect_timer, vyn__on_reconnect_timeout,
-                   vyn__discovery_interval_ms, 0);
+                   vyn__client->discovery_interval_ms, 0);
 }

@@ -48,6 +48,12 @@ typedef struct vyn__stream {
     uv_connect_t connect;
 } vyn__stream;
 
+/* Replaceable parts of the client (the vyn__set_* seams below). */
+typedef int (*vyn__interface_lister)(uv_interface_address_t **addresses, int *count);
+typedef void (*vyn__interface_releaser)(uv_interface_address_t *addresses, int count);
+typedef void (*vyn__datagram_sender)(const struct sockaddr_in *destination,
+                                     const void *data, size_t len);
+
 /* What a completed handshake or information reply is handed to. */
 typedef void (*vyn__reply_cb)(int status, const char *reply);
 
@@ -88,6 +94,17 @@ typedef struct vyn__client_t {
     char reply[VYN_REPLY_MAX + 1];
     size_t reply_len;
     vyn__reply_cb reply_cb;
+    /* Ports, intervals, clock and network parts: the defaults, or what a
+     * test set through the seams. */
+    int discovery_port;
+    int control_port;
+    uint64_t discovery_interval_ms;
+    uint64_t keepalive_interval_ms;
+    uint64_t stage_deadline_ms;
+    time_t (*clock)(void);
+    vyn__interface_lister list_interfaces;
+    vyn__interface_releaser release_interfaces;
+    vyn__datagram_sender send_datagram;
 } vyn__client_t;
 
 extern vyn__client_t *vyn__client;
@@ -161,38 +178,23 @@ int vyn__format_int_array_command(const char *command, const int *numbers,
                              size_t count, char **out);
 
 /* ------------------------------------------------------------------------ */
-/* Seams for tests */
+/* Seams for tests.  Each changes the client that exists (VYN_ERR_NO_CLIENT
+ * without one) and goes with it: a new client starts from the defaults.
+ * 0 or NULL restores a default. */
 
 /* Wall-clock seconds for the watchdog; NULL restores time(). */
-void vyn__set_clock(time_t (*now)(void));
-/* Device ports; 0 restores the default. */
-void vyn__set_ports(int discovery_port, int control_port);
-/* Discovery pass and keepalive intervals in ms; 0 restores the default. */
-void vyn__set_intervals(uint64_t discovery_ms, uint64_t keepalive_ms);
-/* Silence deadline of the stages before online in ms; 0 restores the
- * default. */
-void vyn__set_stage_deadline(uint64_t ms);
+int vyn__set_clock(time_t (*now)(void));
+/* Device ports. */
+int vyn__set_ports(int discovery_port, int control_port);
+/* Discovery pass and keepalive intervals in ms. */
+int vyn__set_intervals(uint64_t discovery_ms, uint64_t keepalive_ms);
+/* Silence deadline of the stages before online in ms. */
+int vyn__set_stage_deadline(uint64_t ms);
 /* Interface list used by broadcast discovery; NULL restores libuv's. */
-typedef int (*vyn__interface_lister)(uv_interface_address_t **addresses,
-                                     int *count);
-typedef void (*vyn__interface_releaser)(uv_interface_address_t *addresses,
-                                        int count);
-void vyn__set_interface_source(vyn__interface_lister list,
-                               vyn__interface_releaser release);
+int vyn__set_interface_source(vyn__interface_lister list, vyn__interface_releaser release);
 /* Datagram sender of discovery; NULL restores sending on the socket.  A
  * replacement receives every datagram instead of the network. */
-typedef void (*vyn__datagram_sender)(const struct sockaddr_in *destination,
-                                     const void *data, size_t len);
-void vyn__set_datagram_sender(vyn__datagram_sender sender);
-
-extern int vyn__discovery_port;
-extern int vyn__control_port;
-extern uint64_t vyn__discovery_interval_ms;
-extern uint64_t vyn__keepalive_interval_ms;
-extern uint64_t vyn__stage_deadline_ms;
-extern vyn__interface_lister vyn__list_interfaces;
-extern vyn__interface_releaser vyn__release_interfaces;
-extern vyn__datagram_sender vyn__send_datagram;
+int vyn__set_datagram_sender(vyn__datagram_sender sender);
 
 #ifdef __cplusplus
 }

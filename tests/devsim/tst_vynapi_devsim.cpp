@@ -241,10 +241,8 @@ void TestVynapiDevsim::initClient()
 
 void TestVynapiDevsim::cleanup()
 {
+    // The seams go with the client.
     vyn_api_free();
-    vyn__set_intervals(0, 0);
-    vyn__set_stage_deadline(0);
-    vyn__set_clock(nullptr);
 }
 
 Seen TestVynapiDevsim::pullUntil(const std::function<bool(const Seen &)> &stop, int timeoutMs)

@@ -43,7 +43,6 @@ class TestAddressPath : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void addressReachesTheDatagram_data();
     void addressReachesTheDatagram();
 
@@ -57,12 +56,6 @@ void TestAddressPath::initTestCase()
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
     QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
     QVERIFY(QDir().mkpath(dataFolderPath()));
-    vyn__set_datagram_sender(recordDatagram);
-}
-
-void TestAddressPath::cleanupTestCase()
-{
-    vyn__set_datagram_sender(nullptr);
 }
 
 void TestAddressPath::addressReachesTheDatagram_data()
@@ -96,6 +89,9 @@ void TestAddressPath::addressReachesTheDatagram()
     KarCtrl ctrl;
     ctrl.setSettings(&settings);
     QSignalSpy errors(&ctrl, &KarCtrl::errorOccurred);
+    // The controller's adapter has set up the client; its datagrams go to
+    // the recorder.
+    QCOMPARE(vyn__set_datagram_sender(recordDatagram), 0);
     g_destinations.clear();
 
     QString given = text;

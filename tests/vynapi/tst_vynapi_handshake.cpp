@@ -67,10 +67,10 @@ void TestVynapiHandshake::init()
     device.reset(new FakeDevice);
     device->setCatalogue(kCatalogue, kCatalogueCrc);
     device->setAlternatives(kAlternatives, kAlternativesCrc);
+    QCOMPARE(files->init(), 0);
     vyn__set_ports(device->udpPort(), device->tcpPort());
     // Short passes make an armed discovery timer visible within the test.
     vyn__set_intervals(50, 0);
-    QCOMPARE(files->init(), 0);
 }
 
 void TestVynapiHandshake::cleanup()
@@ -79,8 +79,6 @@ void TestVynapiHandshake::cleanup()
     log.clear();
     device.reset();
     files.reset();
-    vyn__set_intervals(0, 0);
-    vyn__set_ports(0, 0);
 }
 
 void TestVynapiHandshake::handshakeOrder()

@@ -117,8 +117,8 @@ void TestVynapiLines::init()
     files.reset(new ClientFiles);
     device.reset(new FakeDevice);
     makeFilesCurrent(*files, *device);
-    vyn__set_ports(device->udpPort(), device->tcpPort());
     QCOMPARE(files->init(), 0);
+    vyn__set_ports(device->udpPort(), device->tcpPort());
     QCOMPARE(vyn_connect("127.0.0.1"), 0);
     QVERIFY(pumpUntil(log, [] { return vyn_state() == VYN_STATE_ONLINE; }));
 }
@@ -129,7 +129,6 @@ void TestVynapiLines::cleanup()
     log.clear();
     device.reset();
     files.reset();
-    vyn__set_ports(0, 0);
 }
 
 void TestVynapiLines::parse_data()
