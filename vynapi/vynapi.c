@@ -86,19 +86,6 @@ const char *vyn_strerror(int code)
     }
 }
 
-const char *vyn_err_name(int code)
-{
-    switch (code) {
-#define VYN_ERR_NAME_ROW(name, value, text) \
-    case (value):                           \
-        return #name;
-        VYN_ERRNO_MAP(VYN_ERR_NAME_ROW)
-#undef VYN_ERR_NAME_ROW
-    default:
-        return NULL;
-    }
-}
-
 void vyn__custom_alloc(uv_handle_t *handle, size_t suggested, uv_buf_t *buf)
 {
     (void)handle;

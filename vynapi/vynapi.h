@@ -60,9 +60,6 @@ enum vyn_error {
 };
 
 /* Description of a code of VYN_ERRNO_MAP, or NULL for any other code. */
-/* Name of a code of VYN_ERRNO_MAP without its prefix ("CONNECTION"), or
- * NULL for any other code. */
-const char *vyn_err_name(int code);
 const char *vyn_strerror(int code);
 
 /* ------------------------------------------------------------------------ */
