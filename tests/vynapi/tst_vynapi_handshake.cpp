@@ -59,6 +59,8 @@ private slots:
     void emptyCatalogue();
     void progressPerRead();
     void lifecycle();
+    void silentStage_data();
+    void silentStage();
 };
 
 void TestVynapiHandshake::init()
@@ -489,6 +491,49 @@ void TestVynapiHandshake::lifecycle()
     // A later init starts afresh.
     QCOMPARE(files->init(), 0);
     QCOMPARE(vyn_state(), int(VYN_STATE_OFFLINE));
+}
+
+// Every request of the handshake left unanswered, and each download cut
+// off with the connection left open: the stage's silence deadline fails it
+// as a lost connection, the checksum file stays empty, and discovery runs
+// again.
+void TestVynapiHandshake::silentStage_data()
+{
+    QTest::addColumn<QByteArray>("unanswered"); // the request the device ignores
+    QTest::addColumn<int>("sentOf");            // or: bytes of the download it sends
+    QTest::newRow("firmware") << QByteArray("fwinfo") << -1;
+    QTest::newRow("catalogue information") << QByteArray("dbinfo") << -1;
+    QTest::newRow("alternatives information") << QByteArray("alterinfo") << -1;
+    QTest::newRow("catalogue download, nothing") << QByteArray("dbsync") << 0;
+    QTest::newRow("catalogue download, half") << QByteArray("dbsync") << 7;
+    QTest::newRow("alternatives download, half") << QByteArray("altersync") << 6;
+}
+
+void TestVynapiHandshake::silentStage()
+{
+    QFETCH(QByteArray, unanswered);
+    QFETCH(int, sentOf);
+    vyn__set_stage_deadline(150);
+    FakeDevice *d = device.get();
+    device->onLine = [d, unanswered, sentOf](const QByteArray &line) {
+        if (line != unanswered)
+            d->answerDefault(line);
+        else if (sentOf > 0)
+            d->send((line == "dbsync" ? d->dbContent : d->alterContent).left(sentOf));
+    };
+    QVERIFY(connectAndSettle());
+    QCOMPARE(errorCodes(log), std::vector<int>{VYN_ERR_CONNECTION});
+    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    if (sentOf >= 0)
+        QCOMPARE(ClientFiles::read(unanswered == "dbsync" ? files->dbCrc() : files->altCrc()),
+                 QByteArray());
+    // Discovery again, and a second connection.
+    QVERIFY(pumpUntil(log, [this] { return device->connections == 2; }));
+    // The first connection ended right after the unanswered request.
+    const QList<QByteArray> sent = device->lines();
+    const int at = sent.indexOf(unanswered);
+    QVERIFY(at >= 0);
+    QCOMPARE(sent.value(at + 1), QByteArray("unsubscribe"));
 }
 
 QTEST_GUILESS_MAIN(TestVynapiHandshake)
