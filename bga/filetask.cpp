@@ -45,7 +45,15 @@ void FileTask::start()
         complete();
         return;
     }
-    sendNextChunk();
+    fillWriteBuffer();
+}
+
+// One chunk per write notification would pile up chunks whenever the
+// reader takes less than a chunk between notifications.
+void FileTask::fillWriteBuffer()
+{
+    while (!m_done && m_file.pos() < m_total && m_socket->bytesToWrite() < highWaterMark)
+        sendNextChunk();
 }
 
 void FileTask::sendNextChunk()
@@ -75,7 +83,7 @@ void FileTask::onDataSent(qlonglong amount)
     if (m_done)
         return;
     m_sent += amount;
-    sendNextChunk();
+    fillWriteBuffer();
     if (m_done)
         return;
     emit bytesSent(m_sent, m_total);

@@ -10,9 +10,11 @@ class QTcpSocket;
 
 // One file served to one connection: the raw bytes from first to last, then
 // the connection is closed.  Runs on the background audio server's worker
-// thread.  Each chunk is read only when the socket confirms it wrote the
-// bytes before, so a file is never held in memory whole and a slow reader
-// holds up the reading of the file, not the memory.
+// thread.  The file is read in chunks only while the socket's write buffer
+// holds less than highWaterMark, and again as the socket confirms writes,
+// so a slow reader holds up the reading of the file, not the memory: the
+// bytes waiting never exceed highWaterMark plus one chunk, however little
+// each write notification reports.
 class FileTask : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
     ~FileTask() override;
 
     static constexpr qint64 chunkSize = 65536;
+    static constexpr qint64 highWaterMark = 2 * chunkSize;
 
 public slots:
     void start();
@@ -37,6 +40,7 @@ private slots:
     void onSocketError(QAbstractSocket::SocketError socketError);
 
 private:
+    void fillWriteBuffer();
     void sendNextChunk();
     void complete();
     void fail(const QString &message);

@@ -4,6 +4,7 @@
 #include "karconnection.h"
 
 #include "datafolder.h"
+#include "deviceaddress.h"
 #include "errorcodes.h"
 #include "karsettings.h"
 #include "mediadb.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-enum class ErrorText { None, FirmwareGeneration, Reconnecting, KaraokeMode };
+enum class ErrorText { None, FirmwareGeneration, Reconnecting, KaraokeMode, InvalidAddress };
 
 struct ErrorRow {
     int kind;
@@ -46,6 +47,8 @@ const ErrorRow errorTable[] = {
      ErrorText::Reconnecting},
     {VynDeviceControl::KaraokeModeError, false, false, MessageIcon::Information,
      ErrorText::KaraokeMode},
+    {VynDeviceControl::AddressError, true, false, MessageIcon::Warning,
+     ErrorText::InvalidAddress},
 };
 
 QString errorText(ErrorText text, const QString& description, int code)
@@ -69,6 +72,8 @@ QString errorText(ErrorText text, const QString& description, int code)
             code);
     case ErrorText::KaraokeMode:
         return QCoreApplication::translate("KarCtrl", "Please switch device to the Karaoke mode");
+    case ErrorText::InvalidAddress:
+        return KarConnection::invalidAddressMessage();
     }
     return QString();
 }
@@ -131,14 +136,20 @@ void KarConnection::setState(KarCtrl::State s)
     emit stateChanged(s);
 }
 
-void KarConnection::setKarIp(const QString& ip)
+// Every address is kept and passed on in its canonical form: the client
+// takes nothing else, and an address it cannot use is told to the user
+// instead of leaving the window discovering for ever.
+void KarConnection::setKarIp(const QString& text)
 {
+    const QString ip = DeviceAddress::canonical(text);
+    if (ip.isEmpty()) {
+        qWarning() << "unusable device address:" << text;
+        emit errorOccurred(invalidAddressMessage(), MessageIcon::Warning);
+        return;
+    }
     if (ip == m_karIp.toString())
         return;
-    QHostAddress address;
-    if (!address.setAddress(ip))
-        return;
-    m_karIp = address;
+    m_karIp = QHostAddress(ip);
     if (m_settings)
         m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), ip);
     m_device.setIpAddress(ip);
@@ -155,6 +166,17 @@ void KarConnection::restart()
     setState(KarCtrl::discovering);
     emit restarted();
     m_device.connect();
+}
+
+QString KarConnection::invalidAddressMessage()
+{
+    return KarCtrl::formatErrorMessage(
+        QCoreApplication::translate(
+            "KarCtrl",
+            "The address of the karaoke device cannot be used.\n\n"
+            "Please enter it in the settings as four numbers from 0 to 255 separated by dots, "
+            "for example 192.168.1.100.\n"),
+        ErrorCode::InvalidAddress);
 }
 
 QString KarConnection::firmwareTooOldMessage(int major, int minor, int patch)
@@ -300,7 +322,10 @@ void KarConnection::onFwInfoAvailable()
 {
     const VynFwInfo fw = m_device.fwinfo();
     const int version = fw.major * 100000 + fw.minor * 1000 + fw.patch;
-    if (version >= MinFirmwareVersion)
+    const vyn_fw_version_t found = {fw.major, fw.minor, fw.patch};
+    const vyn_fw_version_t minimum = {MinFirmwareVersion / 100000, MinFirmwareVersion / 1000 % 100,
+                                      MinFirmwareVersion % 1000};
+    if (vyn_fw_version_compare(&found, &minimum) >= 0)
         return;
     m_device.disconnect();
     qWarning() << "device firmware is of too old version:" << version;

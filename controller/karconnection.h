@@ -36,6 +36,8 @@ public:
 
     // The oldest firmware this program can work with: 3.3.31.
     static constexpr int MinFirmwareVersion = 303031;
+    // The text shown when the device address cannot be used.
+    static QString invalidAddressMessage();
     // The text shown when the device's firmware is older than 3.3.31.
     static QString firmwareTooOldMessage(int major, int minor, int patch);
     // "MMMM yyyy" of year * 100 + month in capitals; empty when there is none.

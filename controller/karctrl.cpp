@@ -5,6 +5,7 @@
 
 #include "karblacklist.h"
 #include "karconnection.h"
+#include "deviceaddress.h"
 #include "kardialogs.h"
 #include "karplayback.h"
 #include "karsearch.h"
@@ -18,7 +19,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QHostAddress>
 #include <QTextStream>
 #include <QTimer>
 
@@ -178,14 +178,16 @@ bool KarCtrl::start()
 {
     const QString defaultIp =
         settingsDefault(QString::fromLatin1(SettingsKey::DeviceIp)).toString();
-    QString ip = setting(SettingsKey::DeviceIp).toString();
-    QHostAddress address;
-    if (!address.setAddress(ip)) {
-        if (!address.setAddress(defaultIp)) {
+    const QString stored = setting(SettingsKey::DeviceIp).toString();
+    QString ip = DeviceAddress::canonical(stored);
+    if (ip.isEmpty()) {
+        ip = DeviceAddress::canonical(defaultIp);
+        if (ip.isEmpty()) {
             qWarning() << "invalid default ip address, please check source code constant";
             return false;
         }
-        ip = defaultIp;
+        qWarning() << "unusable device address in the settings:" << stored;
+        emit errorOccurred(KarConnection::invalidAddressMessage(), MessageIcon::Warning);
     }
 
     setVolume(setting(SettingsKey::Volume).toInt());

@@ -4,12 +4,12 @@
 #include "vyndevicecontrol.h"
 
 #include "datafolder.h"
+#include "deviceaddress.h"
 #include "vynapi.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QPointer>
 #include <QTimerEvent>
 
@@ -105,6 +105,8 @@ void VynDeviceControl::init()
                                     QFile::encodeName(d->databaseChecksumPath).constData(),
                                     QFile::encodeName(d->alternativesPath).constData(),
                                     QFile::encodeName(d->alternativesChecksumPath).constData());
+    if (result == VYN_ERR_BUSY)
+        throw std::runtime_error("the device client is connected with another data folder");
     if (result != 0)
         throw std::runtime_error("failed to initialize vyn_api");
 }
@@ -116,7 +118,8 @@ QString VynDeviceControl::dataFolder() const
 
 void VynDeviceControl::setIpAddress(const QString &ip)
 {
-    d->ip = ip;
+    const QString canonical = DeviceAddress::canonical(ip);
+    d->ip = canonical.isEmpty() ? ip : canonical;
 }
 
 QString VynDeviceControl::ip() const
@@ -126,7 +129,7 @@ QString VynDeviceControl::ip() const
 
 bool VynDeviceControl::isIpValid() const
 {
-    return !QHostAddress(d->ip).isNull();
+    return !DeviceAddress::canonical(d->ip).isEmpty();
 }
 
 QString VynDeviceControl::clientIpAddress() const
@@ -146,12 +149,15 @@ QString VynDeviceControl::alternativesFilePath() const
 
 void VynDeviceControl::connect()
 {
-    if (!isIpValid()) {
-        qDebug().noquote() << "invalid IP address: " + d->ip;
+    // Other failures of vyn_connect come back as an error event through the
+    // pump; an unusable address would leave the window discovering for ever.
+    if (!isIpValid()
+        || vyn_connect(DeviceAddress::canonical(d->ip).toLatin1().constData())
+               == VYN_ERR_ADDRESS) {
+        qWarning().noquote() << "invalid IP address: " + d->ip;
+        reportError(VYN_ERR_ADDRESS);
         return;
     }
-    // Failures of vyn_connect come back as an error event through the pump.
-    vyn_connect(d->ip.toLatin1().constData());
     startUpdateTimer();
 }
 
@@ -234,6 +240,13 @@ void VynDeviceControl::processEventsFromDevice()
     }
 }
 
+void VynDeviceControl::reportError(int code)
+{
+    d->errorCode = code;
+    d->error = errorForCode(code);
+    emit errorOccurred();
+}
+
 void VynDeviceControl::dispatch(const vyn_event &event)
 {
     qDebug().nospace() << "event: " << event.type;
@@ -243,6 +256,12 @@ void VynDeviceControl::dispatch(const vyn_event &event)
     case VYN_EVENT_ONLINE:
         emit connectionStateChanged();
         break;
+    case VYN_EVENT_CONNECTING:
+        // Reported only while it is still true: when the handshake has
+        // moved on within the same tick, its own events follow.
+        if (state() == VYN_STATE_CONNECTING)
+            emit connectionStateChanged();
+        break;
     case VYN_EVENT_DB_DOWNLOAD_STARTED:
         emit databaseDownloadStarted();
         break;
@@ -251,9 +270,7 @@ void VynDeviceControl::dispatch(const vyn_event &event)
                                       event.data.progress.total);
         break;
     case VYN_EVENT_ERROR:
-        d->errorCode = event.data.error;
-        d->error = errorForCode(event.data.error);
-        emit errorOccurred();
+        reportError(event.data.error);
         break;
     case VYN_EVENT_BLACKLIST:
         emit blackListChanged(numbersOf(event.data.list));

@@ -34,6 +34,8 @@ public:
         DatabaseDownloadError = 6,
         KaraokeModeError = 8,
         OtherError = 9,
+        // The address cannot be used by the client; nothing was started.
+        AddressError = 10,
     };
     Q_ENUM(Error)
 
@@ -46,6 +48,8 @@ public:
     explicit VynDeviceControl(const QString &dataFolder);
     ~VynDeviceControl() override;
 
+    // Keeps the canonical dotted quad of ip (DeviceAddress::canonical), or
+    // the text itself when it is no usable address.
     void setIpAddress(const QString &ip);
     QString ip() const;
     bool isIpValid() const;
@@ -55,7 +59,8 @@ public:
     QString dbFilePath() const;
     QString alternativesFilePath() const;
 
-    // Starts talking to the device at ip(); an unusable address only logs.
+    // Starts talking to the device at ip().  An address the client cannot
+    // use starts nothing and reports AddressError through errorOccurred.
     void connect();
     // Leaves the device and forgets the last error.  Emits nothing.
     void disconnect();
@@ -134,6 +139,7 @@ private:
     void stopUpdateTimer();
     void processEventsFromDevice();
     void dispatch(const vyn_event &event);
+    void reportError(int code);
     QString dataFolder() const;
 
     std::unique_ptr<vyn_device_control_impl> d;

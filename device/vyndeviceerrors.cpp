@@ -3,6 +3,8 @@
 
 #include "vyndevicecontrol.h"
 
+#include "vynapi.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -17,19 +19,22 @@ struct ErrorRow
 // Client codes without a row here (a failed bind, a device error line with
 // an unknown word, anything new) are OtherError and have nothing to show.
 const ErrorRow errorRows[] = {
-    {-102, VynDeviceControl::ConnectionError, QT_TRANSLATE_NOOP("QObject", "Connection error")},
-    {-107, VynDeviceControl::FirmwareVersionError,
+    {VYN_ERR_CONNECTION, VynDeviceControl::ConnectionError,
+     QT_TRANSLATE_NOOP("QObject", "Connection error")},
+    {VYN_ERR_VERSION, VynDeviceControl::FirmwareVersionError,
      QT_TRANSLATE_NOOP("QObject", "Incompatible device firmware version")},
-    {-108, VynDeviceControl::FirmwareInfoError,
+    {VYN_ERR_FWINFO, VynDeviceControl::FirmwareInfoError,
      QT_TRANSLATE_NOOP("QObject", "Failed to request firmware version information")},
-    {-103, VynDeviceControl::DatabaseRequestError,
+    {VYN_ERR_CATALOGUE_INFO, VynDeviceControl::DatabaseRequestError,
      QT_TRANSLATE_NOOP("QObject", "Failed to request database")},
-    {-104, VynDeviceControl::DatabaseSyncError,
+    {VYN_ERR_SYNC_REQUEST, VynDeviceControl::DatabaseSyncError,
      QT_TRANSLATE_NOOP("QObject", "Failed to synchronize database")},
-    {-105, VynDeviceControl::DatabaseDownloadError,
+    {VYN_ERR_SYNC_TRANSFER, VynDeviceControl::DatabaseDownloadError,
      QT_TRANSLATE_NOOP("QObject", "Failed to download database")},
-    {-111, VynDeviceControl::KaraokeModeError,
+    {VYN_ERR_NOT_KARAOKE_MODE, VynDeviceControl::KaraokeModeError,
      QT_TRANSLATE_NOOP("QObject", "Please switch device to the Karaoke mode")},
+    // The controller words this one itself, with the program's own code.
+    {VYN_ERR_ADDRESS, VynDeviceControl::AddressError, nullptr},
 };
 
 } // namespace
@@ -46,7 +51,7 @@ VynDeviceControl::Error VynDeviceControl::errorForCode(int code)
 QString VynDeviceControl::errorDescriptionFor(Error error)
 {
     for (const ErrorRow &row : errorRows) {
-        if (row.error == error)
+        if (row.error == error && row.description)
             return QCoreApplication::translate("QObject", row.description);
     }
     return QString();

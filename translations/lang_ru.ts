@@ -290,6 +290,16 @@ For more details please consult with Orlenta regional representative.</source>
 Для обновления прошивки и использования программы VYN Manager 3 требуется замена жесткого диска в караоке-системе! Пожалуйста, свяжитесь с региональным представителем Orlenta для выяснения подробностей.</translation>
     </message>
     <message>
+        <source>The address of the karaoke device cannot be used.
+
+Please enter it in the settings as four numbers from 0 to 255 separated by dots, for example 192.168.1.100.
+</source>
+        <translation>Адрес караоке-системы не может быть использован.
+
+Пожалуйста, введите его в настройках в виде четырех чисел от 0 до 255, разделенных точками, например 192.168.1.100.
+</translation>
+    </message>
+    <message>
         <source>Karaoke device you are trying to connect to has obsolete firmware version %1.%2.%3.
 In order to connect to that device please consider firmware upgrade to version %4.%5.%6 or higher (%7).</source>
         <translation>Караоке-система, с которой устанавливается соединение, использует устаревшую версию прошивки %1.%2.%3.

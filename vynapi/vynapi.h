@@ -8,6 +8,10 @@
  * inside vyn_event_pull, which the user calls from its own timer.  Every
  * function must be called on the thread that pulls.
  *
+ * docs/protocol.md describes every datagram and line of the dialogue and
+ * the states in which each may come; the simulated device implements the
+ * other side of it independently.
+ *
  * Results: 0 or a negative code.  Besides the event codes of VYN_ERRNO_MAP,
  * functions return VYN_ERR_NO_CLIENT (-22) without a client, VYN_ERR_NO_MEMORY
  * (-12) when a message cannot be built, VYN_ERR_RANGE (-1) for a sound value
@@ -44,6 +48,10 @@ enum vyn_error {
 #undef VYN_ERROR_ENUM_ROW
     /* Return values of functions only; never carried by an event. */
     VYN_ERR_RANGE = -1,        /* sound parameter value out of range */
+    VYN_ERR_ADDRESS = -106,    /* vyn_connect: host is not a dotted IPv4
+                                  address */
+    VYN_ERR_BUSY = -16,        /* vyn_api_init with other paths while the
+                                  client is connected or connecting */
     VYN_ERR_NO_STREAM = -9,    /* no control connection was ever opened;
                                   the event library's code for a write on a
                                   closed stream */
@@ -101,6 +109,11 @@ typedef struct vyn_fw_version {
     int32_t patch;
 } vyn_fw_version_t;
 
+/* The one firmware comparison of the program: versions compare as major,
+ * then minor, then patch.  Negative, 0 or positive as a is older than, the
+ * same as or newer than b. */
+int vyn_fw_version_compare(const vyn_fw_version_t *a, const vyn_fw_version_t *b);
+
 /* ------------------------------------------------------------------------ */
 /* Events */
 
@@ -109,6 +122,7 @@ typedef enum vyn_event_type {
     VYN_EVENT_ONLINE = 1,
     VYN_EVENT_DB_DOWNLOAD_STARTED = 2,
     VYN_EVENT_DB_DOWNLOAD_PROGRESS = 3,
+    VYN_EVENT_CONNECTING = 4, /* the control connection opened; handshake next */
     VYN_EVENT_ERROR = 5,
     VYN_EVENT_BLACKLIST = 6,
     VYN_EVENT_BLACKLIST_STATE = 7,
@@ -214,21 +228,26 @@ void vyn_event_delete(vyn_event *e);
 /* Client lifecycle */
 
 /* Creates the client with the paths of the catalogue database, its checksum
- * file, the alternatives file and its checksum file.  Returns 0; a second
- * call while a client exists changes nothing and returns 0. */
+ * file, the alternatives file and its checksum file.  Returns 0.  A second
+ * call while a client exists takes the new paths when the client is offline
+ * or stopped by an error, and returns VYN_ERR_BUSY (-16), changing
+ * nothing, while it is discovering, connecting, downloading or online with
+ * other paths. */
 int vyn_api_init(const char *db_path, const char *db_crc_path,
                  const char *alt_path, const char *alt_crc_path);
 /* As vyn_api_init, then sets the minimum firmware version: a device whose
- * major, minor or patch number is below the minimum's is refused (-107). */
+ * firmware is older than it (vyn_fw_version_compare) is refused (-107). */
 int vyn_api_init_v(const char *db_path, const char *db_crc_path,
                    const char *alt_path, const char *alt_crc_path,
                    const vyn_fw_version_t *minimum);
 /* Disconnects and destroys the client, discarding queued events. */
 int vyn_api_free(void);
 
-/* Starts discovery: host is a dotted IPv4 address, or "" for broadcast
- * discovery.  Returns 0 or the negative result of binding the discovery
- * socket (then an error event -101 is queued too). */
+/* Starts discovery: host is a dotted IPv4 address (four decimal numbers,
+ * no leading zeros needed), or "" for broadcast discovery.  Returns 0,
+ * VYN_ERR_ADDRESS with nothing started when host is neither, or the
+ * negative result of binding the discovery socket (then an error event
+ * -101 is queued too). */
 int vyn_connect(const char *host);
 /* Stops everything, closes the sockets and queues VYN_EVENT_OFFLINE. */
 int vyn_disconnect(void);
@@ -287,23 +306,23 @@ typedef struct vyn_sound_param_bounds {
     int minimum;
     int maximum;
 } vyn_sound_param_bounds_t;
-#define SOUND_PARAM_BOUNDS_LENGTH 7u
-extern const vyn_sound_param_bounds_t sound_param_bounds[SOUND_PARAM_BOUNDS_LENGTH];
+#define VYN_SOUND_PARAM_BOUNDS_LENGTH 7u
+extern const vyn_sound_param_bounds_t vyn_sound_param_bounds[VYN_SOUND_PARAM_BOUNDS_LENGTH];
 
 /* Microphone effects, by index 0..9. */
 typedef struct vyn_mic_effect {
     const char *name;         /* display name */
     const char *abbreviation; /* wire abbreviation */
 } vyn_mic_effect_t;
-#define MIC_EFFECTS_LENGTH 10u
-extern const vyn_mic_effect_t mic_effects[MIC_EFFECTS_LENGTH];
+#define VYN_MIC_EFFECTS_LENGTH 10u
+extern const vyn_mic_effect_t vyn_mic_effects[VYN_MIC_EFFECTS_LENGTH];
 
 /* Melody level names "Mute", "Low", "Normal", "Loud". */
-#define MELODY_NAMES_LENGTH 4u
-extern const char *const MELODY_NAMES[MELODY_NAMES_LENGTH];
+#define VYN_MELODY_NAMES_LENGTH 4u
+extern const char *const VYN_MELODY_NAMES[VYN_MELODY_NAMES_LENGTH];
 
 /* 1 when minimum <= value <= maximum of parameter index (0..6), else 0. */
-int check_value_for_parameter(int index, int value);
+int vyn_check_value_for_parameter(int index, int value);
 /* Sends value command index 0..6, or returns -1 and sends nothing when the
  * value is out of range. */
 int vyn_apply_sound_parameter_value(int index, int value);
@@ -316,13 +335,13 @@ const char *vyn_mic_effect_abbriviation(int index);
 const char *vyn_mic_effect_string_for_abbriviation(const char *abbreviation);
 
 /* Name of key 0..23 (0..11 minor, 12..23 major). */
-const char *key_name(int key);
+const char *vyn_key_name(int key);
 /* The key after shifting, staying within its mode. */
-int calculate_final_key(int key, int shift);
+int vyn_calculate_final_key(int key, int shift);
 /* The tempo after a change of percent, rounded to the nearest integer. */
-int calculate_final_tempo(int tempo, int percent);
+int vyn_calculate_final_tempo(int tempo, int percent);
 /* Voice letter "m", "f", "d" for voice 1..3; "" for any other voice. */
-const char *media_voice(int voice);
+const char *vyn_media_voice(int voice);
 
 /* Texts for display, newly allocated into *out (release with free).
  * Return 0, -12 when out of memory, -1 when nothing was formatted. */
@@ -341,7 +360,7 @@ int vyn_format_melody(int type, int melody, char **out);
 
 /* Writes the formatted message and a line feed to standard error; level and
  * tag are accepted and ignored. */
-void vynapi_log_write(int level, const void *tag, const char *format, ...)
+void vyn_log_write(int level, const void *tag, const char *format, ...)
     VYN_PRINTF_LIKE(3, 4);
 
 #ifdef __cplusplus

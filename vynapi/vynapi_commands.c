@@ -38,7 +38,7 @@ static int send_formatted(const char *format, ...) VYN_PRINTF_LIKE(1, 2);
 
 static int send_formatted(const char *format, ...)
 {
-    if (!g_client)
+    if (!vyn__client)
         return VYN_ERR_NO_CLIENT;
     va_list ap;
     va_start(ap, format);
@@ -46,7 +46,7 @@ static int send_formatted(const char *format, ...)
     va_end(ap);
     if (!text)
         return VYN_ERR_NO_MEMORY;
-    int r = send_msg(text);
+    int r = vyn__send_msg(text);
     free(text);
     return r;
 }
@@ -63,7 +63,7 @@ static const char *line_count_word(int lines)
     }
 }
 
-int format_song_parameters(const vyn_song_params_t *params, char **out)
+int vyn__format_song_parameters(const vyn_song_params_t *params, char **out)
 {
     assert(params && "vynapi/vynapi");
     assert(out && "vynapi/vynapi");
@@ -75,7 +75,7 @@ int format_song_parameters(const vyn_song_params_t *params, char **out)
     return *out ? 0 : VYN_ERR_NO_MEMORY;
 }
 
-int format_int_array_command(const char *command, const int *numbers, size_t count,
+int vyn__format_int_array_command(const char *command, const int *numbers, size_t count,
                              char **out)
 {
     assert(command && numbers && out && "vynapi/vynapi");
@@ -98,10 +98,10 @@ int format_int_array_command(const char *command, const int *numbers, size_t cou
 static int send_with_params(const char *word, const vyn_song_params_t *params)
 {
     assert(params && "vynapi/vynapi");
-    if (!g_client)
+    if (!vyn__client)
         return VYN_ERR_NO_CLIENT;
     char *text;
-    if (format_song_parameters(params, &text) < 0)
+    if (vyn__format_song_parameters(params, &text) < 0)
         return VYN_ERR_NO_MEMORY;
     int r = send_formatted("%s %s\r\n", word, text);
     free(text);
@@ -111,12 +111,12 @@ static int send_with_params(const char *word, const vyn_song_params_t *params)
 static int send_int_array(const char *word, const int *numbers, size_t count)
 {
     assert(numbers && "vynapi/vynapi");
-    if (!g_client)
+    if (!vyn__client)
         return VYN_ERR_NO_CLIENT;
     char *text;
-    if (format_int_array_command(word, numbers, count, &text) < 0)
+    if (vyn__format_int_array_command(word, numbers, count, &text) < 0)
         return VYN_ERR_NO_MEMORY;
-    int r = send_msg(text);
+    int r = vyn__send_msg(text);
     free(text);
     return r;
 }
@@ -183,7 +183,7 @@ int vyn_reserve_modify(const vyn_song_params_t *params, unsigned position, int w
 
 int vyn_reserve_move(int from, int to)
 {
-    if (!g_client)
+    if (!vyn__client)
         return VYN_ERR_NO_CLIENT;
     if (from == to)
         return 0;

@@ -13,22 +13,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-vyn__interface_lister vyn__list_interfaces = uv_interface_addresses;
-vyn__interface_releaser vyn__release_interfaces = uv_free_interface_addresses;
-vyn__datagram_sender vyn__send_datagram;
-
-void vyn__set_interface_source(vyn__interface_lister list,
-                               vyn__interface_releaser release)
-{
-    vyn__list_interfaces = list ? list : uv_interface_addresses;
-    vyn__release_interfaces = release ? release : uv_free_interface_addresses;
-}
-
-void vyn__set_datagram_sender(vyn__datagram_sender sender)
-{
-    vyn__send_datagram = sender;
-}
-
 static const unsigned char discovery_request[VYN_DISCOVERY_REQUEST_SIZE] = {
     0xAB, 0xAA, 0xAC, 0xAA, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -38,7 +22,7 @@ static uint32_t read_le32(const unsigned char *p)
            ((uint32_t)p[3] << 24);
 }
 
-int discovery_reply_check(const void *data, size_t len, uint32_t *version)
+int vyn__discovery_reply_check(const void *data, size_t len, uint32_t *version)
 {
     assert(version && "vynapi/vynapi");
     if (!data || len != VYN_DISCOVERY_REPLY_SIZE)
@@ -60,10 +44,10 @@ static void on_datagram_sent(uv_udp_send_t *req, int status)
 static void send_datagram(const char *address)
 {
     struct sockaddr_in dest;
-    if (uv_ip4_addr(address, vyn__discovery_port, &dest) < 0)
+    if (uv_ip4_addr(address, vyn__client->discovery_port, &dest) < 0)
         return;
-    if (vyn__send_datagram) {
-        vyn__send_datagram(&dest, discovery_request, sizeof discovery_request);
+    if (vyn__client->send_datagram) {
+        vyn__client->send_datagram(&dest, discovery_request, sizeof discovery_request);
         return;
     }
     uv_udp_send_t *req = malloc(sizeof *req);
@@ -71,7 +55,7 @@ static void send_datagram(const char *address)
         return;
     /* The request bytes are constant, so the loop may keep pointing at them. */
     uv_buf_t buf = uv_buf_init((char *)discovery_request, sizeof discovery_request);
-    if (uv_udp_send(req, g_client->discovery, &buf, 1, (const struct sockaddr *)&dest,
+    if (uv_udp_send(req, vyn__client->discovery, &buf, 1, (const struct sockaddr *)&dest,
                     on_datagram_sent) < 0)
         free(req);
 }
@@ -82,7 +66,7 @@ static void send_to_interfaces(void)
 {
     uv_interface_address_t *addresses = NULL;
     int count = 0;
-    if (vyn__list_interfaces(&addresses, &count) < 0)
+    if (vyn__client->list_interfaces(&addresses, &count) < 0)
         return;
     for (int i = count - 1; i >= 0; --i) {
         const uv_interface_address_t *ifa = &addresses[i];
@@ -98,17 +82,17 @@ static void send_to_interfaces(void)
         snprintf(broadcast, sizeof broadcast, "%u.%u.%u.255", a, b, c);
         send_datagram(broadcast);
     }
-    vyn__release_interfaces(addresses, count);
+    vyn__client->release_interfaces(addresses, count);
 }
 
 static void send_info_request(void)
 {
-    if (g_client->host && g_client->host[0]) {
-        send_datagram(g_client->host);
+    if (vyn__client->host && vyn__client->host[0]) {
+        send_datagram(vyn__client->host);
         return;
     }
     send_datagram("239.0.0.1");
-    uv_udp_set_broadcast(g_client->discovery, 1);
+    uv_udp_set_broadcast(vyn__client->discovery, 1);
     send_datagram("255.255.255.255");
     send_to_interfaces();
 }
@@ -118,14 +102,14 @@ static void on_stream_closed(uv_handle_t *handle)
     free(handle->data);
 }
 
-void close_stream(void)
+void vyn__close_stream(void)
 {
-    vyn_stream *s = g_client->stream;
+    vyn__stream *s = vyn__client->stream;
     if (!s)
         return;
-    g_client->stream = NULL;
-    g_client->stream_connected = 0;
-    g_client->reply_cb = NULL;
+    vyn__client->stream = NULL;
+    vyn__client->stream_connected = 0;
+    vyn__client->reply_cb = NULL;
     s->tcp.data = s;
     uv_close((uv_handle_t *)&s->tcp, on_stream_closed);
 }
@@ -135,53 +119,57 @@ static void on_discovery_closed(uv_handle_t *handle)
     free(handle);
 }
 
-void close_discovery(void)
+void vyn__close_discovery(void)
 {
-    if (!g_client->discovery)
+    if (!vyn__client->discovery)
         return;
-    uv_close((uv_handle_t *)g_client->discovery, on_discovery_closed);
-    g_client->discovery = NULL;
+    uv_close((uv_handle_t *)vyn__client->discovery, on_discovery_closed);
+    vyn__client->discovery = NULL;
 }
 
 static void on_connect(uv_connect_t *req, int status)
 {
-    if (!g_client || !g_client->stream || req != &g_client->stream->connect ||
-        status == UV_ECANCELED || g_client->state != VYN_STATE_CONNECTING)
+    if (!vyn__client || !vyn__client->stream || req != &vyn__client->stream->connect ||
+        status == UV_ECANCELED || vyn__client->state != VYN_STATE_CONNECTING)
         return;
     if (status < 0) {
-        state_error(VYN_ERR_CONNECTION);
+        vyn__state_error(VYN_ERR_CONNECTION);
         return;
     }
-    g_client->stream_connected = 1;
-    ask_fw_info();
+    vyn__client->stream_connected = 1;
+    /* The window shows connecting from here: the stream is open and the
+     * handshake under way. */
+    vyn__queue_simple_event(VYN_EVENT_CONNECTING);
+    vyn__ask_fw_info();
 }
 
 static void connect_to_device(void)
 {
-    close_stream();
-    reset_partial_line();
-    g_client->reply_len = 0;
-    vyn_stream *s = calloc(1, sizeof *s);
+    vyn__close_stream();
+    vyn__reset_partial_line();
+    vyn__client->reply_len = 0;
+    vyn__stream *s = calloc(1, sizeof *s);
     if (!s) {
-        state_error(VYN_ERR_CONNECTION);
+        vyn__state_error(VYN_ERR_CONNECTION);
         return;
     }
-    uv_tcp_init(&g_client->loop, &s->tcp);
-    g_client->stream = s;
+    uv_tcp_init(&vyn__client->loop, &s->tcp);
+    vyn__client->stream = s;
+    vyn__arm_silence_deadline();
     struct sockaddr_in addr;
-    int r = uv_ip4_addr(g_client->host, vyn__control_port, &addr);
+    int r = uv_ip4_addr(vyn__client->host, vyn__client->control_port, &addr);
     if (r == 0)
         r = uv_tcp_connect(&s->connect, &s->tcp, (const struct sockaddr *)&addr, on_connect);
     if (r < 0)
-        state_error(VYN_ERR_CONNECTION);
+        vyn__state_error(VYN_ERR_CONNECTION);
 }
 
-void discovery_reply_received(const char *data, size_t len, const struct sockaddr *from)
+void vyn__discovery_reply_received(const char *data, size_t len, const struct sockaddr *from)
 {
     uint32_t version = 0;
-    if (!discovery_reply_check(data, len, &version) || !from || from->sa_family != AF_INET)
+    if (!vyn__discovery_reply_check(data, len, &version) || !from || from->sa_family != AF_INET)
         return;
-    int state = g_client->state;
+    int state = vyn__client->state;
     /* Duplicates answering the other datagrams of a pass end up here once
      * a reply has been accepted. */
     if (state != VYN_STATE_OFFLINE && state != VYN_STATE_DISCOVERING && state != VYN_STATE_ERROR)
@@ -190,11 +178,11 @@ void discovery_reply_received(const char *data, size_t len, const struct sockadd
     if (uv_ip4_name((const struct sockaddr_in *)from, text, sizeof text) < 0)
         return;
     if (!(version > VYN_VERSION_LOW && version < VYN_VERSION_HIGH)) {
-        uv_timer_stop(&g_client->reconnect_timer);
-        g_client->state = VYN_STATE_ERROR;
-        queue_error_event(VYN_ERR_VERSION);
-        if (g_client->discovery)
-            uv_udp_recv_stop(g_client->discovery);
+        uv_timer_stop(&vyn__client->reconnect_timer);
+        vyn__client->state = VYN_STATE_ERROR;
+        vyn__queue_error_event(VYN_ERR_VERSION);
+        if (vyn__client->discovery)
+            uv_udp_recv_stop(vyn__client->discovery);
         return;
     }
     size_t n = strlen(text) + 1;
@@ -202,31 +190,31 @@ void discovery_reply_received(const char *data, size_t len, const struct sockadd
     if (!host)
         return;
     memcpy(host, text, n);
-    free(g_client->host);
-    g_client->host = host;
-    g_client->state = VYN_STATE_CONNECTING;
-    uv_timer_stop(&g_client->reconnect_timer);
-    if (g_client->discovery)
-        uv_udp_recv_stop(g_client->discovery);
+    free(vyn__client->host);
+    vyn__client->host = host;
+    vyn__client->state = VYN_STATE_CONNECTING;
+    uv_timer_stop(&vyn__client->reconnect_timer);
+    if (vyn__client->discovery)
+        uv_udp_recv_stop(vyn__client->discovery);
     connect_to_device();
 }
 
 static void on_info_read(uv_udp_t *handle, ssize_t nread, const uv_buf_t *buf,
                          const struct sockaddr *addr, unsigned flags)
 {
-    if (g_client && handle == g_client->discovery && nread > 0 && !(flags & UV_UDP_PARTIAL))
-        discovery_reply_received(buf->base, (size_t)nread, addr);
+    if (vyn__client && handle == vyn__client->discovery && nread > 0 && !(flags & UV_UDP_PARTIAL))
+        vyn__discovery_reply_received(buf->base, (size_t)nread, addr);
     free(buf->base);
 }
 
-void on_reconnect_timeout(uv_timer_t *timer)
+void vyn__on_reconnect_timeout(uv_timer_t *timer)
 {
     (void)timer;
-    if (!g_client->discovery)
+    if (!vyn__client->discovery)
         return;
-    uv_udp_recv_stop(g_client->discovery);
+    uv_udp_recv_stop(vyn__client->discovery);
     send_info_request();
-    uv_udp_recv_start(g_client->discovery, vynapi_custom_alloc, on_info_read);
-    uv_timer_start(&g_client->reconnect_timer, on_reconnect_timeout,
-                   vyn__discovery_interval_ms, 0);
+    uv_udp_recv_start(vyn__client->discovery, vyn__custom_alloc, on_info_read);
+    uv_timer_start(&vyn__client->reconnect_timer, vyn__on_reconnect_timeout,
+                   vyn__client->discovery_interval_ms, 0);
 }

@@ -99,15 +99,15 @@ int vyn_event_free(vyn_event **p)
     return 0;
 }
 
-void add_to_event_list(vyn_event *event)
+void vyn__add_to_event_list(vyn_event *event)
 {
     assert(event && "vynapi/vynapi");
-    if (!g_client) {
+    if (!vyn__client) {
         vyn_event_delete(event);
         return;
     }
     event->next = NULL;
-    vyn_event **link = &g_client->queue;
+    vyn_event **link = &vyn__client->queue;
     while (*link)
         link = &(*link)->next;
     *link = event;
@@ -115,29 +115,29 @@ void add_to_event_list(vyn_event *event)
 
 /* Ordinary events that cannot be allocated are dropped: the user learns the
  * same facts from the next notification or from vyn_state. */
-void queue_simple_event(int type)
+void vyn__queue_simple_event(int type)
 {
     vyn_event *e = vyn_event_new(type);
     if (e)
-        add_to_event_list(e);
+        vyn__add_to_event_list(e);
 }
 
-void queue_error_event(int code)
+void vyn__queue_error_event(int code)
 {
     vyn_event *e = vyn_event_new(VYN_EVENT_ERROR);
     if (!e)
         return;
     e->data.error = code;
-    add_to_event_list(e);
+    vyn__add_to_event_list(e);
 }
 
-void discard_event_list(void)
+void vyn__discard_event_list(void)
 {
-    if (!g_client)
+    if (!vyn__client)
         return;
-    while (g_client->queue) {
-        vyn_event *e = g_client->queue;
-        g_client->queue = e->next;
+    while (vyn__client->queue) {
+        vyn_event *e = vyn__client->queue;
+        vyn__client->queue = e->next;
         vyn_event_delete(e);
     }
 }

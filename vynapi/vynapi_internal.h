@@ -1,10 +1,12 @@
 /* Internal interface shared by the files of the protocol client.
  *
- * The client is one process-wide record (g_client).  Everything here runs on
- * the thread that calls vyn_event_pull.  Names with a double underscore are
- * seams that let tests replace the clock, the ports, the timer intervals, the
- * interface list and the datagram sender; the library itself never changes
- * them. */
+ * Every name here carries the internal prefix vyn__, as opposed to the
+ * public vyn_ of vynapi.h; everything else of the client is static.  The
+ * client is one process-wide record (vyn__client), holding all of the
+ * client's state.  Everything here runs on the thread that calls
+ * vyn_event_pull.  The vyn__set_* seams let tests replace the clock, the
+ * ports, the timer intervals, the interface list and the datagram sender;
+ * the library itself never changes them. */
 #ifndef VYNAPI_VYNAPI_INTERNAL_H
 #define VYNAPI_VYNAPI_INTERNAL_H
 
@@ -29,6 +31,10 @@ extern "C" {
 #define VYN_DISCOVERY_INTERVAL_MS 5000
 #define VYN_KEEPALIVE_INTERVAL_MS 10000
 #define VYN_WATCHDOG_SECONDS 20
+/* Silence allowed to every stage before online: the connect, each
+ * handshake reply and each download, counted from the stage's start or
+ * its last received byte. */
+#define VYN_STAGE_DEADLINE_MS (VYN_WATCHDOG_SECONDS * 1000)
 /* A handshake or information reply longer than this is not a reply. */
 #define VYN_REPLY_MAX 4096
 /* A notification line longer than this means the stream is garbage. */
@@ -37,29 +43,46 @@ extern "C" {
 /* The control connection and its one connect request.  Allocated per
  * connection and released by the close callback, because the loop still
  * refers to a handle until it is closed. */
-typedef struct vyn_stream {
+typedef struct vyn__stream {
     uv_tcp_t tcp;
     uv_connect_t connect;
-} vyn_stream;
+} vyn__stream;
+
+/* Replaceable parts of the client (the vyn__set_* seams below). */
+typedef int (*vyn__interface_lister)(uv_interface_address_t **addresses, int *count);
+typedef void (*vyn__interface_releaser)(uv_interface_address_t *addresses, int count);
+typedef void (*vyn__datagram_sender)(const struct sockaddr_in *destination,
+                                     const void *data, size_t len);
 
 /* What a completed handshake or information reply is handed to. */
-typedef void (*vyn_reply_cb)(int status, const char *reply);
+typedef void (*vyn__reply_cb)(int status, const char *reply);
 
-typedef struct vyn_client {
+typedef struct vyn__client_t {
     int32_t state;
     uv_loop_t loop;
-    vyn_stream *stream;     /* NULL before the first connection */
+    vyn__stream *stream;     /* NULL before the first connection */
     int stream_connected;   /* the stream's connect has succeeded */
     uv_udp_t *discovery;    /* NULL while closed */
     uv_timer_t reconnect_timer;
     uv_timer_t keepalive_timer;
+    uv_timer_t silence_timer; /* deadline of the stage before online */
     /* Partial line: bytes after the last line end of earlier reads. */
     char *partial;
     size_t partial_len;
     size_t partial_cap;
-    /* Running download (catalogue synchronisation). */
+    /* Running download (catalogue synchronisation): the file being
+     * checked or downloaded, its open target file, bytes so far, the
+     * announced size and the announced checksum recorded on completion. */
+    const struct sync_target *sync;
+    FILE *download_file;
     int64_t received;
     int64_t expected;
+    uint32_t announced_checksum;
+    /* Lowest firmware accepted (vyn_api_init_v); has_minimum 0 for none. */
+    int has_minimum;
+    vyn_fw_version_t minimum;
+    /* Wall-clock time of the last bytes received while online. */
+    time_t last_message_time;
     char *host;
     char *client_name;
     vyn_event *queue;
@@ -70,105 +93,108 @@ typedef struct vyn_client {
     /* Handshake reply being collected and the step it belongs to. */
     char reply[VYN_REPLY_MAX + 1];
     size_t reply_len;
-    vyn_reply_cb reply_cb;
-} vyn_client;
+    vyn__reply_cb reply_cb;
+    /* Ports, intervals, clock and network parts: the defaults, or what a
+     * test set through the seams. */
+    int discovery_port;
+    int control_port;
+    uint64_t discovery_interval_ms;
+    uint64_t keepalive_interval_ms;
+    uint64_t stage_deadline_ms;
+    time_t (*clock)(void);
+    vyn__interface_lister list_interfaces;
+    vyn__interface_releaser release_interfaces;
+    vyn__datagram_sender send_datagram;
+} vyn__client_t;
 
-extern vyn_client *g_client;
-extern vyn_fw_version_t *g_minimumVersion;
-extern time_t g_last_message_time;
-extern uint32_t g_defferCRC;
-extern FILE *g_dbFile;
+extern vyn__client_t *vyn__client;
 
 /* Engine (vynapi.c) */
-int is_api_started(void);
-void state_error(int code);
-void state_online(void);
-void unsubscribe(void);
+int vyn__is_api_started(void);
+void vyn__state_error(int code);
+void vyn__state_online(void);
+void vyn__unsubscribe(void);
 /* Closes the file of a running download, if one is open. */
-void close_download_file(void);
-time_t vyn_now(void);
-void vynapi_custom_alloc(uv_handle_t *handle, size_t suggested, uv_buf_t *buf);
+void vyn__close_download_file(void);
+time_t vyn__now(void);
+void vyn__custom_alloc(uv_handle_t *handle, size_t suggested, uv_buf_t *buf);
+/* (Re)starts the silence deadline of the stage under way; every received
+ * byte before online calls it again.  Stopped on online, error and
+ * disconnect. */
+void vyn__arm_silence_deadline(void);
+void vyn__stop_silence_deadline(void);
 
 /* Sending (vynapi_stream.c): 0 or the negative result of queuing the
- * write.  send_request's completion gets the write status. */
-typedef void (*vyn_write_cb)(int status);
-int send_msg(const char *text);
-int send_request(const char *text, vyn_write_cb completion);
+ * write.  vyn__send_request's completion gets the write status. */
+typedef void (*vyn__write_cb)(int status);
+int vyn__send_msg(const char *text);
+int vyn__send_request(const char *text, vyn__write_cb completion);
 
 /* Reading (vynapi_stream.c). */
-int read_reply(vyn_reply_cb cb);
-int start_line_reader(void);
-void stop_reading(void);
+int vyn__read_reply(vyn__reply_cb cb);
+int vyn__start_line_reader(void);
+void vyn__stop_reading(void);
 /* Cuts received bytes into lines and dispatches each whole line.  Returns 0,
  * or VYN_ERR_CONNECTION when the partial line grows past VYN_LINE_MAX (the
  * partial line is then dropped). */
-int process_received(const char *data, size_t len);
-void reset_partial_line(void);
+int vyn__process_received(const char *data, size_t len);
+void vyn__reset_partial_line(void);
 
 /* Discovery (vynapi_discovery.c) */
-void on_reconnect_timeout(uv_timer_t *timer);
+void vyn__on_reconnect_timeout(uv_timer_t *timer);
 /* The byte check of a discovery reply: 1 with *version set when data is a
  * 60-byte reply with the discovery magic, else 0. */
-int discovery_reply_check(const void *data, size_t len, uint32_t *version);
+int vyn__discovery_reply_check(const void *data, size_t len, uint32_t *version);
 /* Handles one received datagram: accepts a device (connecting to it), refuses
  * it for its version (-107), or drops the datagram. */
-void discovery_reply_received(const char *data, size_t len, const struct sockaddr *from);
-void close_stream(void);
-void close_discovery(void);
+void vyn__discovery_reply_received(const char *data, size_t len, const struct sockaddr *from);
+void vyn__close_stream(void);
+void vyn__close_discovery(void);
 
 /* Handshake and catalogue synchronisation (vynapi_sync.c) */
-void ask_fw_info(void);
-void sync_database(void);
-void sync_alter(void);
-/* stored checksum file value: the number in the file, or -1. */
-int32_t read_checksum_file(const char *path);
+void vyn__ask_fw_info(void);
+void vyn__sync_database(void);
+void vyn__sync_alter(void);
+/* The checksum a checksum file holds: 1 with *checksum set when the file
+ * holds a number, 0 when it is missing, empty or holds no number (an
+ * interrupted download), which matches no announced checksum. */
+int vyn__read_checksum_file(const char *path, uint32_t *checksum);
 
 /* Notifications (vynapi_parse.c): dispatches one line without its CR LF. */
-void process_message(const char *line, size_t len);
+void vyn__process_message(const char *line, size_t len);
 /* Splits text (cut in place) at single spaces into the non-zero integers it
  * holds.  *numbers is newly allocated (NULL when *count is 0).  0 or -12. */
-int parse_array_of_ints(char *text, int32_t **numbers, int *count);
+int vyn__parse_array_of_ints(char *text, int32_t **numbers, int *count);
 
 /* Events (vynapi_events.c) */
-void add_to_event_list(vyn_event *event);
-void queue_error_event(int code);
-void queue_simple_event(int type);
-void discard_event_list(void);
+void vyn__add_to_event_list(vyn_event *event);
+void vyn__queue_error_event(int code);
+void vyn__queue_simple_event(int type);
+void vyn__discard_event_list(void);
 
 /* Commands (vynapi_commands.c) */
-int format_song_parameters(const vyn_song_params_t *params, char **out);
-int format_int_array_command(const char *command, const int *numbers,
+int vyn__format_song_parameters(const vyn_song_params_t *params, char **out);
+int vyn__format_int_array_command(const char *command, const int *numbers,
                              size_t count, char **out);
 
 /* ------------------------------------------------------------------------ */
-/* Seams for tests */
+/* Seams for tests.  Each changes the client that exists (VYN_ERR_NO_CLIENT
+ * without one) and goes with it: a new client starts from the defaults.
+ * 0 or NULL restores a default. */
 
 /* Wall-clock seconds for the watchdog; NULL restores time(). */
-void vyn__set_clock(time_t (*now)(void));
-/* Device ports; 0 restores the default. */
-void vyn__set_ports(int discovery_port, int control_port);
-/* Discovery pass and keepalive intervals in ms; 0 restores the default. */
-void vyn__set_intervals(uint64_t discovery_ms, uint64_t keepalive_ms);
+int vyn__set_clock(time_t (*now)(void));
+/* Device ports. */
+int vyn__set_ports(int discovery_port, int control_port);
+/* Discovery pass and keepalive intervals in ms. */
+int vyn__set_intervals(uint64_t discovery_ms, uint64_t keepalive_ms);
+/* Silence deadline of the stages before online in ms. */
+int vyn__set_stage_deadline(uint64_t ms);
 /* Interface list used by broadcast discovery; NULL restores libuv's. */
-typedef int (*vyn__interface_lister)(uv_interface_address_t **addresses,
-                                     int *count);
-typedef void (*vyn__interface_releaser)(uv_interface_address_t *addresses,
-                                        int count);
-void vyn__set_interface_source(vyn__interface_lister list,
-                               vyn__interface_releaser release);
+int vyn__set_interface_source(vyn__interface_lister list, vyn__interface_releaser release);
 /* Datagram sender of discovery; NULL restores sending on the socket.  A
  * replacement receives every datagram instead of the network. */
-typedef void (*vyn__datagram_sender)(const struct sockaddr_in *destination,
-                                     const void *data, size_t len);
-void vyn__set_datagram_sender(vyn__datagram_sender sender);
-
-extern int vyn__discovery_port;
-extern int vyn__control_port;
-extern uint64_t vyn__discovery_interval_ms;
-extern uint64_t vyn__keepalive_interval_ms;
-extern vyn__interface_lister vyn__list_interfaces;
-extern vyn__interface_releaser vyn__release_interfaces;
-extern vyn__datagram_sender vyn__send_datagram;
+int vyn__set_datagram_sender(vyn__datagram_sender sender);
 
 #ifdef __cplusplus
 }

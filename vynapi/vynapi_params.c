@@ -10,7 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-const vyn_sound_param_bounds_t sound_param_bounds[SOUND_PARAM_BOUNDS_LENGTH] = {
+const vyn_sound_param_bounds_t vyn_sound_param_bounds[VYN_SOUND_PARAM_BOUNDS_LENGTH] = {
     {"mic-volume", -3, 3},
     {"mic-effect", 0, 9},
     {"mic-effect-level", 0, 100},
@@ -20,7 +20,7 @@ const vyn_sound_param_bounds_t sound_param_bounds[SOUND_PARAM_BOUNDS_LENGTH] = {
     {"player-modify melody", 0, 3},
 };
 
-const vyn_mic_effect_t mic_effects[MIC_EFFECTS_LENGTH] = {
+const vyn_mic_effect_t vyn_mic_effects[VYN_MIC_EFFECTS_LENGTH] = {
     {"Off", "OFF"},
     {"Short Room", "SHROOM"},
     {"Room", "ROOM"},
@@ -33,7 +33,7 @@ const vyn_mic_effect_t mic_effects[MIC_EFFECTS_LENGTH] = {
     {"Velvet Voice", "VELVET"},
 };
 
-const char *const MELODY_NAMES[MELODY_NAMES_LENGTH] = {"Mute", "Low", "Normal", "Loud"};
+const char *const VYN_MELODY_NAMES[VYN_MELODY_NAMES_LENGTH] = {"Mute", "Low", "Normal", "Loud"};
 
 static const char *const minor_tones[12] = {"Am",  "Bbm", "Bm", "Cm",  "C#m", "Dm",
                                             "D#m", "Em",  "Fm", "F#m", "Gm",  "G#m"};
@@ -47,14 +47,14 @@ static const char *const step_commands[14] = {
     "volume-up\r\n",     "volume-down\r\n",
 };
 
-const char *key_name(int key)
+const char *vyn_key_name(int key)
 {
     assert((key >= 0) && (key < 24));
     return key < 12 ? minor_tones[key] : major_tones[key - 12];
 }
 
 /* A key keeps its mode: minor keys stay 0..11, major keys 12..23. */
-int calculate_final_key(int key, int shift)
+int vyn_calculate_final_key(int key, int shift)
 {
     long long base = key >= 12 ? 12 : 0;
     long long sum = (long long)key + shift;
@@ -68,7 +68,7 @@ int calculate_final_key(int key, int shift)
     return (int)(base + wrapped);
 }
 
-int calculate_final_tempo(int tempo, int percent)
+int vyn_calculate_final_tempo(int tempo, int percent)
 {
     double change = (double)((long long)tempo * percent) / 100.0;
     return (int)lround((double)tempo + change);
@@ -76,7 +76,7 @@ int calculate_final_tempo(int tempo, int percent)
 
 /* Songs of an unknown voice type get no letter rather than stopping the
  * program: the catalogue is device data. */
-const char *media_voice(int voice)
+const char *vyn_media_voice(int voice)
 {
     switch (voice) {
     case 1:
@@ -114,10 +114,10 @@ static int format_text(char **out, const char *format, ...)
 int vyn_format_key(int voice, int key, int shift, char **out)
 {
     assert(out && "res");
-    const char *name = key_name(calculate_final_key(key, shift));
+    const char *name = vyn_key_name(vyn_calculate_final_key(key, shift));
     if (shift == 0)
-        return format_text(out, "%s%s", media_voice(voice), name);
-    return format_text(out, "%s%s (%+d)", media_voice(voice), name, shift);
+        return format_text(out, "%s%s", vyn_media_voice(voice), name);
+    return format_text(out, "%s%s (%+d)", vyn_media_voice(voice), name, shift);
 }
 
 int vyn_format_tempo(int tempo, int step, char **out)
@@ -126,7 +126,7 @@ int vyn_format_tempo(int tempo, int step, char **out)
     int percent = step * 4;
     if (percent == 0)
         return format_text(out, "%d", tempo);
-    return format_text(out, "%d (%+d%%)", calculate_final_tempo(tempo, percent), percent);
+    return format_text(out, "%d (%+d%%)", vyn_calculate_final_tempo(tempo, percent), percent);
 }
 
 int vyn_format_melody(int type, int melody, char **out)
@@ -135,57 +135,57 @@ int vyn_format_melody(int type, int melody, char **out)
     /* A recorded backing track has no separate melody to set. */
     if (type & 1)
         return format_text(out, "%s", "N/A");
-    assert((melody >= 0) && (melody < (int)MELODY_NAMES_LENGTH));
-    return format_text(out, "%s", MELODY_NAMES[melody]);
+    assert((melody >= 0) && (melody < (int)VYN_MELODY_NAMES_LENGTH));
+    return format_text(out, "%s", VYN_MELODY_NAMES[melody]);
 }
 
-int check_value_for_parameter(int index, int value)
+int vyn_check_value_for_parameter(int index, int value)
 {
-    assert(index >= 0 && index < (int)SOUND_PARAM_BOUNDS_LENGTH && "vynapi/vynapi");
-    return value >= sound_param_bounds[index].minimum &&
-           value <= sound_param_bounds[index].maximum;
+    assert(index >= 0 && index < (int)VYN_SOUND_PARAM_BOUNDS_LENGTH && "vynapi/vynapi");
+    return value >= vyn_sound_param_bounds[index].minimum &&
+           value <= vyn_sound_param_bounds[index].maximum;
 }
 
 int vyn_apply_sound_parameter_value(int index, int value)
 {
-    if (!check_value_for_parameter(index, value))
+    if (!vyn_check_value_for_parameter(index, value))
         return VYN_ERR_RANGE;
     char message[512];
     if (index == 1)
-        snprintf(message, sizeof message, "%s %s\r\n", sound_param_bounds[index].command,
-                 mic_effects[value].abbreviation);
+        snprintf(message, sizeof message, "%s %s\r\n", vyn_sound_param_bounds[index].command,
+                 vyn_mic_effects[value].abbreviation);
     else
-        snprintf(message, sizeof message, "%s %d\r\n", sound_param_bounds[index].command,
+        snprintf(message, sizeof message, "%s %d\r\n", vyn_sound_param_bounds[index].command,
                  value);
-    return send_msg(message);
+    return vyn__send_msg(message);
 }
 
 int vyn_apply_sound_command(int index)
 {
     assert(index >= 0 && index < 14 && "vynapi/vynapi");
-    return send_msg(step_commands[index]);
+    return vyn__send_msg(step_commands[index]);
 }
 
 /* Effect numbers come from the device, so one outside the table gives an
  * empty text instead of a read past it. */
 const char *vyn_mic_effect_string(int index)
 {
-    if (index < 0 || index >= (int)MIC_EFFECTS_LENGTH)
+    if (index < 0 || index >= (int)VYN_MIC_EFFECTS_LENGTH)
         return "";
-    return mic_effects[index].name;
+    return vyn_mic_effects[index].name;
 }
 
 const char *vyn_mic_effect_abbriviation(int index)
 {
-    if (index < 0 || index >= (int)MIC_EFFECTS_LENGTH)
+    if (index < 0 || index >= (int)VYN_MIC_EFFECTS_LENGTH)
         return "";
-    return mic_effects[index].abbreviation;
+    return vyn_mic_effects[index].abbreviation;
 }
 
 const char *vyn_mic_effect_string_for_abbriviation(const char *abbreviation)
 {
-    for (size_t i = 0; abbreviation && i < MIC_EFFECTS_LENGTH; ++i)
-        if (strcmp(mic_effects[i].abbreviation, abbreviation) == 0)
-            return mic_effects[i].name;
-    return mic_effects[MIC_EFFECTS_LENGTH - 1].name;
+    for (size_t i = 0; abbreviation && i < VYN_MIC_EFFECTS_LENGTH; ++i)
+        if (strcmp(vyn_mic_effects[i].abbreviation, abbreviation) == 0)
+            return vyn_mic_effects[i].name;
+    return vyn_mic_effects[VYN_MIC_EFFECTS_LENGTH - 1].name;
 }

@@ -57,7 +57,22 @@ static void process_player_state_message(char *line)
     e->data.player.key = key;
     e->data.player.tempo = tempo;
     e->data.player.melody = melody;
-    add_to_event_list(e);
+    vyn__add_to_event_list(e);
+}
+
+/* Length of field cut to at most max bytes without splitting a UTF-8
+ * character: a cut that would fall inside one moves back to its first
+ * byte.  Titles arrive as UTF-8, and half a character shows as U+FFFD.
+ * Bytes that are not UTF-8 move the cut back by three at most. */
+static size_t utf8_cut(const char *field, size_t max)
+{
+    size_t n = strlen(field);
+    if (n <= max)
+        return n;
+    n = max;
+    for (int back = 0; back < 3 && n > 0 && ((unsigned char)field[n] & 0xC0) == 0x80; ++back)
+        --n;
+    return n;
 }
 
 static void process_player_state_long_message(char *line)
@@ -70,10 +85,7 @@ static void process_player_state_long_message(char *line)
     char *field;
     while ((field = next_tab_field(&cursor)) != NULL) {
         if (count < LONG_FIELDS_KEPT) {
-            size_t n = strlen(field);
-            if (n > LONG_FIELD_MAX)
-                n = LONG_FIELD_MAX;
-            memcpy(fields[count], field, n);
+            memcpy(fields[count], field, utf8_cut(field, LONG_FIELD_MAX));
         }
         ++count;
     }
@@ -93,7 +105,7 @@ static void process_player_state_long_message(char *line)
     vyn_event *e = vyn_player_state_long_event_new(running, number, title, strlen(title),
                                                    artist, strlen(artist));
     if (e)
-        add_to_event_list(e);
+        vyn__add_to_event_list(e);
 }
 
 static int read_reserve_entry(const char *field, vyn_song_params_t *entry)
@@ -138,7 +150,7 @@ static void process_reserve_list_message(char *line)
     e->data.reserve.count = filled;
     if (!filled)
         e->data.reserve.entries = NULL;
-    add_to_event_list(e);
+    vyn__add_to_event_list(e);
 }
 
 static int32_t piece_value(const char *piece)
@@ -151,7 +163,7 @@ static int32_t piece_value(const char *piece)
     return (int32_t)v;
 }
 
-int parse_array_of_ints(char *text, int32_t **numbers, int *count)
+int vyn__parse_array_of_ints(char *text, int32_t **numbers, int *count)
 {
     assert(text && numbers && count && "vynapi/vynapi");
     *numbers = NULL;
@@ -192,13 +204,13 @@ static void process_number_list(char *line, const char *keyword, int type)
         return;
     int32_t *numbers;
     int count;
-    if (parse_array_of_ints(line + k + 1, &numbers, &count) < 0 || !count)
+    if (vyn__parse_array_of_ints(line + k + 1, &numbers, &count) < 0 || !count)
         return;
     vyn_event *e = vyn_toplist_event_new(count);
     if (e) {
         e->type = type;
         memcpy(e->data.list.numbers, numbers, (size_t)count * sizeof *numbers);
-        add_to_event_list(e);
+        vyn__add_to_event_list(e);
     }
     free(numbers);
 }
@@ -225,7 +237,7 @@ static void process_mic_effects_message(char *line)
     memcpy(e->data.mic_effect.abbreviation, abbreviation, sizeof abbreviation);
     e->data.mic_effect.second = second;
     e->data.mic_effect.first = first;
-    add_to_event_list(e);
+    vyn__add_to_event_list(e);
 }
 
 static void queue_number_event(int type, int value)
@@ -244,7 +256,7 @@ static void queue_number_event(int type, int value)
         e->data.blacklist_state = value;
         break;
     }
-    add_to_event_list(e);
+    vyn__add_to_event_list(e);
 }
 
 static void process_volume_message(char *line)
@@ -274,7 +286,7 @@ static void process_error_message(char *line)
     char word[256];
     if (sscanf(line, "error %255s", word) != 1)
         return;
-    queue_error_event(strcmp(word, "command-denied-in-non-karaoke-mode") == 0
+    vyn__queue_error_event(strcmp(word, "command-denied-in-non-karaoke-mode") == 0
                           ? VYN_ERR_NOT_KARAOKE_MODE
                           : VYN_ERR_DEVICE);
 }
@@ -295,7 +307,7 @@ static const struct {
     {"blacklist-state", process_blacklist_state_message},
 };
 
-void process_message(const char *line, size_t len)
+void vyn__process_message(const char *line, size_t len)
 {
     assert((line || !len) && "vynapi/vynapi");
     if (!len)

@@ -13,19 +13,19 @@
 
 typedef struct write_req {
     uv_write_t req;
-    vyn_write_cb completion;
+    vyn__write_cb completion;
     char data[];
 } write_req;
 
 static int stream_usable(void)
 {
-    return g_client && g_client->stream &&
-           !uv_is_closing((uv_handle_t *)&g_client->stream->tcp);
+    return vyn__client && vyn__client->stream &&
+           !uv_is_closing((uv_handle_t *)&vyn__client->stream->tcp);
 }
 
 static int is_current_stream(const uv_stream_t *stream)
 {
-    return stream_usable() && stream == (uv_stream_t *)&g_client->stream->tcp;
+    return stream_usable() && stream == (uv_stream_t *)&vyn__client->stream->tcp;
 }
 
 static void on_written(uv_write_t *req, int status)
@@ -34,15 +34,15 @@ static void on_written(uv_write_t *req, int status)
     /* Completions of a replaced stream, or arriving after the handshake was
      * abandoned, must not drive the handshake any further. */
     if (w->completion && status != UV_ECANCELED && is_current_stream(req->handle) &&
-        is_api_started())
+        vyn__is_api_started())
         w->completion(status);
     free(w);
 }
 
-int send_request(const char *text, vyn_write_cb completion)
+int vyn__send_request(const char *text, vyn__write_cb completion)
 {
     assert(text && "vynapi/vynapi");
-    if (!g_client)
+    if (!vyn__client)
         return VYN_ERR_NO_CLIENT;
     if (!stream_usable())
         return VYN_ERR_NO_STREAM;
@@ -53,31 +53,31 @@ int send_request(const char *text, vyn_write_cb completion)
     memcpy(w->data, text, len);
     w->completion = completion;
     uv_buf_t buf = uv_buf_init(w->data, (unsigned)len);
-    int r = uv_write(&w->req, (uv_stream_t *)&g_client->stream->tcp, &buf, 1, on_written);
+    int r = uv_write(&w->req, (uv_stream_t *)&vyn__client->stream->tcp, &buf, 1, on_written);
     if (r < 0)
         free(w);
     return r;
 }
 
-int send_msg(const char *text)
+int vyn__send_msg(const char *text)
 {
-    return send_request(text, NULL);
+    return vyn__send_request(text, NULL);
 }
 
-void stop_reading(void)
+void vyn__stop_reading(void)
 {
-    g_client->reply_cb = NULL;
+    vyn__client->reply_cb = NULL;
     if (stream_usable())
-        uv_read_stop((uv_stream_t *)&g_client->stream->tcp);
+        uv_read_stop((uv_stream_t *)&vyn__client->stream->tcp);
 }
 
 static int start_reading(uv_read_cb cb)
 {
     if (!stream_usable())
         return VYN_ERR_NO_STREAM;
-    uv_stream_t *s = (uv_stream_t *)&g_client->stream->tcp;
+    uv_stream_t *s = (uv_stream_t *)&vyn__client->stream->tcp;
     uv_read_stop(s);
-    return uv_read_start(s, vynapi_custom_alloc, cb);
+    return uv_read_start(s, vyn__custom_alloc, cb);
 }
 
 /* ------------------------------------------------------------------------ */
@@ -85,8 +85,8 @@ static int start_reading(uv_read_cb cb)
 
 static void finish_reply(int status, const char *reply)
 {
-    vyn_reply_cb cb = g_client->reply_cb;
-    stop_reading();
+    vyn__reply_cb cb = vyn__client->reply_cb;
+    vyn__stop_reading();
     if (cb)
         cb(status, reply);
 }
@@ -103,7 +103,7 @@ static const char *find_line_end(const char *data, size_t len)
  * after the CR LF are not part of any reply and are dropped. */
 static void on_reply_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *buf)
 {
-    if (!is_current_stream(stream) || !g_client->reply_cb) {
+    if (!is_current_stream(stream) || !vyn__client->reply_cb) {
         free(buf->base);
         return;
     }
@@ -112,8 +112,10 @@ static void on_reply_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *bu
         finish_reply((int)nread, NULL);
         return;
     }
-    vyn_client *c = g_client;
+    vyn__client_t *c = vyn__client;
     size_t n = (size_t)nread;
+    if (n)
+        vyn__arm_silence_deadline();
     size_t room = VYN_REPLY_MAX - c->reply_len;
     size_t take = n < room ? n : room;
     if (take)
@@ -131,33 +133,34 @@ static void on_reply_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *bu
     }
 }
 
-int read_reply(vyn_reply_cb cb)
+int vyn__read_reply(vyn__reply_cb cb)
 {
     assert(cb && "vynapi/vynapi");
-    g_client->reply_len = 0;
-    g_client->reply_cb = cb;
+    vyn__client->reply_len = 0;
+    vyn__client->reply_cb = cb;
+    vyn__arm_silence_deadline();
     int r = start_reading(on_reply_read);
     if (r < 0)
-        g_client->reply_cb = NULL;
+        vyn__client->reply_cb = NULL;
     return r;
 }
 
 /* ------------------------------------------------------------------------ */
 /* Notification lines */
 
-void reset_partial_line(void)
+void vyn__reset_partial_line(void)
 {
-    free(g_client->partial);
-    g_client->partial = NULL;
-    g_client->partial_len = 0;
-    g_client->partial_cap = 0;
+    free(vyn__client->partial);
+    vyn__client->partial = NULL;
+    vyn__client->partial_len = 0;
+    vyn__client->partial_cap = 0;
 }
 
 static int append_partial(const char *data, size_t n)
 {
-    vyn_client *c = g_client;
+    vyn__client_t *c = vyn__client;
     if (n > VYN_LINE_MAX - c->partial_len) {
-        reset_partial_line();
+        vyn__reset_partial_line();
         return VYN_ERR_CONNECTION;
     }
     size_t need = c->partial_len + n;
@@ -167,7 +170,7 @@ static int append_partial(const char *data, size_t n)
             cap *= 2;
         char *grown = realloc(c->partial, cap);
         if (!grown) {
-            reset_partial_line();
+            vyn__reset_partial_line();
             return VYN_ERR_CONNECTION;
         }
         c->partial = grown;
@@ -179,10 +182,10 @@ static int append_partial(const char *data, size_t n)
     return 0;
 }
 
-int process_received(const char *data, size_t len)
+int vyn__process_received(const char *data, size_t len)
 {
     assert((data || !len) && "vynapi/vynapi");
-    vyn_client *c = g_client;
+    vyn__client_t *c = vyn__client;
     size_t start = 0;
     for (size_t i = 0; i < len; ++i) {
         if (data[i] != '\n')
@@ -198,9 +201,9 @@ int process_received(const char *data, size_t len)
             /* The line is the partial line without its CR. */
             size_t line_len = c->partial_len - 1;
             c->partial_len = 0;
-            process_message(c->partial, line_len);
+            vyn__process_message(c->partial, line_len);
         } else {
-            process_message(data + start, i - 1 - start);
+            vyn__process_message(data + start, i - 1 - start);
         }
         start = i + 1;
     }
@@ -211,23 +214,23 @@ int process_received(const char *data, size_t len)
 
 static void on_message_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *buf)
 {
-    if (!is_current_stream(stream) || g_client->state != VYN_STATE_ONLINE) {
+    if (!is_current_stream(stream) || vyn__client->state != VYN_STATE_ONLINE) {
         free(buf->base);
         return;
     }
     if (nread < 0) {
         free(buf->base);
-        state_error(VYN_ERR_CONNECTION);
+        vyn__state_error(VYN_ERR_CONNECTION);
         return;
     }
-    g_last_message_time = vyn_now();
-    int r = process_received(buf->base, (size_t)nread);
+    vyn__client->last_message_time = vyn__now();
+    int r = vyn__process_received(buf->base, (size_t)nread);
     free(buf->base);
     if (r < 0)
-        state_error(VYN_ERR_CONNECTION);
+        vyn__state_error(VYN_ERR_CONNECTION);
 }
 
-int start_line_reader(void)
+int vyn__start_line_reader(void)
 {
     return start_reading(on_message_read);
 }

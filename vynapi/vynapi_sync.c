@@ -14,72 +14,81 @@
 #include <string.h>
 
 /* One of the two synchronised files and the words that fetch it. */
-typedef struct sync_target {
+struct sync_target {
     const char *info_request;
     const char *sync_request;
     int is_catalogue; /* the catalogue reports its download as events */
-} sync_target;
+};
+typedef struct sync_target sync_target;
 
 static const sync_target catalogue = {"dbinfo\r\n", "dbsync\r\n", 1};
 static const sync_target alternatives = {"alterinfo\r\n", "altersync\r\n", 0};
 
-static const sync_target *current;
-
 static const char *data_path(void)
 {
-    return current->is_catalogue ? g_client->db_path : g_client->alt_path;
+    return vyn__client->sync->is_catalogue ? vyn__client->db_path : vyn__client->alt_path;
 }
 
 static const char *checksum_path(void)
 {
-    return current->is_catalogue ? g_client->db_crc_path : g_client->alt_crc_path;
+    return vyn__client->sync->is_catalogue ? vyn__client->db_crc_path : vyn__client->alt_crc_path;
 }
 
 /* ------------------------------------------------------------------------ */
 /* Firmware information */
 
+int vyn_fw_version_compare(const vyn_fw_version_t *a, const vyn_fw_version_t *b)
+{
+    assert(a && b && "vynapi/vynapi");
+    if (a->major != b->major)
+        return a->major < b->major ? -1 : 1;
+    if (a->minor != b->minor)
+        return a->minor < b->minor ? -1 : 1;
+    if (a->patch != b->patch)
+        return a->patch < b->patch ? -1 : 1;
+    return 0;
+}
+
 static int below_minimum(int major, int minor, int patch)
 {
-    /* Each number is held to the minimum's on its own. */
-    return g_minimumVersion &&
-           (major < g_minimumVersion->major || minor < g_minimumVersion->minor ||
-            patch < g_minimumVersion->patch);
+    const vyn_fw_version_t version = {major, minor, patch};
+    return vyn__client->has_minimum && vyn_fw_version_compare(&version, &vyn__client->minimum) < 0;
 }
 
 static void on_fwinfo_reply(int status, const char *reply)
 {
     if (status < 0) {
-        state_error(VYN_ERR_FWINFO);
+        vyn__state_error(VYN_ERR_FWINFO);
         return;
     }
     char first[13], second[13];
     int major, minor, patch;
     if (sscanf(reply, "fwinfo %12s %12s %d.%d.%d", first, second, &major, &minor, &patch) < 5) {
-        state_error(VYN_ERR_FWINFO);
+        vyn__state_error(VYN_ERR_FWINFO);
         return;
     }
     if (below_minimum(major, minor, patch)) {
-        state_error(VYN_ERR_VERSION);
+        vyn__state_error(VYN_ERR_VERSION);
         return;
     }
     vyn_event *e = vyn_event_new(VYN_EVENT_FWINFO);
     if (!e) {
-        state_error(VYN_ERR_FWINFO);
+        vyn__state_error(VYN_ERR_FWINFO);
         return;
     }
     e->data.fwinfo.major = major;
     e->data.fwinfo.minor = minor;
     e->data.fwinfo.patch = patch;
     memcpy(e->data.fwinfo.text, second, sizeof second);
-    add_to_event_list(e);
-    sync_database();
+    vyn__add_to_event_list(e);
+    vyn__sync_database();
 }
 
 static void remember_client_name(void)
 {
     struct sockaddr_storage local;
     int len = sizeof local;
-    if (uv_tcp_getsockname(&g_client->stream->tcp, (struct sockaddr *)&local, &len) < 0 ||
+    if (uv_tcp_getsockname(&vyn__client->stream->tcp, (struct sockaddr *)&local, &len) < 0 ||
         local.ss_family != AF_INET)
         return;
     char text[INET_ADDRSTRLEN];
@@ -90,35 +99,36 @@ static void remember_client_name(void)
     if (!copy)
         return;
     memcpy(copy, text, n);
-    free(g_client->client_name);
-    g_client->client_name = copy;
+    free(vyn__client->client_name);
+    vyn__client->client_name = copy;
 }
 
 static void on_fwinfo_written(int status)
 {
     if (status < 0) {
-        state_error(VYN_ERR_FWINFO);
+        vyn__state_error(VYN_ERR_FWINFO);
         return;
     }
     remember_client_name();
-    if (read_reply(on_fwinfo_reply) < 0)
-        state_error(VYN_ERR_FWINFO);
+    if (vyn__read_reply(on_fwinfo_reply) < 0)
+        vyn__state_error(VYN_ERR_FWINFO);
 }
 
-void ask_fw_info(void)
+void vyn__ask_fw_info(void)
 {
-    if (send_request("fwinfo\r\n", on_fwinfo_written) < 0)
-        state_error(VYN_ERR_FWINFO);
+    if (vyn__send_request("fwinfo\r\n", on_fwinfo_written) < 0)
+        vyn__state_error(VYN_ERR_FWINFO);
 }
 
 /* ------------------------------------------------------------------------ */
 /* Checksum files */
 
-int32_t read_checksum_file(const char *path)
+int vyn__read_checksum_file(const char *path, uint32_t *checksum)
 {
+    assert(checksum && "vynapi/vynapi");
     FILE *f = fopen(path, "r");
     if (!f)
-        return -1;
+        return 0;
     char text[32];
     size_t n = fread(text, 1, sizeof text - 1, f);
     fclose(f);
@@ -127,9 +137,10 @@ int32_t read_checksum_file(const char *path)
     errno = 0;
     long long value = strtoll(text, &end, 10);
     if (end == text || errno == ERANGE)
-        return -1;
+        return 0;
     /* Keep the low 32 bits: the file holds a 32-bit pattern. */
-    return (int32_t)(uint32_t)((unsigned long long)value & 0xFFFFFFFFu);
+    *checksum = (uint32_t)((unsigned long long)value & 0xFFFFFFFFu);
+    return 1;
 }
 
 static void write_checksum_file(const char *path, uint32_t checksum)
@@ -162,22 +173,22 @@ static int file_present(const char *path)
 
 static void next_step(void)
 {
-    if (current->is_catalogue)
-        sync_alter();
+    if (vyn__client->sync->is_catalogue)
+        vyn__sync_alter();
     else
-        state_online();
+        vyn__state_online();
 }
 
 static void finish_download(void)
 {
-    stop_reading();
-    int failed = fclose(g_dbFile) != 0;
-    g_dbFile = NULL;
+    vyn__stop_reading();
+    int failed = fclose(vyn__client->download_file) != 0;
+    vyn__client->download_file = NULL;
     if (failed) {
-        state_error(VYN_ERR_SYNC_TRANSFER);
+        vyn__state_error(VYN_ERR_SYNC_TRANSFER);
         return;
     }
-    write_checksum_file(checksum_path(), g_defferCRC);
+    write_checksum_file(checksum_path(), vyn__client->announced_checksum);
     next_step();
 }
 
@@ -186,78 +197,82 @@ static void queue_progress(void)
     vyn_event *e = vyn_event_new(VYN_EVENT_DB_DOWNLOAD_PROGRESS);
     if (!e)
         return;
-    e->data.progress.received = (int32_t)g_client->received;
-    e->data.progress.total = (int32_t)g_client->expected;
-    add_to_event_list(e);
+    e->data.progress.received = (int32_t)vyn__client->received;
+    e->data.progress.total = (int32_t)vyn__client->expected;
+    vyn__add_to_event_list(e);
 }
 
 static void on_download_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *buf)
 {
-    if (!g_dbFile || !is_api_started() || !g_client->stream ||
-        stream != (uv_stream_t *)&g_client->stream->tcp) {
+    if (!vyn__client->download_file || !vyn__is_api_started() || !vyn__client->stream ||
+        stream != (uv_stream_t *)&vyn__client->stream->tcp) {
         free(buf->base);
         return;
     }
     if (nread < 0) {
         free(buf->base);
-        close_download_file();
-        state_error(VYN_ERR_SYNC_TRANSFER);
+        vyn__close_download_file();
+        vyn__state_error(VYN_ERR_SYNC_TRANSFER);
         return;
     }
     size_t n = (size_t)nread;
+    /* A slow download is fine as long as bytes keep coming. */
+    if (n)
+        vyn__arm_silence_deadline();
     /* A short write to disk would leave a truncated file that looks
      * complete, so it fails the transfer like a broken stream. */
-    int write_failed = n && fwrite(buf->base, 1, n, g_dbFile) != n;
+    int write_failed = n && fwrite(buf->base, 1, n, vyn__client->download_file) != n;
     free(buf->base);
     if (write_failed) {
-        close_download_file();
-        state_error(VYN_ERR_SYNC_TRANSFER);
+        vyn__close_download_file();
+        vyn__state_error(VYN_ERR_SYNC_TRANSFER);
         return;
     }
-    g_client->received += (int64_t)n;
-    if (current->is_catalogue)
+    vyn__client->received += (int64_t)n;
+    if (vyn__client->sync->is_catalogue)
         queue_progress();
-    if (g_client->received == g_client->expected) {
+    if (vyn__client->received == vyn__client->expected) {
         finish_download();
-    } else if (g_client->received > g_client->expected) {
-        close_download_file();
-        state_error(VYN_ERR_SYNC_TRANSFER);
+    } else if (vyn__client->received > vyn__client->expected) {
+        vyn__close_download_file();
+        vyn__state_error(VYN_ERR_SYNC_TRANSFER);
     }
 }
 
 static void on_sync_written(int status)
 {
     if (status < 0) {
-        state_error(VYN_ERR_SYNC_REQUEST);
+        vyn__state_error(VYN_ERR_SYNC_REQUEST);
         return;
     }
-    close_download_file();
-    g_dbFile = fopen(data_path(), "wb");
-    if (!g_dbFile) {
-        state_error(VYN_ERR_SYNC_TRANSFER);
+    vyn__close_download_file();
+    vyn__client->download_file = fopen(data_path(), "wb");
+    if (!vyn__client->download_file) {
+        vyn__state_error(VYN_ERR_SYNC_TRANSFER);
         return;
     }
     /* Nothing will arrive for an empty file, so it is complete already. */
-    if (g_client->expected == 0) {
+    if (vyn__client->expected == 0) {
         finish_download();
         return;
     }
-    stop_reading();
-    uv_stream_t *s = (uv_stream_t *)&g_client->stream->tcp;
-    if (uv_read_start(s, vynapi_custom_alloc, on_download_read) < 0) {
-        close_download_file();
-        state_error(VYN_ERR_SYNC_TRANSFER);
+    vyn__stop_reading();
+    vyn__arm_silence_deadline();
+    uv_stream_t *s = (uv_stream_t *)&vyn__client->stream->tcp;
+    if (uv_read_start(s, vyn__custom_alloc, on_download_read) < 0) {
+        vyn__close_download_file();
+        vyn__state_error(VYN_ERR_SYNC_TRANSFER);
     }
 }
 
 static void download(void)
 {
     empty_checksum_file(checksum_path());
-    g_client->state = VYN_STATE_SYNCING;
-    if (current->is_catalogue)
-        queue_simple_event(VYN_EVENT_DB_DOWNLOAD_STARTED);
-    if (send_request(current->sync_request, on_sync_written) < 0)
-        state_error(VYN_ERR_SYNC_REQUEST);
+    vyn__client->state = VYN_STATE_SYNCING;
+    if (vyn__client->sync->is_catalogue)
+        vyn__queue_simple_event(VYN_EVENT_DB_DOWNLOAD_STARTED);
+    if (vyn__send_request(vyn__client->sync->sync_request, on_sync_written) < 0)
+        vyn__state_error(VYN_ERR_SYNC_REQUEST);
 }
 
 /* ------------------------------------------------------------------------ */
@@ -266,46 +281,50 @@ static void download(void)
 static void on_info_reply(int status, const char *reply)
 {
     if (status < 0) {
-        state_error(VYN_ERR_CATALOGUE_INFO);
+        vyn__state_error(VYN_ERR_CATALOGUE_INFO);
         return;
     }
     unsigned checksum, size;
-    int fields = current->is_catalogue ? sscanf(reply, "dbinfo %x %u", &checksum, &size)
+    int fields = vyn__client->sync->is_catalogue ? sscanf(reply, "dbinfo %x %u", &checksum, &size)
                                        : sscanf(reply, "alterinfo %x %u", &checksum, &size);
     if (fields != 2) {
-        state_error(VYN_ERR_CATALOGUE_INFO);
+        vyn__state_error(VYN_ERR_CATALOGUE_INFO);
         return;
     }
-    int32_t stored = read_checksum_file(checksum_path());
-    if ((uint32_t)stored == (uint32_t)checksum && file_present(data_path())) {
+    /* An empty or missing checksum file is no checksum at all, not -1: a
+     * device announcing ffffffff must not make a half-downloaded file
+     * current. */
+    uint32_t stored = 0;
+    if (vyn__read_checksum_file(checksum_path(), &stored) && stored == (uint32_t)checksum &&
+        file_present(data_path())) {
         next_step();
         return;
     }
-    g_client->received = 0;
-    g_client->expected = (int64_t)size;
-    g_defferCRC = (uint32_t)checksum;
+    vyn__client->received = 0;
+    vyn__client->expected = (int64_t)size;
+    vyn__client->announced_checksum = (uint32_t)checksum;
     download();
 }
 
 static void on_info_written(int status)
 {
-    if (status < 0 || read_reply(on_info_reply) < 0)
-        state_error(VYN_ERR_CATALOGUE_INFO);
+    if (status < 0 || vyn__read_reply(on_info_reply) < 0)
+        vyn__state_error(VYN_ERR_CATALOGUE_INFO);
 }
 
 static void check(const sync_target *target)
 {
-    current = target;
-    if (send_request(target->info_request, on_info_written) < 0)
-        state_error(VYN_ERR_CATALOGUE_INFO);
+    vyn__client->sync = target;
+    if (vyn__send_request(target->info_request, on_info_written) < 0)
+        vyn__state_error(VYN_ERR_CATALOGUE_INFO);
 }
 
-void sync_database(void)
+void vyn__sync_database(void)
 {
     check(&catalogue);
 }
 
-void sync_alter(void)
+void vyn__sync_alter(void)
 {
     check(&alternatives);
 }

@@ -236,6 +236,25 @@ void TestBgaPlaylist::tagText_data()
                                   << QString::fromUtf8("Привет");
     QTest::newRow("CP1251 yo and No sign") << QByteArray("\xa8\xb8 \xb9") << true
                                            << QString::fromUtf8("Ёё №");
+    // Eight-bit tags: CP1251 Cyrillic read back as such, real Latin-1 kept.
+    const struct {
+        const char *name;
+        const char *bytes;
+        const char *shown;
+    } eightBitTable[] = {
+        {"Latin-1 accent at a word's end", "Beyonc\xe9", "Beyoncé"},
+        {"Latin-1 accents in two places", "D\xe9j\xe0 vu", "Déjà vu"},
+        {"Latin-1 umlauts", "M\xf6tley Cr\xfc" "e", "Mötley Crüe"},
+        {"Latin-1 word of one accented letter", "Tour \xe0 Paris", "Tour à Paris"},
+        {"Latin-1 capital accent first", "\xc9" "dith Piaf", "Édith Piaf"},
+        {"Latin-1 sign only", "50\xb0 North", "50° North"},
+        {"CP1251 words beside Latin ones", "DJ \xc3\xf0\xf3\xe2", "DJ Грув"},
+        {"CP1251 with a one-letter word", "\xdf \xeb\xfe\xe1\xeb\xfe", "Я люблю"},
+        {"CP1251 Ukrainian letters", "\xb2\xe3\xee\xf0 \xbf\xe6\xe0\xea", "Ігор їжак"},
+        {"CP1251 with digits and signs", "\xc1\xe8-2 (\xe6\xe8\xe2\xee)", "Би-2 (живо)"},
+    };
+    for (const auto &row : eightBitTable)
+        QTest::newRow(row.name) << QByteArray(row.bytes) << true << QString::fromUtf8(row.shown);
     QTest::newRow("wide Cyrillic") << QByteArray("Кино") << false << QString::fromUtf8("Кино");
     QTest::newRow("wide, Latin-1 letter kept") << QByteArray("Ж café") << false
                                                << QString::fromUtf8("Ж café");

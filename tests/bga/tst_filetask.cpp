@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -54,6 +55,7 @@ private slots:
     void missingFileThrows();
     void readerGoneEndsWithError();
     void taskEndedEarlyIsSilent();
+    void slowReaderKeepsBufferBounded();
 
 private:
     QString writeFile(const QByteArray &content);
@@ -272,6 +274,39 @@ void TestFileTask::taskEndedEarlyIsSilent()
     QVERIFY(received.size() < 32 * 1024 * 1024);
     QVERIFY(events.filter(QStringLiteral("error")).isEmpty());
     QVERIFY(!events.contains(QStringLiteral("finished")));
+}
+
+// A reader that takes 4 KiB every few milliseconds behind a small send
+// buffer: each write notification reports a few KiB.  The bytes waiting in
+// the socket stay within the high-water mark and one chunk whatever the
+// file's size, and every byte still arrives.
+void TestFileTask::slowReaderKeepsBufferBounded()
+{
+    const QByteArray content = contentOf(3 * 1024 * 1024);
+    RecordingSocket *socket = sender;
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 16 * 1024);
+    receiver->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
+    receiver->setReadBufferSize(4096);
+    disconnect(receiver, &QTcpSocket::readyRead, this, &TestFileTask::readAll);
+    QTimer slowReader;
+    connect(&slowReader, &QTimer::timeout, this, [this] { received += receiver->read(4096); });
+    makeTask(writeFile(content));
+    sender = nullptr;
+    qint64 peak = 0;
+    connect(socket, &QTcpSocket::bytesWritten, this,
+            [&peak, socket] { peak = qMax(peak, socket->bytesToWrite()); });
+
+    slowReader.start(3);
+    task->start();
+    peak = qMax(peak, socket->bytesToWrite());
+    QTRY_VERIFY_WITH_TIMEOUT(receiverEnded, 60000);
+    readAll();
+
+    qInfo("peak bytes waiting: %lld", peak);
+    QVERIFY2(peak <= FileTask::highWaterMark + FileTask::chunkSize, qPrintable(QString::number(peak)));
+    QCOMPARE(received.size(), content.size());
+    QVERIFY(received == content);
+    QCOMPARE(events.last(), QStringLiteral("finished"));
 }
 
 QTEST_GUILESS_MAIN(TestFileTask)

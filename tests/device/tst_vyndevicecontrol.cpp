@@ -142,7 +142,8 @@ void TestVynDeviceControl::handshakeDownloadsCatalogue()
 
     QVERIFY(!QFile::exists(device->dbFilePath()));
     QVERIFY(goOnline(deviceAddress));
-    QCOMPARE(order, (QStringList{"fw", "started", "complete", "state 4"}));
+    // Connecting is told as soon as the connection opens.
+    QCOMPARE(order, (QStringList{"state 2", "fw", "started", "complete", "state 4"}));
     QCOMPARE(device->fwinfo(), VynFwInfo(3, 2, 1));
     // The local end of a loopback connection: the system picks which.
     QVERIFY2(QHostAddress(device->clientIpAddress()).isLoopback(),

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <stdexcept>
 
 // Nothing listens here inside the test's own network namespace.
 static const QString silentAddress = QStringLiteral("127.0.0.29");
@@ -27,6 +28,7 @@ private slots:
     void ipValidity();
     void invalidAddressStaysOffline();
     void validAddressDiscoversAtOnce();
+    void otherFolderWhileConnectedThrows();
     void offlineEventWaitsForNextConnect();
     void destructorDisconnects();
     void commandsOffline();
@@ -78,20 +80,28 @@ void TestVynDeviceControlOffline::ipValidity_data()
 {
     QTest::addColumn<QString>("ip");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("dotted") << "192.168.1.20" << true;
-    QTest::newRow("loopback") << "127.0.0.1" << true;
-    QTest::newRow("word") << "abc" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("octet too big") << "192.168.1.256" << false;
-    QTest::newRow("trailing dot") << "10.0.0." << false;
+    QTest::addColumn<QString>("kept"); // the canonical form, or the text
+    QTest::newRow("dotted") << "192.168.1.20" << true << "192.168.1.20";
+    QTest::newRow("loopback") << "127.0.0.1" << true << "127.0.0.1";
+    QTest::newRow("leading zeros, decimal") << "192.168.1.010" << true << "192.168.1.10";
+    QTest::newRow("three digits each") << "127.000.000.011" << true << "127.0.0.11";
+    QTest::newRow("blanks around") << " 127.0.0.2 " << true << "127.0.0.2";
+    QTest::newRow("two numbers") << "127.1" << true << "127.0.0.1";
+    QTest::newRow("hexadecimal") << "0x7f.0.0.1" << true << "127.0.0.1";
+    QTest::newRow("word") << "abc" << false << "abc";
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("octet too big") << "192.168.1.256" << false << "192.168.1.256";
+    QTest::newRow("trailing dot") << "10.0.0." << false << "10.0.0.";
+    QTest::newRow("IPv6") << "::1" << false << "::1";
 }
 
 void TestVynDeviceControlOffline::ipValidity()
 {
     QFETCH(QString, ip);
     QFETCH(bool, valid);
+    QFETCH(QString, kept);
     device->setIpAddress(ip);
-    QCOMPARE(device->ip(), ip);
+    QCOMPARE(device->ip(), kept);
     QCOMPARE(device->isIpValid(), valid);
 }
 
@@ -100,14 +110,31 @@ void TestVynDeviceControlOffline::invalidAddressStaysOffline()
     QSignalSpy state(device.get(), &VynDeviceControl::connectionStateChanged);
     QSignalSpy errors(device.get(), &VynDeviceControl::errorOccurred);
     device->setIpAddress(QStringLiteral("abc"));
-    QTest::ignoreMessage(QtDebugMsg, "invalid IP address: abc");
+    QTest::ignoreMessage(QtWarningMsg, "invalid IP address: abc");
     device->connect();
     QCOMPARE(device->state(), 0);
+    // Told at once, never a silent wait.
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(device->error(), VynDeviceControl::AddressError);
+    QCOMPARE(device->errorCode(), int(VYN_ERR_ADDRESS));
     // Long enough for a few pump ticks, had one been started.
     QTest::qWait(150);
     QCOMPARE(device->state(), 0);
     QCOMPARE(state.count(), 0);
-    QCOMPARE(errors.count(), 0);
+    QCOMPARE(errors.count(), 1);
+}
+
+// The client is one per process: an adapter for another folder cannot
+// take it over while it works, and says so instead of downloading into the
+// first adapter's folder.
+void TestVynDeviceControlOffline::otherFolderWhileConnectedThrows()
+{
+    device->setIpAddress(silentAddress);
+    device->connect();
+    QCOMPARE(device->state(), int(VYN_STATE_DISCOVERING));
+    QVERIFY_EXCEPTION_THROWN(VynDeviceControl(QStringLiteral("/some/other/folder")),
+                             std::runtime_error);
+    QCOMPARE(device->state(), int(VYN_STATE_DISCOVERING));
 }
 
 void TestVynDeviceControlOffline::validAddressDiscoversAtOnce()

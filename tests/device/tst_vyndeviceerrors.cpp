@@ -32,7 +32,9 @@ void TestVynDeviceErrors::mapping_data()
                           << "Please switch device to the Karaoke mode";
     QTest::newRow("-101 bind") << -101 << VynDeviceControl::OtherError << QString();
     QTest::newRow("-110 device word") << -110 << VynDeviceControl::OtherError << QString();
-    QTest::newRow("-106 gap") << -106 << VynDeviceControl::OtherError << QString();
+    // The controller words the unusable address itself.
+    QTest::newRow("-106 address") << -106 << VynDeviceControl::AddressError << QString();
+    QTest::newRow("-109 gap") << -109 << VynDeviceControl::OtherError << QString();
     QTest::newRow("-22 return code") << -22 << VynDeviceControl::OtherError << QString();
     QTest::newRow("0") << 0 << VynDeviceControl::OtherError << QString();
 }

@@ -172,6 +172,8 @@ private slots:
     void everyNotificationArrivesAsItsEvent();
     void deviceErrorsArriveAsErrorEvents();
     void interruptedSyncIsDownloadedAgain();
+    void silenceBeforeOnline_data();
+    void silenceBeforeOnline();
     void reconnectsAfterTheDeviceDrops();
     void reconnectsAfterTheDeviceGoesSilent();
     void garbledNotificationsChangeNothing();
@@ -239,9 +241,8 @@ void TestVynapiDevsim::initClient()
 
 void TestVynapiDevsim::cleanup()
 {
+    // The seams go with the client.
     vyn_api_free();
-    vyn__set_intervals(0, 0);
-    vyn__set_clock(nullptr);
 }
 
 Seen TestVynapiDevsim::pullUntil(const std::function<bool(const Seen &)> &stop, int timeoutMs)
@@ -304,12 +305,13 @@ void TestVynapiDevsim::handshakeDownloadsThenSecondConnectionDownloadsNothing()
     QVector<int> types;
     for (const Seen &s : qAsConst(m_seen))
         types << s.type;
-    QCOMPARE(types.first(), int(VYN_EVENT_FWINFO));
-    QCOMPARE(m_seen.first().fwinfo.major, 3);
-    QCOMPARE(m_seen.first().fwinfo.minor, 4);
-    QCOMPARE(m_seen.first().fwinfo.patch, 0);
-    QCOMPARE(QByteArray(m_seen.first().fwinfo.text), QByteArray("devsim"));
-    QCOMPARE(types.at(1), int(VYN_EVENT_DB_DOWNLOAD_STARTED));
+    QCOMPARE(types.first(), int(VYN_EVENT_CONNECTING));
+    QCOMPARE(types.at(1), int(VYN_EVENT_FWINFO));
+    QCOMPARE(m_seen.at(1).fwinfo.major, 3);
+    QCOMPARE(m_seen.at(1).fwinfo.minor, 4);
+    QCOMPARE(m_seen.at(1).fwinfo.patch, 0);
+    QCOMPARE(QByteArray(m_seen.at(1).fwinfo.text), QByteArray("devsim"));
+    QCOMPARE(types.at(2), int(VYN_EVENT_DB_DOWNLOAD_STARTED));
     QCOMPARE(types.last(), int(VYN_EVENT_ONLINE));
     QVERIFY(!types.contains(VYN_EVENT_ERROR));
     const Seen &lastProgress = m_seen.at(m_seen.size() - 2);
@@ -474,6 +476,87 @@ void TestVynapiDevsim::interruptedSyncIsDownloadedAgain()
     QVERIFY(!readFile(client("db.crc")).isEmpty());
 }
 
+// Devices that hang before the client is online.  Each stage before online
+// has a deadline on silence (short here); a device that says nothing within
+// it costs the connection (-102) and discovery starts over, while a slow
+// download that keeps moving is never cut.  The stalls hit the first
+// catalogue transfer only, so the restart finishes the download; a muted
+// device stays muted and the restart hangs again.
+void TestVynapiDevsim::silenceBeforeOnline_data()
+{
+    QTest::addColumn<QStringList>("deviceArgs");
+    QTest::addColumn<bool>("downloading"); // the fault hits a download
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("recovers"); // the restart goes online
+
+    // "LAST" stands for the catalogue's size less one.
+    QTest::newRow("mute handshake") << QStringList{"--mute-handshake"} << false << true << false;
+    QTest::newRow("stall before the first byte")
+        << QStringList{"--stall-sync-after", "0"} << true << true << true;
+    QTest::newRow("stall after one byte")
+        << QStringList{"--stall-sync-after", "1"} << true << true << true;
+    QTest::newRow("stall mid-download")
+        << QStringList{"--stall-sync-after", "5000"} << true << true << true;
+    QTest::newRow("stall one byte short")
+        << QStringList{"--stall-sync-after", "LAST"} << true << true << true;
+    // 4 KiB pieces 40 ms apart take seconds, many times the deadline.
+    QTest::newRow("slow but moving download")
+        << QStringList{"--sync-pace", "40"} << true << false << true;
+}
+
+void TestVynapiDevsim::silenceBeforeOnline()
+{
+    QFETCH(QStringList, deviceArgs);
+    QFETCH(bool, downloading);
+    QFETCH(bool, fails);
+    QFETCH(bool, recovers);
+
+    const QByteArray catalogue = readFile(m_data + "/content.db");
+    QVERIFY(catalogue.size() > 6 * 4096);
+    deviceArgs.replaceInStrings(QStringLiteral("LAST"), QString::number(catalogue.size() - 1));
+    vyn_api_free();
+    m_clientDir = std::make_unique<QTemporaryDir>();
+    initClient();
+    vyn__set_intervals(100, 0);
+    vyn__set_stage_deadline(300);
+    Device faulty;
+    QVERIFY(faulty.start(QLatin1String(kFaultyDevice), m_data, deviceArgs));
+
+    QCOMPARE(vyn_connect(kFaultyDevice), 0);
+    QCOMPARE(expect(VYN_EVENT_CONNECTING).type, int(VYN_EVENT_CONNECTING));
+    const Seen settled = pullUntil(
+        [](const Seen &s) { return s.type == VYN_EVENT_ERROR || s.type == VYN_EVENT_ONLINE; },
+        30000);
+    bool started = false;
+    for (const Seen &s : qAsConst(m_seen))
+        started = started || s.type == VYN_EVENT_DB_DOWNLOAD_STARTED;
+    QCOMPARE(started, downloading);
+    if (!fails) {
+        QCOMPARE(settled.type, int(VYN_EVENT_ONLINE));
+        QCOMPARE(readFile(client("content.db")), catalogue);
+        return;
+    }
+    QCOMPARE(settled.type, int(VYN_EVENT_ERROR));
+    QCOMPARE(settled.error, int(VYN_ERR_CONNECTION));
+    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    // Half a file is never taken for a current one.
+    QVERIFY(readFile(client("db.crc")).isEmpty());
+
+    // The restart: discovery again, a new connection, a new handshake.
+    m_seen.clear();
+    QCOMPARE(expect(VYN_EVENT_CONNECTING).type, int(VYN_EVENT_CONNECTING));
+    const Seen again = pullUntil(
+        [](const Seen &s) { return s.type == VYN_EVENT_ERROR || s.type == VYN_EVENT_ONLINE; });
+    if (recovers) {
+        QCOMPARE(again.type, int(VYN_EVENT_ONLINE));
+        QCOMPARE(readFile(client("content.db")), catalogue);
+        QVERIFY(!readFile(client("db.crc")).isEmpty());
+    } else {
+        QCOMPARE(again.type, int(VYN_EVENT_ERROR));
+        QCOMPARE(again.error, int(VYN_ERR_CONNECTION));
+    }
+}
+
 void TestVynapiDevsim::reconnectsAfterTheDeviceDrops()
 {
     QVERIFY(goOnline(kMainDevice));
@@ -517,7 +600,8 @@ void TestVynapiDevsim::garbledNotificationsChangeNothing()
         if (s.type == VYN_EVENT_VOLUME)
             volumes << s.value;
         else
-            QVERIFY2(s.type == VYN_EVENT_ONLINE || s.type == VYN_EVENT_FWINFO || s.type == VYN_EVENT_RESERVE_LIST
+            QVERIFY2(s.type == VYN_EVENT_ONLINE || s.type == VYN_EVENT_CONNECTING
+                         || s.type == VYN_EVENT_FWINFO || s.type == VYN_EVENT_RESERVE_LIST
                          || s.type == VYN_EVENT_PLAYER_STATE,
                      qPrintable(QStringLiteral("event %1 error %2").arg(s.type).arg(s.error)));
     }

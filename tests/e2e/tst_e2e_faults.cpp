@@ -232,6 +232,22 @@ void TestE2EFaults::faults_data()
         << Nothing
         << QStringList{titleIn(QStringLiteral("Error")), Ready}
         << 1 << QStringLiteral("Failed to download database\n\nThere will be an automatic attempt to reconnect.\n\nShould the error persist, please contact technical support.\n\nError code: -105.") << QStringLiteral("mediadb ready") << 2 << 0;
+    // A device that takes the connection and never answers: 20 s of
+    // silence in the handshake end it like a lost connection (the title
+    // says so), and the client connects again by itself 5 s later.
+    QTest::newRow("mute handshake")
+        << QStringList{QStringLiteral("--mute-handshake")} << Fresh << Nothing
+        << QStringList{titleIn(QStringLiteral("Connecting")), titleIn(QStringLiteral("Error")),
+                       titleIn(QStringLiteral("Connecting"))}
+        << 0 << QString() << QString() << 0 << 0;
+    // The catalogue stops coming a third of the way in, the socket open:
+    // 20 s of silence end the download, and the restart downloads it whole.
+    QTest::newRow("stall during download")
+        << QStringList{QStringLiteral("--stall-sync-after"), QStringLiteral("800000")} << Fresh
+        << Nothing
+        << QStringList{titleIn(QStringLiteral("Database downloading")),
+                       titleIn(QStringLiteral("Error")), Ready}
+        << 0 << QString() << QStringLiteral("mediadb ready") << 2 << 0;
     // Silence online: the 20 s watchdog ends the connection, the client
     // reconnects by itself once the device answers again; no message.
     QTest::newRow("silent while online")

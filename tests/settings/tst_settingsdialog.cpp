@@ -83,7 +83,9 @@ void TestSettingsDialog::validatorTable_data()
     QTest::newRow("loopback") << "127.0.0.1" << ok;
     QTest::newRow("all zero") << "0.0.0.0" << ok;
     QTest::newRow("all maximal") << "255.255.255.255" << ok;
-    QTest::newRow("three-digit leading zeros") << "010.001.000.099" << ok;
+    // Leading zeros are typed, then dropped when editing finishes.
+    QTest::newRow("three-digit leading zeros") << "010.001.000.099" << partial;
+    QTest::newRow("one leading zero") << "192.168.1.010" << partial;
     QTest::newRow("249 and 250") << "249.250.199.200" << ok;
     QTest::newRow("empty") << "" << partial;
     QTest::newRow("three numbers") << "10.0.0" << partial;
@@ -135,25 +137,30 @@ void TestSettingsDialog::returnEmitsOnlyCompleteAddresses_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("emitted");
-    QTest::newRow("complete") << "10.0.0.7" << true;
-    QTest::newRow("leading zeros") << "010.000.000.007" << true;
-    QTest::newRow("three numbers") << "10.0.0" << false;
-    QTest::newRow("trailing dot") << "10.0.0." << false;
-    QTest::newRow("nothing") << "" << false;
+    QTest::addColumn<QString>("kept"); // the field's text, as emitted
+    QTest::newRow("complete") << "10.0.0.7" << true << "10.0.0.7";
+    // Decimal as the user means it, not octal as inet_aton would read it.
+    QTest::newRow("leading zeros") << "010.000.000.007" << true << "10.0.0.7";
+    QTest::newRow("loopback in three digits") << "127.000.000.011" << true << "127.0.0.11";
+    QTest::newRow("three numbers") << "10.0.0" << false << "10.0.0";
+    QTest::newRow("trailing dot") << "10.0.0." << false << "10.0.0.";
+    QTest::newRow("nothing") << "" << false << "";
 }
 
 void TestSettingsDialog::returnEmitsOnlyCompleteAddresses()
 {
     QFETCH(QString, typed);
     QFETCH(bool, emitted);
+    QFETCH(QString, kept);
     auto dialog = makeDialog();
     auto *edit = child<QLineEdit>(*dialog, "ipAddressEdit");
     QSignalSpy spy(dialog.get(), &SettingsDialog::ipAddressChanged);
     QTest::keyClicks(edit, typed);
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(spy.count(), emitted ? 1 : 0);
+    QCOMPARE(edit->text(), kept);
     if (emitted)
-        QCOMPARE(spy.at(0).at(0).toString(), typed);
+        QCOMPARE(spy.at(0).at(0).toString(), kept);
 }
 
 void TestSettingsDialog::leavingTheFieldEmitsOnce()

@@ -48,8 +48,8 @@ void TestVynapiCommands::initTestCase()
     device.reset(new FakeDevice);
     device->setCatalogue("DB", 1);
     device->setAlternatives("ALT", 2);
-    vyn__set_ports(device->udpPort(), device->tcpPort());
     QCOMPARE(files->init(), 0);
+    vyn__set_ports(device->udpPort(), device->tcpPort());
     QCOMPARE(vyn_connect("127.0.0.1"), 0);
     QVERIFY(pumpUntil(log, [] { return vyn_state() == VYN_STATE_ONLINE; }));
     QVERIFY(pumpUntil(log, [this] { return device->received.endsWith("subscribe\r\n"); }));
@@ -60,7 +60,6 @@ void TestVynapiCommands::cleanupTestCase()
     vyn_api_free();
     device.reset();
     files.reset();
-    vyn__set_ports(0, 0);
 }
 
 void TestVynapiCommands::wireText_data()

@@ -97,9 +97,9 @@ void TestVynapiDiscovery::init()
     files.reset(new ClientFiles);
     device.reset(new FakeDevice);
     makeFilesCurrent(*files, *device);
+    QCOMPARE(files->init(), 0);
     vyn__set_ports(device->udpPort(), device->tcpPort());
     vyn__set_intervals(50, 0);
-    QCOMPARE(files->init(), 0);
 }
 
 void TestVynapiDiscovery::cleanup()
@@ -108,11 +108,6 @@ void TestVynapiDiscovery::cleanup()
     log.clear();
     device.reset();
     files.reset();
-    vyn__set_intervals(0, 0);
-    vyn__set_ports(0, 0);
-    vyn__set_clock(nullptr);
-    vyn__set_datagram_sender(nullptr);
-    vyn__set_interface_source(nullptr, nullptr);
     sentDatagrams.clear();
 }
 

@@ -59,6 +59,8 @@ private slots:
     void emptyCatalogue();
     void progressPerRead();
     void lifecycle();
+    void silentStage_data();
+    void silentStage();
 };
 
 void TestVynapiHandshake::init()
@@ -67,10 +69,10 @@ void TestVynapiHandshake::init()
     device.reset(new FakeDevice);
     device->setCatalogue(kCatalogue, kCatalogueCrc);
     device->setAlternatives(kAlternatives, kAlternativesCrc);
+    QCOMPARE(files->init(), 0);
     vyn__set_ports(device->udpPort(), device->tcpPort());
     // Short passes make an armed discovery timer visible within the test.
     vyn__set_intervals(50, 0);
-    QCOMPARE(files->init(), 0);
 }
 
 void TestVynapiHandshake::cleanup()
@@ -79,8 +81,6 @@ void TestVynapiHandshake::cleanup()
     log.clear();
     device.reset();
     files.reset();
-    vyn__set_intervals(0, 0);
-    vyn__set_ports(0, 0);
 }
 
 void TestVynapiHandshake::handshakeOrder()
@@ -91,15 +91,16 @@ void TestVynapiHandshake::handshakeOrder()
     QCOMPARE(device->lines(), (QList<QByteArray>{"fwinfo", "dbinfo", "dbsync", "alterinfo",
                                                  "altersync", "subscribe"}));
 
-    // Firmware, download started, progress, online; nothing else.
-    QVERIFY(log.size() >= 4);
-    QCOMPARE(log.front()->type, int(VYN_EVENT_FWINFO));
-    QCOMPARE(log.front()->data.fwinfo.major, 1);
-    QCOMPARE(log.front()->data.fwinfo.minor, 2);
-    QCOMPARE(log.front()->data.fwinfo.patch, 3);
-    QCOMPARE(QByteArray(log.front()->data.fwinfo.text), QByteArray("K-100"));
-    QCOMPARE(log[1]->type, int(VYN_EVENT_DB_DOWNLOAD_STARTED));
-    for (size_t i = 2; i + 1 < log.size(); ++i)
+    // Connected, firmware, download started, progress, online; nothing else.
+    QVERIFY(log.size() >= 5);
+    QCOMPARE(log.front()->type, int(VYN_EVENT_CONNECTING));
+    QCOMPARE(log[1]->type, int(VYN_EVENT_FWINFO));
+    QCOMPARE(log[1]->data.fwinfo.major, 1);
+    QCOMPARE(log[1]->data.fwinfo.minor, 2);
+    QCOMPARE(log[1]->data.fwinfo.patch, 3);
+    QCOMPARE(QByteArray(log[1]->data.fwinfo.text), QByteArray("K-100"));
+    QCOMPARE(log[2]->type, int(VYN_EVENT_DB_DOWNLOAD_STARTED));
+    for (size_t i = 3; i + 1 < log.size(); ++i)
         QCOMPARE(log[i]->type, int(VYN_EVENT_DB_DOWNLOAD_PROGRESS));
     QCOMPARE(log.back()->type, int(VYN_EVENT_ONLINE));
     const vyn_event *progress = lastOfType(log, VYN_EVENT_DB_DOWNLOAD_PROGRESS);
@@ -145,11 +146,18 @@ void TestVynapiHandshake::checksumComparison_data()
     QTest::newRow("checksum differs") << QByteArray("17") << true << 0x10u << true;
     QTest::newRow("checksum file missing") << QByteArray("<none>") << true << 0x10u << true;
     QTest::newRow("data file missing") << QByteArray("16") << false << 0x10u << true;
+    // No checksum (a missing or emptied file: an interrupted download)
+    // matches no announcement, ffffffff included; a stored -1 is a real
+    // checksum and matches it.
     QTest::newRow("ffffffff and no checksum file")
-        << QByteArray("<none>") << true << 0xFFFFFFFFu << false;
+        << QByteArray("<none>") << true << 0xFFFFFFFFu << true;
     QTest::newRow("ffffffff and empty checksum file")
-        << QByteArray("") << true << 0xFFFFFFFFu << false;
+        << QByteArray("") << true << 0xFFFFFFFFu << true;
+    QTest::newRow("ffffffff and no number in the file")
+        << QByteArray("x") << true << 0xFFFFFFFFu << true;
+    QTest::newRow("ffffffff and stored -1") << QByteArray("-1") << true << 0xFFFFFFFFu << false;
     QTest::newRow("ffffffff and stored 0") << QByteArray("0") << true << 0xFFFFFFFFu << true;
+    QTest::newRow("0 and empty checksum file") << QByteArray("") << true << 0x0u << true;
     QTest::newRow("top bit stored negative")
         << QByteArray("-2147483647") << true << 0x80000001u << false;
     QTest::newRow("top bit stored positive")
@@ -332,10 +340,13 @@ void TestVynapiHandshake::minimumFirmware_data()
     QTest::newRow("patch lower") << QByteArray("fwinfo A B 1.2.2\r\n") << 1 << 2 << 3 << false;
     QTest::newRow("minor lower") << QByteArray("fwinfo A B 1.2.3\r\n") << 1 << 3 << 0 << false;
     QTest::newRow("all higher") << QByteArray("fwinfo A B 2.5.9\r\n") << 1 << 2 << 3 << true;
-    // Each number is compared on its own, so a newer major with an older
-    // minor is refused.
+    // Versions compare as major, then minor, then patch.
     QTest::newRow("newer major, older minor")
-        << QByteArray("fwinfo A B 2.0.0\r\n") << 1 << 3 << 0 << false;
+        << QByteArray("fwinfo A B 2.0.0\r\n") << 1 << 3 << 0 << true;
+    QTest::newRow("newer minor, older patch")
+        << QByteArray("fwinfo A B 1.3.0\r\n") << 1 << 2 << 9 << true;
+    QTest::newRow("older major, newer minor")
+        << QByteArray("fwinfo A B 0.9.9\r\n") << 1 << 0 << 0 << false;
 }
 
 void TestVynapiHandshake::minimumFirmware()
@@ -346,14 +357,19 @@ void TestVynapiHandshake::minimumFirmware()
     QFETCH(int, patch);
     QFETCH(bool, accepted);
 
-    // The client of init() exists, so init_v only sets the minimum.
+    // The client of init() exists with the same paths, so init_v only sets
+    // the minimum.
     const vyn_fw_version_t minimum = {major, minor, patch};
-    QCOMPARE(vyn_api_init_v("x", "y", "z", "w", &minimum), 0);
+    QCOMPARE(vyn_api_init_v(QFile::encodeName(files->db()).constData(),
+                            QFile::encodeName(files->dbCrc()).constData(),
+                            QFile::encodeName(files->alt()).constData(),
+                            QFile::encodeName(files->altCrc()).constData(), &minimum),
+             0);
     device->fwinfoReply = reply;
     QVERIFY(connectAndSettle());
     if (accepted) {
         QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
-        QCOMPARE(ClientFiles::read(files->db()), kCatalogue); // the first paths stay
+        QCOMPARE(ClientFiles::read(files->db()), kCatalogue);
     } else {
         QCOMPARE(errorCodes(log), std::vector<int>{-107});
         QCOMPARE(countType(log, VYN_EVENT_FWINFO), 0);
@@ -444,8 +460,22 @@ void TestVynapiHandshake::lifecycle()
     // A command before any stream was opened sends nothing.
     QCOMPARE(vyn_stop(), int(VYN_ERR_NO_STREAM));
     QCOMPARE(vyn_clientname(), nullptr);
-    // A second init keeps the first client and its paths.
-    QCOMPARE(vyn_api_init("a", "b", "c", "d"), 0);
+    // A second init with other paths while idle takes them: the download
+    // goes to the second folder.
+    ClientFiles other;
+    QCOMPARE(other.init(), 0);
+    QVERIFY(connectAndSettle());
+    QCOMPARE(ClientFiles::read(other.db()), kCatalogue);
+    QCOMPARE(ClientFiles::read(files->db()), QByteArray("<missing>"));
+    // While connected, other paths are refused and nothing changes; the
+    // same paths are fine.
+    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QCOMPARE(files->init(), int(VYN_ERR_BUSY));
+    QCOMPARE(other.init(), 0);
+    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    vyn_disconnect();
+    QCOMPARE(files->init(), 0);
+    log.clear();
     QVERIFY(connectAndSettle());
     QCOMPARE(ClientFiles::read(files->db()), kCatalogue);
 
@@ -461,6 +491,49 @@ void TestVynapiHandshake::lifecycle()
     // A later init starts afresh.
     QCOMPARE(files->init(), 0);
     QCOMPARE(vyn_state(), int(VYN_STATE_OFFLINE));
+}
+
+// Every request of the handshake left unanswered, and each download cut
+// off with the connection left open: the stage's silence deadline fails it
+// as a lost connection, the checksum file stays empty, and discovery runs
+// again.
+void TestVynapiHandshake::silentStage_data()
+{
+    QTest::addColumn<QByteArray>("unanswered"); // the request the device ignores
+    QTest::addColumn<int>("sentOf");            // or: bytes of the download it sends
+    QTest::newRow("firmware") << QByteArray("fwinfo") << -1;
+    QTest::newRow("catalogue information") << QByteArray("dbinfo") << -1;
+    QTest::newRow("alternatives information") << QByteArray("alterinfo") << -1;
+    QTest::newRow("catalogue download, nothing") << QByteArray("dbsync") << 0;
+    QTest::newRow("catalogue download, half") << QByteArray("dbsync") << 7;
+    QTest::newRow("alternatives download, half") << QByteArray("altersync") << 6;
+}
+
+void TestVynapiHandshake::silentStage()
+{
+    QFETCH(QByteArray, unanswered);
+    QFETCH(int, sentOf);
+    vyn__set_stage_deadline(150);
+    FakeDevice *d = device.get();
+    device->onLine = [d, unanswered, sentOf](const QByteArray &line) {
+        if (line != unanswered)
+            d->answerDefault(line);
+        else if (sentOf > 0)
+            d->send((line == "dbsync" ? d->dbContent : d->alterContent).left(sentOf));
+    };
+    QVERIFY(connectAndSettle());
+    QCOMPARE(errorCodes(log), std::vector<int>{VYN_ERR_CONNECTION});
+    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    if (sentOf >= 0)
+        QCOMPARE(ClientFiles::read(unanswered == "dbsync" ? files->dbCrc() : files->altCrc()),
+                 QByteArray());
+    // Discovery again, and a second connection.
+    QVERIFY(pumpUntil(log, [this] { return device->connections == 2; }));
+    // The first connection ended right after the unanswered request.
+    const QList<QByteArray> sent = device->lines();
+    const int at = sent.indexOf(unanswered);
+    QVERIFY(at >= 0);
+    QCOMPARE(sent.value(at + 1), QByteArray("unsubscribe"));
 }
 
 QTEST_GUILESS_MAIN(TestVynapiHandshake)

@@ -108,6 +108,8 @@ private slots:
     void framing_data();
     void framing();
     void overlongLine();
+    void longFieldCutKeepsCharactersWhole_data();
+    void longFieldCutKeepsCharactersWhole();
 };
 
 void TestVynapiLines::init()
@@ -115,8 +117,8 @@ void TestVynapiLines::init()
     files.reset(new ClientFiles);
     device.reset(new FakeDevice);
     makeFilesCurrent(*files, *device);
-    vyn__set_ports(device->udpPort(), device->tcpPort());
     QCOMPARE(files->init(), 0);
+    vyn__set_ports(device->udpPort(), device->tcpPort());
     QCOMPARE(vyn_connect("127.0.0.1"), 0);
     QVERIFY(pumpUntil(log, [] { return vyn_state() == VYN_STATE_ONLINE; }));
 }
@@ -127,7 +129,6 @@ void TestVynapiLines::cleanup()
     log.clear();
     device.reset();
     files.reset();
-    vyn__set_ports(0, 0);
 }
 
 void TestVynapiLines::parse_data()
@@ -289,6 +290,38 @@ void TestVynapiLines::overlongLine()
         device->send(chunk);
     QVERIFY(pumpUntil(log, [] { return vyn_state() == VYN_STATE_ERROR; }));
     QCOMPARE(errorCodes(log), std::vector<int>{-102});
+}
+
+
+// A long field is cut to 63 bytes, and the cut never splits a UTF-8
+// character: here one character sits at every position across the cut.
+void TestVynapiLines::longFieldCutKeepsCharactersWhole_data()
+{
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<QByteArray>("kept");
+    const QByteArray characters[] = {QByteArray("\xd0\x96"),           // Ж, 2 bytes
+                                     QByteArray("\xe2\x82\xac"),       // €, 3 bytes
+                                     QByteArray("\xf0\x9f\x8e\xa4")}; // microphone, 4 bytes
+    for (const QByteArray &c : characters) {
+        for (int inside = 0; inside <= c.size(); ++inside) {
+            // The cut comes after byte `inside` of the character.
+            const int start = 63 - inside;
+            const QByteArray title = QByteArray(start, 'a') + c + QByteArray(8, 'z');
+            const QByteArray kept = QByteArray(start, 'a') + (inside == c.size() ? c : QByteArray());
+            QTest::addRow("%d-byte character, cut after its byte %d", int(c.size()), inside)
+                << title << kept;
+        }
+    }
+}
+
+void TestVynapiLines::longFieldCutKeepsCharactersWhole()
+{
+    QFETCH(QByteArray, title);
+    QFETCH(QByteArray, kept);
+    const QStringList events =
+        deliver({"player-state-long\trunning\t5\tA\t" + title + "\tx\ty\r\n"});
+    QCOMPARE(events, QStringList{QString("long running=1 number=5 title=[%1] artist=[A]")
+                                     .arg(QString::fromUtf8(kept))});
 }
 
 QTEST_GUILESS_MAIN(TestVynapiLines)

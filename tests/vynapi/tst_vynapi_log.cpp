@@ -24,9 +24,9 @@ void TestVynapiLog::writesOneLine()
     QVERIFY(dup2(int(capture.handle()), fileno(stderr)) >= 0);
 
     int tag = 0;
-    vynapi_log_write(3, &tag, "state %d of %s", 4, "device");
+    vyn_log_write(3, &tag, "state %d of %s", 4, "device");
     // The message is text: a percent sign in an argument stays as it is.
-    vynapi_log_write(0, nullptr, "%s", "100%s done %n");
+    vyn_log_write(0, nullptr, "%s", "100%s done %n");
 
     fflush(stderr);
     dup2(saved, fileno(stderr));

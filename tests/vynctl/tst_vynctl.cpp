@@ -277,11 +277,12 @@ void TestVynCtl::reserveListCommands()
 void TestVynCtl::playerCommands()
 {
     QVERIFY2(songs.size() == 3, "the catalogue songs were not read");
-    // A new listener learns what plays first thing after the reserve list.
+    // A new listener learns what plays first thing after the reserve list
+    // (after connecting, firmware and online).
     auto playerNow = [this] {
         const Run run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("events"),
-                                               QStringLiteral("--count"), QStringLiteral("4")});
-        return run.json(3);
+                                               QStringLiteral("--count"), QStringLiteral("5")});
+        return run.json(4);
     };
 
     Run run = vynctl(deviceAddress, {QStringLiteral("play"), QString::number(songs[2]),
@@ -388,10 +389,13 @@ void TestVynCtl::eventsStopAfterCount()
     QCOMPARE(run.exitCode, 0);
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(run.json(0).value(QStringLiteral("kind")).toString(), QStringLiteral("firmware"));
-    QCOMPARE(run.json(0).value(QStringLiteral("version")).toString(), QStringLiteral("3.2.1"));
-    QCOMPARE(run.json(1).value(QStringLiteral("kind")).toString(), QStringLiteral("connection"));
-    QCOMPARE(run.json(1).value(QStringLiteral("name")).toString(), QStringLiteral("online"));
+    // The connection is told as soon as it opens, then the handshake's end.
+    QCOMPARE(run.json(0).value(QStringLiteral("kind")).toString(), QStringLiteral("connection"));
+    QCOMPARE(run.json(0).value(QStringLiteral("name")).toString(), QStringLiteral("connecting"));
+    QCOMPARE(run.json(1).value(QStringLiteral("kind")).toString(), QStringLiteral("firmware"));
+    QCOMPARE(run.json(1).value(QStringLiteral("version")).toString(), QStringLiteral("3.2.1"));
+    QCOMPARE(run.json(2).value(QStringLiteral("kind")).toString(), QStringLiteral("connection"));
+    QCOMPARE(run.json(2).value(QStringLiteral("name")).toString(), QStringLiteral("online"));
 }
 
 void TestVynCtl::eventsStopOnInterrupt()

@@ -29,6 +29,9 @@ const char kDescription[] =
     "  send LINE            send LINE and CR LF on every connection\n"
     "  drop-after-bytes N   drop the next catalogue transfer after N bytes\n"
     "  overrun N            send N bytes more than announced in the next catalogue transfer\n"
+    "  stall-sync-after N   stop sending after N bytes of the next catalogue transfer\n"
+    "                       and keep the connection open\n"
+    "  mute-handshake on|off  stop or start answering new lines on control connections\n"
     "  karaoke on|off       leave or enter the non-karaoke mode\n"
     "  reload               re-read the data folder and its checksums\n"
     "  bga-status           \"ok bga STATE BYTES SHA1|- volume=V reads=R fetch=WORD\"\n"
@@ -95,6 +98,9 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
         {QStringLiteral("control"), QStringLiteral("Also take control commands on this TCP port."), QStringLiteral("PORT")},
         {QStringLiteral("drop-after-bytes"), QStringLiteral("Drop the first catalogue transfer after N bytes."), QStringLiteral("N")},
         {QStringLiteral("overrun"), QStringLiteral("Send N bytes more than announced in the first catalogue transfer."), QStringLiteral("N")},
+        {QStringLiteral("stall-sync-after"), QStringLiteral("Stop sending after N bytes of the first catalogue transfer, keeping the connection open."), QStringLiteral("N")},
+        {QStringLiteral("mute-handshake"), QStringLiteral("Accept control connections and never answer on them.")},
+        {QStringLiteral("sync-pace"), QStringLiteral("Send catalogue transfers in 4 KiB pieces MS apart (0)."), QStringLiteral("MS")},
         {QStringLiteral("silent-after"), QStringLiteral("Go silent S seconds after the first subscription."), QStringLiteral("S")},
         {QStringLiteral("malformed"), QStringLiteral("Mix malformed lines, and once a huge one, into notifications.")},
         {QStringLiteral("huge-line"), QStringLiteral("Length of the huge line of --malformed (4 MiB; 0: none)."), QStringLiteral("BYTES")},
@@ -138,6 +144,7 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
     }
     o.notKaraoke = parser.isSet(QStringLiteral("not-karaoke"));
     o.malformed = parser.isSet(QStringLiteral("malformed"));
+    o.muteHandshake = parser.isSet(QStringLiteral("mute-handshake"));
     o.splitRandom = parser.isSet(QStringLiteral("split-random"));
     if (parser.isSet(QStringLiteral("out")))
         out->generateDir = parser.value(QStringLiteral("out"));
@@ -145,6 +152,7 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
     qint64 songs = o.songs, seed = o.seed, version = o.protocolVersion, interval = o.stateIntervalMs;
     qint64 control = 0, drop = o.dropAfterBytes, overrun = o.overrun, silent = o.silentAfterSec;
     qint64 split = 0, delay = o.replyDelayMs, generate = 0, huge = o.hugeLineBytes;
+    qint64 stall = o.stallSyncAfter, pace = o.syncPaceMs;
     const qint64 maxU32 = 0xFFFFFFFFLL;
     const struct { IntOption option; qint64 *value; } numbers[] = {
         {{"songs", 1, 262143}, &songs},           {{"seed", 0, maxU32}, &seed},
@@ -153,6 +161,7 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
         {{"overrun", 0, 1 << 24}, &overrun},      {{"silent-after", 0, 86400}, &silent},
         {{"split-random", 0, maxU32}, &split},    {{"reply-delay", 0, 600000}, &delay},
         {{"generate", 1, 262143}, &generate},     {{"huge-line", 0, 256 << 20}, &huge},
+        {{"stall-sync-after", 0, maxU32}, &stall}, {{"sync-pace", 0, 60000}, &pace},
     };
     for (const auto &n : numbers) {
         if (!readNumber(parser, n.option, n.value, error))
@@ -169,6 +178,8 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
     o.splitSeed = quint32(split);
     o.replyDelayMs = int(delay);
     o.hugeLineBytes = int(huge);
+    o.stallSyncAfter = stall;
+    o.syncPaceMs = int(pace);
     out->generateSongs = int(generate);
     if (out->generateSongs > 0 && out->generateDir.isEmpty()) {
         *error = QStringLiteral("--generate needs --out DIR");

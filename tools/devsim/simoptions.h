@@ -32,6 +32,14 @@ struct SimOptions
     // only (the control interface can arm them again).
     qint64 dropAfterBytes = -1;
     qint64 overrun = 0;
+    // Stop sending after this many bytes of the next catalogue transfer and
+    // keep the connection open, silent.
+    qint64 stallSyncAfter = -1;
+    // Accept control connections and never answer anything on them.
+    bool muteHandshake = false;
+    // Send catalogue transfers in 4 KiB pieces this many ms apart (0: as
+    // fast as the socket takes them).
+    int syncPaceMs = 0;
     int silentAfterSec = -1;
     bool malformed = false;
     // With malformed: one line this long, once per run (0 for none).

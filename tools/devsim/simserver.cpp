@@ -26,6 +26,8 @@ SimServer::SimServer(const SimOptions &options, QObject *parent) : QObject(paren
 {
     m_clock.start();
     m_dropAfterBytes = options.dropAfterBytes;
+    m_stallSyncAfter = options.stallSyncAfter;
+    m_muteHandshake = options.muteHandshake;
     m_overrun = options.overrun;
     m_silentTimer.setSingleShot(true);
     connect(&m_silentTimer, &QTimer::timeout, this, [this] { setSilent(true); });
@@ -176,12 +178,14 @@ void SimServer::onSubscribed()
         m_silentTimer.start(m_options.silentAfterSec * 1000);
 }
 
-void SimServer::takeTransferFaults(qint64 *dropAfter, qint64 *overrun)
+void SimServer::takeTransferFaults(qint64 *dropAfter, qint64 *overrun, qint64 *stallAfter)
 {
     *dropAfter = m_dropAfterBytes;
     *overrun = m_overrun;
+    *stallAfter = m_stallSyncAfter;
     m_dropAfterBytes = -1;
     m_overrun = 0;
+    m_stallSyncAfter = -1;
 }
 
 bool SimServer::takeHugeLine()
@@ -222,6 +226,13 @@ QByteArray SimServer::control(const QByteArray &command)
             s->sendRaw(rest);
     } else if (word == "drop-after-bytes") {
         m_dropAfterBytes = rest.toLongLong(&ok);
+    } else if (word == "stall-sync-after") {
+        m_stallSyncAfter = rest.toLongLong(&ok);
+        ok = ok && m_stallSyncAfter >= 0;
+    } else if (word == "mute-handshake") {
+        ok = rest == "on" || rest == "off";
+        if (ok)
+            m_muteHandshake = rest == "on";
     } else if (word == "overrun") {
         m_overrun = rest.toLongLong(&ok);
         ok = ok && m_overrun >= 0;

@@ -61,7 +61,8 @@ public:
     void logLine(const QByteArray &line);
     void onSubscribed();
     // The catalogue transfer faults armed for this transfer; disarmed after.
-    void takeTransferFaults(qint64 *dropAfter, qint64 *overrun);
+    void takeTransferFaults(qint64 *dropAfter, qint64 *overrun, qint64 *stallAfter);
+    bool isHandshakeMuted() const { return m_muteHandshake; }
     // True once per run while malformed lines are on: time for the huge line.
     bool takeHugeLine();
 
@@ -91,6 +92,8 @@ private:
     bool m_everSubscribed = false;
     qint64 m_dropAfterBytes = -1;
     qint64 m_overrun = 0;
+    qint64 m_stallSyncAfter = -1;
+    bool m_muteHandshake = false;
     bool m_hugeLineSent = false;
     quint32 m_sessionCount = 0;
 };

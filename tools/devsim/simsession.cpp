@@ -16,6 +16,8 @@ constexpr int kMaxInputLine = 64 * 1024;
 // held in memory at once.
 constexpr qint64 kTransferChunk = 64 * 1024;
 constexpr qint64 kTransferHighWater = 256 * 1024;
+// A paced transfer sends pieces of this size (--sync-pace).
+constexpr qint64 kPacedChunk = 4 * 1024;
 
 // Lines a confused or newer device might send: every one of them must be
 // ignored by a client, none may change what it shows.
@@ -45,9 +47,11 @@ SimSession::SimSession(QTcpSocket *socket, SimServer *server, quint32 splitSeed)
     m_pumpTimer.setSingleShot(true);
     m_pumpTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pumpTimer, &QTimer::timeout, this, &SimSession::pump);
+    m_paceTimer.setSingleShot(true);
+    connect(&m_paceTimer, &QTimer::timeout, this, &SimSession::feedFile);
     connect(m_socket, &QTcpSocket::readyRead, this, &SimSession::onReadyRead);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_streaming)
+        if (m_streaming && !m_paceTimer.isActive())
             feedFile();
     });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
@@ -66,7 +70,7 @@ void SimSession::onReadyRead()
         if (line.endsWith('\r'))
             line.chop(1);
         m_server->logLine(line);
-        if (!m_server->isSilent() && !m_closing)
+        if (!m_server->isSilent() && !m_closing && !m_server->isHandshakeMuted())
             handleLine(line);
     }
     if (m_input.size() > kMaxInputLine)
@@ -86,7 +90,7 @@ void SimSession::handleLine(const QByteArray &line)
     } else if (word == "dbsync") {
         Pending item;
         item.filePath = m_server->catalogueFile().path;
-        m_server->takeTransferFaults(&item.dropAfter, &item.overrun);
+        m_server->takeTransferFaults(&item.dropAfter, &item.overrun, &item.stallAfter);
         enqueue(item);
     } else if (word == "altersync") {
         Pending item;
@@ -134,7 +138,7 @@ void SimSession::enqueueMalformed()
 
 void SimSession::sendLine(const QByteArray &line)
 {
-    if (m_closing || m_server->isSilent())
+    if (m_closing || m_stalled || m_server->isSilent())
         return;
     const QByteArray bytes = line + "\r\n";
     if (m_server->options().splitRandom && m_subscribed) {
@@ -189,7 +193,7 @@ quint32 SimSession::nextRandom()
 
 void SimSession::pump()
 {
-    while (!m_queue.isEmpty() && !m_streaming && !m_closing && !m_server->isSilent()) {
+    while (!m_queue.isEmpty() && !m_streaming && !m_stalled && !m_closing && !m_server->isSilent()) {
         const qint64 wait = m_queue.head().due - m_server->now();
         if (wait > 0) {
             m_pumpTimer.start(int(wait));
@@ -214,16 +218,28 @@ void SimSession::startFile(const Pending &item)
     m_fileSent = 0;
     m_dropAfter = item.dropAfter;
     m_overrun = item.overrun;
+    m_stallAfter = item.stallAfter;
     feedFile();
 }
 
 void SimSession::feedFile()
 {
+    const int pace = m_server->options().syncPaceMs;
     while (m_streaming && !m_closing && !m_server->isSilent() && m_socket->bytesToWrite() < kTransferHighWater) {
-        QByteArray chunk = m_file.read(kTransferChunk);
+        QByteArray chunk = m_file.read(pace > 0 ? kPacedChunk : kTransferChunk);
         const bool last = m_file.atEnd();
         if (last && m_overrun > 0)
             chunk += QByteArray(int(m_overrun), '\0');
+        if (m_stallAfter >= 0 && m_fileSent + chunk.size() >= m_stallAfter) {
+            // The device hangs in the middle of the transfer: the connection
+            // stays open and nothing more comes on it.
+            m_socket->write(chunk.left(int(m_stallAfter - m_fileSent)));
+            m_streaming = false;
+            m_stalled = true;
+            m_file.close();
+            m_queue.clear();
+            return;
+        }
         if (m_dropAfter >= 0 && m_fileSent + chunk.size() >= m_dropAfter) {
             // The connection breaks in the middle of the transfer.
             m_socket->write(chunk.left(int(m_dropAfter - m_fileSent)));
@@ -240,6 +256,11 @@ void SimSession::feedFile()
             m_streaming = false;
             m_file.close();
             pump();
+            return;
+        }
+        if (pace > 0) {
+            // Slow but moving: one piece per pace.
+            m_paceTimer.start(pace);
             return;
         }
     }

@@ -1,3 +1,7 @@
+// The simulated device's side of the control dialogue.  The dialogue
+// itself, both sides and every line form with the states in which each may
+// come, is described in docs/protocol.md; this device implements it apart
+// from the program's client, so that each checks the other.
 #ifndef VYN_DEVSIM_SIMSESSION_H
 #define VYN_DEVSIM_SIMSESSION_H
 
@@ -42,6 +46,7 @@ private:
         QString filePath; // a raw file transfer when set
         qint64 dropAfter = -1;
         qint64 overrun = 0;
+        qint64 stallAfter = -1;
     };
 
     void onReadyRead();
@@ -71,6 +76,10 @@ private:
     qint64 m_fileSent = 0;
     qint64 m_dropAfter = -1;
     qint64 m_overrun = 0;
+    qint64 m_stallAfter = -1;
+    // A stalled transfer: the session sends nothing more, ever.
+    bool m_stalled = false;
+    QTimer m_paceTimer;
 };
 
 #endif

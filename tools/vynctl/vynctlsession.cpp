@@ -77,7 +77,8 @@ int VynCtlSession::run()
         return fail(ExitLocalProblem, QStringLiteral("cannot create the data folder %1").arg(dataDir));
 
     if (o.command == QLatin1String("sync") && o.force) {
-        // An empty checksum file never matches, so both files come again.
+        // Without a checksum file nothing is current, whatever checksum the
+        // device announces, so both files come again.
         for (const char *name : {"db.crc", "alternate.crc"})
             QFile::remove(QDir(dataDir).filePath(QLatin1String(name)));
     }
@@ -160,14 +161,15 @@ void VynCtlSession::onErrorOccurred()
     deviceFailed = true;
 }
 
-// Versions compare as major, then minor, then patch.
+// The client's comparison, the one the program uses too.
 bool VynCtlSession::firmwareTooOld(const VynFwInfo &fw) const
 {
     if (!o.hasMinimumFirmware)
         return false;
-    const int version[3] = {fw.major, fw.minor, fw.patch};
-    return std::lexicographical_compare(version, version + 3, o.minimumFirmware,
-                                        o.minimumFirmware + 3);
+    const vyn_fw_version_t found = {fw.major, fw.minor, fw.patch};
+    const vyn_fw_version_t minimum = {o.minimumFirmware[0], o.minimumFirmware[1],
+                                      o.minimumFirmware[2]};
+    return vyn_fw_version_compare(&found, &minimum) < 0;
 }
 
 bool VynCtlSession::reachDevice()

@@ -16,7 +16,7 @@ static void release_client(void)
 
 int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!g_client) {
+    if (!vyn__client) {
         if (vyn_api_init("/nonexistent/content.db", "/nonexistent/db.crc",
                          "/nonexistent/alternate.txt", "/nonexistent/alternate.crc") != 0)
             abort();
@@ -24,17 +24,17 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         atexit(release_client);
     }
     uint32_t version = 0;
-    int valid = discovery_reply_check(data, size, &version);
+    int valid = vyn__discovery_reply_check(data, size, &version);
     if (valid && size != VYN_DISCOVERY_REPLY_SIZE)
         abort();
 
-    g_client->state = VYN_STATE_DISCOVERING;
+    vyn__client->state = VYN_STATE_DISCOVERING;
     struct sockaddr_in from;
     uv_ip4_addr("127.0.0.1", 2201, &from);
-    discovery_reply_received((const char *)data, size, (const struct sockaddr *)&from);
-    if (!valid && g_client->state != VYN_STATE_DISCOVERING)
+    vyn__discovery_reply_received((const char *)data, size, (const struct sockaddr *)&from);
+    if (!valid && vyn__client->state != VYN_STATE_DISCOVERING)
         abort();
-    close_stream();
+    vyn__close_stream();
     vyn_event *e;
     while (vyn_event_pull(&e))
         vyn_event_free(&e);

@@ -23,7 +23,7 @@ static void drain(void)
 
 int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!g_client) {
+    if (!vyn__client) {
         if (vyn_api_init("/nonexistent/content.db", "/nonexistent/db.crc",
                          "/nonexistent/alternate.txt", "/nonexistent/alternate.crc") != 0)
             abort();
@@ -31,11 +31,11 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const char *bytes = (const char *)data;
     size_t cut = size ? data[0] % (size + 1) : 0;
-    process_received(bytes, cut);
-    process_received(bytes + cut, size - cut);
+    vyn__process_received(bytes, cut);
+    vyn__process_received(bytes + cut, size - cut);
     /* Start the next input without a partial line left over. */
-    reset_partial_line();
-    process_message(bytes, size);
+    vyn__reset_partial_line();
+    vyn__process_message(bytes, size);
     drain();
     return 0;
 }
