@@ -231,6 +231,7 @@ void vyn_db_close(vyn_media_db_t *h)
     hash_table_free(h->black_list);
     alternatives_free(&h->alternatives);
     song_orders_free(h->orders);
+    lyrics_rows_free(h->lyrics_rows);
     sqlite3_finalize(h->lyrics_statement);
     sqlite3_close(h->database);
     free(h);
