@@ -17,7 +17,7 @@ extern "C" {
 #endif
 
 #define VYN_SCRATCH_SIZE 8192
-#define VYN_CACHE_VERSION 0x3000F009u
+#define VYN_CACHE_VERSION 0x3000F00Au
 
 typedef struct vyn_song_slot {
     int32_t num;
@@ -32,6 +32,10 @@ typedef struct vyn_search_index_state {
     uint32_t version;
     uint32_t db_crc;
     uint32_t alternatives_crc;
+    uint64_t db_size;
+    uint32_t db_whole_crc;
+    uint64_t alternatives_size;
+    uint32_t alternatives_whole_crc;
 } vyn_search_index_state_t;
 
 typedef struct song_orders song_orders_t;
