@@ -236,12 +236,13 @@ static void index_alternatives(vyn_media_db_t *h, const vyn_song_info_t *info)
 static int index_song(vyn_media_db_t *h, size_t position,
                       const vyn_song_info_t *info)
 {
+    /* The index upper-cases every text it is given; the singer is also
+     * upper-cased here, as its words are the keys of the alternatives. */
     vyn_index_t *index = h->search_index.index;
     vyn_index_add(index, h->search_index.title_tag, info->num, info->title);
+    vyn_index_add(index, h->search_index.artist_tag, info->num, info->singer);
     utf8_to_upper_case(info->singer, h->scratch[0], VYN_SCRATCH_SIZE);
-    vyn_index_add(index, h->search_index.artist_tag, info->num, h->scratch[0]);
-    utf8_to_upper_case(info->movie, h->scratch[1], VYN_SCRATCH_SIZE);
-    vyn_index_add(index, h->search_index.title_tag, info->num, h->scratch[1]);
+    vyn_index_add(index, h->search_index.title_tag, info->num, info->movie);
     int rc = index_lyrics(h, position, info);
     if (rc != SQLITE_OK)
         return rc;

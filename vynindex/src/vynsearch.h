@@ -37,6 +37,7 @@ extern "C" {
 #define VYN_WEIGHT_NEAR_TITLE 0x200000u
 #define VYN_WEIGHT_EXACT_LYRICS 0x400000u
 #define VYN_WEIGHT_EXACT_TITLE 0x800000u
+#define VYN_WEIGHT_FLAGS 0x700000u
 #define VYN_ENTRY_NUMBER_MASK 0xFFFFFu
 
 typedef struct vyn_index_tag_record {
@@ -61,6 +62,10 @@ typedef struct vyn_index {
     uint32_t *weights;
     uint32_t *touched;
     uint32_t touched_count;
+    /* The upper-cased form of the text being added or searched, grown to
+     * hold the whole of it (lyrics included). */
+    char *folded;
+    size_t folded_capacity;
 } vyn_index_t;
 
 /* New empty index, null when memory runs out. */
@@ -72,12 +77,15 @@ void free_vyn_index(vyn_index_t *index);
  * missing (name cut to 31 bytes); null when memory runs out. */
 vyn_index_tag_t *vyn_index_tag(vyn_index_t *index, const char *name);
 /* Adds every word of text to the tag's tree with song number; returns the
- * number of words. */
+ * number of words.  Texts and queries are upper-cased alike (ICU's full
+ * mapping: a stored STRAßE is found by STRASSE and by straße). */
 size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
                      const char *text);
 
 /* Ranks the songs for the first nine words of text in the tags given by
- * tag_bits; returns the number of results, ordered largest entry first. */
+ * tag_bits; returns the number of results, ordered largest entry first.
+ * The last word is taken as one still being typed: it also matches as a
+ * prefix when it is a whole word, those hits ranking below exact ones. */
 size_t vyn_index_query(vyn_index_t *index, const char *text, unsigned tag_bits);
 /* The same, leaving the entries in ascending number order. */
 size_t index_query_unsorted(vyn_index_t *index, const char *text,
