@@ -78,6 +78,7 @@ private slots:
     void resultArrayGrowsBeyondItsFirstCapacity();
     void longTextsAreIndexedWhole();
     void failedLyricsQueryStopsTheBuild();
+    void buildReleasesItsLookUpTables();
 
 private:
     QTemporaryDir m_dir;
@@ -367,6 +368,33 @@ void TestVynSearch::failedLyricsQueryStopsTheBuild()
     QCOMPARE(position, size_t(7)); // nothing reported
     QCOMPARE(vyn_index_next(h, &position, &total), -1);
     QVERIFY(vyn_index_obsolete(h));
+    vyn_db_close(h);
+}
+
+void TestVynSearch::buildReleasesItsLookUpTables()
+{
+    // Enough distinct words for trees past one node chunk, which get a
+    // look-up table while they grow.
+    QTemporaryDir dir;
+    QVector<CatalogueSong> songs;
+    for (int n = 1; n <= 1500; ++n)
+        songs << withLyrics(song(n, "TITLE" + QByteArray::number(n * 7919), "SINGER"),
+                            "LYRICS" + QByteArray::number(n * 104729));
+    QVERIFY(writeCatalogue(dir.filePath("c.db"), songs));
+    vyn_media_db_t *h = openCatalogue(dir.filePath("c.db"), dir.filePath("cache"));
+    QVERIFY(h);
+    QCOMPARE(vyn_start_indexing(h), 0);
+    bool grown = false;
+    int rc = 0;
+    while ((rc = vyn_index_next(h, nullptr, nullptr)) == 0) {
+        for (vyn_index_tag_t *tag = media_db_search_index(h)->tags; tag; tag = tag->next)
+            grown = grown || tag->tree->insert_cache;
+    }
+    QCOMPARE(rc, 1);
+    QVERIFY(grown);
+    for (vyn_index_tag_t *tag = media_db_search_index(h)->tags; tag; tag = tag->next)
+        QVERIFY(!tag->tree->insert_cache);
+    QCOMPARE(searchNumbers(h, "LYRICS" + QByteArray::number(7 * 104729), kAll).value(0), 7);
     vyn_db_close(h);
 }
 

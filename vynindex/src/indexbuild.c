@@ -252,6 +252,10 @@ static int index_song(vyn_media_db_t *h, size_t position,
 
 static void finish_indexing(vyn_media_db_t *h)
 {
+    /* The trees' insert look-up tables (several MB each) only speed up the
+     * build; the finished index no longer needs them. */
+    for (vyn_index_tag_t *tag = h->search_index.index->tags; tag; tag = tag->next)
+        tst_release_insert_cache(tag->tree);
     alternatives_free(&h->alternatives);
     count_statement_cost(h, h->lyrics_statement);
     sqlite3_finalize(h->lyrics_statement);
