@@ -29,9 +29,9 @@
 #include <stdint.h>
 #include <sys/stat.h>
 
-#include "filecrc.h"
 #include "mediadb_internal.h"
 #include "searchcache.h"
+#include "vyncrc.h"
 
 #define CACHE_MAGIC "VYN-MANAGER-INDEX"
 #define CACHE_MAGIC_SIZE 18
@@ -47,13 +47,13 @@ void clear_search_index(vyn_media_db_t *h)
 
 /* The checksums of the catalogue and alternatives files, the latter all 0
  * when the handle has none; 0, or non-zero when a file cannot be read. */
-static int files_checksums(const vyn_media_db_t *h, file_checksums_t *db,
-                           file_checksums_t *alternatives)
+static int files_checksums(const vyn_media_db_t *h, vyn_crc32_file_sums_t *db,
+                           vyn_crc32_file_sums_t *alternatives)
 {
     memset(alternatives, 0, sizeof *alternatives);
-    int rc = file_checksums(h->dbfilename, db);
+    int rc = vyn_crc32_file_sums(h->dbfilename, db);
     if (rc == 0 && h->alternatives_filename)
-        rc = file_checksums(h->alternatives_filename, alternatives);
+        rc = vyn_crc32_file_sums(h->alternatives_filename, alternatives);
     return rc;
 }
 
@@ -89,7 +89,7 @@ int search_cache_read_header(tst_input_t *in, search_cache_header_t *header)
 static int header_is_current(const vyn_media_db_t *h,
                              const search_cache_header_t *header, uint64_t length)
 {
-    file_checksums_t db, alternatives;
+    vyn_crc32_file_sums_t db, alternatives;
     if (header->length != length || files_checksums(h, &db, &alternatives) != 0)
         return 0;
     return header->db_crc == db.device_crc &&
@@ -161,8 +161,8 @@ void load_search_cache(vyn_media_db_t *h)
     fclose(stream);
 }
 
-static int write_header(FILE *stream, const file_checksums_t *db,
-                        const file_checksums_t *alternatives)
+static int write_header(FILE *stream, const vyn_crc32_file_sums_t *db,
+                        const vyn_crc32_file_sums_t *alternatives)
 {
     if (fwrite(CACHE_MAGIC, 1, CACHE_MAGIC_SIZE, stream) != CACHE_MAGIC_SIZE)
         return 5;
@@ -206,7 +206,7 @@ int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename)
         fclose(stream);
         return 22;
     }
-    file_checksums_t db, alternatives;
+    vyn_crc32_file_sums_t db, alternatives;
     /* A file the device's checksum cannot cover (shorter than 8 bytes)
      * gets no cache, as the device dialogue cannot vouch for it either. */
     if (files_checksums(h, &db, &alternatives) != 0 ||
