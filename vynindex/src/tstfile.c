@@ -37,14 +37,14 @@ int tst_input_read(tst_input_t *in, void *dst, size_t n)
 {
     if (n > in->remaining) {
         in->remaining = 0;
-        return 5;
+        return VYN_INDEX_E_IO;
     }
     if (n == 0)
         return 0;
     if (in->stream) {
         if (fread(dst, 1, n, in->stream) != n) {
             in->remaining = 0;
-            return 5;
+            return VYN_INDEX_E_IO;
         }
     } else {
         memcpy(dst, in->data, n);
@@ -96,7 +96,7 @@ int tst_input_read_u64(tst_input_t *in, uint64_t *value)
 
 static int write_bytes(FILE *stream, const void *data, size_t n)
 {
-    return fwrite(data, 1, n, stream) == n ? 0 : 5;
+    return fwrite(data, 1, n, stream) == n ? VYN_INDEX_OK : VYN_INDEX_E_IO;
 }
 
 int tst_write_u32(FILE *stream, uint32_t value)
@@ -184,7 +184,7 @@ static int load_push(load_stack_t *s, tst_node_t **link, tst_node_t *value_of)
         size_t cap = s->capacity ? s->capacity * 2 : 64;
         load_item_t *grown = realloc(s->items, cap * sizeof *grown);
         if (!grown)
-            return 12;
+            return VYN_INDEX_E_NOMEM;
         s->items = grown;
         s->capacity = cap;
     }
@@ -211,7 +211,7 @@ static int load_nodes(tst_t *tree, tst_input_t *in, uint32_t count,
             continue;
         }
         if (read == count) {
-            err = 22; /* more nodes linked than the header announced */
+            err = VYN_INDEX_E_INVALID; /* more nodes linked than the header announced */
             break;
         }
         unsigned char b[TST_FILE_NODE_SIZE];
@@ -220,7 +220,7 @@ static int load_nodes(tst_t *tree, tst_input_t *in, uint32_t count,
             break;
         tst_node_t *node = tst__new_node(tree, (int32_t)get_u32(b));
         if (!node) {
-            err = 12;
+            err = VYN_INDEX_E_NOMEM;
             break;
         }
         ++read;
@@ -239,7 +239,7 @@ static int load_nodes(tst_t *tree, tst_input_t *in, uint32_t count,
     }
     free(stack.items);
     if (!err && read != count)
-        err = 22;
+        err = VYN_INDEX_E_INVALID;
     return err;
 }
 
@@ -252,13 +252,13 @@ int tst_load_from(tst_t **tree, tst_input_t *in, tst_value_reader_t value_reader
     if (err)
         return err;
     if (memcmp(header, TST_FILE_MAGIC, 4) != 0)
-        return 22;
+        return VYN_INDEX_E_INVALID;
     uint32_t count = get_u32(header + 8);
     if ((uint64_t)count * TST_FILE_NODE_SIZE > tst_input_remaining(in))
-        return 5;
+        return VYN_INDEX_E_IO;
     tst_t *loaded = tst_make(get_u32(header + 4));
     if (!loaded)
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     if (count > 0)
         err = load_nodes(loaded, in, count, value_reader);
     if (err) {

@@ -57,7 +57,7 @@ int tst__walk_push(walk_stack_t *s, walk_item_t item)
             grown = realloc(s->items, cap * sizeof *grown);
         }
         if (!grown)
-            return 12;
+            return VYN_INDEX_E_NOMEM;
         s->items = grown;
         s->capacity = cap;
     }

@@ -16,6 +16,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "vynresult.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

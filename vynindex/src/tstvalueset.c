@@ -227,7 +227,7 @@ int tst_set_load_from(tst_input_t *in, tst_set_t **s)
     if (err)
         return err;
     if ((uint64_t)n * 8 > tst_input_remaining(in))
-        return 5;
+        return VYN_INDEX_E_IO;
     if (n == 0) {
         *s = NULL;
         return 0;
@@ -238,19 +238,19 @@ int tst_set_load_from(tst_input_t *in, tst_set_t **s)
     if (n == 1) {
         tst_set_t *one = tst_make_set1((int64_t)raw);
         if (!one)
-            return 12;
+            return VYN_INDEX_E_NOMEM;
         *s = one;
         return 0;
     }
     tst_set_t *block = alloc_block(n);
     if (!block)
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     block->items[block->count++] = (int64_t)raw;
     for (uint32_t i = 1; i < n; ++i) {
         if ((err = tst_input_read_u64(in, &raw)) != 0)
             break;
         if ((int64_t)raw <= block->items[block->count - 1]) {
-            err = 22; /* a set is kept sorted and free of duplicates */
+            err = VYN_INDEX_E_INVALID; /* a set is kept sorted and free of duplicates */
             break;
         }
         block->items[block->count++] = (int64_t)raw;
