@@ -2,11 +2,21 @@
  * that a restart with unchanged catalogue and alternatives skips the build.
  *
  *   0  18 bytes  "VYN-MANAGER-INDEX" and a zero byte
- *  18   4        format version 0x3000F009
- *  22   4        checksum of the catalogue file
- *  26   4        checksum of the alternatives file (0 without one)
+ *  18   4        format version 0x3000F00A
+ *  22   4        the device's checksum of the catalogue file
+ *  26   4        the device's checksum of the alternatives file (0 without)
  *  30   8        length of the whole file
- *  38            the index (vyn_index_save_to)
+ *  38   8        size of the catalogue file
+ *  46   4        CRC-32 of the whole catalogue file
+ *  50   8        size of the alternatives file (0 without one)
+ *  58   4        CRC-32 of the whole alternatives file (0 without one)
+ *  62            the index (vyn_index_save_to)
+ *
+ * The device's checksum leaves out a file's last 4 bytes, so on its own it
+ * would keep a cache for a file changed only there; the exact sizes and the
+ * checksums of every byte make the cache belong to the very files it was
+ * built from.  Versions before this one ended the header at 38: the version
+ * is judged before anything past it is read.
  *
  * The file is read back from disk, where files get damaged: any fault in it
  * only makes the index obsolete, and the loader reads no count or length it
@@ -19,9 +29,9 @@
 #include <stdint.h>
 #include <sys/stat.h>
 
-#include "filecrc.h"
 #include "mediadb_internal.h"
 #include "searchcache.h"
+#include "vyncrc.h"
 
 #define CACHE_MAGIC "VYN-MANAGER-INDEX"
 #define CACHE_MAGIC_SIZE 18
@@ -29,45 +39,64 @@
 #define UNREADABLE_CRC 0xFFFFFFFFu
 #define STREAM_BUFFER_SIZE (1 << 20)
 
-void clear_search_index(vyn_media_db_t *h)
+void vyn__clear_search_index(vyn_media_db_t *h)
 {
-    free_vyn_index(h->search_index.index);
+    vyn__free_vyn_index(h->search_index.index);
     memset(&h->search_index, 0, sizeof h->search_index);
 }
 
-static uint32_t alternatives_crc_of(const vyn_media_db_t *h)
+/* The checksums of the catalogue and alternatives files, the latter all 0
+ * when the handle has none; 0, or non-zero when a file cannot be read. */
+static int files_checksums(const vyn_media_db_t *h, vyn_crc32_file_sums_t *db,
+                           vyn_crc32_file_sums_t *alternatives)
 {
-    return h->alternatives_filename
-               ? file_crc32(h->alternatives_filename)
-               : 0;
-}
-
-int search_cache_read_header(tst_input_t *in, search_cache_header_t *header)
-{
-    char magic[CACHE_MAGIC_SIZE];
-    int rc = tst_input_read(in, magic, sizeof magic);
-    if (rc == 0 && memcmp(magic, CACHE_MAGIC, CACHE_MAGIC_SIZE) != 0)
-        rc = 22;
-    if (rc == 0)
-        rc = tst_input_read_u32(in, &header->version);
-    if (rc == 0)
-        rc = tst_input_read_u32(in, &header->db_crc);
-    if (rc == 0)
-        rc = tst_input_read_u32(in, &header->alternatives_crc);
-    if (rc == 0)
-        rc = tst_input_read_u64(in, &header->length);
+    memset(alternatives, 0, sizeof *alternatives);
+    int rc = vyn_crc32_file_sums(h->dbfilename, db);
+    if (rc == 0 && h->alternatives_filename)
+        rc = vyn_crc32_file_sums(h->alternatives_filename, alternatives);
     return rc;
 }
 
-/* The header is judged before the index is read: a cache for another
- * catalogue, alternatives file or format would be thrown away after
- * loading anyway. */
+int vyn__search_cache_read_header(tst_input_t *in, search_cache_header_t *header)
+{
+    char magic[CACHE_MAGIC_SIZE];
+    int rc = vyn__tst_input_read(in, magic, sizeof magic);
+    if (rc == 0 && memcmp(magic, CACHE_MAGIC, CACHE_MAGIC_SIZE) != 0)
+        rc = VYN_INDEX_E_INVALID;
+    if (rc == 0)
+        rc = vyn__tst_input_read_u32(in, &header->version);
+    if (rc == 0 && header->version != VYN_CACHE_VERSION)
+        rc = VYN_INDEX_E_INVALID;
+    if (rc == 0)
+        rc = vyn__tst_input_read_u32(in, &header->db_crc);
+    if (rc == 0)
+        rc = vyn__tst_input_read_u32(in, &header->alternatives_crc);
+    if (rc == 0)
+        rc = vyn__tst_input_read_u64(in, &header->length);
+    if (rc == 0)
+        rc = vyn__tst_input_read_u64(in, &header->db_size);
+    if (rc == 0)
+        rc = vyn__tst_input_read_u32(in, &header->db_whole_crc);
+    if (rc == 0)
+        rc = vyn__tst_input_read_u64(in, &header->alternatives_size);
+    if (rc == 0)
+        rc = vyn__tst_input_read_u32(in, &header->alternatives_whole_crc);
+    return rc;
+}
+
+/* The header is judged before the index is read: a cache for other files
+ * would be thrown away after loading anyway. */
 static int header_is_current(const vyn_media_db_t *h,
                              const search_cache_header_t *header, uint64_t length)
 {
-    return header->length == length && header->version == VYN_CACHE_VERSION &&
-           header->db_crc == file_crc32(h->dbfilename) &&
-           header->alternatives_crc == alternatives_crc_of(h);
+    vyn_crc32_file_sums_t db, alternatives;
+    if (header->length != length || files_checksums(h, &db, &alternatives) != 0)
+        return 0;
+    return header->db_crc == db.device_crc &&
+           header->alternatives_crc == alternatives.device_crc &&
+           header->db_size == db.size && header->db_whole_crc == db.whole_crc &&
+           header->alternatives_size == alternatives.size &&
+           header->alternatives_whole_crc == alternatives.whole_crc;
 }
 
 /* The index part is read into memory in one piece and parsed from there:
@@ -81,14 +110,14 @@ static int load_index(FILE *stream, uint64_t length, vyn_index_t **index)
     if (data) {
         if (fread(data, 1, (size_t)length, stream) != length) {
             free(data);
-            return 5;
+            return VYN_INDEX_E_IO;
         }
-        tst_input_from_buffer(&in, data, (size_t)length);
+        vyn__tst_input_from_buffer(&in, data, (size_t)length);
     } else {
         /* Without memory for the whole file the stream still serves. */
-        tst_input_from_stream(&in, stream, length);
+        vyn__tst_input_from_stream(&in, stream, length);
     }
-    int rc = index_load_input(index, &in);
+    int rc = vyn__index_load_input(index, &in);
     free(data);
     return rc;
 }
@@ -96,27 +125,31 @@ static int load_index(FILE *stream, uint64_t length, vyn_index_t **index)
 static int read_cache(vyn_media_db_t *h, FILE *stream, uint64_t length)
 {
     tst_input_t in;
-    tst_input_from_stream(&in, stream, length);
+    vyn__tst_input_from_stream(&in, stream, length);
     search_cache_header_t header;
-    int rc = search_cache_read_header(&in, &header);
+    int rc = vyn__search_cache_read_header(&in, &header);
     if (rc != 0)
         return rc;
     if (!header_is_current(h, &header, length))
-        return 22;
+        return VYN_INDEX_E_INVALID;
     vyn_index_t *index = NULL;
-    rc = load_index(stream, tst_input_remaining(&in), &index);
+    rc = load_index(stream, vyn__tst_input_remaining(&in), &index);
     if (rc != 0)
         return rc;
     h->search_index.index = index;
     h->search_index.version = header.version;
     h->search_index.db_crc = header.db_crc;
     h->search_index.alternatives_crc = header.alternatives_crc;
+    h->search_index.db_size = header.db_size;
+    h->search_index.db_whole_crc = header.db_whole_crc;
+    h->search_index.alternatives_size = header.alternatives_size;
+    h->search_index.alternatives_whole_crc = header.alternatives_whole_crc;
     return 0;
 }
 
-void load_search_cache(vyn_media_db_t *h)
+void vyn__load_search_cache(vyn_media_db_t *h)
 {
-    clear_search_index(h);
+    vyn__clear_search_index(h);
     h->obsolete = 1;
     FILE *stream = fopen(h->local_search_cache_index_filename, "rb");
     if (!stream)
@@ -128,17 +161,26 @@ void load_search_cache(vyn_media_db_t *h)
     fclose(stream);
 }
 
-static int write_header(FILE *stream, uint32_t db_crc, uint32_t alternatives_crc)
+static int write_header(FILE *stream, const vyn_crc32_file_sums_t *db,
+                        const vyn_crc32_file_sums_t *alternatives)
 {
     if (fwrite(CACHE_MAGIC, 1, CACHE_MAGIC_SIZE, stream) != CACHE_MAGIC_SIZE)
-        return 5;
-    int rc = tst_write_u32(stream, VYN_CACHE_VERSION);
+        return VYN_INDEX_E_IO;
+    int rc = vyn__tst_write_u32(stream, VYN_CACHE_VERSION);
     if (rc == 0)
-        rc = tst_write_u32(stream, db_crc);
+        rc = vyn__tst_write_u32(stream, db->device_crc);
     if (rc == 0)
-        rc = tst_write_u32(stream, alternatives_crc);
+        rc = vyn__tst_write_u32(stream, alternatives->device_crc);
     if (rc == 0)
-        rc = tst_write_u64(stream, 0);
+        rc = vyn__tst_write_u64(stream, 0);
+    if (rc == 0)
+        rc = vyn__tst_write_u64(stream, db->size);
+    if (rc == 0)
+        rc = vyn__tst_write_u32(stream, db->whole_crc);
+    if (rc == 0)
+        rc = vyn__tst_write_u64(stream, alternatives->size);
+    if (rc == 0)
+        rc = vyn__tst_write_u32(stream, alternatives->whole_crc);
     return rc;
 }
 
@@ -147,8 +189,8 @@ static int write_length(FILE *stream)
 {
     long length = ftell(stream);
     if (length < 0 || fseek(stream, CACHE_LENGTH_OFFSET, SEEK_SET) != 0)
-        return 5;
-    return tst_write_u64(stream, (uint64_t)length);
+        return VYN_INDEX_E_IO;
+    return vyn__tst_write_u64(stream, (uint64_t)length);
 }
 
 int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename)
@@ -162,24 +204,27 @@ int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename)
          * its header would vouch for an index that is not complete.  The
          * empty file makes the next open rebuild. */
         fclose(stream);
-        return 22;
+        return VYN_INDEX_E_INVALID;
     }
-    uint32_t db_crc = file_crc32(h->dbfilename);
-    uint32_t alternatives_crc = alternatives_crc_of(h);
-    if (db_crc == UNREADABLE_CRC || alternatives_crc == UNREADABLE_CRC) {
+    vyn_crc32_file_sums_t db, alternatives;
+    /* A file the device's checksum cannot cover (shorter than 8 bytes)
+     * gets no cache, as the device dialogue cannot vouch for it either. */
+    if (files_checksums(h, &db, &alternatives) != 0 ||
+        db.device_crc == UNREADABLE_CRC ||
+        alternatives.device_crc == UNREADABLE_CRC) {
         fclose(stream);
-        return 1;
+        return VYN_INDEX_E_FORMAT;
     }
     char *buffer = malloc(STREAM_BUFFER_SIZE);
     if (buffer)
         setvbuf(stream, buffer, _IOFBF, STREAM_BUFFER_SIZE);
-    int rc = write_header(stream, db_crc, alternatives_crc);
+    int rc = write_header(stream, &db, &alternatives);
     if (rc == 0)
         rc = vyn_index_save_to(h->search_index.index, stream);
     if (rc == 0)
         rc = write_length(stream);
     if (fclose(stream) != 0 && rc == 0)
-        rc = 5;
+        rc = VYN_INDEX_E_IO;
     free(buffer);
     return rc;
 }

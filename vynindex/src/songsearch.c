@@ -44,7 +44,7 @@ void vyn_media_db_query_result_free(vyn_media_db_query_result_t *result)
 static int filter_fields(const vyn_media_db_t *h, int32_t num, int32_t type,
                          int32_t genre, unsigned flags)
 {
-    if (h->black_list_enabled && is_song_blacklisted(h, num))
+    if (h->black_list_enabled && vyn__is_song_blacklisted(h, num))
         return 0;
     if ((type & (int32_t)((flags >> 16) & 7)) == 0)
         return 0;
@@ -64,7 +64,7 @@ static vyn_media_db_query_result_t *list_catalogue(vyn_media_db_t *h,
                                                    unsigned flags)
 {
     size_t count = 0;
-    const song_filter_fields_t *listing = song_listing(h, &count);
+    const song_filter_fields_t *listing = vyn__song_listing(h, &count);
     vyn_media_db_query_result_t *result =
         listing ? media_db_query_result_init(count) : NULL;
     if (!result)
@@ -80,19 +80,28 @@ static vyn_media_db_query_result_t *list_catalogue(vyn_media_db_t *h,
     return result;
 }
 
+/* The song the user typed the number of, then at most nine of its other
+ * versions in number order. */
 static vyn_media_db_query_result_t *search_alternatives(vyn_media_db_t *h,
                                                         size_t position)
 {
     vyn_media_db_query_result_t *result = media_db_query_result_init(MAX_VERSIONS);
     if (!result)
         return NULL;
-    size_t found = song_versions(h, position, result_numbers(result),
-                                 MAX_VERSIONS);
+    int64_t *numbers = result_numbers(result);
+    int64_t versions[MAX_VERSIONS];
+    size_t found = vyn__song_versions(h, position, versions, MAX_VERSIONS);
     if (found == (size_t)-1) {
         free(result);
         return NULL;
     }
-    result->count = found;
+    int64_t typed = h->songs[position].num;
+    size_t count = 0;
+    numbers[count++] = typed;
+    for (size_t i = 0; i < found && count < MAX_VERSIONS; i++)
+        if (versions[i] != typed)
+            numbers[count++] = versions[i];
+    result->count = count;
     return result;
 }
 
@@ -107,9 +116,9 @@ static size_t numbered_song(const vyn_media_db_t *h, const char *text)
         value > INT_MAX)
         return (size_t)-1;
     int num = (int)value;
-    size_t position = song_info_index_by_number(h, num);
+    size_t position = vyn__song_info_index_by_number(h, num);
     if (position == (size_t)-1 ||
-        (h->black_list_enabled && is_song_blacklisted(h, num)))
+        (h->black_list_enabled && vyn__is_song_blacklisted(h, num)))
         return (size_t)-1;
     return position;
 }
@@ -134,7 +143,7 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h,
                                                  unsigned flags)
 {
     vyn_index_t *index = h->search_index.index;
-    size_t hits = index_query_unsorted(index, text, tag_bits_of(flags));
+    size_t hits = vyn__index_query_unsorted(index, text, tag_bits_of(flags));
     vyn_media_db_query_result_t *result = media_db_query_result_init(hits);
     if (!result || hits == 0) {
         if (result)
@@ -142,7 +151,7 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h,
         return result;
     }
     const uint32_t *ranks = NULL;
-    const uint32_t *title_order = song_title_order(h, &ranks);
+    const uint32_t *title_order = vyn__song_title_order(h, &ranks);
     uint64_t *keys = malloc(2 * hits * sizeof *keys);
     if (!title_order || !keys) {
         free(keys);
@@ -153,16 +162,16 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h,
     for (size_t i = 0; i < hits; i++) {
         uint32_t entry = index->results[i];
         uint32_t position =
-            song_position_of_number(h, entry & VYN_ENTRY_NUMBER_MASK);
+            vyn__song_position_of_number(h, entry & VYN_ENTRY_NUMBER_MASK);
         if (position == SONG_POSITION_NONE)
             continue; /* not in this catalogue */
-        const vyn_song_info_t *info = song_info_by_index(h, position);
+        const vyn_song_info_t *info = vyn__song_info_by_index(h, position);
         if (!info || !filter_song(h, info, flags))
             continue;
         uint64_t weight = (entry >> WEIGHT_SHIFT) & WEIGHT_MASK;
         keys[kept++] = ((WEIGHT_MASK - weight) << 32) | ranks[position];
     }
-    radix_sort_u64(keys, keys + hits, kept);
+    vyn__radix_sort_u64(keys, keys + hits, kept);
     int64_t *numbers = result_numbers(result);
     for (size_t i = 0; i < kept; i++)
         numbers[i] = h->songs[title_order[(uint32_t)keys[i]]].num;

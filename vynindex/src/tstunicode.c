@@ -5,6 +5,7 @@
  * Upper-casing is ICU's full mapping, so that one character may grow into
  * several (sharp s into SS) exactly as the device's own search expects. */
 #include "tstunicode.h"
+#include "vynresult.h"
 
 #include <assert.h>
 #include <stdlib.h>
@@ -15,7 +16,7 @@
 
 #define REPLACEMENT_CHARACTER 0xFFFD
 
-int32_t tst_utf8_getc(const char **cursor)
+int32_t vyn__tst_utf8_getc(const char **cursor)
 {
     const unsigned char *p = (const unsigned char *)*cursor;
     unsigned lead = p[0];
@@ -44,7 +45,7 @@ int32_t tst_utf8_getc(const char **cursor)
     return cp == 0 ? REPLACEMENT_CHARACTER : (int32_t)cp;
 }
 
-int32_t tst_local_getc(const char **cursor)
+int32_t vyn__tst_local_getc(const char **cursor)
 {
     unsigned char c = (unsigned char)**cursor;
     if (c != 0)
@@ -52,7 +53,7 @@ int32_t tst_local_getc(const char **cursor)
     return c;
 }
 
-int tst_utf8_putc(char **cursor, int32_t code_point)
+int vyn__tst_utf8_putc(char **cursor, int32_t code_point)
 {
     uint32_t cp = (uint32_t)code_point;
     assert(cp <= 0x1FFFFF && "utf8 char too long");
@@ -81,24 +82,24 @@ int tst_utf8_putc(char **cursor, int32_t code_point)
     return n;
 }
 
-size_t tst_utf8_strlen(const char *s)
+size_t vyn__tst_utf8_strlen(const char *s)
 {
     size_t n = 0;
-    while (tst_utf8_getc(&s) != 0)
+    while (vyn__tst_utf8_getc(&s) != 0)
         ++n;
     return n;
 }
 
-size_t tst_local_strlen(const char *s)
+size_t vyn__tst_local_strlen(const char *s)
 {
     return strlen(s);
 }
 
-int tst_utf8_strcmp(const char *a, const char *b)
+int vyn__tst_utf8_strcmp(const char *a, const char *b)
 {
     for (;;) {
-        int32_t ca = tst_utf8_getc(&a);
-        int32_t cb = tst_utf8_getc(&b);
+        int32_t ca = vyn__tst_utf8_getc(&a);
+        int32_t cb = vyn__tst_utf8_getc(&b);
         if (ca == 0)
             return cb == 0 ? 0 : -1;
         if (cb == 0)
@@ -147,7 +148,7 @@ static UCaseMap *root_case_map(void)
     return map;
 }
 
-size_t utf8_to_upper_case(const char *src, char *dst, size_t size)
+size_t vyn__utf8_to_upper_case(const char *src, char *dst, size_t size)
 {
     assert(src && dst && size > 0);
     size_t src_len = strlen(src);
@@ -179,4 +180,47 @@ size_t utf8_to_upper_case(const char *src, char *dst, size_t size)
         n = copy_cut(src, src_len, dst, size);
     free(full);
     return n;
+}
+
+/* Makes *buffer hold at least size bytes; 0 or 12. */
+static int reserve_buffer(char **buffer, size_t *capacity, size_t size)
+{
+    if (*buffer && *capacity >= size)
+        return 0;
+    char *grown = realloc(*buffer, size);
+    if (!grown)
+        return VYN_INDEX_E_NOMEM;
+    *buffer = grown;
+    *capacity = size;
+    return 0;
+}
+
+char *vyn__utf8_to_upper_case_whole(const char *src, char **buffer, size_t *capacity)
+{
+    assert(src && buffer && capacity);
+    size_t src_len = strlen(src);
+    /* Upper-casing rarely grows a text; a little room spares a second run. */
+    if (src_len > (SIZE_MAX - 64) / 2 ||
+        reserve_buffer(buffer, capacity, src_len + src_len / 8 + 64) != 0)
+        return NULL;
+    UCaseMap *map = root_case_map();
+    if (map && src_len <= INT32_MAX - 1) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int32_t room = *capacity - 1 > INT32_MAX ? INT32_MAX : (int32_t)(*capacity - 1);
+            UErrorCode err = U_ZERO_ERROR;
+            int32_t len = ucasemap_utf8ToUpper(map, *buffer, room, src, (int32_t)src_len, &err);
+            if (U_SUCCESS(err) && len <= room) {
+                (*buffer)[len] = '\0';
+                return *buffer;
+            }
+            if (err != U_BUFFER_OVERFLOW_ERROR || len < 0 || len == INT32_MAX ||
+                reserve_buffer(buffer, capacity, (size_t)len + 1) != 0)
+                break;
+        }
+    }
+    /* Without a case map the text is taken as it is. */
+    if (reserve_buffer(buffer, capacity, src_len + 1) != 0)
+        return NULL;
+    memcpy(*buffer, src, src_len + 1);
+    return *buffer;
 }

@@ -18,41 +18,42 @@
 #define INITIAL_RESULT_CAPACITY 1000
 #define FUZZY_FACTOR 0.75
 
-vyn_index_t *make_vyn_index(void)
+vyn_index_t *vyn__make_vyn_index(void)
 {
     vyn_index_t *index = calloc(1, sizeof *index);
     if (!index)
         return NULL;
-    index->candidates = make_num_set(VYN_INDEX_NUMBER_POWER);
-    index->matches = make_num_set(VYN_INDEX_NUMBER_POWER);
-    index->saved = make_num_set(VYN_INDEX_NUMBER_POWER);
+    index->candidates = vyn__make_num_set(VYN_INDEX_NUMBER_POWER);
+    index->matches = vyn__make_num_set(VYN_INDEX_NUMBER_POWER);
+    index->saved = vyn__make_num_set(VYN_INDEX_NUMBER_POWER);
     index->weights = calloc(VYN_INDEX_NUMBER_LIMIT, sizeof *index->weights);
     index->touched = calloc(VYN_INDEX_NUMBER_LIMIT, sizeof *index->touched);
     if (!index->candidates || !index->matches || !index->saved ||
         !index->weights || !index->touched) {
-        free_vyn_index(index);
+        vyn__free_vyn_index(index);
         return NULL;
     }
     return index;
 }
 
-void free_vyn_index(vyn_index_t *index)
+void vyn__free_vyn_index(vyn_index_t *index)
 {
     if (!index)
         return;
-    num_set_free(index->candidates);
-    num_set_free(index->matches);
-    num_set_free(index->saved);
+    vyn__num_set_free(index->candidates);
+    vyn__num_set_free(index->matches);
+    vyn__num_set_free(index->saved);
     vyn_index_tag_t *tag = index->tags;
     while (tag) {
         vyn_index_tag_t *next = tag->next;
-        tst_free(tag->tree, tst_set_value_free);
+        vyn__tst_free(tag->tree, vyn__tst_set_value_free);
         free(tag);
         tag = next;
     }
     free(index->results);
     free(index->weights);
     free(index->touched);
+    free(index->folded);
     free(index);
 }
 
@@ -74,7 +75,7 @@ vyn_index_tag_t *vyn_index_tag(vyn_index_t *index, const char *name)
     if (!tag)
         return NULL;
     strncpy(tag->name, name, VYN_INDEX_TAG_NAME_SIZE - 1);
-    tag->tree = tst_make(TST_OPTION_UTF8);
+    tag->tree = vyn__tst_make(TST_OPTION_UTF8);
     if (!tag->tree) {
         free(tag);
         return NULL;
@@ -84,38 +85,59 @@ vyn_index_tag_t *vyn_index_tag(vyn_index_t *index, const char *name)
     return tag;
 }
 
-/* The value passed through tst_insert is a pointer to the song number. */
+/* The value passed through vyn__tst_insert is a pointer to the song number. */
 static void *add_number_to_set(void *old_value, void *value)
 {
     int64_t number = *(const int64_t *)value;
     if (!old_value)
-        return tst_make_set1(number);
+        return vyn__tst_make_set1(number);
     /* Songs are indexed in ascending number order, so a word met again in
      * the same song finds its number as the set's largest value: no need
      * to search the set for it. */
-    uint32_t length = tst_set_length(old_value);
-    if (length > 0 && tst_set_at(old_value, length - 1) == number)
+    uint32_t length = vyn__tst_set_length(old_value);
+    if (length > 0 && vyn__tst_set_at(old_value, length - 1) == number)
         return old_value;
-    return tst_set_insert(old_value, number);
+    return vyn__tst_set_insert(old_value, number);
+}
+
+/* The upper-cased text; the text itself when memory runs out. */
+static const char *fold_text(vyn_index_t *index, const char *text)
+{
+    const char *folded = vyn__utf8_to_upper_case_whole(text, &index->folded,
+                                                  &index->folded_capacity);
+    return folded ? folded : text;
 }
 
 size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
                      const char *text)
 {
     assert(index && tag && text);
+    const char *folded = fold_text(index, text);
+    /* Filtering can at most double a text (a stray byte becomes a two-byte
+     * character); a text that may not fit the index's buffer gets one of
+     * its own, so that long lyrics are indexed whole. */
+    size_t needed = 2 * strlen(folded) + 1;
+    char *words_buffer = index->text;
+    size_t words_size = sizeof index->text;
+    char *own = NULL;
+    if (needed > words_size && (own = malloc(needed)) != NULL) {
+        words_buffer = own;
+        words_size = needed;
+    }
     size_t length = 0;
-    size_t words = search_tokenize_buffer(index->text, sizeof index->text,
-                                          text, &length);
-    const char *cursor = index->text, *end = index->text + length;
+    size_t words = vyn__search_tokenize_buffer(words_buffer, words_size, folded,
+                                          &length);
+    const char *cursor = words_buffer, *end = words_buffer + length;
     const char *word;
-    while ((word = search_next_word(&cursor, end)) != NULL)
-        tst_insert(tag->tree, word, &number, add_number_to_set);
+    while ((word = vyn__search_next_word(&cursor, end)) != NULL)
+        vyn__tst_insert(tag->tree, word, &number, add_number_to_set);
+    free(own);
     return words;
 }
 
-int fuzzy_distance(const char *word)
+int vyn__fuzzy_distance(const char *word)
 {
-    size_t length = tst_utf8_strlen(word);
+    size_t length = vyn__tst_utf8_strlen(word);
     if (length < 3)
         return 0;
     double d = (double)length * (1.0 - FUZZY_FACTOR);
@@ -135,13 +157,16 @@ static void accumulate_weight(word_hits_t *hits, int64_t number)
      * never read. */
     if (number < 0 || number >= (int64_t)VYN_INDEX_NUMBER_LIMIT)
         return;
-    num_set_insert(hits->target, (uint64_t)number);
+    vyn__num_set_insert(hits->target, (uint64_t)number);
     uint32_t *stored = &hits->index->weights[number];
     uint32_t w = hits->weight, c = *stored;
     if (c == 0)
         hits->index->touched[hits->index->touched_count++] = (uint32_t)number;
-    if ((w & c & VYN_WEIGHT_EXACT_TITLE) != 0)
-        *stored = (((w | c) >> 23) + 1) << 23;
+    /* An exact title or artist hit counts one more in bits 23 up; the flags
+     * below stay as they are, so that the weight is the same whatever the
+     * order of the words that made it. */
+    if (w & VYN_WEIGHT_EXACT_TITLE)
+        *stored = ((((c >> 23) + 1) << 23) | (c & VYN_WEIGHT_FLAGS));
     else
         *stored = w | c;
 }
@@ -150,47 +175,54 @@ static void search_word_unite_set(void *context, void *value)
 {
     word_hits_t *hits = context;
     const tst_set_t *set = value;
-    uint32_t length = tst_set_length(set);
+    uint32_t length = vyn__tst_set_length(set);
     for (uint32_t i = 0; i < length; i++)
-        accumulate_weight(hits, tst_set_at(set, i));
+        accumulate_weight(hits, vyn__tst_set_at(set, i));
 }
 
+/* Looks one word up in one tag: exactly, or else near and by prefix.  A
+ * word still being typed (the query's last) is also taken as a prefix when
+ * it is a whole word, so that what the user is typing towards stays in
+ * view, below the exact hits. */
 static void search_word(vyn_index_t *index, vyn_index_tag_t *tag,
-                        const char *word, num_set_t *target)
+                        const char *word, int being_typed, num_set_t *target)
 {
     int lyrics = strcmp(tag->name, "lyrics") == 0;
     word_hits_t hits = {index, target,
                         lyrics ? VYN_WEIGHT_EXACT_LYRICS : VYN_WEIGHT_EXACT_TITLE};
-    if (tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits,
-                   search_word_unite_set))
+    int exact = vyn__tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits,
+                           search_word_unite_set);
+    if (exact && !being_typed)
         return;
     hits.weight = lyrics ? VYN_WEIGHT_NEAR_LYRICS : VYN_WEIGHT_NEAR_TITLE;
-    tst_search(tag->tree, word, TST_SEARCH_NEAR | fuzzy_distance(word), &hits,
-               search_word_unite_set);
-    if (tst_utf8_strlen(word) >= 3)
-        tst_search(tag->tree, word, TST_SEARCH_PREFIX, &hits,
+    if (!exact)
+        vyn__tst_search(tag->tree, word, TST_SEARCH_NEAR | vyn__fuzzy_distance(word),
+                   &hits, search_word_unite_set);
+    if (vyn__tst_utf8_strlen(word) >= 3)
+        vyn__tst_search(tag->tree, word,
+                   TST_SEARCH_PREFIX | (exact ? TST_SEARCH_LONGER : 0), &hits,
                    search_word_unite_set);
 }
 
 static void search_word_in_tags(vyn_index_t *index, vyn_index_tag_t **tags,
                                 unsigned tag_bits, const char *word,
-                                num_set_t *target)
+                                int being_typed, num_set_t *target)
 {
     for (unsigned k = 0; k < 3; k++)
         if ((tag_bits & (1u << k)) && tags[k])
-            search_word(index, tags[k], word, target);
+            search_word(index, tags[k], word, being_typed, target);
 }
 
 static int num_set_is_empty(const num_set_t *s)
 {
     uint32_t first;
-    return num_set_to_list(s, &first, 1) == 0;
+    return vyn__num_set_to_list(s, &first, 1) == 0;
 }
 
 static void copy_num_set(num_set_t *dst, const num_set_t *src)
 {
-    num_set_clear(dst);
-    num_set_union(dst, src);
+    vyn__num_set_clear(dst);
+    vyn__num_set_union(dst, src);
 }
 
 /* Makes room for n entries; 0 or 12. */
@@ -204,7 +236,7 @@ static int reserve_results(vyn_index_t *index, size_t n)
         capacity *= 2;
     uint32_t *grown = realloc(index->results, capacity * sizeof *grown);
     if (!grown)
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     index->results = grown;
     index->result_capacity = (uint32_t)capacity;
     return 0;
@@ -217,30 +249,33 @@ static void clear_weights(vyn_index_t *index)
     index->touched_count = 0;
 }
 
-size_t index_query_unsorted(vyn_index_t *index, const char *text,
+size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text,
                             unsigned tag_bits)
 {
     assert(index && text);
-    char **words = search_tokenize_lines(index->text, sizeof index->text, text);
+    char **words = vyn__search_tokenize_lines(index->text, sizeof index->text,
+                                         fold_text(index, text));
     clear_weights(index);
     vyn_index_tag_t *tags[3] = {vyn_index_tag(index, "title"),
                                 vyn_index_tag(index, "artist"),
                                 vyn_index_tag(index, "lyrics")};
 
-    num_set_clear(index->candidates);
+    vyn__num_set_clear(index->candidates);
     if (words[0])
-        search_word_in_tags(index, tags, tag_bits, words[0], index->candidates);
+        search_word_in_tags(index, tags, tag_bits, words[0], !words[1],
+                            index->candidates);
     for (size_t k = 1; words[k]; k++) {
-        num_set_clear(index->matches);
-        search_word_in_tags(index, tags, tag_bits, words[k], index->matches);
+        vyn__num_set_clear(index->matches);
+        search_word_in_tags(index, tags, tag_bits, words[k], !words[k + 1],
+                            index->matches);
         if (words[k + 1]) {
-            num_set_intersection(index->candidates, index->matches);
+            vyn__num_set_intersection(index->candidates, index->matches);
             continue;
         }
         /* The final word narrows the result but never empties it: it is
          * often still being typed. */
         copy_num_set(index->saved, index->candidates);
-        num_set_intersection(index->candidates, index->matches);
+        vyn__num_set_intersection(index->candidates, index->matches);
         if (num_set_is_empty(index->candidates))
             copy_num_set(index->candidates, index->saved);
     }
@@ -251,7 +286,7 @@ size_t index_query_unsorted(vyn_index_t *index, const char *text,
     /* Listing into the array as it is tells the count too; only when it
      * fills up is the array grown and the listing repeated. */
     size_t count;
-    while ((count = num_set_to_list(index->candidates, index->results,
+    while ((count = vyn__num_set_to_list(index->candidates, index->results,
                                     index->result_capacity)) ==
            index->result_capacity) {
         if (reserve_results(index, (size_t)index->result_capacity * 2) != 0)
@@ -271,8 +306,8 @@ static int compare_entries_descending(const void *a, const void *b)
 
 size_t vyn_index_query(vyn_index_t *index, const char *text, unsigned tag_bits)
 {
-    size_t count = index_query_unsorted(index, text, tag_bits);
-    if (radix_sort_u32_desc(index->results, count) != 0)
+    size_t count = vyn__index_query_unsorted(index, text, tag_bits);
+    if (vyn__radix_sort_u32_desc(index->results, count) != 0)
         qsort(index->results, count, sizeof *index->results,
               compare_entries_descending);
     return count;

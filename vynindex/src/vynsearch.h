@@ -15,7 +15,7 @@
 #include <stdio.h>
 
 #include "numset.h"
-#include "tstset.h"
+#include "tstvalueset.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -37,6 +37,7 @@ extern "C" {
 #define VYN_WEIGHT_NEAR_TITLE 0x200000u
 #define VYN_WEIGHT_EXACT_LYRICS 0x400000u
 #define VYN_WEIGHT_EXACT_TITLE 0x800000u
+#define VYN_WEIGHT_FLAGS 0x700000u
 #define VYN_ENTRY_NUMBER_MASK 0xFFFFFu
 
 typedef struct vyn_index_tag_record {
@@ -61,33 +62,40 @@ typedef struct vyn_index {
     uint32_t *weights;
     uint32_t *touched;
     uint32_t touched_count;
+    /* The upper-cased form of the text being added or searched, grown to
+     * hold the whole of it (lyrics included). */
+    char *folded;
+    size_t folded_capacity;
 } vyn_index_t;
 
 /* New empty index, null when memory runs out. */
-vyn_index_t *make_vyn_index(void);
+vyn_index_t *vyn__make_vyn_index(void);
 /* Frees the index with its tags, trees and sets; a null index is ignored. */
-void free_vyn_index(vyn_index_t *index);
+void vyn__free_vyn_index(vyn_index_t *index);
 
 /* The tag of that name, created empty at the front of the list when
  * missing (name cut to 31 bytes); null when memory runs out. */
 vyn_index_tag_t *vyn_index_tag(vyn_index_t *index, const char *name);
 /* Adds every word of text to the tag's tree with song number; returns the
- * number of words. */
+ * number of words.  Texts and queries are upper-cased alike (ICU's full
+ * mapping: a stored STRAßE is found by STRASSE and by straße). */
 size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
                      const char *text);
 
 /* Ranks the songs for the first nine words of text in the tags given by
- * tag_bits; returns the number of results, ordered largest entry first. */
+ * tag_bits; returns the number of results, ordered largest entry first.
+ * The last word is taken as one still being typed: it also matches as a
+ * prefix when it is a whole word, those hits ranking below exact ones. */
 size_t vyn_index_query(vyn_index_t *index, const char *text, unsigned tag_bits);
 /* The same, leaving the entries in ascending number order. */
-size_t index_query_unsorted(vyn_index_t *index, const char *text,
+size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text,
                             unsigned tag_bits);
 /* Entry i of the most recent query, or 0xFFFFFFFF when i is out of range. */
 uint32_t vyn_index_result_at(const vyn_index_t *index, size_t i);
 
 /* Near search distance of a word: 0 up to three code points, then a
  * quarter of the length, at most 3. */
-int fuzzy_distance(const char *word);
+int vyn__fuzzy_distance(const char *word);
 
 /* The index file format: "VYNTREE", the value 3, then per tag "TAG", its
  * 32-byte name and its tree.  Saving returns 0, 5 on a short write, 22 for
@@ -100,7 +108,7 @@ int vyn_index_save(const vyn_index_t *index, const char *path);
 int vyn_index_load_from(vyn_index_t **index, FILE *stream);
 int vyn_index_load(vyn_index_t **index, const char *path);
 /* Loads from a bounded input, reading no more than it holds. */
-int index_load_input(vyn_index_t **index, tst_input_t *in);
+int vyn__index_load_input(vyn_index_t **index, tst_input_t *in);
 
 #ifdef __cplusplus
 }
