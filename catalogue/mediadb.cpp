@@ -199,10 +199,12 @@ namespace {
 // Ranks songs by one of their texts in the process locale's order:
 // weights[number] becomes the song's position in that order.  Catalogues
 // repeat texts a lot (an artist sings many songs), so each distinct text is
-// decoded and sorted once and its songs then take consecutive positions in
-// catalogue order.  Songs with equal texts may come in any order; this is
-// one of them.
-void rankByText(const std::vector<std::pair<int, const char *>> &songs, QHash<int, int> &weights)
+// decoded and sorted once.  The order must be the same on every start, so
+// texts that the locale holds equal fall back to their code points, and the
+// songs of one text follow the secondary ranks when given (an artist's songs
+// by title), then their numbers.
+void rankByText(const std::vector<std::pair<int, const char *>> &songs, QHash<int, int> &weights,
+                const QHash<int, int> *secondary = nullptr)
 {
     // The record texts outlive this function, so the keys need no copies.
     QHash<QByteArray, int> groupOfText;
@@ -224,22 +226,35 @@ void rankByText(const std::vector<std::pair<int, const char *>> &songs, QHash<in
     for (size_t g = 0; g < order.size(); ++g)
         order[g] = int(g);
     std::sort(order.begin(), order.end(), [&texts](int a, int b) {
-        return QString::localeAwareCompare(texts[size_t(a)], texts[size_t(b)]) < 0;
+        const int byLocale = QString::localeAwareCompare(texts[size_t(a)], texts[size_t(b)]);
+        if (byLocale != 0)
+            return byLocale < 0;
+        return QString::compare(texts[size_t(a)], texts[size_t(b)]) < 0;
     });
+    std::vector<int> rankOfGroup(texts.size(), 0);
+    for (size_t r = 0; r < order.size(); ++r)
+        rankOfGroup[size_t(order[r])] = int(r);
 
-    // First position of each text's songs, then hand them out in turn.
-    std::vector<int> songsOfGroup(texts.size(), 0);
-    for (int group : groupOfSong)
-        ++songsOfGroup[size_t(group)];
-    std::vector<int> next(texts.size(), 0);
-    int position = 0;
-    for (int group : order) {
-        next[size_t(group)] = position;
-        position += songsOfGroup[size_t(group)];
-    }
+    std::vector<size_t> bySong(songs.size());
+    for (size_t i = 0; i < bySong.size(); ++i)
+        bySong[i] = i;
+    const auto secondaryRank = [secondary](int number) {
+        return secondary ? secondary->value(number, number) : 0;
+    };
+    std::sort(bySong.begin(), bySong.end(), [&](size_t a, size_t b) {
+        const int groupA = rankOfGroup[size_t(groupOfSong[a])];
+        const int groupB = rankOfGroup[size_t(groupOfSong[b])];
+        if (groupA != groupB)
+            return groupA < groupB;
+        const int secondA = secondaryRank(songs[a].first);
+        const int secondB = secondaryRank(songs[b].first);
+        if (secondA != secondB)
+            return secondA < secondB;
+        return songs[a].first < songs[b].first;
+    });
     weights.reserve(int(songs.size()));
-    for (size_t i = 0; i < songs.size(); ++i)
-        weights.insert(songs[i].first, next[size_t(groupOfSong[i])]++);
+    for (size_t position = 0; position < bySong.size(); ++position)
+        weights.insert(songs[bySong[position]].first, int(position));
 }
 
 } // namespace
@@ -259,7 +274,8 @@ void MediaDB::buildWeightMaps()
         artists.emplace_back(song->num, song->singer ? song->singer : emptyText);
     }
     rankByText(titles, m_titleWeights);
-    rankByText(artists, m_artistWeights);
+    // The full list by artist shows each artist's songs by title.
+    rankByText(artists, m_artistWeights, &m_titleWeights);
 }
 
 void MediaDB::setBlackList(const std::vector<int> &numbers)

@@ -79,6 +79,7 @@ private slots:
     void weightsFollowTextOrder();
     void equalTitlesGetConsecutiveWeights();
     void weightsAreOnePositionPerSong();
+    void artistOrderIsByTitleAndTheSameOnEveryOpen();
     void lastSongDate_data();
     void lastSongDate();
     void iteratorWalksEverySongInNumberOrder();
@@ -286,6 +287,38 @@ void TestMediaDB::weightsAreOnePositionPerSong()
             if (songs[i].title < songs[j].title)
                 QVERIFY(titleWeights[i] < titleWeights[j]);
         }
+    }
+}
+
+void TestMediaDB::artistOrderIsByTitleAndTheSameOnEveryOpen()
+{
+    // One artist's songs in catalogue order unlike their titles, and two
+    // artist texts that differ only in case, which the locale may hold
+    // equal.
+    const QVector<FixtureSong> songs = {
+        fixtureSong(10, QStringLiteral("ZULU"), QStringLiteral("ALLA")),
+        fixtureSong(11, QStringLiteral("ALPHA"), QStringLiteral("ALLA")),
+        fixtureSong(12, QStringLiteral("MIKE"), QStringLiteral("ALLA")),
+        fixtureSong(13, QStringLiteral("SONG"), QStringLiteral("Band")),
+        fixtureSong(14, QStringLiteral("SONG"), QStringLiteral("BAND")),
+        fixtureSong(15, QStringLiteral("ANOTHER"), QStringLiteral("band")),
+    };
+    QVERIFY(writeCatalogue(dbPath(), songs));
+    QVector<int> firstOpen;
+    for (int round = 0; round < 2; ++round) {
+        MediaDB db;
+        QVERIFY(openSmall(db));
+        QVector<int> weights;
+        for (const FixtureSong &song : songs)
+            weights << db.songWeightByArtist(song.num);
+        // ALLA's songs by title: ALPHA, MIKE, ZULU.
+        QCOMPARE(weights[1], 0);
+        QCOMPARE(weights[2], 1);
+        QCOMPARE(weights[0], 2);
+        if (round == 0)
+            firstOpen = weights;
+        else
+            QCOMPARE(weights, firstOpen);
     }
 }
 
