@@ -8,6 +8,7 @@
 
 #include "mediadb_internal.h"
 #include "tokenizer.h"
+#include "translit.h"
 #include "tstunicode.h"
 
 int vyn_index_obsolete(const vyn_media_db_t *h)
@@ -108,8 +109,20 @@ static int index_song(vyn_media_db_t *h, const vyn_song_info_t *info)
     return 0;
 }
 
+/* The transliteration keys of titles and artists, from the words just
+ * indexed.  Without memory for them the index still serves, only Latin
+ * spellings of Cyrillic names (and the reverse) then find nothing. */
+static void index_transliterations(vyn_media_db_t *h)
+{
+    translit_t *t = translit_make();
+    if (t)
+        translit_build_keys(h->search_index.index, t);
+    translit_free(t);
+}
+
 static void finish_indexing(vyn_media_db_t *h)
 {
+    index_transliterations(h);
     alternatives_free(&h->alternatives);
     sqlite3_finalize(h->lyrics_statement);
     h->lyrics_statement = NULL;
