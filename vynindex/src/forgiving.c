@@ -168,14 +168,23 @@ static int has_exact(const vyn_index_t *index, unsigned tag_bits, const char *wo
     return 0;
 }
 
+static void note_found(void *context, void *value)
+{
+    (void)value;
+    *(int *)context = 1;
+}
+
+/* Whether some word begins with word (the prefix search's own result only
+ * tells that its first letter is known). */
 static int has_prefix(const vyn_index_t *index, unsigned tag_bits, const char *word)
 {
-    for (unsigned t = 0; t < 3; ++t) {
+    int found = 0;
+    for (unsigned t = 0; t < 3 && !found; ++t) {
         const vyn_index_tag_t *tag = (tag_bits & (1u << t)) ? find_tag(index, tag_names[t]) : NULL;
-        if (tag && tst_search(tag->tree, word, TST_SEARCH_PREFIX, NULL, NULL))
-            return 1;
+        if (tag)
+            tst_search(tag->tree, word, TST_SEARCH_PREFIX, &found, note_found);
     }
-    return 0;
+    return found;
 }
 
 static int slip_distance(size_t length)
