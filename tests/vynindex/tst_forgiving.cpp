@@ -84,6 +84,9 @@ void TestForgiving::search_data()
     QTest::newRow("neighbours swapped, Cyrillic") << QByteArray("ЛЮБВОЬ") << QList<int>{12};
     QTest::newRow("letter replaced") << QByteArray("YESTERDAX") << kYesterday;
     QTest::newRow("slip in the second word") << QByteArray("YESTERDAY AGIAN") << QList<int>{11};
+    // Two slips in a word of eight letters or more, not in a shorter one.
+    QTest::newRow("two slips, eight letters") << QByteArray("YESTRDYA") << kYesterday;
+    QTest::newRow("two slips, seven letters") << QByteArray("YSTRDAY") << QList<int>{};
     // Words of four letters or fewer are too short to tell a slip from
     // another word.
     QTest::newRow("short: letter left out") << QByteArray("HELO") << QList<int>{};
