@@ -117,9 +117,9 @@ void TestForgiving::search_data()
     QTest::newRow("Cyrillic, KH for Х") << QByteArray("МИХАИЛ") << QList<int>{14};
 
     // What the plain search finds comes first, in its own order.
-    QTest::newRow("exact hit before a slip") << QByteArray("MONEY") << QList<int>{18, 19};
+    QTest::newRow("a word found as typed is not forgiven") << QByteArray("MONEY") << QList<int>{18};
     QTest::newRow("near hit before a slip") << QByteArray("MONKY") << QList<int>{18, 19};
-    QTest::newRow("exact words are not forgiven") << QByteArray("YESTERDAY") << kYesterday;
+    QTest::newRow("plain result kept, forgiving narrows the rest") << QByteArray("ZOO MONKY") << QList<int>{19};
 }
 
 void TestForgiving::search()

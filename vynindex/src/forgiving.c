@@ -34,14 +34,14 @@ typedef struct reading_word {
 struct forgiving {
     translit_t *translit;
     num_set_t *kept[SEARCH_MAX_LINE_WORDS];
+    /* The forgiven hits of each word of the forgiving reading. */
+    num_set_t *forgiven[SEARCH_MAX_LINE_WORDS];
     num_set_t *candidates;
-    num_set_t *match;
     num_set_t *saved;
     num_set_t *extra;
-    /* Forgiven hit kinds per song number, and the numbers that have one. */
-    uint8_t *flags;
-    uint32_t *touched;
-    uint32_t touched_count;
+    /* The songs with forgiven hits in title or artist, and in the lyrics. */
+    num_set_t *forgiven_title;
+    num_set_t *forgiven_lyrics;
     uint32_t hits;
     int mode;
     size_t primary;
@@ -57,14 +57,15 @@ void forgiving_free(forgiving_t *f)
     if (!f)
         return;
     translit_free(f->translit);
-    for (size_t k = 0; k < SEARCH_MAX_LINE_WORDS; ++k)
+    for (size_t k = 0; k < SEARCH_MAX_LINE_WORDS; ++k) {
         num_set_free(f->kept[k]);
+        num_set_free(f->forgiven[k]);
+    }
     num_set_free(f->candidates);
-    num_set_free(f->match);
     num_set_free(f->saved);
     num_set_free(f->extra);
-    free(f->flags);
-    free(f->touched);
+    num_set_free(f->forgiven_title);
+    num_set_free(f->forgiven_lyrics);
     free(f);
 }
 
@@ -77,21 +78,24 @@ static forgiving_t *state_of(vyn_index_t *index)
     forgiving_t *f = calloc(1, sizeof *f);
     if (!f)
         return NULL;
-    int ok = (f->translit = translit_make()) != NULL;
-    for (size_t k = 0; ok && k < SEARCH_MAX_LINE_WORDS; ++k)
-        ok = (f->kept[k] = make_num_set(VYN_INDEX_NUMBER_POWER)) != NULL;
-    ok = ok && (f->candidates = make_num_set(VYN_INDEX_NUMBER_POWER)) &&
-         (f->match = make_num_set(VYN_INDEX_NUMBER_POWER)) &&
-         (f->saved = make_num_set(VYN_INDEX_NUMBER_POWER)) &&
-         (f->extra = make_num_set(VYN_INDEX_NUMBER_POWER)) &&
-         (f->flags = calloc(VYN_INDEX_NUMBER_LIMIT, 1)) &&
-         (f->touched = calloc(VYN_INDEX_NUMBER_LIMIT, sizeof *f->touched));
+    int ok = (f->translit = translit_make()) &&
+             (f->candidates = make_num_set(VYN_INDEX_NUMBER_POWER)) &&
+             (f->saved = make_num_set(VYN_INDEX_NUMBER_POWER)) &&
+             (f->extra = make_num_set(VYN_INDEX_NUMBER_POWER)) &&
+             (f->forgiven_title = make_num_set(VYN_INDEX_NUMBER_POWER)) &&
+             (f->forgiven_lyrics = make_num_set(VYN_INDEX_NUMBER_POWER));
     if (!ok) {
         forgiving_free(f);
         return NULL;
     }
     index->forgiving = f;
     return f;
+}
+
+translit_t *forgiving_translit(vyn_index_t *index)
+{
+    forgiving_t *f = state_of(index);
+    return f ? f->translit : NULL;
 }
 
 static void copy_set(num_set_t *dst, const num_set_t *src)
@@ -106,10 +110,16 @@ static int set_is_empty(const num_set_t *s)
     return num_set_to_list(s, &first, 1) == 0;
 }
 
+/* A set per word of the query, made when a query first has that many
+ * words; a lost allocation leaves the query unforgiven. */
 void forgiving_keep_matches(vyn_index_t *index, size_t k, const num_set_t *matches)
 {
     forgiving_t *f = state_of(index);
-    if (f && k < SEARCH_MAX_LINE_WORDS)
+    if (!f || k >= SEARCH_MAX_LINE_WORDS)
+        return;
+    if (!f->kept[k])
+        f->kept[k] = make_num_set(VYN_INDEX_NUMBER_POWER);
+    if (f->kept[k])
         copy_set(f->kept[k], matches);
 }
 
@@ -117,6 +127,7 @@ void forgiving_keep_matches(vyn_index_t *index, size_t k, const num_set_t *match
 
 typedef struct forgiven_hits {
     forgiving_t *f;
+    num_set_t *target;
     uint8_t kind;
 } forgiven_hits_t;
 
@@ -130,19 +141,17 @@ static void add_hits(void *context, void *value)
         int64_t n = tst_set_at(set, i);
         if (n < 0 || n >= (int64_t)VYN_INDEX_NUMBER_LIMIT)
             continue;
-        num_set_insert(f->match, (uint64_t)n);
-        if (f->flags[n] == 0)
-            f->touched[f->touched_count++] = (uint32_t)n;
-        f->flags[n] |= hits->kind;
+        num_set_insert(hits->target, (uint64_t)n);
+        num_set_insert(hits->kind == FORGIVEN_LYRICS ? f->forgiven_lyrics : f->forgiven_title,
+                       (uint64_t)n);
         ++f->hits;
     }
 }
 
 static void clear_flags(forgiving_t *f)
 {
-    for (uint32_t i = 0; i < f->touched_count; ++i)
-        f->flags[f->touched[i]] = 0;
-    f->touched_count = 0;
+    num_set_clear(f->forgiven_title);
+    num_set_clear(f->forgiven_lyrics);
     f->hits = 0;
 }
 
@@ -193,33 +202,34 @@ static int slip_distance(size_t length)
     return two_from != 0 && length >= two_from ? 2 : 1;
 }
 
-/* Slips and transliterations of a plain word, in every asked tag where the
- * word itself is missing. */
+/* Slips and transliterations of a plain word that no asked tag holds as
+ * typed: a word found somewhere is what the user meant. */
 static void forgive_word(forgiving_t *f, const vyn_index_t *index,
-                         unsigned tag_bits, const char *word)
+                         unsigned tag_bits, const char *word, num_set_t *target)
 {
+    if (has_exact(index, tag_bits, word))
+        return;
     size_t length = tst_utf8_strlen(word);
     char key[TRANSLIT_KEY_SIZE];
     translit_script_t script = TRANSLIT_NONE;
     int keyed = 0;
     for (unsigned t = 0; t < 3; ++t) {
         const vyn_index_tag_t *tag = (tag_bits & (1u << t)) ? find_tag(index, tag_names[t]) : NULL;
-        if (!tag || tst_search(tag->tree, word, TST_SEARCH_EXACT, NULL, NULL))
+        if (!tag)
             continue;
-        forgiven_hits_t hits = { f, t == 2 ? FORGIVEN_LYRICS : FORGIVEN_TITLE };
-        if (length >= FORGIVING_SLIP_FROM) {
+        forgiven_hits_t hits = { f, target, t == 2 ? FORGIVEN_LYRICS : FORGIVEN_TITLE };
+        if (length >= FORGIVING_SLIP_FROM)
             slip_search(tag->tree, word, slip_distance(length), &hits, add_hits);
-        }
         if (t == 2)
             continue;
+        /* A Latin word looks among the keys of Cyrillic words, and the
+         * other way round. */
         if (!keyed) {
             script = translit_key(f->translit, word, key);
             keyed = 1;
         }
         if (script == TRANSLIT_NONE)
             continue;
-        /* A Latin word looks among the keys of Cyrillic words, and the
-         * other way round. */
         char name[VYN_INDEX_TAG_NAME_SIZE];
         translit_tag_name(tag_names[t], script == TRANSLIT_LATIN ? TRANSLIT_CYRILLIC : TRANSLIT_LATIN, name);
         const vyn_index_tag_t *keys = find_tag(index, name);
@@ -231,13 +241,13 @@ static void forgive_word(forgiving_t *f, const vyn_index_t *index,
 /* A word of the other layout: its exact hits, and for the query's last
  * word (still being typed) the words it begins. */
 static void layout_word(forgiving_t *f, const vyn_index_t *index,
-                        unsigned tag_bits, const char *word, int last)
+                        unsigned tag_bits, const char *word, int last, num_set_t *target)
 {
     for (unsigned t = 0; t < 3; ++t) {
         const vyn_index_tag_t *tag = (tag_bits & (1u << t)) ? find_tag(index, tag_names[t]) : NULL;
         if (!tag)
             continue;
-        forgiven_hits_t hits = { f, t == 2 ? FORGIVEN_LYRICS : FORGIVEN_TITLE };
+        forgiven_hits_t hits = { f, target, t == 2 ? FORGIVEN_LYRICS : FORGIVEN_TITLE };
         if (!tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits, add_hits) &&
             last && tst_utf8_strlen(word) >= 3)
             tst_search(tag->tree, word, TST_SEARCH_PREFIX, &hits, add_hits);
@@ -355,33 +365,42 @@ void forgiving_extend(vyn_index_t *index, const char *text, char *const *words,
     if (!words[0])
         return;
     reading_word_t reading[SEARCH_MAX_LINE_WORDS];
+    for (size_t k = 0; words[k]; ++k)
+        if (k >= SEARCH_MAX_LINE_WORDS || !f->kept[k])
+            return;
     size_t count = read_again(f, index, text, words, tag_bits, reading);
+    /* First what is forgiven, word by word: most queries find nothing more
+     * and end here. */
+    for (size_t i = 0; i < count; ++i) {
+        if (!f->forgiven[i] && !(f->forgiven[i] = make_num_set(VYN_INDEX_NUMBER_POWER)))
+            return;
+        num_set_clear(f->forgiven[i]);
+        const reading_word_t *r = &reading[i];
+        if (r->word >= 0)
+            forgive_word(f, index, tag_bits, words[r->word], f->forgiven[i]);
+        else
+            layout_word(f, index, tag_bits, r->text, i + 1 == count, f->forgiven[i]);
+    }
+    if (f->hits == 0)
+        return;
     num_set_clear(f->candidates);
     for (size_t i = 0; i < count; ++i) {
-        const reading_word_t *r = &reading[i];
-        int last = i + 1 == count;
-        if (r->word >= 0) {
-            copy_set(f->match, f->kept[r->word]);
-            forgive_word(f, index, tag_bits, words[r->word]);
-        } else {
-            num_set_clear(f->match);
-            layout_word(f, index, tag_bits, r->text, last);
-        }
+        num_set_t *match = f->forgiven[i];
+        if (reading[i].word >= 0)
+            num_set_union(match, f->kept[reading[i].word]);
         if (i == 0) {
-            copy_set(f->candidates, f->match);
-        } else if (!last) {
-            num_set_intersection(f->candidates, f->match);
+            copy_set(f->candidates, match);
+        } else if (i + 1 < count) {
+            num_set_intersection(f->candidates, match);
         } else {
             /* As in the plain query, the last word narrows the result but
              * never empties it. */
             copy_set(f->saved, f->candidates);
-            num_set_intersection(f->candidates, f->match);
+            num_set_intersection(f->candidates, match);
             if (set_is_empty(f->candidates))
                 copy_set(f->candidates, f->saved);
         }
     }
-    if (f->hits == 0)
-        return;
 
     size_t plain = 0;
     while (words[plain])
@@ -403,9 +422,8 @@ void forgiving_extend(vyn_index_t *index, const char *text, char *const *words,
 
 static uint32_t forgiven_weight(const forgiving_t *f, uint32_t n)
 {
-    uint8_t kinds = f->flags[n];
-    return ((kinds & FORGIVEN_TITLE) ? VYN_WEIGHT_FORGIVEN_TITLE : 0) |
-           ((kinds & FORGIVEN_LYRICS) ? VYN_WEIGHT_FORGIVEN_LYRICS : 0);
+    return (num_set_contains(f->forgiven_title, n) ? VYN_WEIGHT_FORGIVEN_TITLE : 0) |
+           (num_set_contains(f->forgiven_lyrics, n) ? VYN_WEIGHT_FORGIVEN_LYRICS : 0);
 }
 
 size_t forgiving_finish(vyn_index_t *index, size_t count)

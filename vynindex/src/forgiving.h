@@ -2,7 +2,7 @@
  * evening, on a shared laptop, in two scripts.
  *
  * After the word index has ranked a query as it always has, each word that
- * has no exact hit in a tag is looked up again in that tag in three more
+ * no asked tag holds as typed is looked up again in them in three more
  * ways: with one slip of the fingers forgiven (words of five letters or
  * more, slipsearch.h), as a transliteration into the other script (title and
  * artist, translit.h), and every blank-separated part of the query that
@@ -36,8 +36,13 @@ extern "C" {
 #define FORGIVING_TWO_SLIPS_FROM 8
 
 typedef struct forgiving forgiving_t;
+struct translit;
 
 void forgiving_free(forgiving_t *f);
+
+/* The transliterator the index's queries use, for building its keys too
+ * (opening one costs more than many keys); null when memory runs out. */
+struct translit *forgiving_translit(vyn_index_t *index);
 
 /* Hooks of the query (vynsearch.c), in this order:
  * keeps the songs word k of the query matched; */

@@ -8,6 +8,7 @@
 
 #include "mediadb_internal.h"
 #include "tokenizer.h"
+#include "forgiving.h"
 #include "translit.h"
 #include "tstunicode.h"
 
@@ -114,10 +115,9 @@ static int index_song(vyn_media_db_t *h, const vyn_song_info_t *info)
  * spellings of Cyrillic names (and the reverse) then find nothing. */
 static void index_transliterations(vyn_media_db_t *h)
 {
-    translit_t *t = translit_make();
+    translit_t *t = forgiving_translit(h->search_index.index);
     if (t)
         translit_build_keys(h->search_index.index, t);
-    translit_free(t);
 }
 
 static void finish_indexing(vyn_media_db_t *h)
