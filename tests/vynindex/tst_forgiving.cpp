@@ -119,7 +119,7 @@ void TestForgiving::search_data()
     // What the plain search finds comes first, in its own order.
     QTest::newRow("a word found as typed is not forgiven") << QByteArray("MONEY") << QList<int>{18};
     QTest::newRow("near hit before a slip") << QByteArray("MONKY") << QList<int>{18, 19};
-    QTest::newRow("plain result kept, forgiving narrows the rest") << QByteArray("ZOO MONKY") << QList<int>{19};
+    QTest::newRow("forgiven last word narrows the result") << QByteArray("ZOO MONKY") << QList<int>{19};
 }
 
 void TestForgiving::search()
