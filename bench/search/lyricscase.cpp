@@ -23,7 +23,7 @@ struct Lyrics
 bool readAll(sqlite3 *db, std::vector<Lyrics> *all, QString *error)
 {
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT num, lyrics FROM media_lyrics;", -1, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT rowid, lyrics FROM media_lyrics;", -1, &stmt, nullptr) != SQLITE_OK)
         return failWith(db, "cannot read the lyrics", error);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -38,7 +38,7 @@ bool writeAll(sqlite3 *db, const std::vector<Lyrics> &all, QString *error)
 {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v2(db, "UPDATE media_lyrics SET lyrics = ?2 WHERE num = ?1;", -1, &stmt, nullptr)
+        || sqlite3_prepare_v2(db, "UPDATE media_lyrics SET lyrics = ?2 WHERE rowid = ?1;", -1, &stmt, nullptr)
                != SQLITE_OK)
         return failWith(db, "cannot write the lyrics", error);
     bool ok = true;

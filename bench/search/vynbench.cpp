@@ -7,7 +7,8 @@
 //
 // Figures of vynindex: the full build (catalogue open and every indexing
 // step), the cache save, the cache load (an open with the cache less an
-// open without it), the cache size, the heap the loaded index holds, and
+// open without it), the cache size, the heap the loaded index holds (and
+// the heap the index holds right after its build), and
 // per query class the median and p95 latency (thread CPU time; beside it
 // the wall p95 of each query's best pass) of vyn_search with
 // VYN_SEARCH_ALL, the mean result count and the share of queries whose
@@ -64,6 +65,7 @@ struct EngineFigures
     double loadMs = -1;
     double fileBytes = 0;
     double memoryBytes = 0;
+    double builtMemoryBytes = -1; // held by the index right after a build
     long peakKiB = 0;
     QMap<QString, ClassFigures> classes;
 };
@@ -161,6 +163,7 @@ bool measureVyn(const Paths &p, const QVector<BenchQuery> &queries, int repeat, 
                 EngineFigures *f, QString *error)
 {
     resetPeakResident();
+    const std::size_t heapBefore = heapInUse();
     const double start = nowMs();
     const double cpuStart = threadCpuMs();
     vyn_media_db_t *h = openCatalogue(p, p.missingCache);
@@ -176,6 +179,7 @@ bool measureVyn(const Paths &p, const QVector<BenchQuery> &queries, int repeat, 
     f->buildMs = nowMs() - start;
     f->buildCpuMs = threadCpuMs() - cpuStart;
     f->peakKiB = peakResidentKiB();
+    const std::size_t builtHeap = heapInUse() - heapBefore;
     double saveStart = nowMs();
     const int saved = step == 1 ? vyn_save_search_index_to_file(h, p.cache.constData()) : -1;
     f->saveMs = nowMs() - saveStart;
@@ -201,6 +205,7 @@ bool measureVyn(const Paths &p, const QVector<BenchQuery> &queries, int repeat, 
     }
     f->loadMs = cachedMs - plainMs;
     f->memoryBytes = double(fullHeap) - double(catalogueHeap);
+    f->builtMemoryBytes = double(builtHeap) - double(catalogueHeap);
 
     f->classes = runQueries(queries, repeat, [h, keepCase](const QByteArray &text, int expected, bool *found) {
         const QByteArray sent = keepCase ? text : QString::fromUtf8(text).toUpper().toUtf8();
@@ -282,6 +287,7 @@ void printFigures(const CatalogueSize &size, const EngineFigures &v, const Engin
     std::printf("%-28s %12.3f\n", "cache load / build", v.loadMs / v.buildMs);
     row("index file (MB)", v.fileBytes / mb, s.fileBytes / mb, 1);
     row("heap of the index (MB)", v.memoryBytes / mb, s.memoryBytes / mb, 1);
+    std::printf("heap of the index right after its build (MB): %.1f\n", v.builtMemoryBytes / mb);
     row("peak resident, build (MB)", v.peakKiB / 1024.0, s.peakKiB / 1024.0, 0);
 
     std::printf("\n%-13s %4s | %8s %8s %8s %8s %6s | %8s %8s %8s %8s %6s | %6s %6s\n", "class", "n", "vyn med",
@@ -315,6 +321,7 @@ QJsonObject toJson(const EngineFigures &f)
                   {QStringLiteral("build_cpu_ms"), f.buildCpuMs},
                   {QStringLiteral("index_file_bytes"), f.fileBytes},
                   {QStringLiteral("index_heap_bytes"), f.memoryBytes},
+                  {QStringLiteral("built_index_heap_bytes"), f.builtMemoryBytes},
                   {QStringLiteral("peak_resident_kib"), double(f.peakKiB)},
                   {QStringLiteral("classes"), classes}};
     if (f.saveMs >= 0)

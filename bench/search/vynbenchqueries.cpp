@@ -4,6 +4,7 @@
 //   vyn-bench-queries --catalogue content.db [--alternatives alternate.txt]
 //                     [--per-class N] [--seed N] [--out FILE]
 //   vyn-bench-queries --generate SONGS --out-dir DIR [--seed N] [--upper-lyrics]
+//                     [--lyrics-table keyed|plain]
 #include "catalogueread.h"
 #include "catgen.h"
 #include "lyricscase.h"
@@ -51,7 +52,10 @@ int main(int argc, char *argv[])
                                     QStringLiteral("DIR"));
     const QCommandLineOption upperLyrics(QStringLiteral("upper-lyrics"),
                                          QStringLiteral("With --generate: store the lyrics upper-cased."));
-    parser.addOptions({catalogue, alternatives, perClass, seed, out, generate, outDir, upperLyrics});
+    const QCommandLineOption lyricsTable(QStringLiteral("lyrics-table"),
+                                         QStringLiteral("With --generate: keyed or plain lyrics table (plain)."),
+                                         QStringLiteral("KIND"), QStringLiteral("plain"));
+    parser.addOptions({catalogue, alternatives, perClass, seed, out, generate, outDir, upperLyrics, lyricsTable});
     parser.process(app);
 
     const quint32 seedValue = parser.value(seed).toUInt();
@@ -59,7 +63,12 @@ int main(int argc, char *argv[])
         QString error;
         if (!parser.isSet(outDir))
             return failWith(QStringLiteral("--generate needs --out-dir"));
-        if (!generateCatalogue(parser.value(outDir), parser.value(generate).toInt(), seedValue, &error))
+        const QString table = parser.value(lyricsTable);
+        if (table != QLatin1String("keyed") && table != QLatin1String("plain"))
+            return failWith(QStringLiteral("--lyrics-table must be keyed or plain"));
+        if (!generateCatalogue(parser.value(outDir), parser.value(generate).toInt(), seedValue, &error,
+                               table == QLatin1String("keyed") ? catgen::LyricsTable::Keyed
+                                                               : catgen::LyricsTable::Plain))
             return failWith(error);
         const QString db = QDir(parser.value(outDir)).filePath(QStringLiteral("content.db"));
         if (parser.isSet(upperLyrics) && !upperCaseLyrics(db, &error))

@@ -39,6 +39,7 @@ public:
         return out;
     }
     qint64 number(const char *sql) const { return rows(sql).value(0).value(0).toLongLong(); }
+    qint64 number(const QByteArray &sql) const { return number(sql.constData()); }
 
 private:
     sqlite3 *m_db = nullptr;
@@ -84,7 +85,48 @@ private slots:
         QCOMPARE(lyrics.at(0).at(1), QStringLiteral("num"));
         // The statements the catalogue reader runs.
         QCOMPARE(db.rows("SELECT * FROM media_info ORDER BY num;").size(), 3000);
-        QCOMPARE(db.rows("SELECT * FROM media_lyrics WHERE num=(SELECT min(num) FROM media_lyrics);").size(), 1);
+        QVERIFY(!db.rows("SELECT * FROM media_lyrics WHERE num=(SELECT min(num) FROM media_lyrics);").isEmpty());
+    }
+
+    void lyricsTable_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::newRow("keyed") << int(catgen::LyricsTable::Keyed);
+        QTest::newRow("plain") << int(catgen::LyricsTable::Plain);
+    }
+
+    void lyricsTable()
+    {
+        QFETCH(int, table);
+        const bool plain = catgen::LyricsTable(table) == catgen::LyricsTable::Plain;
+        const QString dir = m_dir.filePath(QStringLiteral("t%1").arg(table));
+        QString error;
+        QVERIFY2(generateCatalogue(dir, 3000, 7, &error, catgen::LyricsTable(table)), qPrintable(error));
+        const Db db(dir + "/content.db");
+        const QList<QStringList> columns = db.rows("PRAGMA table_info(media_lyrics);");
+        QCOMPARE(columns.size(), 2);
+        QCOMPARE(columns.at(0).at(5), plain ? QStringLiteral("0") : QStringLiteral("1")); // key
+        QCOMPARE(db.number("SELECT count(*) FROM pragma_index_list('media_lyrics');"), 0);
+
+        const qint64 songs = db.number("SELECT count(DISTINCT num) FROM media_lyrics;");
+        const qint64 copies = db.number("SELECT count(*) FROM media_lyrics;") - songs;
+        QCOMPARE(copies, plain ? (songs + catgen::kStaleCopyEvery - 1) / catgen::kStaleCopyEvery : 0);
+        // Every first row is the song's own text, every later one a marked
+        // copy that comes after all first rows.
+        const QByteArray marked = QByteArray("'") + catgen::kStaleCopyWord + " %'";
+        QCOMPARE(db.number("SELECT count(*) FROM media_lyrics AS l WHERE rowid = (SELECT min(rowid)"
+                           " FROM media_lyrics WHERE num = l.num) AND lyrics LIKE " + marked + ";"),
+                 0);
+        QCOMPARE(db.number("SELECT count(*) FROM media_lyrics WHERE lyrics LIKE " + marked + ";"), copies);
+        QCOMPARE(db.number("SELECT count(*) FROM media_lyrics WHERE lyrics LIKE " + marked
+                           + " AND rowid < (SELECT max(rowid) - " + QByteArray::number(copies)
+                           + " + 1 FROM media_lyrics);"),
+                 0);
+        // Both kinds hold the same songs and first rows.
+        const Db reference(m_db);
+        QCOMPARE(db.number("SELECT count(*) FROM media_lyrics WHERE rowid IN (SELECT min(rowid) FROM media_lyrics"
+                           " GROUP BY num);"),
+                 reference.number("SELECT count(DISTINCT num) FROM media_lyrics;"));
     }
 
     void sameSeedSameBytes()
@@ -92,6 +134,9 @@ private slots:
         QString error;
         QVERIFY2(generateCatalogue(m_dir.filePath("b"), 3000, 7, &error), qPrintable(error));
         QVERIFY2(generateCatalogue(m_dir.filePath("c"), 3000, 8, &error), qPrintable(error));
+        // The default table is the plain one.
+        QVERIFY2(generateCatalogue(m_dir.filePath("d"), 3000, 7, &error, catgen::LyricsTable::Plain), qPrintable(error));
+        QCOMPARE(readAll(m_dir.filePath("d/content.db")), readAll(m_db));
         QCOMPARE(readAll(m_dir.filePath("b/content.db")), readAll(m_db));
         QCOMPARE(readAll(m_dir.filePath("b/alternate.txt")), readAll(m_dir.filePath("a/alternate.txt")));
         QVERIFY(readAll(m_dir.filePath("c/content.db")) != readAll(m_db));

@@ -84,6 +84,13 @@ private slots:
         QVERIFY(hits.size() > kSongs / 20);
     }
 
+    void laterLyricsCopiesAreNeverIndexed()
+    {
+        // The generator's plain lyrics table holds a marked later copy of a
+        // few songs' lyrics; only a number's first row counts.
+        QCOMPARE(numbersOf(vyn_search(m_db, catgen::kStaleCopyWord, VYN_SEARCH_ALL)), QVector<int>{});
+    }
+
     void alternativesWidenArtistSearch()
     {
         // A key that is a singer word, with an alternative no singer uses:

@@ -33,6 +33,7 @@ private slots:
     void initTestCase();
     void cleanup();
 
+    void generateWritesTheLibrarysCatalogue_data();
     void generateWritesTheLibrarysCatalogue();
     void badArguments_data();
     void badArguments();
@@ -91,15 +92,26 @@ QByteArray TestDevSimProcess::controlReply(const QByteArray &command)
     return m_process.readLine().trimmed();
 }
 
+void TestDevSimProcess::generateWritesTheLibrarysCatalogue_data()
+{
+    QTest::addColumn<QStringList>("tableOption");
+    QTest::addColumn<int>("table");
+    QTest::newRow("default") << QStringList{} << int(catgen::LyricsTable::Plain);
+    QTest::newRow("keyed") << QStringList{"--lyrics-table", "keyed"} << int(catgen::LyricsTable::Keyed);
+    QTest::newRow("plain") << QStringList{"--lyrics-table", "plain"} << int(catgen::LyricsTable::Plain);
+}
+
 void TestDevSimProcess::generateWritesTheLibrarysCatalogue()
 {
-    const QString out = m_dir.filePath(QStringLiteral("generated"));
+    QFETCH(QStringList, tableOption);
+    QFETCH(int, table);
+    const QString out = m_dir.filePath(QStringLiteral("generated") + QTest::currentDataTag());
     QCOMPARE(QProcess::execute(QStringLiteral(VYN_DEVSIM_BINARY),
-                               {"--generate", "40", "--out", out, "--seed", "9"}),
+                               QStringList{"--generate", "40", "--out", out, "--seed", "9"} + tableOption),
              0);
     QString error;
-    const QString reference = m_dir.filePath(QStringLiteral("reference"));
-    QVERIFY2(generateCatalogue(reference, 40, 9, &error), qPrintable(error));
+    const QString reference = m_dir.filePath(QStringLiteral("reference") + QTest::currentDataTag());
+    QVERIFY2(generateCatalogue(reference, 40, 9, &error, catgen::LyricsTable(table)), qPrintable(error));
     QCOMPARE(readFile(out + "/content.db"), readFile(reference + "/content.db"));
     QCOMPARE(readFile(out + "/alternate.txt"), readFile(reference + "/alternate.txt"));
 }
@@ -113,6 +125,7 @@ void TestDevSimProcess::badArguments_data()
     QTest::newRow("generate without out") << QStringList{"--generate", "5"};
     QTest::newRow("time scale zero") << QStringList{"--time-scale", "0"};
     QTest::newRow("unknown option") << QStringList{"--loud"};
+    QTest::newRow("unknown lyrics table") << QStringList{"--lyrics-table", "sorted"};
 }
 
 void TestDevSimProcess::badArguments()

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "searchcache.h"
 #include "vynindex_fixture.h"
 #include "vynsearch.h"
 
@@ -118,7 +119,7 @@ void TestSearchCache::roundTripGivesTheSameResults()
 void TestSearchCache::rebuildWritesIdenticalBytes()
 {
     const QByteArray first = readFile(path("search.index"));
-    QVERIFY(first.size() > 38);
+    QVERIFY(first.size() > SEARCH_CACHE_HEADER_SIZE);
     QVERIFY(first.startsWith(QByteArray("VYN-MANAGER-INDEX\0", 18)));
     quint64 stored = 0;
     memcpy(&stored, first.constData() + 30, 8);
@@ -149,6 +150,9 @@ void TestSearchCache::rejected_data()
     QTest::newRow("one byte shorter") << "shorter";
     QTest::newRow("catalogue changed") << "catalogue";
     QTest::newRow("alternatives changed") << "alternatives";
+    QTest::newRow("catalogue's last byte changed") << "catalogue tail";
+    QTest::newRow("alternatives' last line changed, same size") << "alternatives tail";
+    QTest::newRow("older format") << "older format";
     QTest::newRow("opened without alternatives") << "no alternatives";
     QTest::newRow("built without alternatives") << "built without";
     QTest::newRow("wrong version") << "version";
@@ -164,7 +168,8 @@ void TestSearchCache::rejected()
     QFETCH(QString, change);
     QByteArray cache = readFile(path("search.index"));
     bool withAlternatives = true;
-    const bool sameFiles = change != "catalogue" && change != "alternatives";
+    const bool sameFiles = change != "catalogue" && change != "alternatives" && change != "catalogue tail"
+                           && change != "alternatives tail";
     QVector<CatalogueSong> songs = catalogue();
     if (change == "longer")
         cache.append('\0');
@@ -175,7 +180,25 @@ void TestSearchCache::rejected()
         QVERIFY(writeCatalogue(path("content.db"), songs));
     } else if (change == "alternatives")
         QVERIFY(writeFile(path("alternate.txt"), kAlternatives + "beta bet\n"));
-    else if (change == "no alternatives")
+    else if (change == "catalogue tail") {
+        // Past the part the device's checksum covers.
+        QByteArray db = readFile(path("content.db"));
+        db[db.size() - 1] = char(db[db.size() - 1] ^ 0x01);
+        QVERIFY(writeFile(path("content.db"), db));
+    } else if (change == "alternatives tail") {
+        QByteArray alternatives = kAlternatives;
+        alternatives.replace("visotsky\n", "visotski\n"); // within the last 4 bytes
+        QCOMPARE(alternatives.size(), kAlternatives.size());
+        QVERIFY(writeFile(path("alternate.txt"), alternatives));
+    } else if (change == "older format") {
+        // The layout before the exact sizes and whole checksums, with its
+        // version: rejected before anything past it is read.
+        cache.remove(38, SEARCH_CACHE_HEADER_SIZE - 38);
+        const quint32 version = qToLittleEndian(quint32(0x3000F009));
+        cache.replace(18, 4, reinterpret_cast<const char *>(&version), 4);
+        const quint64 length = qToLittleEndian(quint64(cache.size()));
+        cache.replace(30, 8, reinterpret_cast<const char *>(&length), 8);
+    } else if (change == "no alternatives")
         withAlternatives = false;
     else if (change == "built without") {
         QVERIFY(QFile::remove(path("search.index")));
@@ -190,9 +213,9 @@ void TestSearchCache::rejected()
     else if (change == "empty")
         cache.clear();
     else if (change == "index header")
-        cache[38 + 8] = 4;
+        cache[SEARCH_CACHE_HEADER_SIZE + 8] = 4;
     else if (change == "tag")
-        cache[38 + 12] = 'X';
+        cache[SEARCH_CACHE_HEADER_SIZE + 12] = 'X';
     QVERIFY(writeFile(path("search.index"), cache));
 
     vyn_media_db_t *h = open(withAlternatives);

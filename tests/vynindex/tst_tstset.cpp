@@ -71,6 +71,8 @@ void TestTstSet::search_data()
                                                 << QStringList{"ABC"};
     QTest::newRow("prefix includes key, ascending") << QByteArray("ABC") << TST_SEARCH_PREFIX << 1
                                                     << QStringList{"ABC", "ABCD", "ABCDE", "ABCE"};
+    QTest::newRow("prefix, longer words only") << QByteArray("ABC") << (TST_SEARCH_PREFIX | TST_SEARCH_LONGER) << 1
+                                               << QStringList{"ABCD", "ABCDE", "ABCE"};
     QTest::newRow("prefix one letter") << QByteArray("A") << TST_SEARCH_PREFIX << 1
                                        << QStringList{"AB", "ABC", "ABCD", "ABCDE", "ABCE", "ABDC"};
     QTest::newRow("prefix of a word not stored itself") << QByteArray("ABD") << TST_SEARCH_PREFIX << 1 << QStringList{"ABDC"};

@@ -76,8 +76,9 @@ private slots:
     void blackListedNumberIsSearchedAsWord();
     void searchWithoutAnyFieldFindsNothing();
     void resultArrayGrowsBeyondItsFirstCapacity();
-    void longTextsLoseTheirTail();
+    void longTextsAreIndexedWhole();
     void failedLyricsQueryStopsTheBuild();
+    void buildReleasesItsLookUpTables();
 
 private:
     QTemporaryDir m_dir;
@@ -122,11 +123,12 @@ void TestVynSearch::search_data()
     QTest::addColumn<uint>("flags");
     QTest::addColumn<QList<int>>("expected");
 
-    // Exact title words shadow near and prefix hits of the title tree.
-    QTest::newRow("exact title word, ties by title") << QByteArray("LOVE") << kTitle
-                                                     << QList<int>{140, 42, 17};
-    QTest::newRow("lyrics prefix hit after exact title hits")
-        << QByteArray("LOVE") << (kTitle | VYN_SEARCH_TEXT) << QList<int>{140, 42, 17, 151};
+    // Exact title words shadow near hits of the title tree; the last word,
+    // being typed, also finds the words it begins, after the exact hits.
+    QTest::newRow("exact title word, ties by title, then longer words")
+        << QByteArray("LOVE") << kTitle << QList<int>{140, 42, 17, 50};
+    QTest::newRow("lyrics prefix hit after title hits")
+        << QByteArray("LOVE") << (kTitle | VYN_SEARCH_TEXT) << QList<int>{140, 42, 17, 50, 151};
     QTest::newRow("near and prefix hits when not exact")
         << QByteArray("LOVEL") << kTitle << QList<int>{140, 42, 17, 50};
     // Three letters: prefix hits, no near hits.
@@ -183,11 +185,13 @@ void TestVynSearch::search_data()
     QTest::newRow("number") << QByteArray("12") << kAll << QList<int>{12, 13};
     QTest::newRow("number, leading blank") << QByteArray(" 12") << kAll << QList<int>{12, 13};
     QTest::newRow("number, plus sign") << QByteArray("+12") << kAll << QList<int>{12, 13};
-    QTest::newRow("number ignores flags") << QByteArray("13") << 0u << QList<int>{12, 13};
+    QTest::newRow("number ignores flags, typed song first") << QByteArray("13") << 0u << QList<int>{13, 12};
     QTest::newRow("number of a song with other singer") << QByteArray("14") << kAll
                                                         << QList<int>{14};
-    QTest::newRow("at most ten versions")
-        << QByteArray("205") << kAll << QList<int>{200, 201, 202, 203, 204, 205, 206, 207, 208, 209};
+    QTest::newRow("typed song, then at most nine versions")
+        << QByteArray("205") << kAll << QList<int>{205, 200, 201, 202, 203, 204, 206, 207, 208, 209};
+    QTest::newRow("typed song beyond the first ten versions")
+        << QByteArray("210") << kAll << QList<int>{210, 200, 201, 202, 203, 204, 205, 206, 207, 208};
     QTest::newRow("versions need the same singer") << QByteArray("211") << kAll
                                                    << QList<int>{211};
     QTest::newRow("0 is not numeric") << QByteArray("0") << kAll << QList<int>{};
@@ -278,9 +282,9 @@ void TestVynSearch::emptyTextListsBySingerThenTitle()
 void TestVynSearch::blackListHidesSongsWhileEnabled()
 {
     QVERIFY(vyn_blacklist_add_song(m_db, 42));
-    QCOMPARE(searchNumbers(m_db, "LOVE", kTitle), (QList<int>{140, 42, 17}));
+    QCOMPARE(searchNumbers(m_db, "LOVE", kTitle), (QList<int>{140, 42, 17, 50}));
     vyn_blacklist_toggle(m_db, 1);
-    QCOMPARE(searchNumbers(m_db, "LOVE", kTitle), (QList<int>{140, 17}));
+    QCOMPARE(searchNumbers(m_db, "LOVE", kTitle), (QList<int>{140, 17, 50}));
     QVERIFY(!searchNumbers(m_db, "", kAll).contains(42));
     // The versions of a number ignore the black list.
     QVERIFY(vyn_blacklist_add_song(m_db, 13));
@@ -325,10 +329,10 @@ void TestVynSearch::resultArrayGrowsBeyondItsFirstCapacity()
     vyn_db_close(h);
 }
 
-void TestVynSearch::longTextsLoseTheirTail()
+void TestVynSearch::longTextsAreIndexedWhole()
 {
-    // Lyrics are cut into a 64 KiB buffer, singers into 8 KiB ones; what
-    // does not fit is dropped at a character boundary.
+    // Longer than the index's 64 KiB word buffer and the 8 KiB scratch
+    // buffers.
     QTemporaryDir dir;
     QByteArray lyrics = "FIRSTWORD ";
     while (lyrics.size() < 70000)
@@ -343,9 +347,9 @@ void TestVynSearch::longTextsLoseTheirTail()
     QVERIFY(h);
     QCOMPARE(buildIndex(h), 1);
     QCOMPARE(searchNumbers(h, "FIRSTWORD", kAll), QList<int>{1});
-    QCOMPARE(searchNumbers(h, "LASTWORD", kAll), QList<int>{});
+    QCOMPARE(searchNumbers(h, "LASTWORD", kAll), QList<int>{1});
     QCOMPARE(searchNumbers(h, "HEAD", kAll), QList<int>{1});
-    QCOMPARE(searchNumbers(h, "TAIL", kAll), QList<int>{});
+    QCOMPARE(searchNumbers(h, "TAIL", kAll), QList<int>{1});
     vyn_db_close(h);
 }
 
@@ -365,6 +369,33 @@ void TestVynSearch::failedLyricsQueryStopsTheBuild()
     QCOMPARE(position, size_t(7)); // nothing reported
     QCOMPARE(vyn_index_next(h, &position, &total), -1);
     QVERIFY(vyn_index_obsolete(h));
+    vyn_db_close(h);
+}
+
+void TestVynSearch::buildReleasesItsLookUpTables()
+{
+    // Enough distinct words for trees past one node chunk, which get a
+    // look-up table while they grow.
+    QTemporaryDir dir;
+    QVector<CatalogueSong> songs;
+    for (int n = 1; n <= 1500; ++n)
+        songs << withLyrics(song(n, "TITLE" + QByteArray::number(n * 7919), "SINGER"),
+                            "LYRICS" + QByteArray::number(n * 104729));
+    QVERIFY(writeCatalogue(dir.filePath("c.db"), songs));
+    vyn_media_db_t *h = openCatalogue(dir.filePath("c.db"), dir.filePath("cache"));
+    QVERIFY(h);
+    QCOMPARE(vyn_start_indexing(h), 0);
+    bool grown = false;
+    int rc = 0;
+    while ((rc = vyn_index_next(h, nullptr, nullptr)) == 0) {
+        for (vyn_index_tag_t *tag = media_db_search_index(h)->tags; tag; tag = tag->next)
+            grown = grown || tag->tree->insert_cache;
+    }
+    QCOMPARE(rc, 1);
+    QVERIFY(grown);
+    for (vyn_index_tag_t *tag = media_db_search_index(h)->tags; tag; tag = tag->next)
+        QVERIFY(!tag->tree->insert_cache);
+    QCOMPARE(searchNumbers(h, "LYRICS" + QByteArray::number(7 * 104729), kAll).value(0), 7);
     vyn_db_close(h);
 }
 

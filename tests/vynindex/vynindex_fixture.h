@@ -91,9 +91,22 @@ inline bool insertSong(sqlite3_stmt *info, sqlite3_stmt *lyrics, const Catalogue
 
 } // namespace fixture_detail
 
+// How the lyrics table is declared: with an index on its number, with the
+// number as its key, or plain (neither, as a device may serve it).
+enum class LyricsTable { Indexed, Keyed, Plain };
+
+// A media_lyrics row written after all songs' own rows (a later copy).
+struct LyricsRow
+{
+    int num;
+    QByteArray lyrics;
+};
+
 // Writes a catalogue as the device serves it: media_info with its sixteen
 // columns in the device's order, media_lyrics with num and text.
-inline bool writeCatalogue(const QString &path, const QVector<CatalogueSong> &songs)
+inline bool writeCatalogue(const QString &path, const QVector<CatalogueSong> &songs,
+                           LyricsTable table = LyricsTable::Indexed,
+                           const QVector<LyricsRow> &laterRows = {})
 {
     using namespace fixture_detail;
     QFile::remove(path);
@@ -108,8 +121,10 @@ inline bool writeCatalogue(const QString &path, const QVector<CatalogueSong> &so
                        " bvocal INTEGER, release INTEGER, key INTEGER, tempo INTEGER,"
                        " genre INTEGER, duration INTEGER, aux_value INTEGER, aux_text TEXT,"
                        " title TEXT, singer TEXT, spare1 TEXT, spare2 TEXT, movie TEXT);")
-              && exec(db, "CREATE TABLE media_lyrics (num INTEGER, lyrics TEXT);")
-              && exec(db, "CREATE INDEX lyrics_num ON media_lyrics(num);")
+              && exec(db, table == LyricsTable::Keyed
+                                  ? "CREATE TABLE media_lyrics (num INTEGER PRIMARY KEY, lyrics TEXT);"
+                                  : "CREATE TABLE media_lyrics (num INTEGER, lyrics TEXT);")
+              && (table != LyricsTable::Indexed || exec(db, "CREATE INDEX lyrics_num ON media_lyrics(num);"))
               && exec(db, "BEGIN;");
     sqlite3_stmt *info = nullptr, *lyrics = nullptr;
     ok = ok
@@ -121,6 +136,14 @@ inline bool writeCatalogue(const QString &path, const QVector<CatalogueSong> &so
         if (!ok)
             break;
         ok = insertSong(info, lyrics, s);
+    }
+    for (const LyricsRow &row : laterRows) {
+        if (!ok)
+            break;
+        sqlite3_bind_int(lyrics, 1, row.num);
+        bindText(lyrics, 2, row.lyrics);
+        ok = sqlite3_step(lyrics) == SQLITE_DONE;
+        sqlite3_reset(lyrics);
     }
     sqlite3_finalize(info);
     sqlite3_finalize(lyrics);

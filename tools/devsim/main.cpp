@@ -22,7 +22,8 @@ int main(int argc, char *argv[])
     if (cmd.helpShown)
         return 0;
     if (cmd.generateSongs > 0) {
-        if (!generateCatalogue(cmd.generateDir, cmd.generateSongs, cmd.options.seed, &error)) {
+        if (!generateCatalogue(cmd.generateDir, cmd.generateSongs, cmd.options.seed, &error,
+                               cmd.options.lyricsTable)) {
             std::fprintf(stderr, "vyn-devsim: %s\n", qPrintable(error));
             return 1;
         }

@@ -86,6 +86,7 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
         {QStringLiteral("seed"), QStringLiteral("Seed of generated catalogues (1)."), QStringLiteral("N")},
         {QStringLiteral("generate"), QStringLiteral("Only write a catalogue of N songs to --out, then exit."), QStringLiteral("N")},
         {QStringLiteral("out"), QStringLiteral("Folder for --generate."), QStringLiteral("DIR")},
+        {QStringLiteral("lyrics-table"), QStringLiteral("Lyrics table of generated catalogues: keyed or plain (plain: no key, a few later duplicate rows)."), QStringLiteral("KIND")},
         {QStringLiteral("protocol-version"), QStringLiteral("Protocol version of discovery replies (0x00030005)."), QStringLiteral("X")},
         {QStringLiteral("firmware"), QStringLiteral("Firmware version (3.4.0)."), QStringLiteral("X.Y.Z")},
         {QStringLiteral("time-scale"), QStringLiteral("Real seconds per song second (1.0)."), QStringLiteral("F")},
@@ -141,6 +142,17 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
     o.splitRandom = parser.isSet(QStringLiteral("split-random"));
     if (parser.isSet(QStringLiteral("out")))
         out->generateDir = parser.value(QStringLiteral("out"));
+    if (parser.isSet(QStringLiteral("lyrics-table"))) {
+        const QString kind = parser.value(QStringLiteral("lyrics-table"));
+        if (kind == QLatin1String("keyed")) {
+            o.lyricsTable = catgen::LyricsTable::Keyed;
+        } else if (kind == QLatin1String("plain")) {
+            o.lyricsTable = catgen::LyricsTable::Plain;
+        } else {
+            *error = QStringLiteral("--lyrics-table must be keyed or plain");
+            return false;
+        }
+    }
 
     qint64 songs = o.songs, seed = o.seed, version = o.protocolVersion, interval = o.stateIntervalMs;
     qint64 control = 0, drop = o.dropAfterBytes, overrun = o.overrun, silent = o.silentAfterSec;

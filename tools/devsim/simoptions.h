@@ -1,6 +1,8 @@
 #ifndef VYN_DEVSIM_SIMOPTIONS_H
 #define VYN_DEVSIM_SIMOPTIONS_H
 
+#include "catgen/catgen.h"
+
 #include <QHostAddress>
 #include <QString>
 
@@ -13,6 +15,8 @@ struct SimOptions
     QString dataDir = QStringLiteral("devsim-data");
     int songs = 30000;
     quint32 seed = 1;
+    // How a generated catalogue declares its lyrics table.
+    catgen::LyricsTable lyricsTable = catgen::LyricsTable::Plain;
 
     quint32 protocolVersion = 0x00030005;
     QString model = QStringLiteral("VYN-SIM");

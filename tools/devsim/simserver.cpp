@@ -86,7 +86,8 @@ bool SimServer::prepareData(QString *error)
     const QDir dir(m_options.dataDir);
     if (!QFileInfo::exists(dir.filePath(QStringLiteral("content.db")))
         || !QFileInfo::exists(dir.filePath(QStringLiteral("alternate.txt")))) {
-        if (!generateCatalogue(m_options.dataDir, m_options.songs, m_options.seed, error))
+        if (!generateCatalogue(m_options.dataDir, m_options.songs, m_options.seed, error,
+                               m_options.lyricsTable))
             return false;
     }
     return refreshServedFiles(error);

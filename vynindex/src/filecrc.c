@@ -159,34 +159,65 @@ static uint32_t update_any(uint32_t crc, const unsigned char *p, size_t n)
     return update(crc, p, n);
 }
 
-uint32_t file_crc32(const char *path)
+int file_checksums(const char *path, file_checksums_t *out)
 {
     if (!g_tables_ready)
         make_tables();
+    out->size = 0;
+    out->device_crc = UNREADABLE;
+    out->whole_crc = 0;
     FILE *f = fopen(path, "rb");
     if (!f)
-        return UNREADABLE;
-    long size = -1;
-    if (fseek(f, 0, SEEK_END) == 0)
-        size = ftell(f);
-    unsigned char *buffer = NULL;
-    if (size < 8 || fseek(f, 0, SEEK_SET) != 0 ||
-        (buffer = malloc(READ_SIZE)) == NULL) {
+        return 1;
+    unsigned char *buffer = malloc(READ_SIZE);
+    if (!buffer) {
         fclose(f);
-        /* Without memory for the large buffer the plain walk still works. */
-        return size < 8 ? UNREADABLE : crc32_calc_from_file(path);
+        return 12;
     }
+    long end = -1;
+    if (fseek(f, 0, SEEK_END) == 0)
+        end = ftell(f);
+    if (end < 0 || fseek(f, 0, SEEK_SET) != 0) {
+        free(buffer);
+        fclose(f);
+        return 1;
+    }
+    /* The device's checksum leaves out the last 4 bytes of a file of 8 or
+     * more; the register there is taken on the way through the whole. */
+    uint64_t cut = end >= 8 ? (uint64_t)end - 4 : 0;
+    uint64_t position = 0;
     uint32_t crc = UNREADABLE;
-    long remaining = size - 4;
-    while (remaining > 0) {
-        size_t want = remaining < READ_SIZE ? (size_t)remaining : READ_SIZE;
-        size_t got = fread(buffer, 1, want, f);
-        if (got == 0)
-            break;
-        crc = update_any(crc, buffer, got);
-        remaining -= (long)got;
+    int have_device = cut == 0;
+    size_t got;
+    while ((got = fread(buffer, 1, READ_SIZE, f)) > 0) {
+        size_t before = 0;
+        if (!have_device) {
+            before = cut - position < got ? (size_t)(cut - position) : got;
+            crc = update_any(crc, buffer, before);
+            if (position + before == cut) {
+                out->device_crc = crc;
+                have_device = 1;
+            }
+        }
+        crc = update_any(crc, buffer + before, got - before);
+        position += got;
     }
+    int failed = ferror(f) != 0;
     free(buffer);
     fclose(f);
-    return crc;
+    if (failed)
+        return 1;
+    if (!have_device)
+        out->device_crc = crc; /* the file shrank while it was read */
+    out->size = position;
+    out->whole_crc = ~crc;
+    return 0;
+}
+
+uint32_t file_crc32(const char *path)
+{
+    file_checksums_t sums;
+    if (file_checksums(path, &sums) == 12)
+        return crc32_calc_from_file(path); /* the plain walk needs no buffer */
+    return sums.device_crc;
 }

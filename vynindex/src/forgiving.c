@@ -46,6 +46,7 @@ struct forgiving {
     int mode;
     size_t primary;
     char part[TEXT_SIZE];
+    char upper[TEXT_SIZE];
     char words[TEXT_SIZE];
     char layout[TEXT_SIZE];
     char layout_words[TEXT_SIZE];
@@ -305,8 +306,10 @@ static size_t read_again(forgiving_t *f, const vyn_index_t *index, const char *t
             return 0;
         memcpy(f->part, start, length);
         f->part[length] = 0;
+        /* Cut as the query itself was: upper-cased, then filtered. */
         const char *own[SEARCH_MAX_LINE_WORDS];
-        size_t n = part_words(f->words, f->part, own, plain - next_word);
+        utf8_to_upper_case(f->part, f->upper, TEXT_SIZE);
+        size_t n = part_words(f->words, f->upper, own, plain - next_word);
         if (n == (size_t)-1)
             n = plain - next_word; /* the plain query stops inside this part */
         for (size_t i = 0; i < n; ++i)

@@ -17,7 +17,7 @@ extern "C" {
 #endif
 
 #define VYN_SCRATCH_SIZE 8192
-#define VYN_CACHE_VERSION 0x3000F00Au
+#define VYN_CACHE_VERSION 0x3000F00Bu
 
 typedef struct vyn_song_slot {
     int32_t num;
@@ -32,9 +32,14 @@ typedef struct vyn_search_index_state {
     uint32_t version;
     uint32_t db_crc;
     uint32_t alternatives_crc;
+    uint64_t db_size;
+    uint32_t db_whole_crc;
+    uint64_t alternatives_size;
+    uint32_t alternatives_whole_crc;
 } vyn_search_index_state_t;
 
 typedef struct song_orders song_orders_t;
+typedef struct lyrics_rows lyrics_rows_t;
 
 struct vyn_media_db {
     char scratch[3][VYN_SCRATCH_SIZE];
@@ -53,6 +58,13 @@ struct vyn_media_db {
     /* The lyrics statement stays prepared for the whole build instead of
      * being prepared once per song. */
     sqlite3_stmt *lyrics_statement;
+    /* Where each song's lyrics are, found by one pass over the lyrics table
+     * at the build's first step (indexbuild.c). */
+    lyrics_rows_t *lyrics_rows;
+    /* What the build's lyrics statements cost: sqlite3_step calls, and rows
+     * SQLite stepped through in full-table scans. */
+    uint64_t lyrics_steps;
+    uint64_t lyrics_scan_rows;
     /* Catalogue orders computed once per open, on first need. */
     song_orders_t *orders;
 };
@@ -78,8 +90,16 @@ void load_search_cache(vyn_media_db_t *h);
 /* Clears the search_index group, freeing a held index. */
 void clear_search_index(vyn_media_db_t *h);
 
+/* The lyrics row table of a build (indexbuild.c). */
+void lyrics_rows_free(lyrics_rows_t *rows);
+
 /* Catalogue orders (songorder.c). */
 void song_orders_free(song_orders_t *orders);
+
+/* What the last build's lyrics reading cost: statement steps, and rows
+ * stepped through by full-table scans (for tests). */
+void media_db_lyrics_cost(const vyn_media_db_t *h, uint64_t *steps,
+                          uint64_t *scan_rows);
 
 /* The index held by a handle, or null (for tests and tools). */
 vyn_index_t *media_db_search_index(vyn_media_db_t *h);

@@ -2,11 +2,21 @@
  * that a restart with unchanged catalogue and alternatives skips the build.
  *
  *   0  18 bytes  "VYN-MANAGER-INDEX" and a zero byte
- *  18   4        format version 0x3000F00A
- *  22   4        checksum of the catalogue file
- *  26   4        checksum of the alternatives file (0 without one)
+ *  18   4        format version 0x3000F00B
+ *  22   4        the device's checksum of the catalogue file
+ *  26   4        the device's checksum of the alternatives file (0 without)
  *  30   8        length of the whole file
- *  38            the index (vyn_index_save_to)
+ *  38   8        size of the catalogue file
+ *  46   4        CRC-32 of the whole catalogue file
+ *  50   8        size of the alternatives file (0 without one)
+ *  58   4        CRC-32 of the whole alternatives file (0 without one)
+ *  62            the index (vyn_index_save_to)
+ *
+ * The device's checksum leaves out a file's last 4 bytes, so on its own it
+ * would keep a cache for a file changed only there; the exact sizes and the
+ * checksums of every byte make the cache belong to the very files it was
+ * built from.  Versions before this one ended the header at 38: the version
+ * is judged before anything past it is read.
  *
  * The file is read back from disk, where files get damaged: any fault in it
  * only makes the index obsolete, and the loader reads no count or length it
@@ -35,11 +45,16 @@ void clear_search_index(vyn_media_db_t *h)
     memset(&h->search_index, 0, sizeof h->search_index);
 }
 
-static uint32_t alternatives_crc_of(const vyn_media_db_t *h)
+/* The checksums of the catalogue and alternatives files, the latter all 0
+ * when the handle has none; 0, or non-zero when a file cannot be read. */
+static int files_checksums(const vyn_media_db_t *h, file_checksums_t *db,
+                           file_checksums_t *alternatives)
 {
-    return h->alternatives_filename
-               ? file_crc32(h->alternatives_filename)
-               : 0;
+    memset(alternatives, 0, sizeof *alternatives);
+    int rc = file_checksums(h->dbfilename, db);
+    if (rc == 0 && h->alternatives_filename)
+        rc = file_checksums(h->alternatives_filename, alternatives);
+    return rc;
 }
 
 int search_cache_read_header(tst_input_t *in, search_cache_header_t *header)
@@ -50,24 +65,38 @@ int search_cache_read_header(tst_input_t *in, search_cache_header_t *header)
         rc = 22;
     if (rc == 0)
         rc = tst_input_read_u32(in, &header->version);
+    if (rc == 0 && header->version != VYN_CACHE_VERSION)
+        rc = 22;
     if (rc == 0)
         rc = tst_input_read_u32(in, &header->db_crc);
     if (rc == 0)
         rc = tst_input_read_u32(in, &header->alternatives_crc);
     if (rc == 0)
         rc = tst_input_read_u64(in, &header->length);
+    if (rc == 0)
+        rc = tst_input_read_u64(in, &header->db_size);
+    if (rc == 0)
+        rc = tst_input_read_u32(in, &header->db_whole_crc);
+    if (rc == 0)
+        rc = tst_input_read_u64(in, &header->alternatives_size);
+    if (rc == 0)
+        rc = tst_input_read_u32(in, &header->alternatives_whole_crc);
     return rc;
 }
 
-/* The header is judged before the index is read: a cache for another
- * catalogue, alternatives file or format would be thrown away after
- * loading anyway. */
+/* The header is judged before the index is read: a cache for other files
+ * would be thrown away after loading anyway. */
 static int header_is_current(const vyn_media_db_t *h,
                              const search_cache_header_t *header, uint64_t length)
 {
-    return header->length == length && header->version == VYN_CACHE_VERSION &&
-           header->db_crc == file_crc32(h->dbfilename) &&
-           header->alternatives_crc == alternatives_crc_of(h);
+    file_checksums_t db, alternatives;
+    if (header->length != length || files_checksums(h, &db, &alternatives) != 0)
+        return 0;
+    return header->db_crc == db.device_crc &&
+           header->alternatives_crc == alternatives.device_crc &&
+           header->db_size == db.size && header->db_whole_crc == db.whole_crc &&
+           header->alternatives_size == alternatives.size &&
+           header->alternatives_whole_crc == alternatives.whole_crc;
 }
 
 /* The index part is read into memory in one piece and parsed from there:
@@ -111,6 +140,10 @@ static int read_cache(vyn_media_db_t *h, FILE *stream, uint64_t length)
     h->search_index.version = header.version;
     h->search_index.db_crc = header.db_crc;
     h->search_index.alternatives_crc = header.alternatives_crc;
+    h->search_index.db_size = header.db_size;
+    h->search_index.db_whole_crc = header.db_whole_crc;
+    h->search_index.alternatives_size = header.alternatives_size;
+    h->search_index.alternatives_whole_crc = header.alternatives_whole_crc;
     return 0;
 }
 
@@ -128,17 +161,26 @@ void load_search_cache(vyn_media_db_t *h)
     fclose(stream);
 }
 
-static int write_header(FILE *stream, uint32_t db_crc, uint32_t alternatives_crc)
+static int write_header(FILE *stream, const file_checksums_t *db,
+                        const file_checksums_t *alternatives)
 {
     if (fwrite(CACHE_MAGIC, 1, CACHE_MAGIC_SIZE, stream) != CACHE_MAGIC_SIZE)
         return 5;
     int rc = tst_write_u32(stream, VYN_CACHE_VERSION);
     if (rc == 0)
-        rc = tst_write_u32(stream, db_crc);
+        rc = tst_write_u32(stream, db->device_crc);
     if (rc == 0)
-        rc = tst_write_u32(stream, alternatives_crc);
+        rc = tst_write_u32(stream, alternatives->device_crc);
     if (rc == 0)
         rc = tst_write_u64(stream, 0);
+    if (rc == 0)
+        rc = tst_write_u64(stream, db->size);
+    if (rc == 0)
+        rc = tst_write_u32(stream, db->whole_crc);
+    if (rc == 0)
+        rc = tst_write_u64(stream, alternatives->size);
+    if (rc == 0)
+        rc = tst_write_u32(stream, alternatives->whole_crc);
     return rc;
 }
 
@@ -164,16 +206,19 @@ int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename)
         fclose(stream);
         return 22;
     }
-    uint32_t db_crc = file_crc32(h->dbfilename);
-    uint32_t alternatives_crc = alternatives_crc_of(h);
-    if (db_crc == UNREADABLE_CRC || alternatives_crc == UNREADABLE_CRC) {
+    file_checksums_t db, alternatives;
+    /* A file the device's checksum cannot cover (shorter than 8 bytes)
+     * gets no cache, as the device dialogue cannot vouch for it either. */
+    if (files_checksums(h, &db, &alternatives) != 0 ||
+        db.device_crc == UNREADABLE_CRC ||
+        alternatives.device_crc == UNREADABLE_CRC) {
         fclose(stream);
         return 1;
     }
     char *buffer = malloc(STREAM_BUFFER_SIZE);
     if (buffer)
         setvbuf(stream, buffer, _IOFBF, STREAM_BUFFER_SIZE);
-    int rc = write_header(stream, db_crc, alternatives_crc);
+    int rc = write_header(stream, &db, &alternatives);
     if (rc == 0)
         rc = vyn_index_save_to(h->search_index.index, stream);
     if (rc == 0)

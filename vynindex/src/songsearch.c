@@ -82,19 +82,28 @@ static vyn_media_db_query_result_t *list_catalogue(vyn_media_db_t *h,
     return result;
 }
 
+/* The song the user typed the number of, then at most nine of its other
+ * versions in number order. */
 static vyn_media_db_query_result_t *search_alternatives(vyn_media_db_t *h,
                                                         size_t position)
 {
     vyn_media_db_query_result_t *result = media_db_query_result_init(MAX_VERSIONS);
     if (!result)
         return NULL;
-    size_t found = song_versions(h, position, result_numbers(result),
-                                 MAX_VERSIONS);
+    int64_t *numbers = result_numbers(result);
+    int64_t versions[MAX_VERSIONS];
+    size_t found = song_versions(h, position, versions, MAX_VERSIONS);
     if (found == (size_t)-1) {
         free(result);
         return NULL;
     }
-    result->count = found;
+    int64_t typed = h->songs[position].num;
+    size_t count = 0;
+    numbers[count++] = typed;
+    for (size_t i = 0; i < found && count < MAX_VERSIONS; i++)
+        if (versions[i] != typed)
+            numbers[count++] = versions[i];
+    result->count = count;
     return result;
 }
 

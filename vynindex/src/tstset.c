@@ -346,7 +346,8 @@ static int exact_search(tst_t *tree, const char *key)
 
 /* In order: lo subtree, then the eq subtree (or the value of a terminal
  * node), then hi subtree; this gives the words in code-point order. */
-static void visit_in_order(tst_t *tree, tst_node_t *root)
+/* Reports every word below root in order, but for the terminal skip. */
+static void visit_in_order(tst_t *tree, tst_node_t *root, const tst_node_t *skip)
 {
     walk_stack_t stack;
     walk_init(&stack);
@@ -362,7 +363,8 @@ static void visit_in_order(tst_t *tree, tst_node_t *root)
                 || (node->lo && walk_push(&stack, walk_item(node->lo, 0)) != 0))
                 break;
         } else if (node->ch == 0) {
-            report(tree, node->value);
+            if (node != skip)
+                report(tree, node->value);
         } else if (node->eq && walk_push(&stack, walk_item(node->eq, 0)) != 0) {
             break;
         }
@@ -370,7 +372,7 @@ static void visit_in_order(tst_t *tree, tst_node_t *root)
     walk_done(&stack);
 }
 
-static int prefix_search(tst_t *tree, const char *key)
+static int prefix_search(tst_t *tree, const char *key, int longer_only)
 {
     size_t key_len = tree->strlen_fn(key);
     size_t matched = 0;
@@ -391,8 +393,10 @@ static int prefix_search(tst_t *tree, const char *key)
             node = node->eq;
         }
     }
+    /* A walk that matched the terminator stopped on the key's own word. */
+    const tst_node_t *own = node && c == 0 ? node : NULL;
     if (rest && matched >= key_len)
-        visit_in_order(tree, rest);
+        visit_in_order(tree, rest, longer_only ? own : NULL);
     return matched > 0;
 }
 
@@ -458,7 +462,7 @@ int tst_search(tst_t *tree, const char *key, int mode, void *context,
     if (mode & TST_SEARCH_EXACT)
         result = exact_search(tree, key);
     else if (mode & TST_SEARCH_PREFIX)
-        result = prefix_search(tree, key);
+        result = prefix_search(tree, key, (mode & TST_SEARCH_LONGER) != 0);
     else if (mode & TST_SEARCH_NEAR)
         near_search(tree, key, mode & TST_SEARCH_DISTANCE_MASK);
     tree->search_context = NULL;

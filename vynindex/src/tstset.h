@@ -28,6 +28,8 @@ extern "C" {
 #define TST_SEARCH_PREFIX 0x20
 #define TST_SEARCH_NEAR 0x10
 #define TST_SEARCH_DISTANCE_MASK 0x0F
+/* With prefix: only words longer than the key. */
+#define TST_SEARCH_LONGER 0x100
 
 /* Size of a node chunk as allocated: header and room for 4094 nodes. */
 #define TST_CHUNK_BYTES 131040

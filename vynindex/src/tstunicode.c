@@ -180,3 +180,46 @@ size_t utf8_to_upper_case(const char *src, char *dst, size_t size)
     free(full);
     return n;
 }
+
+/* Makes *buffer hold at least size bytes; 0 or 12. */
+static int reserve_buffer(char **buffer, size_t *capacity, size_t size)
+{
+    if (*buffer && *capacity >= size)
+        return 0;
+    char *grown = realloc(*buffer, size);
+    if (!grown)
+        return 12;
+    *buffer = grown;
+    *capacity = size;
+    return 0;
+}
+
+char *utf8_to_upper_case_whole(const char *src, char **buffer, size_t *capacity)
+{
+    assert(src && buffer && capacity);
+    size_t src_len = strlen(src);
+    /* Upper-casing rarely grows a text; a little room spares a second run. */
+    if (src_len > (SIZE_MAX - 64) / 2 ||
+        reserve_buffer(buffer, capacity, src_len + src_len / 8 + 64) != 0)
+        return NULL;
+    UCaseMap *map = root_case_map();
+    if (map && src_len <= INT32_MAX - 1) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int32_t room = *capacity - 1 > INT32_MAX ? INT32_MAX : (int32_t)(*capacity - 1);
+            UErrorCode err = U_ZERO_ERROR;
+            int32_t len = ucasemap_utf8ToUpper(map, *buffer, room, src, (int32_t)src_len, &err);
+            if (U_SUCCESS(err) && len <= room) {
+                (*buffer)[len] = '\0';
+                return *buffer;
+            }
+            if (err != U_BUFFER_OVERFLOW_ERROR || len < 0 || len == INT32_MAX ||
+                reserve_buffer(buffer, capacity, (size_t)len + 1) != 0)
+                break;
+        }
+    }
+    /* Without a case map the text is taken as it is. */
+    if (reserve_buffer(buffer, capacity, src_len + 1) != 0)
+        return NULL;
+    memcpy(*buffer, src, src_len + 1);
+    return *buffer;
+}

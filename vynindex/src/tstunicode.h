@@ -49,6 +49,11 @@ int tst_utf8_strcmp(const char *a, const char *b);
  * the byte length of the text in dst. */
 size_t utf8_to_upper_case(const char *src, char *dst, size_t size);
 
+/* The same upper-casing of the whole of src into *buffer, which is grown
+ * (and *capacity with it) until the result fits.  Returns the text, or null
+ * when memory runs out (the buffer then stays as it was). */
+char *utf8_to_upper_case_whole(const char *src, char **buffer, size_t *capacity);
+
 #ifdef __cplusplus
 }
 #endif

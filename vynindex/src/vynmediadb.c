@@ -8,6 +8,7 @@
 #include "vynmediadb.h"
 
 #include <assert.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -128,19 +129,26 @@ static int count_songs(sqlite3 *db, size_t *count)
     return rc;
 }
 
+/* A row without a song number (SQL NULL) is left out: the count skips it,
+ * and in number order it would come first and push the last song out. */
 static int load_songs(vyn_media_db_t *h)
 {
     sqlite3_stmt *stmt = NULL;
     int rc = sqlite3_prepare_v2(h->database,
                                 "SELECT * FROM media_info ORDER BY num;", -1,
                                 &stmt, NULL);
-    for (size_t i = 0; rc == SQLITE_OK && i < h->song_count; i++) {
+    size_t i = 0, skipped = 0;
+    while (rc == SQLITE_OK && i < h->song_count) {
         int step = sqlite3_step(stmt);
         if (step == SQLITE_DONE)
             break;
         if (step != SQLITE_ROW) {
             rc = step;
             break;
+        }
+        if (sqlite3_column_type(stmt, 0) == SQLITE_NULL) {
+            skipped++;
+            continue;
         }
         vyn_song_info_t *info = fetch_song_info(stmt);
         if (!info) {
@@ -149,8 +157,12 @@ static int load_songs(vyn_media_db_t *h)
         }
         h->songs[i].num = info->num;
         h->songs[i].info = info;
+        i++;
     }
     sqlite3_finalize(stmt);
+    if (skipped > 0)
+        fprintf(stderr, "vynindex: %zu media_info row(s) without a song number "
+                        "skipped\n", skipped);
     return rc;
 }
 
@@ -231,6 +243,7 @@ void vyn_db_close(vyn_media_db_t *h)
     hash_table_free(h->black_list);
     alternatives_free(&h->alternatives);
     song_orders_free(h->orders);
+    lyrics_rows_free(h->lyrics_rows);
     sqlite3_finalize(h->lyrics_statement);
     sqlite3_close(h->database);
     free(h);

@@ -55,6 +55,7 @@ void free_vyn_index(vyn_index_t *index)
     free(index->results);
     free(index->weights);
     free(index->touched);
+    free(index->folded);
     free(index);
 }
 
@@ -101,17 +102,38 @@ static void *add_number_to_set(void *old_value, void *value)
     return tst_set_insert(old_value, number);
 }
 
+/* The upper-cased text; the text itself when memory runs out. */
+static const char *fold_text(vyn_index_t *index, const char *text)
+{
+    const char *folded = utf8_to_upper_case_whole(text, &index->folded,
+                                                  &index->folded_capacity);
+    return folded ? folded : text;
+}
+
 size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
                      const char *text)
 {
     assert(index && tag && text);
+    const char *folded = fold_text(index, text);
+    /* Filtering can at most double a text (a stray byte becomes a two-byte
+     * character); a text that may not fit the index's buffer gets one of
+     * its own, so that long lyrics are indexed whole. */
+    size_t needed = 2 * strlen(folded) + 1;
+    char *words_buffer = index->text;
+    size_t words_size = sizeof index->text;
+    char *own = NULL;
+    if (needed > words_size && (own = malloc(needed)) != NULL) {
+        words_buffer = own;
+        words_size = needed;
+    }
     size_t length = 0;
-    size_t words = search_tokenize_buffer(index->text, sizeof index->text,
-                                          text, &length);
-    const char *cursor = index->text, *end = index->text + length;
+    size_t words = search_tokenize_buffer(words_buffer, words_size, folded,
+                                          &length);
+    const char *cursor = words_buffer, *end = words_buffer + length;
     const char *word;
     while ((word = search_next_word(&cursor, end)) != NULL)
         tst_insert(tag->tree, word, &number, add_number_to_set);
+    free(own);
     return words;
 }
 
@@ -142,8 +164,11 @@ static void accumulate_weight(word_hits_t *hits, int64_t number)
     uint32_t w = hits->weight, c = *stored;
     if (c == 0)
         hits->index->touched[hits->index->touched_count++] = (uint32_t)number;
-    if ((w & c & VYN_WEIGHT_EXACT_TITLE) != 0)
-        *stored = (((w | c) >> 23) + 1) << 23;
+    /* An exact title or artist hit counts one more in bits 23 up; the flags
+     * below stay as they are, so that the weight is the same whatever the
+     * order of the words that made it. */
+    if (w & VYN_WEIGHT_EXACT_TITLE)
+        *stored = ((((c >> 23) + 1) << 23) | (c & VYN_WEIGHT_FLAGS));
     else
         *stored = w | c;
 }
@@ -157,30 +182,37 @@ static void search_word_unite_set(void *context, void *value)
         accumulate_weight(hits, tst_set_at(set, i));
 }
 
+/* Looks one word up in one tag: exactly, or else near and by prefix.  A
+ * word still being typed (the query's last) is also taken as a prefix when
+ * it is a whole word, so that what the user is typing towards stays in
+ * view, below the exact hits. */
 static void search_word(vyn_index_t *index, vyn_index_tag_t *tag,
-                        const char *word, num_set_t *target)
+                        const char *word, int being_typed, num_set_t *target)
 {
     int lyrics = strcmp(tag->name, "lyrics") == 0;
     word_hits_t hits = {index, target,
                         lyrics ? VYN_WEIGHT_EXACT_LYRICS : VYN_WEIGHT_EXACT_TITLE};
-    if (tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits,
-                   search_word_unite_set))
+    int exact = tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits,
+                           search_word_unite_set);
+    if (exact && !being_typed)
         return;
     hits.weight = lyrics ? VYN_WEIGHT_NEAR_LYRICS : VYN_WEIGHT_NEAR_TITLE;
-    tst_search(tag->tree, word, TST_SEARCH_NEAR | fuzzy_distance(word), &hits,
-               search_word_unite_set);
+    if (!exact)
+        tst_search(tag->tree, word, TST_SEARCH_NEAR | fuzzy_distance(word),
+                   &hits, search_word_unite_set);
     if (tst_utf8_strlen(word) >= 3)
-        tst_search(tag->tree, word, TST_SEARCH_PREFIX, &hits,
+        tst_search(tag->tree, word,
+                   TST_SEARCH_PREFIX | (exact ? TST_SEARCH_LONGER : 0), &hits,
                    search_word_unite_set);
 }
 
 static void search_word_in_tags(vyn_index_t *index, vyn_index_tag_t **tags,
                                 unsigned tag_bits, const char *word,
-                                num_set_t *target)
+                                int being_typed, num_set_t *target)
 {
     for (unsigned k = 0; k < 3; k++)
         if ((tag_bits & (1u << k)) && tags[k])
-            search_word(index, tags[k], word, target);
+            search_word(index, tags[k], word, being_typed, target);
 }
 
 static int num_set_is_empty(const num_set_t *s)
@@ -223,7 +255,8 @@ size_t index_query_unsorted(vyn_index_t *index, const char *text,
                             unsigned tag_bits)
 {
     assert(index && text);
-    char **words = search_tokenize_lines(index->text, sizeof index->text, text);
+    char **words = search_tokenize_lines(index->text, sizeof index->text,
+                                         fold_text(index, text));
     clear_weights(index);
     vyn_index_tag_t *tags[3] = {vyn_index_tag(index, "title"),
                                 vyn_index_tag(index, "artist"),
@@ -231,12 +264,14 @@ size_t index_query_unsorted(vyn_index_t *index, const char *text,
 
     num_set_clear(index->candidates);
     if (words[0]) {
-        search_word_in_tags(index, tags, tag_bits, words[0], index->candidates);
+        search_word_in_tags(index, tags, tag_bits, words[0], !words[1],
+                            index->candidates);
         forgiving_keep_matches(index, 0, index->candidates);
     }
     for (size_t k = 1; words[k]; k++) {
         num_set_clear(index->matches);
-        search_word_in_tags(index, tags, tag_bits, words[k], index->matches);
+        search_word_in_tags(index, tags, tag_bits, words[k], !words[k + 1],
+                            index->matches);
         forgiving_keep_matches(index, k, index->matches);
         if (words[k + 1]) {
             num_set_intersection(index->candidates, index->matches);

@@ -39,6 +39,7 @@ extern "C" {
 #define VYN_WEIGHT_NEAR_TITLE 0x200000u
 #define VYN_WEIGHT_EXACT_LYRICS 0x400000u
 #define VYN_WEIGHT_EXACT_TITLE 0x800000u
+#define VYN_WEIGHT_FLAGS 0x700000u
 #define VYN_ENTRY_NUMBER_MASK 0x3FFFFu
 #define VYN_ENTRY_WEIGHT_SHIFT 18
 
@@ -64,6 +65,10 @@ typedef struct vyn_index {
     uint32_t *weights;
     uint32_t *touched;
     uint32_t touched_count;
+    /* The upper-cased form of the text being added or searched, grown to
+     * hold the whole of it (lyrics included). */
+    char *folded;
+    size_t folded_capacity;
     /* The forgiving reading of queries (forgiving.h), made on first use. */
     struct forgiving *forgiving;
 } vyn_index_t;
@@ -77,14 +82,17 @@ void free_vyn_index(vyn_index_t *index);
  * missing (name cut to 31 bytes); null when memory runs out. */
 vyn_index_tag_t *vyn_index_tag(vyn_index_t *index, const char *name);
 /* Adds every word of text to the tag's tree with song number; returns the
- * number of words. */
+ * number of words.  Texts and queries are upper-cased alike (ICU's full
+ * mapping: a stored STRAßE is found by STRASSE and by straße). */
 size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
                      const char *text);
 
 /* Ranks the songs for the first nine words of text in the tags given by
  * tag_bits; returns the number of results, ordered largest entry first
  * among the first vyn_index_result_primary (forgiving.h) and among the
- * rest, which come after them. */
+ * rest, which come after them.  The last word is taken as one still being
+ * typed: it also matches as a prefix when it is a whole word, those hits
+ * ranking below exact ones. */
 size_t vyn_index_query(vyn_index_t *index, const char *text, unsigned tag_bits);
 /* The same, leaving the entries in ascending number order. */
 size_t index_query_unsorted(vyn_index_t *index, const char *text,

@@ -377,8 +377,9 @@ const char kSchema[] =
     " tempo INTEGER NOT NULL, genre INTEGER NOT NULL, duration INTEGER NOT NULL,"
     " aux_value INTEGER NOT NULL, aux_text TEXT NOT NULL, title TEXT NOT NULL,"
     " singer TEXT NOT NULL, spare_text_1 TEXT NOT NULL, spare_text_2 TEXT NOT NULL,"
-    " movie TEXT NOT NULL);"
-    "CREATE TABLE media_lyrics (num INTEGER PRIMARY KEY, lyrics TEXT NOT NULL);";
+    " movie TEXT NOT NULL);";
+const char kKeyedLyrics[] = "CREATE TABLE media_lyrics (num INTEGER PRIMARY KEY, lyrics TEXT NOT NULL);";
+const char kPlainLyrics[] = "CREATE TABLE media_lyrics (num INTEGER, lyrics TEXT NOT NULL);";
 
 bool fail(QString *error, const QString &text)
 {
@@ -397,7 +398,8 @@ void bindText(sqlite3_stmt *stmt, int column, const std::string &text)
     sqlite3_bind_text(stmt, column, text.c_str(), int(text.size()), SQLITE_STATIC);
 }
 
-bool writeDatabase(const QString &path, Generator &gen, const std::vector<int> &numbers, QString *error)
+bool writeDatabase(const QString &path, Generator &gen, const std::vector<int> &numbers,
+                   catgen::LyricsTable lyricsTable, QString *error)
 {
     QFile::remove(path);
     sqlite3 *raw = nullptr;
@@ -406,7 +408,9 @@ bool writeDatabase(const QString &path, Generator &gen, const std::vector<int> &
     DbPtr db(raw);
     if (rc != SQLITE_OK)
         return sqlFail(error, raw, "cannot create the catalogue");
-    if (sqlite3_exec(db.get(), kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+    const bool plain = lyricsTable == catgen::LyricsTable::Plain;
+    if (sqlite3_exec(db.get(), kSchema, nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_exec(db.get(), plain ? kPlainLyrics : kKeyedLyrics, nullptr, nullptr, nullptr) != SQLITE_OK)
         return sqlFail(error, db.get(), "cannot create the tables");
     if (sqlite3_exec(db.get(), "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK)
         return sqlFail(error, db.get(), "cannot begin");
@@ -421,6 +425,9 @@ bool writeDatabase(const QString &path, Generator &gen, const std::vector<int> &
     StmtPtr lyrics(s);
 
     static const std::string empty;
+    // Later second rows of the plain table, written after every first row.
+    std::vector<std::pair<int, std::string>> staleCopies;
+    int withLyrics = 0;
     for (const int num : numbers) {
         const Song song = gen.makeSong(num);
         const int ints[] = {song.num, song.type, song.voice, song.bvocal, song.release, song.key,
@@ -442,7 +449,16 @@ bool writeDatabase(const QString &path, Generator &gen, const std::vector<int> &
             if (sqlite3_step(lyrics.get()) != SQLITE_DONE)
                 return sqlFail(error, db.get(), "cannot insert lyrics");
             sqlite3_reset(lyrics.get());
+            if (plain && withLyrics++ % catgen::kStaleCopyEvery == 0)
+                staleCopies.emplace_back(song.num, std::string(catgen::kStaleCopyWord) + ' ' + song.lyrics);
         }
+    }
+    for (const auto &copy : staleCopies) {
+        sqlite3_bind_int(lyrics.get(), 1, copy.first);
+        bindText(lyrics.get(), 2, copy.second);
+        if (sqlite3_step(lyrics.get()) != SQLITE_DONE)
+            return sqlFail(error, db.get(), "cannot insert lyrics");
+        sqlite3_reset(lyrics.get());
     }
     info.reset();
     lyrics.reset();
@@ -455,7 +471,8 @@ bool writeDatabase(const QString &path, Generator &gen, const std::vector<int> &
 
 } // namespace
 
-bool generateCatalogue(const QString &dir, int songs, quint32 seed, QString *error)
+bool generateCatalogue(const QString &dir, int songs, quint32 seed, QString *error,
+                       catgen::LyricsTable lyricsTable)
 {
     if (songs < 1 || songs > catgen::kMaxSongs)
         return fail(error, QStringLiteral("song count must be 1 to %1").arg(catgen::kMaxSongs));
@@ -468,7 +485,7 @@ bool generateCatalogue(const QString &dir, int songs, quint32 seed, QString *err
     gen.makeArtists();
 
     const QString partPath = folder.filePath(QStringLiteral(".content.db.part"));
-    if (!writeDatabase(partPath, gen, numbers, error)) {
+    if (!writeDatabase(partPath, gen, numbers, lyricsTable, error)) {
         QFile::remove(partPath);
         return false;
     }

@@ -18,12 +18,23 @@ constexpr int kLastUserSong = 11699;
 // How many catalogue numbers the range can hold at most.
 constexpr int kMaxSongs = (kLastSongNumber - kFirstSongNumber + 1) - (kLastUserSong - kFirstUserSong + 1);
 
+// How media_lyrics is declared.  Keyed: the song number is the table's key.
+// Plain: no key and no index, as a device may serve it, with a later second
+// row for a few songs (every kStaleCopyEvery-th song with lyrics) whose text
+// starts with kStaleCopyWord: only a number's first row counts, so nothing
+// may ever find a song by that word.
+enum class LyricsTable { Keyed, Plain };
+constexpr int kStaleCopyEvery = 500;
+constexpr const char *kStaleCopyWord = "ZZSTALECOPY";
+
 } // namespace catgen
 
 // Writes dir/"content.db" and dir/"alternate.txt" with `songs` songs.  The
-// same seed and count always give the same files, byte for byte.  Existing
-// files of those names are replaced only once the new ones are complete.
-// Returns false with a short English text in *error (if given) on failure.
-bool generateCatalogue(const QString &dir, int songs, quint32 seed, QString *error);
+// same seed, count and table kind always give the same files, byte for
+// byte.  Existing files of those names are replaced only once the new ones
+// are complete.  Returns false with a short English text in *error (if
+// given) on failure.
+bool generateCatalogue(const QString &dir, int songs, quint32 seed, QString *error,
+                       catgen::LyricsTable lyricsTable = catgen::LyricsTable::Plain);
 
 #endif
