@@ -116,6 +116,11 @@ void TestForgiving::search_data()
     QTest::newRow("Cyrillic for Latin title") << QByteArray("ТАГАНКА") << QList<int>{14};
     QTest::newRow("Cyrillic, KH for Х") << QByteArray("МИХАИЛ") << QList<int>{14};
 
+    // As typed into the search field, in lower case.
+    QTest::newRow("typed: pugacheva") << QByteArray("pugacheva") << QList<int>{13};
+    QTest::newRow("typed: yesetrday") << QByteArray("yesetrday") << kYesterday;
+    QTest::newRow("typed: alla pugachyova") << QByteArray("alla pugachyova") << QList<int>{13};
+
     // What the plain search finds comes first, in its own order.
     QTest::newRow("a word found as typed is not forgiven") << QByteArray("MONEY") << QList<int>{18};
     QTest::newRow("near hit before a slip") << QByteArray("MONKY") << QList<int>{18, 19};
