@@ -13,10 +13,11 @@ bool readCatalogue(const QString &path, QVector<CatalogueSong> *songs, QString *
         return false;
     }
     // Columns by position, as the catalogue library reads them; of several
-    // lyrics rows of a number only the first counts.
+    // lyrics rows of a number only the first counts (with min(), SQLite
+    // takes the other columns from the row holding the minimum).
     static const char sql[] = "SELECT i.num, i.title, i.singer, i.movie, l.lyrics FROM media_info AS i"
-                              " LEFT JOIN media_lyrics AS l ON l.rowid = (SELECT min(rowid) FROM media_lyrics"
-                              " WHERE num = i.num) ORDER BY i.num;";
+                              " LEFT JOIN (SELECT num, lyrics, min(rowid) FROM media_lyrics GROUP BY num) AS l"
+                              " ON l.num = i.num ORDER BY i.num;";
     sqlite3_stmt *stmt = nullptr;
     bool ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK;
     int rc = SQLITE_ROW;

@@ -40,8 +40,8 @@ bool FtsIndex::build(const QString &cataloguePath, const QString &indexPath, QSt
         "BEGIN;"
         "INSERT INTO songs(rowid, title, singer, movie, lyrics)"
         " SELECT i.num, i.title, i.singer, i.movie, ifnull(l.lyrics, '') FROM cat.media_info AS i"
-        " LEFT JOIN cat.media_lyrics AS l ON l.rowid = (SELECT min(rowid) FROM cat.media_lyrics"
-        " WHERE num = i.num);"
+        " LEFT JOIN (SELECT num, lyrics, min(rowid) FROM cat.media_lyrics GROUP BY num) AS l"
+        " ON l.num = i.num;"
         "COMMIT; DETACH DATABASE cat;";
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail("cannot build the FTS5 index", error);

@@ -5,7 +5,7 @@
 #include "devsimclient.h"
 
 #include "catgen/catgen.h"
-#include "crc32.h"
+#include "vyncrc.h"
 #include "simcatalogue.h"
 #include "simserver.h"
 
@@ -164,7 +164,7 @@ void TestDevSim::handshakeServesFilesByteForByte()
     for (const auto &f : files) {
         const QString path = m_dir.filePath(QLatin1String(f.file));
         const QByteArray expected = readFile(path);
-        const quint32 crc = crc32_calc_from_file(QFile::encodeName(path).constData());
+        const quint32 crc = vyn_crc32_calc_from_file(QFile::encodeName(path).constData());
         QCOMPARE(c.ask(f.info, f.info),
                  f.info + (' ' + QByteArray::number(crc, 16)) + ' ' + QByteArray::number(expected.size()));
         c.send(f.sync);
@@ -522,7 +522,7 @@ void TestDevSim::reloadAnnouncesNewFiles()
     QCOMPARE(c.ask("dbinfo", "dbinfo"), before);
     QCOMPARE(m_server->control("reload"), QByteArray("ok"));
     const QString path = o.dataDir + "/content.db";
-    const quint32 crc = crc32_calc_from_file(QFile::encodeName(path).constData());
+    const quint32 crc = vyn_crc32_calc_from_file(QFile::encodeName(path).constData());
     QCOMPARE(c.ask("dbinfo", "dbinfo"), "dbinfo " + QByteArray::number(crc, 16) + ' ' + QByteArray::number(QFileInfo(path).size()));
     QVERIFY(c.ask("dbinfo", "dbinfo") != before);
     QCOMPARE(m_server->catalogue().numbers().size(), 60);

@@ -3,7 +3,7 @@
 // device runs as its own program; the client is pumped from the test.
 
 #include "catgen/catgen.h"
-#include "crc32.h"
+#include "vyncrc.h"
 #include "vynapi.h"
 #include "vynapi_internal.h"
 
@@ -320,7 +320,7 @@ void TestVynapiDevsim::handshakeDownloadsThenSecondConnectionDownloadsNothing()
     QCOMPARE(readFile(client("content.db")), catalogue);
     QCOMPARE(readFile(client("alternate.txt")), readFile(m_data + "/alternate.txt"));
     const auto announced = [](const QString &path) {
-        return QByteArray::number(qint32(crc32_calc_from_file(QFile::encodeName(path).constData())));
+        return QByteArray::number(qint32(vyn_crc32_calc_from_file(QFile::encodeName(path).constData())));
     };
     QCOMPARE(readFile(client("db.crc")), announced(m_data + "/content.db"));
     QCOMPARE(readFile(client("alternate.crc")), announced(m_data + "/alternate.txt"));

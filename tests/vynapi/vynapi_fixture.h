@@ -7,7 +7,7 @@
 // is recorded; the handshake is answered from fields a test may change.
 #pragma once
 
-#include "crc32.h"
+#include "vyncrc.h"
 #include "vynapi.h"
 #include "vynapi_internal.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "tstset.h"
+#include "tstvalueset.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Word tree: insert, the three search modes, node chunks and value sets.
 #include <QtTest>
 
-#include "tstset.h"
+#include "tstvalueset.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "simdevice.h"
 #include "simsession.h"
 
-#include "crc32.h"
+#include "vyncrc.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -102,7 +102,7 @@ bool SimServer::refreshServedFiles(QString *error)
     const QString names[] = {QStringLiteral("content.db"), QStringLiteral("alternate.txt")};
     for (int i = 0; i < 2; ++i) {
         files[i]->path = dir.absoluteFilePath(names[i]);
-        files[i]->checksum = crc32_calc_from_file(QFile::encodeName(files[i]->path).constData());
+        files[i]->checksum = vyn_crc32_calc_from_file(QFile::encodeName(files[i]->path).constData());
         files[i]->size = quint32(QFileInfo(files[i]->path).size());
     }
     return true;

@@ -47,7 +47,7 @@ static int add_line(tst_t *tree, const char *line)
     for (size_t k = 1; words[k]; k++) {
         char *copy = strdup(words[k]);
         if (!copy)
-            return 12;
+            return VYN_INDEX_E_NOMEM;
         tst_insert(tree, words[0], copy, insert_singer_fn);
     }
     return 0;
@@ -58,7 +58,7 @@ static int make_holder(tst_t *tree, vyn_alternatives_t **holder)
     vyn_alternatives_t *made = malloc(sizeof *made);
     if (!made) {
         tst_free(tree, free_singer_list);
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     }
     made->tree = tree;
     *holder = made;
@@ -74,7 +74,7 @@ int alternatives_load(const char *path, vyn_alternatives_t **holder)
     tst_t *tree = tst_make(TST_OPTION_UTF8);
     if (!tree) {
         fclose(stream);
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     }
     char *line = NULL;
     size_t capacity = 0;
@@ -96,7 +96,7 @@ int alternatives_load_buffer(const char *data, size_t size,
     assert((data || size == 0) && holder);
     tst_t *tree = tst_make(TST_OPTION_UTF8);
     if (!tree)
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     int rc = 0;
     size_t start = 0;
     while (rc == 0 && start < size) {
@@ -104,7 +104,7 @@ int alternatives_load_buffer(const char *data, size_t size,
         size_t end = newline ? (size_t)(newline - data) + 1 : size;
         char *line = malloc(end - start + 1);
         if (!line) {
-            rc = 12;
+            rc = VYN_INDEX_E_NOMEM;
             break;
         }
         memcpy(line, data + start, end - start);

@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "tstset.h"
+#include "tsttree.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -33,13 +33,13 @@ int vyn_start_indexing(vyn_media_db_t *h)
     }
     vyn_index_t *index = make_vyn_index();
     if (!index)
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     vyn_index_tag_t *title = vyn_index_tag(index, "title");
     vyn_index_tag_t *artist = vyn_index_tag(index, "artist");
     vyn_index_tag_t *lyrics = vyn_index_tag(index, "lyrics");
     if (!title || !artist || !lyrics) {
         free_vyn_index(index);
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     }
     h->search_index.index = index;
     h->search_index.title_tag = title;
@@ -127,13 +127,13 @@ static int find_lyrics_rows(vyn_media_db_t *h)
 {
     lyrics_rows_t *rows = calloc(1, sizeof *rows);
     if (!rows)
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     size_t n = h->song_count ? h->song_count : 1;
     rows->rowid = malloc(n * sizeof *rows->rowid);
     rows->found = calloc(n, 1);
     if (!rows->rowid || !rows->found) {
         lyrics_rows_free(rows);
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     }
     sqlite3_stmt *scan = NULL;
     int rc = sqlite3_prepare_v2(h->database,

@@ -26,16 +26,16 @@
 int vyn_index_save_to(const vyn_index_t *index, FILE *stream)
 {
     if (!index)
-        return 22;
+        return VYN_INDEX_E_INVALID;
     if (fwrite(INDEX_MAGIC, 1, INDEX_MAGIC_SIZE, stream) != INDEX_MAGIC_SIZE)
-        return 5;
+        return VYN_INDEX_E_IO;
     int rc = tst_write_u32(stream, INDEX_FORMAT);
     for (const vyn_index_tag_t *tag = index->tags; tag && rc == 0;
          tag = tag->next) {
         if (fwrite(TAG_MAGIC, 1, TAG_MAGIC_SIZE, stream) != TAG_MAGIC_SIZE ||
             fwrite(tag->name, 1, VYN_INDEX_TAG_NAME_SIZE, stream) !=
                 VYN_INDEX_TAG_NAME_SIZE)
-            return 5;
+            return VYN_INDEX_E_IO;
         rc = tst_save_to(tag->tree, stream, tst_set_value_writer);
     }
     return rc;
@@ -44,13 +44,13 @@ int vyn_index_save_to(const vyn_index_t *index, FILE *stream)
 int vyn_index_save(const vyn_index_t *index, const char *path)
 {
     if (!index)
-        return 22;
+        return VYN_INDEX_E_INVALID;
     FILE *stream = fopen(path, "wb+");
     if (!stream)
         return errno;
     int rc = vyn_index_save_to(index, stream);
     if (fclose(stream) != 0 && rc == 0)
-        rc = 5;
+        rc = VYN_INDEX_E_IO;
     return rc;
 }
 
@@ -78,23 +78,23 @@ static int load_tags(vyn_index_t *index, tst_input_t *in)
         if (rc != 0)
             return rc;
         if (memcmp(record, TAG_MAGIC, TAG_MAGIC_SIZE) != 0)
-            return 22;
+            return VYN_INDEX_E_INVALID;
         const char *name = (const char *)record + TAG_MAGIC_SIZE;
         /* The writer pads every name with at least one zero byte. */
         if (name[VYN_INDEX_TAG_NAME_SIZE - 1] != 0)
-            return 22;
+            return VYN_INDEX_E_INVALID;
         tst_t *tree = NULL;
         rc = tst_load_from(&tree, in, tst_set_value_reader, tst_set_value_free);
         if (rc != 0)
             return rc;
         if (tst_options(tree) != TST_OPTION_UTF8) {
             tst_free(tree, tst_set_value_free);
-            return 22;
+            return VYN_INDEX_E_INVALID;
         }
         vyn_index_tag_t *tag = load_tag(index, name);
         if (!tag) {
             tst_free(tree, tst_set_value_free);
-            return 12;
+            return VYN_INDEX_E_NOMEM;
         }
         tst_free(tag->tree, tst_set_value_free);
         tag->tree = tree;
@@ -109,10 +109,10 @@ int index_load_input(vyn_index_t **index, tst_input_t *in)
         memcmp(header, INDEX_MAGIC, INDEX_MAGIC_SIZE) != 0 ||
         header[8] != INDEX_FORMAT || header[9] != 0 || header[10] != 0 ||
         header[11] != 0)
-        return 1;
+        return VYN_INDEX_E_FORMAT;
     vyn_index_t *loaded = make_vyn_index();
     if (!loaded)
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     int rc = load_tags(loaded, in);
     if (rc != 0) {
         free_vyn_index(loaded);
@@ -143,7 +143,7 @@ int vyn_index_load_from(vyn_index_t **index, FILE *stream)
 int vyn_index_load(vyn_index_t **index, const char *path)
 {
     if (*index)
-        return 22;
+        return VYN_INDEX_E_INVALID;
     FILE *stream = fopen(path, "rb");
     if (!stream)
         return errno;

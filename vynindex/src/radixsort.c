@@ -1,6 +1,7 @@
 /* Radix sorts in 16-bit digits.  A pass whose digit is the same for every
  * key is skipped, so keys that use few bits cost few passes. */
 #include "radixsort.h"
+#include "vynresult.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -32,12 +33,12 @@ int radix_sort_u64(uint64_t *keys, uint64_t *tmp, size_t n)
     if (!tmp) {
         own = tmp = malloc(n * sizeof *tmp);
         if (!tmp)
-            return 12;
+            return VYN_INDEX_E_NOMEM;
     }
     uint32_t *counts = malloc(DIGIT_VALUES * sizeof *counts);
     if (!counts) {
         free(own);
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     }
     uint64_t *src = keys, *dst = tmp;
     for (unsigned shift = 0; shift < 64; shift += DIGIT_BITS) {
@@ -72,7 +73,7 @@ int radix_sort_u32_desc(uint32_t *keys, size_t n)
         return 0;
     uint64_t *wide = malloc(2 * n * sizeof *wide);
     if (!wide)
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     for (size_t i = 0; i < n; i++)
         wide[i] = (uint32_t)~keys[i];
     int rc = radix_sort_u64(wide, wide + n, n);

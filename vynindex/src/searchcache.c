@@ -29,9 +29,9 @@
 #include <stdint.h>
 #include <sys/stat.h>
 
-#include "filecrc.h"
 #include "mediadb_internal.h"
 #include "searchcache.h"
+#include "vyncrc.h"
 
 #define CACHE_MAGIC "VYN-MANAGER-INDEX"
 #define CACHE_MAGIC_SIZE 18
@@ -47,13 +47,13 @@ void clear_search_index(vyn_media_db_t *h)
 
 /* The checksums of the catalogue and alternatives files, the latter all 0
  * when the handle has none; 0, or non-zero when a file cannot be read. */
-static int files_checksums(const vyn_media_db_t *h, file_checksums_t *db,
-                           file_checksums_t *alternatives)
+static int files_checksums(const vyn_media_db_t *h, vyn_crc32_file_sums_t *db,
+                           vyn_crc32_file_sums_t *alternatives)
 {
     memset(alternatives, 0, sizeof *alternatives);
-    int rc = file_checksums(h->dbfilename, db);
+    int rc = vyn_crc32_file_sums(h->dbfilename, db);
     if (rc == 0 && h->alternatives_filename)
-        rc = file_checksums(h->alternatives_filename, alternatives);
+        rc = vyn_crc32_file_sums(h->alternatives_filename, alternatives);
     return rc;
 }
 
@@ -62,11 +62,11 @@ int search_cache_read_header(tst_input_t *in, search_cache_header_t *header)
     char magic[CACHE_MAGIC_SIZE];
     int rc = tst_input_read(in, magic, sizeof magic);
     if (rc == 0 && memcmp(magic, CACHE_MAGIC, CACHE_MAGIC_SIZE) != 0)
-        rc = 22;
+        rc = VYN_INDEX_E_INVALID;
     if (rc == 0)
         rc = tst_input_read_u32(in, &header->version);
     if (rc == 0 && header->version != VYN_CACHE_VERSION)
-        rc = 22;
+        rc = VYN_INDEX_E_INVALID;
     if (rc == 0)
         rc = tst_input_read_u32(in, &header->db_crc);
     if (rc == 0)
@@ -89,7 +89,7 @@ int search_cache_read_header(tst_input_t *in, search_cache_header_t *header)
 static int header_is_current(const vyn_media_db_t *h,
                              const search_cache_header_t *header, uint64_t length)
 {
-    file_checksums_t db, alternatives;
+    vyn_crc32_file_sums_t db, alternatives;
     if (header->length != length || files_checksums(h, &db, &alternatives) != 0)
         return 0;
     return header->db_crc == db.device_crc &&
@@ -110,7 +110,7 @@ static int load_index(FILE *stream, uint64_t length, vyn_index_t **index)
     if (data) {
         if (fread(data, 1, (size_t)length, stream) != length) {
             free(data);
-            return 5;
+            return VYN_INDEX_E_IO;
         }
         tst_input_from_buffer(&in, data, (size_t)length);
     } else {
@@ -131,7 +131,7 @@ static int read_cache(vyn_media_db_t *h, FILE *stream, uint64_t length)
     if (rc != 0)
         return rc;
     if (!header_is_current(h, &header, length))
-        return 22;
+        return VYN_INDEX_E_INVALID;
     vyn_index_t *index = NULL;
     rc = load_index(stream, tst_input_remaining(&in), &index);
     if (rc != 0)
@@ -161,11 +161,11 @@ void load_search_cache(vyn_media_db_t *h)
     fclose(stream);
 }
 
-static int write_header(FILE *stream, const file_checksums_t *db,
-                        const file_checksums_t *alternatives)
+static int write_header(FILE *stream, const vyn_crc32_file_sums_t *db,
+                        const vyn_crc32_file_sums_t *alternatives)
 {
     if (fwrite(CACHE_MAGIC, 1, CACHE_MAGIC_SIZE, stream) != CACHE_MAGIC_SIZE)
-        return 5;
+        return VYN_INDEX_E_IO;
     int rc = tst_write_u32(stream, VYN_CACHE_VERSION);
     if (rc == 0)
         rc = tst_write_u32(stream, db->device_crc);
@@ -189,7 +189,7 @@ static int write_length(FILE *stream)
 {
     long length = ftell(stream);
     if (length < 0 || fseek(stream, CACHE_LENGTH_OFFSET, SEEK_SET) != 0)
-        return 5;
+        return VYN_INDEX_E_IO;
     return tst_write_u64(stream, (uint64_t)length);
 }
 
@@ -204,16 +204,16 @@ int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename)
          * its header would vouch for an index that is not complete.  The
          * empty file makes the next open rebuild. */
         fclose(stream);
-        return 22;
+        return VYN_INDEX_E_INVALID;
     }
-    file_checksums_t db, alternatives;
+    vyn_crc32_file_sums_t db, alternatives;
     /* A file the device's checksum cannot cover (shorter than 8 bytes)
      * gets no cache, as the device dialogue cannot vouch for it either. */
     if (files_checksums(h, &db, &alternatives) != 0 ||
         db.device_crc == UNREADABLE_CRC ||
         alternatives.device_crc == UNREADABLE_CRC) {
         fclose(stream);
-        return 1;
+        return VYN_INDEX_E_FORMAT;
     }
     char *buffer = malloc(STREAM_BUFFER_SIZE);
     if (buffer)
@@ -224,7 +224,7 @@ int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename)
     if (rc == 0)
         rc = write_length(stream);
     if (fclose(stream) != 0 && rc == 0)
-        rc = 5;
+        rc = VYN_INDEX_E_IO;
     free(buffer);
     return rc;
 }

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "tstset.h"
+#include "tstfile.h"
 
 #ifdef __cplusplus
 extern "C" {

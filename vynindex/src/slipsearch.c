@@ -30,7 +30,7 @@ static int slip_push(slip_walk_t *w, const tst_node_t *node, uint32_t depth)
         size_t cap = w->capacity ? w->capacity * 2 : 256;
         slip_item_t *grown = realloc(w->items, cap * sizeof *grown);
         if (!grown)
-            return 12;
+            return VYN_INDEX_E_NOMEM;
         w->items = grown;
         w->capacity = cap;
     }
@@ -50,18 +50,18 @@ int slip_search(const tst_t *tree, const char *key, int distance, void *context,
                 tst_search_callback_t callback)
 {
     if (distance < 1 || distance > 2)
-        return 22;
+        return VYN_INDEX_E_INVALID;
     int32_t q[SLIP_MAX_WORD];
     size_t n = 0;
     const char *cursor = key;
     int32_t c;
     while ((c = tst_utf8_getc(&cursor)) != 0) {
         if (n == SLIP_MAX_WORD)
-            return 22;
+            return VYN_INDEX_E_INVALID;
         q[n++] = c;
     }
     if (n == 0)
-        return 22;
+        return VYN_INDEX_E_INVALID;
     if (!tree->root)
         return 0;
 

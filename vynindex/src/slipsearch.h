@@ -17,7 +17,7 @@
 #ifndef VYNINDEX_SLIPSEARCH_H
 #define VYNINDEX_SLIPSEARCH_H
 
-#include "tstset.h"
+#include "tsttree.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -28,8 +28,9 @@ extern "C" {
 #define SLIP_MAX_WORD 48
 
 /* Calls callback(context, value) once for every word of tree (a UTF-8 tree)
- * within distance 1 or 2 of key.  Returns 0, 22 for a distance out of range
- * or a key that is empty or too long, 12 when memory runs out. */
+ * within distance 1 or 2 of key.  Returns VYN_INDEX_OK, VYN_INDEX_E_INVALID
+ * for a distance out of range or a key that is empty or too long,
+ * VYN_INDEX_E_NOMEM when memory runs out. */
 int slip_search(const tst_t *tree, const char *key, int distance, void *context,
                 tst_search_callback_t callback);
 

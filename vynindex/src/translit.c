@@ -196,13 +196,13 @@ static int build_tag_keys(vyn_index_t *index, translit_t *t, const char *tag)
     tst_t *latin = empty_key_tree(index, tag, TRANSLIT_LATIN);
     tst_t *cyrillic = empty_key_tree(index, tag, TRANSLIT_CYRILLIC);
     if (!source || !latin || !cyrillic)
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     if (!source->tree->root)
         return 0;
     size_t capacity = 256, count = 0;
     key_item_t *stack = malloc(capacity * sizeof *stack);
     if (!stack)
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     int32_t path[MAX_DEPTH];
     char word[MAX_DEPTH * 4 + 1];
     char key[TRANSLIT_KEY_SIZE];
@@ -214,7 +214,7 @@ static int build_tag_keys(vyn_index_t *index, translit_t *t, const char *tag)
         if (count + 3 > capacity) {
             key_item_t *grown = realloc(stack, 2 * capacity * sizeof *stack);
             if (!grown) {
-                err = 12;
+                err = VYN_INDEX_E_NOMEM;
                 break;
             }
             stack = grown;

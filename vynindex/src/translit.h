@@ -49,7 +49,7 @@ translit_script_t translit_key(translit_t *t, const char *word, char *key);
 void translit_tag_name(const char *tag, translit_script_t script, char *name);
 
 /* Builds the key trees of the "title" and "artist" tags, replacing any
- * held.  0 or 12. */
+ * held.  VYN_INDEX_OK or VYN_INDEX_E_NOMEM. */
 int translit_build_keys(vyn_index_t *index, translit_t *t);
 
 #ifdef __cplusplus

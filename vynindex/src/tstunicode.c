@@ -5,6 +5,7 @@
  * Upper-casing is ICU's full mapping, so that one character may grow into
  * several (sharp s into SS) exactly as the device's own search expects. */
 #include "tstunicode.h"
+#include "vynresult.h"
 
 #include <assert.h>
 #include <stdlib.h>
@@ -188,7 +189,7 @@ static int reserve_buffer(char **buffer, size_t *capacity, size_t size)
         return 0;
     char *grown = realloc(*buffer, size);
     if (!grown)
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     *buffer = grown;
     *capacity = size;
     return 0;

@@ -152,7 +152,7 @@ static int load_songs(vyn_media_db_t *h)
         }
         vyn_song_info_t *info = fetch_song_info(stmt);
         if (!info) {
-            rc = 12;
+            rc = VYN_INDEX_E_NOMEM;
             break;
         }
         h->songs[i].num = info->num;
@@ -186,7 +186,7 @@ static int db_open(vyn_media_db_t *h)
     if (rc == SQLITE_OK && count > 0) {
         h->songs = calloc(count, sizeof *h->songs);
         if (!h->songs)
-            rc = 12;
+            rc = VYN_INDEX_E_NOMEM;
     }
     if (rc == SQLITE_OK) {
         h->song_count = count;
@@ -349,7 +349,7 @@ int fetch_song_lyrics(sqlite3_stmt *stmt, char **text)
         return rc;
     const char *lyrics = (const char *)sqlite3_column_text(stmt, 1);
     *text = copy_text(lyrics ? lyrics : empty_text);
-    return *text ? 0 : 12;
+    return *text ? VYN_INDEX_OK : VYN_INDEX_E_NOMEM;
 }
 
 /* ---- black list ---------------------------------------------------------

@@ -2,15 +2,17 @@
  * black list, the step-wise build of the word index with its cache file, and
  * the search that the application asks of all of it.
  *
- * Every function that can fail returns 0 or an errno value (5 short read or
- * write, 12 out of memory, 22 invalid data), or an SQLite result code passed
- * through.  Whatever a function returns newly allocated, the caller releases
+ * Every function that can fail returns a result code of vynresult.h:
+ * VYN_INDEX_OK, one of the library's own codes, the errno of a failed
+ * open, or an SQLite result code passed through.  Whatever a function returns newly allocated, the caller releases
  * with the matching free function.  A handle is for one thread at a time. */
 #ifndef VYNINDEX_VYNMEDIADB_H
 #define VYNINDEX_VYNMEDIADB_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "vynresult.h"
 
 #ifdef __cplusplus
 extern "C" {

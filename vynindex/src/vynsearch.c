@@ -238,7 +238,7 @@ static int reserve_results(vyn_index_t *index, size_t n)
         capacity *= 2;
     uint32_t *grown = realloc(index->results, capacity * sizeof *grown);
     if (!grown)
-        return 12;
+        return VYN_INDEX_E_NOMEM;
     index->results = grown;
     index->result_capacity = (uint32_t)capacity;
     return 0;

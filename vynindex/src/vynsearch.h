@@ -15,7 +15,7 @@
 #include <stdio.h>
 
 #include "numset.h"
-#include "tstset.h"
+#include "tstvalueset.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,7 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "tstset.h"
+#include "tstvalueset.h"
 
 static void count_hits(void *context, void *value)
 {

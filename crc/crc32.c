@@ -1,12 +1,11 @@
-/* File checksum shared by the catalogue synchronisation and the search
- * index cache.  It is the standard CRC-32 register over every byte of a file
- * but its last four, taken before the final inversion: the device announces
- * its files this way, and the cache only has to notice a change. */
-#include "crc32.h"
+/* The device's file checksum: the standard CRC-32 register over every byte
+ * of a file but its last four, taken before the final inversion, as the
+ * device announces its files. */
+#include "vyncrc.h"
 
 #include <stdio.h>
 
-const uint32_t cr3tab[256] = {
+const uint32_t vyn_crc32_table[256] = {
     0x00000000U, 0x77073096U, 0xee0e612cU, 0x990951baU,
     0x076dc419U, 0x706af48fU, 0xe963a535U, 0x9e6495a3U,
     0x0edb8832U, 0x79dcb8a4U, 0xe0d5e91eU, 0x97d2d988U,
@@ -73,12 +72,12 @@ const uint32_t cr3tab[256] = {
     0xb40bbe37U, 0xc30c8ea1U, 0x5a05df1bU, 0x2d02ef8dU,
 };
 
-uint32_t crc32_update(uint8_t byte, uint32_t checksum)
+uint32_t vyn_crc32_update(uint8_t byte, uint32_t checksum)
 {
-    return cr3tab[(checksum ^ byte) & 0xFFu] ^ ((checksum >> 8) & 0x00FFFFFFu);
+    return vyn_crc32_table[(checksum ^ byte) & 0xFFu] ^ ((checksum >> 8) & 0x00FFFFFFu);
 }
 
-uint32_t crc32_calc_from_file(const char *path)
+uint32_t vyn_crc32_calc_from_file(const char *path)
 {
     FILE *f = fopen(path, "rb");
     if (!f)
@@ -101,7 +100,7 @@ uint32_t crc32_calc_from_file(const char *path)
         if (got == 0)
             break;
         for (size_t i = 0; i < got; ++i)
-            checksum = crc32_update(chunk[i], checksum);
+            checksum = vyn_crc32_update(chunk[i], checksum);
         remaining -= (long)got;
     }
     fclose(f);

@@ -3,9 +3,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "crc32.h"
-#include "filecrc.h"
-#include "vynindex_fixture.h"
+#include "vyncrc.h"
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+} // namespace
 
 class TestFileCrc : public QObject
 {
@@ -37,16 +45,16 @@ void TestFileCrc::sameAsPlainChecksum()
     const QString path = dir.filePath("file");
     QVERIFY(writeFile(path, content));
     const QByteArray name = QFile::encodeName(path);
-    QCOMPARE(file_crc32(name.constData()), crc32_calc_from_file(name.constData()));
+    QCOMPARE(vyn_crc32_file_fast(name.constData()), vyn_crc32_calc_from_file(name.constData()));
 
     // The same read gives the exact size and the checksum of every byte.
-    file_checksums_t sums;
-    QCOMPARE(file_checksums(name.constData(), &sums), 0);
+    vyn_crc32_file_sums_t sums;
+    QCOMPARE(vyn_crc32_file_sums(name.constData(), &sums), 0);
     QCOMPARE(sums.size, quint64(size));
-    QCOMPARE(sums.device_crc, crc32_calc_from_file(name.constData()));
+    QCOMPARE(sums.device_crc, vyn_crc32_calc_from_file(name.constData()));
     quint32 whole = 0xFFFFFFFFu;
     for (const char c : content)
-        whole = crc32_update(quint8(c), whole);
+        whole = vyn_crc32_update(quint8(c), whole);
     QCOMPARE(sums.whole_crc, ~whole);
 }
 
@@ -54,21 +62,21 @@ void TestFileCrc::knownValue()
 {
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("abc"), "abcdefgh"));
-    QCOMPARE(file_crc32(QFile::encodeName(dir.filePath("abc")).constData()), 0x127D32EEu);
+    QCOMPARE(vyn_crc32_file_fast(QFile::encodeName(dir.filePath("abc")).constData()), 0x127D32EEu);
     // The standard check value of CRC-32.
     QVERIFY(writeFile(dir.filePath("check"), "123456789"));
-    file_checksums_t sums;
-    QCOMPARE(file_checksums(QFile::encodeName(dir.filePath("check")).constData(), &sums), 0);
+    vyn_crc32_file_sums_t sums;
+    QCOMPARE(vyn_crc32_file_sums(QFile::encodeName(dir.filePath("check")).constData(), &sums), 0);
     QCOMPARE(sums.whole_crc, 0xCBF43926u);
 }
 
 void TestFileCrc::missingFile()
 {
-    QCOMPARE(file_crc32("/nonexistent/file"), 0xFFFFFFFFu);
-    file_checksums_t sums;
-    QCOMPARE(file_checksums("/nonexistent/file", &sums), 1);
+    QCOMPARE(vyn_crc32_file_fast("/nonexistent/file"), 0xFFFFFFFFu);
+    vyn_crc32_file_sums_t sums;
+    QCOMPARE(vyn_crc32_file_sums("/nonexistent/file", &sums), 1);
     QCOMPARE(sums.device_crc, 0xFFFFFFFFu);
 }
 
 QTEST_GUILESS_MAIN(TestFileCrc)
-#include "tst_filecrc.moc"
+#include "tst_crc32fast.moc"

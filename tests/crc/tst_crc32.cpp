@@ -1,4 +1,5 @@
-#include "crc32.h"
+// The device's file checksum, against a bit-at-a-time reference.
+#include "vyncrc.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,12 +51,12 @@ void TestCrc32::fileChecksum()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
     f.close();
-    QCOMPARE(crc32_calc_from_file(QFile::encodeName(path).constData()), expected);
+    QCOMPARE(vyn_crc32_calc_from_file(QFile::encodeName(path).constData()), expected);
 }
 
 void TestCrc32::missingFile()
 {
-    QCOMPARE(crc32_calc_from_file("/nonexistent/dir/file"), 0xFFFFFFFFu);
+    QCOMPARE(vyn_crc32_calc_from_file("/nonexistent/dir/file"), 0xFFFFFFFFu);
 }
 
 QTEST_GUILESS_MAIN(TestCrc32)

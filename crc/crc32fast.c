@@ -1,4 +1,4 @@
-/* File checksum for the cache check, eight bytes per step.
+/* File checksums read fast, eight bytes per step.
  *
  * Opening a catalogue with a current cache checksums the whole catalogue
  * file, which is far larger than the cache's own header.  A byte-at-a-time
@@ -6,34 +6,41 @@
  * checksum is computed here with large reads, by carry-less multiplication
  * where the processor has it and eight derived tables (slicing by eight)
  * elsewhere and for the tail. */
-#include "filecrc.h"
+#include "vyncrc.h"
 
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define HAVE_CLMUL_PATH 1
 #include <immintrin.h>
+/* Whether the processor has carry-less multiplication; set with the
+ * tables. */
+static int g_clmul;
 #endif
-
-#include "crc32.h"
 
 #define READ_SIZE (1 << 20)
 #define UNREADABLE 0xFFFFFFFFu
 
+/* Derived from the byte table once per process, before first use, by
+ * whichever thread comes first; read-only after that. */
 static uint32_t g_tables[8][256];
-static int g_tables_ready;
+static pthread_once_t g_tables_once = PTHREAD_ONCE_INIT;
 
 static void make_tables(void)
 {
     for (int b = 0; b < 256; b++)
-        g_tables[0][b] = cr3tab[b];
+        g_tables[0][b] = vyn_crc32_table[b];
     for (int k = 1; k < 8; k++)
         for (int b = 0; b < 256; b++) {
             uint32_t prev = g_tables[k - 1][b];
             g_tables[k][b] = (prev >> 8) ^ g_tables[0][prev & 0xFF];
         }
-    g_tables_ready = 1;
+#ifdef HAVE_CLMUL_PATH
+    __builtin_cpu_init();
+    g_clmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+#endif
 }
 
 static uint32_t load_le32(const unsigned char *p)
@@ -133,23 +140,12 @@ update_clmul(uint32_t crc, const unsigned char *p, size_t n)
     return (uint32_t)_mm_extract_epi32(x1, 1);
 }
 
-static int g_clmul = -1;
-
-static int have_clmul(void)
-{
-    if (g_clmul < 0) {
-        __builtin_cpu_init();
-        g_clmul = __builtin_cpu_supports("pclmul") &&
-                  __builtin_cpu_supports("sse4.1");
-    }
-    return g_clmul;
-}
 #endif
 
 static uint32_t update_any(uint32_t crc, const unsigned char *p, size_t n)
 {
 #ifdef HAVE_CLMUL_PATH
-    if (n >= 64 && have_clmul()) {
+    if (n >= 64 && g_clmul) {
         size_t bulk = n & ~(size_t)15;
         crc = update_clmul(crc, p, bulk);
         p += bulk;
@@ -159,10 +155,9 @@ static uint32_t update_any(uint32_t crc, const unsigned char *p, size_t n)
     return update(crc, p, n);
 }
 
-int file_checksums(const char *path, file_checksums_t *out)
+int vyn_crc32_file_sums(const char *path, vyn_crc32_file_sums_t *out)
 {
-    if (!g_tables_ready)
-        make_tables();
+    pthread_once(&g_tables_once, make_tables);
     out->size = 0;
     out->device_crc = UNREADABLE;
     out->whole_crc = 0;
@@ -214,10 +209,10 @@ int file_checksums(const char *path, file_checksums_t *out)
     return 0;
 }
 
-uint32_t file_crc32(const char *path)
+uint32_t vyn_crc32_file_fast(const char *path)
 {
-    file_checksums_t sums;
-    if (file_checksums(path, &sums) == 12)
-        return crc32_calc_from_file(path); /* the plain walk needs no buffer */
+    vyn_crc32_file_sums_t sums;
+    if (vyn_crc32_file_sums(path, &sums) == 12)
+        return vyn_crc32_calc_from_file(path); /* the plain walk needs no buffer */
     return sums.device_crc;
 }
