@@ -17,16 +17,16 @@ void *key(qintptr n)
 
 QList<quint32> members(const num_set_t *s)
 {
-    QVector<quint32> out(int(num_set_length(s)) + 1);
-    size_t n = num_set_to_list(s, out.data(), size_t(out.size()));
+    QVector<quint32> out(int(vyn__num_set_length(s)) + 1);
+    size_t n = vyn__num_set_to_list(s, out.data(), size_t(out.size()));
     return out.mid(0, int(n)).toList();
 }
 
 num_set_t *numSet(uint32_t p, const QList<quint32> &values)
 {
-    num_set_t *s = make_num_set(p);
+    num_set_t *s = vyn__make_num_set(p);
     for (quint32 v : values)
-        num_set_insert(s, v);
+        vyn__num_set_insert(s, v);
     return s;
 }
 
@@ -57,61 +57,61 @@ private slots:
 
 void TestContainers::hashFunctions()
 {
-    QCOMPARE(int_hash(key(0)), 0u);
-    QCOMPARE(int_hash(key(1)), 0x514E28B7u);
-    QCOMPARE(int_hash(key(42)), 0x087FCD5Cu);
-    QCOMPARE(identity_hash(key(4711)), 4711u);
-    QVERIFY(int_equal(key(5), key(5)));
-    QVERIFY(!int_equal(key(5), key(6)));
-    QCOMPARE(hash_table_primes[0], 193u);
-    QCOMPARE(hash_table_primes[HASH_TABLE_PRIME_COUNT - 1], 1610612741u);
+    QCOMPARE(vyn__int_hash(key(0)), 0u);
+    QCOMPARE(vyn__int_hash(key(1)), 0x514E28B7u);
+    QCOMPARE(vyn__int_hash(key(42)), 0x087FCD5Cu);
+    QCOMPARE(vyn__identity_hash(key(4711)), 4711u);
+    QVERIFY(vyn__int_equal(key(5), key(5)));
+    QVERIFY(!vyn__int_equal(key(5), key(6)));
+    QCOMPARE(vyn__hash_table_primes[0], 193u);
+    QCOMPARE(vyn__hash_table_primes[HASH_TABLE_PRIME_COUNT - 1], 1610612741u);
 }
 
 void TestContainers::hashGrowsOnSixtySixthInsert()
 {
-    hash_table_t *t = hash_table_new(int_hash, int_equal);
+    hash_table_t *t = vyn__hash_table_new(vyn__int_hash, vyn__int_equal);
     QCOMPARE(t->bucket_count, 193u);
     for (int n = 1; n <= 65; ++n)
-        QCOMPARE(hash_table_insert(t, key(n), key(n * 10)), 1);
+        QCOMPARE(vyn__hash_table_insert(t, key(n), key(n * 10)), 1);
     // 64 entries found by the 65th insert: 64 * 3 / 193 = 0.
     QCOMPARE(t->bucket_count, 193u);
     // 65 entries found by this one: 65 * 3 / 193 = 1.
-    QCOMPARE(hash_table_insert(t, key(66), key(660)), 1);
+    QCOMPARE(vyn__hash_table_insert(t, key(66), key(660)), 1);
     QCOMPARE(t->bucket_count, 389u);
     QCOMPARE(t->prime_index, 1u);
-    QCOMPARE(hash_table_num_entries(t), 66u);
+    QCOMPARE(vyn__hash_table_num_entries(t), 66u);
     for (int n = 1; n <= 66; ++n)
-        QCOMPARE(hash_table_lookup(t, key(n)), key(n * 10));
+        QCOMPARE(vyn__hash_table_lookup(t, key(n)), key(n * 10));
     for (int n = 67; n <= 1000; ++n)
-        hash_table_insert(t, key(n), key(n));
+        vyn__hash_table_insert(t, key(n), key(n));
     QCOMPARE(t->bucket_count, 3079u);
-    QCOMPARE(hash_table_lookup(t, key(999)), key(999));
-    hash_table_free(t);
+    QCOMPARE(vyn__hash_table_lookup(t, key(999)), key(999));
+    vyn__hash_table_free(t);
 }
 
 void TestContainers::hashReplaceAndRemove()
 {
-    hash_table_t *t = hash_table_new(identity_hash, int_equal);
-    hash_table_register_free_functions(t, nullptr, recordFree);
+    hash_table_t *t = vyn__hash_table_new(vyn__identity_hash, vyn__int_equal);
+    vyn__hash_table_register_free_functions(t, nullptr, recordFree);
     freed.clear();
-    hash_table_insert(t, key(7), key(70));
-    hash_table_insert(t, key(7), key(71));
+    vyn__hash_table_insert(t, key(7), key(70));
+    vyn__hash_table_insert(t, key(7), key(71));
     QCOMPARE(freed, QStringList{"70"});
-    QCOMPARE(hash_table_lookup(t, key(7)), key(71));
-    QCOMPARE(hash_table_num_entries(t), 1u);
-    hash_table_insert(t, key(7), key(71)); // same value again: nothing to release
+    QCOMPARE(vyn__hash_table_lookup(t, key(7)), key(71));
+    QCOMPARE(vyn__hash_table_num_entries(t), 1u);
+    vyn__hash_table_insert(t, key(7), key(71)); // same value again: nothing to release
     QCOMPARE(freed, QStringList{"70"});
 
-    QCOMPARE(hash_table_lookup(t, key(8)), nullptr);
-    hash_table_insert(t, key(0), key(0));
-    QCOMPARE(hash_table_lookup(t, key(0)), nullptr); // a stored 0 looks absent
-    QCOMPARE(hash_table_remove(t, key(8)), 0);
-    QCOMPARE(hash_table_remove(t, key(7)), 1);
+    QCOMPARE(vyn__hash_table_lookup(t, key(8)), nullptr);
+    vyn__hash_table_insert(t, key(0), key(0));
+    QCOMPARE(vyn__hash_table_lookup(t, key(0)), nullptr); // a stored 0 looks absent
+    QCOMPARE(vyn__hash_table_remove(t, key(8)), 0);
+    QCOMPARE(vyn__hash_table_remove(t, key(7)), 1);
     QCOMPARE(freed, (QStringList{"70", "71"}));
-    QCOMPARE(hash_table_lookup(t, key(7)), nullptr);
-    QCOMPARE(hash_table_num_entries(t), 1u);
-    hash_table_insert(t, key(9), key(90));
-    hash_table_free(t);
+    QCOMPARE(vyn__hash_table_lookup(t, key(7)), nullptr);
+    QCOMPARE(vyn__hash_table_num_entries(t), 1u);
+    vyn__hash_table_insert(t, key(9), key(90));
+    vyn__hash_table_free(t);
     QCOMPARE(freed.size(), 4);
     QVERIFY(freed.contains("90"));
 }
@@ -120,20 +120,20 @@ void TestContainers::hashIterationOrder()
 {
     // With the identity hash, 1 and 194 share bucket 1; the later insert
     // leads its chain.
-    hash_table_t *t = hash_table_new(identity_hash, int_equal);
+    hash_table_t *t = vyn__hash_table_new(vyn__identity_hash, vyn__int_equal);
     hash_table_iterator_t it;
-    hash_table_iterate(t, &it);
-    QVERIFY(!hash_table_iter_has_more(&it));
-    QCOMPARE(hash_table_iter_next(&it), nullptr);
+    vyn__hash_table_iterate(t, &it);
+    QVERIFY(!vyn__hash_table_iter_has_more(&it));
+    QCOMPARE(vyn__hash_table_iter_next(&it), nullptr);
     for (qintptr n : {1, 192, 194, 193})
-        hash_table_insert(t, key(n), key(n));
+        vyn__hash_table_insert(t, key(n), key(n));
     QList<qintptr> order;
-    hash_table_iterate(t, &it);
-    while (hash_table_iter_has_more(&it))
-        order << reinterpret_cast<qintptr>(hash_table_iter_next(&it));
+    vyn__hash_table_iterate(t, &it);
+    while (vyn__hash_table_iter_has_more(&it))
+        order << reinterpret_cast<qintptr>(vyn__hash_table_iter_next(&it));
     QCOMPARE(order, (QList<qintptr>{193, 194, 1, 192}));
-    QCOMPARE(hash_table_iter_next(&it), nullptr);
-    hash_table_free(t);
+    QCOMPARE(vyn__hash_table_iter_next(&it), nullptr);
+    vyn__hash_table_free(t);
 }
 
 void TestContainers::numSetBounds_data()
@@ -157,32 +157,32 @@ void TestContainers::numSetBounds()
     QFETCH(quint64, n);
     QFETCH(bool, fits);
     num_set_t *s = numSet(power, {1});
-    QCOMPARE(num_set_size(s), 1u << power);
-    QCOMPARE(num_set_insert(s, n), fits ? 1 : 0);
-    QCOMPARE(num_set_contains(s, n), fits ? 1 : 0);
-    QCOMPARE(num_set_length(s), n == 1 || !fits ? 1u : 2u);
-    num_set_remove(s, n);
-    QVERIFY(!num_set_contains(s, n));
-    QCOMPARE(num_set_contains(s, 1), n == 1 ? 0 : 1);
-    num_set_free(s);
+    QCOMPARE(vyn__num_set_size(s), 1u << power);
+    QCOMPARE(vyn__num_set_insert(s, n), fits ? 1 : 0);
+    QCOMPARE(vyn__num_set_contains(s, n), fits ? 1 : 0);
+    QCOMPARE(vyn__num_set_length(s), n == 1 || !fits ? 1u : 2u);
+    vyn__num_set_remove(s, n);
+    QVERIFY(!vyn__num_set_contains(s, n));
+    QCOMPARE(vyn__num_set_contains(s, 1), n == 1 ? 0 : 1);
+    vyn__num_set_free(s);
 }
 
 void TestContainers::numSetOperations()
 {
     num_set_t *a = numSet(18, {0, 5, 31, 32, 100, 262143});
     num_set_t *b = numSet(18, {5, 32, 77, 262143});
-    num_set_t *saved = make_num_set(18);
-    num_set_union(saved, a);
-    QCOMPARE(num_set_intersection(a, b), a);
+    num_set_t *saved = vyn__make_num_set(18);
+    vyn__num_set_union(saved, a);
+    QCOMPARE(vyn__num_set_intersection(a, b), a);
     QCOMPARE(members(a), (QList<quint32>{5, 32, 262143}));
-    QCOMPARE(members(num_set_union(a, b)), (QList<quint32>{5, 32, 77, 262143}));
-    QCOMPARE(members(num_set_difference(saved, b)), (QList<quint32>{0, 31, 100}));
-    num_set_clear(a);
-    QCOMPARE(num_set_length(a), 0u);
+    QCOMPARE(members(vyn__num_set_union(a, b)), (QList<quint32>{5, 32, 77, 262143}));
+    QCOMPARE(members(vyn__num_set_difference(saved, b)), (QList<quint32>{0, 31, 100}));
+    vyn__num_set_clear(a);
+    QCOMPARE(vyn__num_set_length(a), 0u);
     QCOMPARE(members(a), QList<quint32>{});
-    num_set_free(a);
-    num_set_free(b);
-    num_set_free(saved);
+    vyn__num_set_free(a);
+    vyn__num_set_free(b);
+    vyn__num_set_free(saved);
 }
 
 void TestContainers::numSetFoldAndList()
@@ -193,35 +193,35 @@ void TestContainers::numSetFoldAndList()
         return acc;
     };
     QList<quint32> folded;
-    QCOMPARE(num_set_fold(s, &folded, append), static_cast<void *>(&folded));
+    QCOMPARE(vyn__num_set_fold(s, &folded, append), static_cast<void *>(&folded));
     QCOMPARE(folded, (QList<quint32>{3, 64, 65, 1000, 262143}));
     quint32 out[3] = {0, 0, 0};
-    QCOMPARE(num_set_to_list(s, out, 2), size_t(2));
+    QCOMPARE(vyn__num_set_to_list(s, out, 2), size_t(2));
     QCOMPARE(out[0], 3u);
     QCOMPARE(out[1], 64u);
     QCOMPARE(out[2], 0u);
-    QCOMPARE(num_set_length(s), 5u);
-    num_set_free(s);
+    QCOMPARE(vyn__num_set_length(s), 5u);
+    vyn__num_set_free(s);
 }
 
 void TestContainers::stringList()
 {
-    QCOMPARE(string_list_length(nullptr), size_t(0));
-    char **empty = string_list_to_array(nullptr);
+    QCOMPARE(vyn__string_list_length(nullptr), size_t(0));
+    char **empty = vyn__string_list_to_array(nullptr);
     QCOMPARE(empty[0], nullptr);
     free(empty);
 
     string_list_t *list = nullptr;
     for (const char *text : {"ONE", "TWO", "THREE"})
-        list = string_list_append(list, strdup(text));
-    QCOMPARE(string_list_length(list), size_t(3));
-    char **array = string_list_to_array(list);
+        list = vyn__string_list_append(list, strdup(text));
+    QCOMPARE(vyn__string_list_length(list), size_t(3));
+    char **array = vyn__string_list_to_array(list);
     QStringList texts;
     for (char **p = array; *p; ++p)
         texts << QString::fromUtf8(*p);
     QCOMPARE(texts, (QStringList{"THREE", "TWO", "ONE"}));
     free(array);
-    string_list_free(list, 1);
+    vyn__string_list_free(list, 1);
 }
 
 QTEST_APPLESS_MAIN(TestContainers)

@@ -152,7 +152,7 @@ void TestForgiving::otherLayout()
     QFETCH(QByteArray, typed);
     QFETCH(QByteArray, meant);
     char out[64];
-    const size_t n = keyboard_other_layout(typed.constData(), out, sizeof out);
+    const size_t n = vyn__keyboard_other_layout(typed.constData(), out, sizeof out);
     QCOMPARE(QByteArray(out, int(n)), meant);
 }
 
@@ -173,12 +173,12 @@ void TestForgiving::transliterationKeys()
 {
     QFETCH(QByteArray, a);
     QFETCH(QByteArray, b);
-    translit_t *t = translit_make();
+    translit_t *t = vyn__translit_make();
     QVERIFY(t);
     char ka[TRANSLIT_KEY_SIZE], kb[TRANSLIT_KEY_SIZE];
-    QCOMPARE(translit_key(t, a.constData(), ka), TRANSLIT_CYRILLIC);
-    QCOMPARE(translit_key(t, b.constData(), kb), TRANSLIT_LATIN);
-    translit_free(t);
+    QCOMPARE(vyn__translit_key(t, a.constData(), ka), TRANSLIT_CYRILLIC);
+    QCOMPARE(vyn__translit_key(t, b.constData(), kb), TRANSLIT_LATIN);
+    vyn__translit_free(t);
     QCOMPARE(QByteArray(ka), QByteArray(kb));
 }
 

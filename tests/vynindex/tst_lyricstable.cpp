@@ -77,7 +77,7 @@ void TestLyricsTable::firstRowCountsAndTheTableIsReadOnce()
     // statement scans the table per song.
     const int rows = kSongs - (kSongs + 6) / 7 + later.size();
     uint64_t steps = 0, scanRows = 0;
-    media_db_lyrics_cost(h, &steps, &scanRows);
+    vyn__media_db_lyrics_cost(h, &steps, &scanRows);
     QVERIFY2(steps <= uint64_t(rows + 1 + kSongs), qPrintable(QString::number(steps)));
     QVERIFY2(scanRows <= uint64_t(rows), qPrintable(QString::number(scanRows)));
     vyn_db_close(h);

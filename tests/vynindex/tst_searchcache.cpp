@@ -335,7 +335,7 @@ void TestSearchCache::corruptionNeverCrashes()
 
 void TestSearchCache::indexFile()
 {
-    vyn_index_t *index = make_vyn_index();
+    vyn_index_t *index = vyn__make_vyn_index();
     QVERIFY(index);
     QCOMPARE(vyn_index_add(index, vyn_index_tag(index, "title"), 5, "ONE TWO, TWO"), size_t(3));
     QCOMPARE(vyn_index_add(index, vyn_index_tag(index, "lyrics"), 6, "TWO"), size_t(1));
@@ -358,8 +358,8 @@ void TestSearchCache::indexFile()
     QVERIFY(writeFile(path("bad.bin"), QByteArray("VYNTREE\0\3\0\0\0TAG", 15)));
     QCOMPARE(vyn_index_load(&other, QFile::encodeName(path("bad.bin")).constData()), 5);
     QVERIFY(!other);
-    free_vyn_index(loaded);
-    free_vyn_index(index);
+    vyn__free_vyn_index(loaded);
+    vyn__free_vyn_index(index);
 }
 
 QTEST_GUILESS_MAIN(TestSearchCache)

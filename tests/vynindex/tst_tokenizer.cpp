@@ -46,17 +46,17 @@ void TestTokenizer::filter()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, filtered);
     char out[256];
-    const size_t length = search_filter(out, sizeof out, text.constData());
+    const size_t length = vyn__search_filter(out, sizeof out, text.constData());
     QCOMPARE(QByteArray(out), filtered);
     QCOMPARE(length, size_t(filtered.size()));
-    QCOMPARE(QByteArray(search_text_filter(out, sizeof out, text.constData())), filtered);
+    QCOMPARE(QByteArray(vyn__search_text_filter(out, sizeof out, text.constData())), filtered);
 }
 
 static QList<QByteArray> wordsOf(const char *buffer, size_t length)
 {
     QList<QByteArray> words;
     const char *cursor = buffer;
-    while (const char *word = search_next_word(&cursor, buffer + length))
+    while (const char *word = vyn__search_next_word(&cursor, buffer + length))
         words << QByteArray(word);
     return words;
 }
@@ -83,7 +83,7 @@ void TestTokenizer::words()
     QFETCH(QList<QByteArray>, words);
     char out[256];
     size_t length = 0;
-    const size_t count = search_tokenize_buffer(out, sizeof out, text.constData(), &length);
+    const size_t count = vyn__search_tokenize_buffer(out, sizeof out, text.constData(), &length);
     QCOMPARE(count, size_t(words.size()));
     QCOMPARE(wordsOf(out, length), words);
 }
@@ -104,7 +104,7 @@ void TestTokenizer::tailCutAtCharacterBoundary()
     QFETCH(int, size);
     QFETCH(QByteArray, kept);
     QByteArray buffer(16, '\x55');
-    search_filter(buffer.data(), size_t(size), "ЖЖЖ");
+    vyn__search_filter(buffer.data(), size_t(size), "ЖЖЖ");
     QCOMPARE(QByteArray(buffer.constData()), kept);
     // Nothing is written beyond the buffer.
     QCOMPARE(buffer.mid(size), QByteArray(16 - size, '\x55'));
@@ -113,12 +113,12 @@ void TestTokenizer::tailCutAtCharacterBoundary()
 void TestTokenizer::linesTakeNineWords()
 {
     char out[256];
-    char **words = search_tokenize_lines(out, sizeof out, "1 2 3 4 5 6 7 8 9 10 11");
+    char **words = vyn__search_tokenize_lines(out, sizeof out, "1 2 3 4 5 6 7 8 9 10 11");
     QList<QByteArray> got;
     for (size_t k = 0; words[k]; ++k)
         got << QByteArray(words[k]);
     QCOMPARE(got, (QList<QByteArray>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
-    words = search_tokenize_lines(out, sizeof out, "...");
+    words = vyn__search_tokenize_lines(out, sizeof out, "...");
     QVERIFY(!words[0]);
 }
 
@@ -143,14 +143,14 @@ void TestTokenizer::decodesAsTheTreeReads()
     QFETCH(QByteArray, text);
     QByteArray expected;
     const char *cursor = text.constData();
-    while (int32_t cp = tst_utf8_getc(&cursor)) {
+    while (int32_t cp = vyn__tst_utf8_getc(&cursor)) {
         char bytes[4];
         char *out = bytes;
-        const int n = tst_utf8_putc(&out, cp);
+        const int n = vyn__tst_utf8_putc(&out, cp);
         expected.append(bytes, n);
     }
     char out[256];
-    search_filter(out, sizeof out, text.constData());
+    vyn__search_filter(out, sizeof out, text.constData());
     QCOMPARE(QByteArray(out).toHex(' '), expected.toHex(' '));
 }
 

@@ -11,13 +11,13 @@ using Entries = QList<QPair<QByteArray, QList<qint64>>>;
 
 tst_t *buildTree(const Entries &entries)
 {
-    tst_t *t = tst_make(TST_OPTION_UTF8);
+    tst_t *t = vyn__tst_make(TST_OPTION_UTF8);
     auto combine = [](void *old_value, void *value) -> void * {
-        return tst_set_insert(static_cast<tst_set_t *>(old_value), reinterpret_cast<qintptr>(value));
+        return vyn__tst_set_insert(static_cast<tst_set_t *>(old_value), reinterpret_cast<qintptr>(value));
     };
     for (const auto &entry : entries) {
         for (qint64 n : entry.second)
-            tst_insert(t, entry.first.constData(), reinterpret_cast<void *>(qintptr(n)), combine);
+            vyn__tst_insert(t, entry.first.constData(), reinterpret_cast<void *>(qintptr(n)), combine);
     }
     return t;
 }
@@ -38,7 +38,7 @@ QByteArray save(const tst_t *t)
     FILE *f = tmpfile();
     if (!f)
         return QByteArray();
-    int err = tst_save_to(t, f, tst_set_value_writer);
+    int err = vyn__tst_save_to(t, f, vyn__tst_set_value_writer);
     QByteArray bytes = err == 0 ? readAll(f) : QByteArray();
     fclose(f);
     return bytes;
@@ -47,22 +47,22 @@ QByteArray save(const tst_t *t)
 int load(const QByteArray &bytes, tst_t **t)
 {
     tst_input_t in;
-    tst_input_from_buffer(&in, bytes.constData(), size_t(bytes.size()));
-    return tst_load_from(t, &in, tst_set_value_reader, tst_set_value_free);
+    vyn__tst_input_from_buffer(&in, bytes.constData(), size_t(bytes.size()));
+    return vyn__tst_load_from(t, &in, vyn__tst_set_value_reader, vyn__tst_set_value_free);
 }
 
 void collectSet(void *context, void *value)
 {
     auto *out = static_cast<QList<qint64> *>(context);
     auto *s = static_cast<tst_set_t *>(value);
-    for (uint32_t i = 0; i < tst_set_length(s); ++i)
-        *out << tst_set_at(s, i);
+    for (uint32_t i = 0; i < vyn__tst_set_length(s); ++i)
+        *out << vyn__tst_set_at(s, i);
 }
 
 QList<qint64> prefixHits(tst_t *t, const char *key)
 {
     QList<qint64> hits;
-    tst_search(t, key, TST_SEARCH_PREFIX, &hits, collectSet);
+    vyn__tst_search(t, key, TST_SEARCH_PREFIX, &hits, collectSet);
     return hits;
 }
 
@@ -136,22 +136,22 @@ void TestTstFile::exactBytes()
     expected += QByteArray(32, '\0');                                        // terminal
     expected += le32(1) + le32(7) + le32(0);                                 // set {7}
     QCOMPARE(save(t).toHex(), expected.toHex());
-    tst_free(t, tst_set_value_free);
+    vyn__tst_free(t, vyn__tst_set_value_free);
 }
 
 void TestTstFile::emptyTree()
 {
-    tst_t *t = tst_make(TST_OPTION_UTF8);
+    tst_t *t = vyn__tst_make(TST_OPTION_UTF8);
     QByteArray bytes = save(t);
-    tst_free(t, tst_set_value_free);
+    vyn__tst_free(t, vyn__tst_set_value_free);
     QCOMPARE(bytes.toHex(), (QByteArray("TST\0", 4) + le32(0x80) + le32(0)).toHex());
     tst_t *loaded = nullptr;
     QCOMPARE(load(bytes, &loaded), 0);
     QVERIFY(loaded);
     QVERIFY(!loaded->root);
     QCOMPARE(loaded->node_count, quint64(0));
-    QCOMPARE(tst_options(loaded), 0x80u);
-    tst_free(loaded, tst_set_value_free);
+    QCOMPARE(vyn__tst_options(loaded), 0x80u);
+    vyn__tst_free(loaded, vyn__tst_set_value_free);
 }
 
 void TestTstFile::roundTrip()
@@ -163,7 +163,7 @@ void TestTstFile::roundTrip()
     tst_t *loaded = nullptr;
     QCOMPARE(load(bytes, &loaded), 0);
     QCOMPARE(loaded->node_count, t->node_count);
-    QCOMPARE(tst_options(loaded), tst_options(t));
+    QCOMPARE(vyn__tst_options(loaded), vyn__tst_options(t));
     for (const char *key : {"LOVE", "STORY", "\xD0\x9B", "A", "X"})
         QCOMPARE(prefixHits(loaded, key), prefixHits(t, key));
     QCOMPARE(prefixHits(loaded, "LOVE"), (QList<qint64>{17, 42, 5}));
@@ -172,9 +172,9 @@ void TestTstFile::roundTrip()
     QCOMPARE(save(loaded), bytes);
     tst_t *again = buildTree(sampleEntries());
     QCOMPARE(save(again), bytes);
-    tst_free(again, tst_set_value_free);
-    tst_free(loaded, tst_set_value_free);
-    tst_free(t, tst_set_value_free);
+    vyn__tst_free(again, vyn__tst_set_value_free);
+    vyn__tst_free(loaded, vyn__tst_set_value_free);
+    vyn__tst_free(t, vyn__tst_set_value_free);
 }
 
 void TestTstFile::longWordRoundTrip()
@@ -186,8 +186,8 @@ void TestTstFile::longWordRoundTrip()
     QCOMPARE(load(bytes, &loaded), 0);
     QCOMPARE(loaded->node_count, t->node_count);
     QCOMPARE(prefixHits(loaded, "QQ"), (QList<qint64>{2, 1}));
-    tst_free(loaded, tst_set_value_free);
-    tst_free(t, tst_set_value_free);
+    vyn__tst_free(loaded, vyn__tst_set_value_free);
+    vyn__tst_free(t, vyn__tst_set_value_free);
 }
 
 void TestTstFile::damaged_data()
@@ -197,10 +197,10 @@ void TestTstFile::damaged_data()
 
     tst_t *t = buildTree({{"A", {7}}});
     const QByteArray good = save(t);
-    tst_free(t, tst_set_value_free);
+    vyn__tst_free(t, vyn__tst_set_value_free);
     tst_t *two = buildTree({{"A", {7, 9}}});
     const QByteArray pair = save(two);
-    tst_free(two, tst_set_value_free);
+    vyn__tst_free(two, vyn__tst_set_value_free);
 
     auto patched = [](QByteArray b, int offset, const QByteArray &with) {
         b.replace(offset, with.size(), with);
@@ -235,7 +235,7 @@ void TestTstFile::everyTruncationFails()
 {
     tst_t *t = buildTree(sampleEntries());
     const QByteArray bytes = save(t);
-    tst_free(t, tst_set_value_free);
+    vyn__tst_free(t, vyn__tst_set_value_free);
     for (int len = 0; len < bytes.size(); ++len) {
         tst_t *loaded = nullptr;
         int err = load(bytes.left(len), &loaded);
@@ -250,7 +250,7 @@ void TestTstFile::flippedBytesNeverCrash()
     // gives a tree that can be searched, saved and freed.
     tst_t *t = buildTree(sampleEntries());
     const QByteArray bytes = save(t);
-    tst_free(t, tst_set_value_free);
+    vyn__tst_free(t, vyn__tst_set_value_free);
     int failures = 0;
     for (int pos = 0; pos < bytes.size(); ++pos) {
         for (char mask : {char(0x01), char(0x80), char(0xFF)}) {
@@ -266,9 +266,9 @@ void TestTstFile::flippedBytesNeverCrash()
             }
             prefixHits(loaded, "L");
             QList<qint64> hits;
-            tst_search(loaded, "STORY", TST_SEARCH_NEAR | 3, &hits, collectSet);
+            vyn__tst_search(loaded, "STORY", TST_SEARCH_NEAR | 3, &hits, collectSet);
             QVERIFY(!save(loaded).isEmpty());
-            tst_free(loaded, tst_set_value_free);
+            vyn__tst_free(loaded, vyn__tst_set_value_free);
         }
     }
     QVERIFY(failures > 0);
@@ -278,7 +278,7 @@ void TestTstFile::streamInputStopsAtLimit()
 {
     tst_t *t = buildTree(sampleEntries());
     const QByteArray tree = save(t);
-    tst_free(t, tst_set_value_free);
+    vyn__tst_free(t, vyn__tst_set_value_free);
 
     FILE *f = tmpfile();
     QVERIFY(f);
@@ -287,22 +287,22 @@ void TestTstFile::streamInputStopsAtLimit()
 
     rewind(f);
     tst_input_t in;
-    tst_input_from_stream(&in, f, quint64(file.size()));
+    vyn__tst_input_from_stream(&in, f, quint64(file.size()));
     tst_t *loaded = nullptr;
-    QCOMPARE(tst_load_from(&loaded, &in, tst_set_value_reader, tst_set_value_free), 0);
-    QCOMPARE(tst_input_remaining(&in), quint64(4));
+    QCOMPARE(vyn__tst_load_from(&loaded, &in, vyn__tst_set_value_reader, vyn__tst_set_value_free), 0);
+    QCOMPARE(vyn__tst_input_remaining(&in), quint64(4));
     char tag[4];
-    QCOMPARE(tst_input_read(&in, tag, 4), 0);
+    QCOMPARE(vyn__tst_input_read(&in, tag, 4), 0);
     QCOMPARE(QByteArray(tag, 4), QByteArray("TAG\0", 4));
-    QCOMPARE(tst_input_read(&in, tag, 1), 5);
-    tst_free(loaded, tst_set_value_free);
+    QCOMPARE(vyn__tst_input_read(&in, tag, 1), 5);
+    vyn__tst_free(loaded, vyn__tst_set_value_free);
 
     // A limit below the tree's size is a short input, even though the
     // stream itself has more.
     rewind(f);
-    tst_input_from_stream(&in, f, quint64(tree.size() - 1));
+    vyn__tst_input_from_stream(&in, f, quint64(tree.size() - 1));
     loaded = nullptr;
-    QCOMPARE(tst_load_from(&loaded, &in, tst_set_value_reader, tst_set_value_free), 5);
+    QCOMPARE(vyn__tst_load_from(&loaded, &in, vyn__tst_set_value_reader, vyn__tst_set_value_free), 5);
     QVERIFY(!loaded);
     fclose(f);
 }
@@ -315,13 +315,13 @@ int failingReader(tst_input_t *in, void **value)
 {
     if (++g_reads == 3)
         return 77;
-    return tst_set_value_reader(in, value);
+    return vyn__tst_set_value_reader(in, value);
 }
 
 void countingFree(void *value)
 {
     ++g_frees;
-    tst_set_free(static_cast<tst_set_t *>(value));
+    vyn__tst_set_free(static_cast<tst_set_t *>(value));
 }
 } // namespace
 
@@ -329,13 +329,13 @@ void TestTstFile::readerErrorReleasesValuesRead()
 {
     tst_t *t = buildTree(sampleEntries());
     const QByteArray bytes = save(t);
-    tst_free(t, tst_set_value_free);
+    vyn__tst_free(t, vyn__tst_set_value_free);
 
     g_reads = g_frees = 0;
     tst_input_t in;
-    tst_input_from_buffer(&in, bytes.constData(), size_t(bytes.size()));
+    vyn__tst_input_from_buffer(&in, bytes.constData(), size_t(bytes.size()));
     tst_t *loaded = nullptr;
-    QCOMPARE(tst_load_from(&loaded, &in, failingReader, countingFree), 77);
+    QCOMPARE(vyn__tst_load_from(&loaded, &in, failingReader, countingFree), 77);
     QVERIFY(!loaded);
     QCOMPARE(g_reads, 3);
     QCOMPARE(g_frees, 2);
@@ -348,8 +348,8 @@ void TestTstFile::shortWrite()
         QSKIP("no /dev/full here");
     setvbuf(full, nullptr, _IONBF, 0);
     tst_t *t = buildTree(sampleEntries());
-    QCOMPARE(tst_save_to(t, full, tst_set_value_writer), 5);
-    tst_free(t, tst_set_value_free);
+    QCOMPARE(vyn__tst_save_to(t, full, vyn__tst_set_value_writer), 5);
+    vyn__tst_free(t, vyn__tst_set_value_free);
     fclose(full);
 }
 
@@ -360,7 +360,7 @@ void TestTstFile::seedCorpusMatchesWriter()
     for (int i = 0; i < seeds.size(); ++i) {
         tst_t *t = buildTree(seeds[i]);
         QByteArray bytes = save(t);
-        tst_free(t, tst_set_value_free);
+        vyn__tst_free(t, vyn__tst_set_value_free);
         QFile file(QStringLiteral("%1/valid_%2.tst").arg(corpusDir()).arg(i));
         if (regenerate) {
             QVERIFY(file.open(QIODevice::WriteOnly));

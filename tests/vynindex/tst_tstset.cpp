@@ -21,9 +21,9 @@ void collect(void *context, void *value)
 void keep_value(void *) {}
 
 struct Tree {
-    tst_t *t = tst_make(TST_OPTION_UTF8);
-    ~Tree() { tst_free(t, keep_value); }
-    void add(const char *word) { tst_insert(t, word, const_cast<char *>(word), nullptr); }
+    tst_t *t = vyn__tst_make(TST_OPTION_UTF8);
+    ~Tree() { vyn__tst_free(t, keep_value); }
+    void add(const char *word) { vyn__tst_insert(t, word, const_cast<char *>(word), nullptr); }
 };
 
 QStringList sorted(QStringList list)
@@ -104,13 +104,13 @@ void TestTstSet::search()
     for (const char *w : kWords)
         tree.add(w);
     QStringList got;
-    QCOMPARE(tst_search(tree.t, key.constData(), mode, &got, collect), result);
+    QCOMPARE(vyn__tst_search(tree.t, key.constData(), mode, &got, collect), result);
     if (mode & (TST_SEARCH_EXACT | TST_SEARCH_PREFIX))
         QCOMPARE(got, words);
     else
         QCOMPARE(sorted(got), words); // and each word once
     // A null callback is a search that reports nothing.
-    QCOMPARE(tst_search(tree.t, key.constData(), mode, nullptr, nullptr), result);
+    QCOMPARE(vyn__tst_search(tree.t, key.constData(), mode, nullptr, nullptr), result);
 }
 
 void TestTstSet::nearSearchCountsCodePoints()
@@ -119,7 +119,7 @@ void TestTstSet::nearSearchCountsCodePoints()
     for (const char *w : kWords)
         tree.add(w);
     QStringList got;
-    tst_search(tree.t, "\xD0\x81\xD0\x9B\xD0\x9A\xD0\x98", TST_SEARCH_NEAR | 1, &got, collect); // ЁЛКИ
+    vyn__tst_search(tree.t, "\xD0\x81\xD0\x9B\xD0\x9A\xD0\x98", TST_SEARCH_NEAR | 1, &got, collect); // ЁЛКИ
     QCOMPARE(got, QStringList{QString::fromUtf8("ЁЛКА")});
 }
 
@@ -131,15 +131,15 @@ void TestTstSet::combineSeesFirstValue()
         seen << reinterpret_cast<quintptr>(old_value);
         return reinterpret_cast<void *>(reinterpret_cast<quintptr>(old_value) + reinterpret_cast<quintptr>(value));
     };
-    tst_t *t = tst_make(TST_OPTION_UTF8);
-    QCOMPARE(tst_insert(t, "LOVE", reinterpret_cast<void *>(2), combine), 1);
-    QCOMPARE(tst_insert(t, "LOVE", reinterpret_cast<void *>(40), combine), 1);
+    tst_t *t = vyn__tst_make(TST_OPTION_UTF8);
+    QCOMPARE(vyn__tst_insert(t, "LOVE", reinterpret_cast<void *>(2), combine), 1);
+    QCOMPARE(vyn__tst_insert(t, "LOVE", reinterpret_cast<void *>(40), combine), 1);
     QCOMPARE(seen, (QList<quintptr>{0, 2}));
     QCOMPARE(t->latest_terminal->value, reinterpret_cast<void *>(42));
     // Without combine the value is replaced.
-    tst_insert(t, "LOVE", reinterpret_cast<void *>(7), nullptr);
+    vyn__tst_insert(t, "LOVE", reinterpret_cast<void *>(7), nullptr);
     QCOMPARE(t->latest_terminal->value, reinterpret_cast<void *>(7));
-    tst_free(t, keep_value);
+    vyn__tst_free(t, keep_value);
 }
 
 void TestTstSet::emptyKeyIsTerminalAtRoot()
@@ -150,7 +150,7 @@ void TestTstSet::emptyKeyIsTerminalAtRoot()
     QCOMPARE(tree.t->root->ch, 0);
     QCOMPARE(tree.t->node_count, quint64(1));
     QStringList got;
-    QCOMPARE(tst_search(tree.t, "", TST_SEARCH_EXACT, &got, collect), 1);
+    QCOMPARE(vyn__tst_search(tree.t, "", TST_SEARCH_EXACT, &got, collect), 1);
     QCOMPARE(got, QStringList{""});
 }
 
@@ -158,28 +158,28 @@ void TestTstSet::nodesComeFromChunks()
 {
     // Three-letter words over 26 letters share little, so a few thousand
     // of them take more nodes than one chunk holds.
-    tst_t *t = tst_make(TST_OPTION_UTF8);
-    QCOMPARE(tst_options(t), 0x80u);
+    tst_t *t = vyn__tst_make(TST_OPTION_UTF8);
+    QCOMPARE(vyn__tst_options(t), 0x80u);
     QCOMPARE(t->node_count, quint64(0));
-    tst_insert(t, "ABC", nullptr, nullptr);
+    vyn__tst_insert(t, "ABC", nullptr, nullptr);
     QCOMPARE(t->node_count, quint64(4));
-    tst_insert(t, "ABD", nullptr, nullptr);
+    vyn__tst_insert(t, "ABD", nullptr, nullptr);
     QCOMPARE(t->node_count, quint64(6));
     QByteArray word("AAA");
     for (int i = 0; i < 26 * 26 * 26; ++i) {
         word[0] = char('A' + i / 676);
         word[1] = char('A' + i / 26 % 26);
         word[2] = char('A' + i % 26);
-        tst_insert(t, word.constData(), nullptr, nullptr);
+        vyn__tst_insert(t, word.constData(), nullptr, nullptr);
     }
     QVERIFY(t->node_count > TST_CHUNK_NODES);
     for (int i = 0; i < 26 * 26 * 26; i += 97) {
         word[0] = char('A' + i / 676);
         word[1] = char('A' + i / 26 % 26);
         word[2] = char('A' + i % 26);
-        QCOMPARE(tst_search(t, word.constData(), TST_SEARCH_EXACT, nullptr, nullptr), 1);
+        QCOMPARE(vyn__tst_search(t, word.constData(), TST_SEARCH_EXACT, nullptr, nullptr), 1);
     }
-    tst_free(t, keep_value);
+    vyn__tst_free(t, keep_value);
 }
 
 void TestTstSet::longKeyDoesNotExhaustStack()
@@ -190,16 +190,16 @@ void TestTstSet::longKeyDoesNotExhaustStack()
     QByteArray other = key;
     other[length - 1] = 'B';
     Tree tree;
-    tst_insert(tree.t, key.constData(), const_cast<char *>("long"), nullptr);
-    tst_insert(tree.t, other.constData(), const_cast<char *>("other"), nullptr);
+    vyn__tst_insert(tree.t, key.constData(), const_cast<char *>("long"), nullptr);
+    vyn__tst_insert(tree.t, other.constData(), const_cast<char *>("other"), nullptr);
     QStringList got;
-    QCOMPARE(tst_search(tree.t, key.constData(), TST_SEARCH_EXACT, &got, collect), 1);
+    QCOMPARE(vyn__tst_search(tree.t, key.constData(), TST_SEARCH_EXACT, &got, collect), 1);
     QCOMPARE(got, QStringList{"long"});
     got.clear();
-    QCOMPARE(tst_search(tree.t, "AAAA", TST_SEARCH_PREFIX, &got, collect), 1);
+    QCOMPARE(vyn__tst_search(tree.t, "AAAA", TST_SEARCH_PREFIX, &got, collect), 1);
     QCOMPARE(got, (QStringList{"long", "other"}));
     got.clear();
-    tst_search(tree.t, key.constData(), TST_SEARCH_NEAR | 1, &got, collect);
+    vyn__tst_search(tree.t, key.constData(), TST_SEARCH_NEAR | 1, &got, collect);
     QCOMPARE(sorted(got), (QStringList{"long", "other"}));
 }
 
@@ -209,61 +209,61 @@ void TestTstSet::repeatedWordsKeepTheirOwnValues()
     // small table and then a large one; every word met again must still
     // reach its own terminal node.
     auto combine = [](void *old_value, void *value) -> void * {
-        return tst_set_insert(static_cast<tst_set_t *>(old_value), reinterpret_cast<qintptr>(value));
+        return vyn__tst_set_insert(static_cast<tst_set_t *>(old_value), reinterpret_cast<qintptr>(value));
     };
     QVector<QByteArray> words;
     for (int i = 0; i < 40000; ++i) {
         QByteArray w = QByteArray::number(i * 7919 % 1000003, 36).toUpper() + "-TAIL";
         words << (i % 3 ? w : QString::fromUtf8("Ж%1").arg(QString::fromLatin1(w)).toUtf8());
     }
-    tst_t *t = tst_make(TST_OPTION_UTF8);
+    tst_t *t = vyn__tst_make(TST_OPTION_UTF8);
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < words.size(); ++i) {
             int k = (i * 31 + round * 7) % words.size();
-            tst_insert(t, words[k].constData(), reinterpret_cast<void *>(qintptr(k + (round == 1 ? 100000 : 0))), combine);
+            vyn__tst_insert(t, words[k].constData(), reinterpret_cast<void *>(qintptr(k + (round == 1 ? 100000 : 0))), combine);
         }
     }
     QVERIFY(t->node_count > 262144);
     auto collectSet = [](void *context, void *value) {
         auto *out = static_cast<QList<qint64> *>(context);
         auto *set = static_cast<tst_set_t *>(value);
-        for (uint32_t i = 0; i < tst_set_length(set); ++i)
-            *out << tst_set_at(set, i);
+        for (uint32_t i = 0; i < vyn__tst_set_length(set); ++i)
+            *out << vyn__tst_set_at(set, i);
     };
     for (int k = 0; k < words.size(); ++k) {
         QList<qint64> got;
-        QCOMPARE(tst_search(t, words[k].constData(), TST_SEARCH_EXACT, &got, collectSet), 1);
+        QCOMPARE(vyn__tst_search(t, words[k].constData(), TST_SEARCH_EXACT, &got, collectSet), 1);
         QCOMPARE(got, (QList<qint64>{k, k + 100000}));
     }
     const quint64 nodes = t->node_count;
-    tst_release_insert_cache(t);
-    tst_insert(t, words[0].constData(), reinterpret_cast<void *>(qintptr(5)), combine);
+    vyn__tst_release_insert_cache(t);
+    vyn__tst_insert(t, words[0].constData(), reinterpret_cast<void *>(qintptr(5)), combine);
     QCOMPARE(t->node_count, nodes);
-    tst_free(t, tst_set_value_free);
+    vyn__tst_free(t, vyn__tst_set_value_free);
 }
 
 void TestTstSet::setGrowth()
 {
-    tst_set_t *s = tst_make_set1(10);
-    QVERIFY(tst_is_set1(s));
-    QCOMPARE(tst_set_length(s), 1u);
-    QCOMPARE(tst_set_insert(s, 10), s); // already there: same single form
+    tst_set_t *s = vyn__tst_make_set1(10);
+    QVERIFY(vyn__tst_is_set1(s));
+    QCOMPARE(vyn__tst_set_length(s), 1u);
+    QCOMPARE(vyn__tst_set_insert(s, 10), s); // already there: same single form
 
-    s = tst_set_insert(s, 5);
-    QVERIFY(!tst_is_set1(s));
-    QCOMPARE(tst_set_capacity(s), 2u);
-    QCOMPARE(tst_set_length(s), 2u);
-    s = tst_set_insert(s, 7);
-    QCOMPARE(tst_set_capacity(s), 4u);
-    QCOMPARE(tst_set_length(s), 3u);
-    QCOMPARE(tst_set_at(s, 0), qint64(5));
-    QCOMPARE(tst_set_at(s, 1), qint64(7));
-    QCOMPARE(tst_set_at(s, 2), qint64(10));
-    tst_set_free(s);
+    s = vyn__tst_set_insert(s, 5);
+    QVERIFY(!vyn__tst_is_set1(s));
+    QCOMPARE(vyn__tst_set_capacity(s), 2u);
+    QCOMPARE(vyn__tst_set_length(s), 2u);
+    s = vyn__tst_set_insert(s, 7);
+    QCOMPARE(vyn__tst_set_capacity(s), 4u);
+    QCOMPARE(vyn__tst_set_length(s), 3u);
+    QCOMPARE(vyn__tst_set_at(s, 0), qint64(5));
+    QCOMPARE(vyn__tst_set_at(s, 1), qint64(7));
+    QCOMPARE(vyn__tst_set_at(s, 2), qint64(10));
+    vyn__tst_set_free(s);
 
-    QCOMPARE(tst_set_insert(nullptr, 3), tst_make_set1(3));
-    QCOMPARE(tst_set_length(nullptr), 0u);
-    QVERIFY(!tst_set_contains(nullptr, 0));
+    QCOMPARE(vyn__tst_set_insert(nullptr, 3), vyn__tst_make_set1(3));
+    QCOMPARE(vyn__tst_set_length(nullptr), 0u);
+    QVERIFY(!vyn__tst_set_contains(nullptr, 0));
 }
 
 void TestTstSet::setOrder_data()
@@ -283,16 +283,16 @@ void TestTstSet::setOrder()
     QFETCH(QList<qint64>, expected);
     tst_set_t *s = nullptr;
     for (qint64 v : inserted)
-        s = tst_set_insert(s, v);
+        s = vyn__tst_set_insert(s, v);
     QList<qint64> got;
-    for (uint32_t i = 0; i < tst_set_length(s); ++i)
-        got << tst_set_at(s, i);
+    for (uint32_t i = 0; i < vyn__tst_set_length(s); ++i)
+        got << vyn__tst_set_at(s, i);
     QCOMPARE(got, expected);
     for (qint64 v : expected)
-        QVERIFY(tst_set_contains(s, v));
-    QVERIFY(!tst_set_contains(s, 8));
-    QVERIFY(!tst_set_contains(s, 100));
-    tst_set_free(s);
+        QVERIFY(vyn__tst_set_contains(s, v));
+    QVERIFY(!vyn__tst_set_contains(s, 8));
+    QVERIFY(!vyn__tst_set_contains(s, 100));
+    vyn__tst_set_free(s);
 }
 
 void TestTstSet::setSingleFormRange()
@@ -300,51 +300,51 @@ void TestTstSet::setSingleFormRange()
     const qint64 limit = qint64(1) << 62;
     QList<qint64> values{limit - 1, -limit, -1, 0};
     for (qint64 v : values) {
-        tst_set_t *s = tst_make_set1(v);
-        QVERIFY2(tst_is_set1(s), qPrintable(QString::number(v)));
-        QCOMPARE(tst_set_at(s, 0), v);
-        QVERIFY(tst_set_contains(s, v));
+        tst_set_t *s = vyn__tst_make_set1(v);
+        QVERIFY2(vyn__tst_is_set1(s), qPrintable(QString::number(v)));
+        QCOMPARE(vyn__tst_set_at(s, 0), v);
+        QVERIFY(vyn__tst_set_contains(s, v));
     }
     // Too wide for a pointer: a one-value block holds it instead.
-    tst_set_t *s = tst_make_set1(limit);
-    QVERIFY(!tst_is_set1(s));
-    QCOMPARE(tst_set_length(s), 1u);
-    QCOMPARE(tst_set_at(s, 0), limit);
-    tst_set_free(s);
+    tst_set_t *s = vyn__tst_make_set1(limit);
+    QVERIFY(!vyn__tst_is_set1(s));
+    QCOMPARE(vyn__tst_set_length(s), 1u);
+    QCOMPARE(vyn__tst_set_at(s, 0), limit);
+    vyn__tst_set_free(s);
 }
 
 void TestTstSet::setAtBeyondCount()
 {
-    tst_set_t *s = tst_make_set(8);
-    QCOMPARE(tst_set_at(s, 0), qint64(0));
-    s = tst_set_insert(s, 3);
-    s = tst_set_insert(s, 4);
-    QCOMPARE(tst_set_capacity(s), 8u);
-    QCOMPARE(tst_set_at(s, 1), qint64(4));
-    QCOMPARE(tst_set_at(s, 2), qint64(0));
-    QCOMPARE(tst_set_at(s, 1000), qint64(0));
-    tst_set_free(s);
+    tst_set_t *s = vyn__tst_make_set(8);
+    QCOMPARE(vyn__tst_set_at(s, 0), qint64(0));
+    s = vyn__tst_set_insert(s, 3);
+    s = vyn__tst_set_insert(s, 4);
+    QCOMPARE(vyn__tst_set_capacity(s), 8u);
+    QCOMPARE(vyn__tst_set_at(s, 1), qint64(4));
+    QCOMPARE(vyn__tst_set_at(s, 2), qint64(0));
+    QCOMPARE(vyn__tst_set_at(s, 1000), qint64(0));
+    vyn__tst_set_free(s);
 }
 
 void TestTstSet::setUnionIntersection()
 {
-    tst_set_t *a = nullptr, *b = tst_make_set1(4);
+    tst_set_t *a = nullptr, *b = vyn__tst_make_set1(4);
     for (qint64 v : {1, 4, 6, 9})
-        a = tst_set_insert(a, v);
-    tst_set_t *u = tst_set_union(a, b);
-    tst_set_t *x = tst_set_intersection(a, b);
-    QCOMPARE(tst_set_length(u), 4u);
-    QCOMPARE(tst_set_capacity(u), 5u);
-    QCOMPARE(tst_set_length(x), 1u);
-    QCOMPARE(tst_set_at(x, 0), qint64(4));
-    b = tst_set_insert(b, 5);
-    tst_set_t *c = tst_set_insert_set(a, b);
-    QCOMPARE(tst_set_length(c), 5u);
-    QCOMPARE(tst_set_at(c, 2), qint64(5));
-    tst_set_free(u);
-    tst_set_free(x);
-    tst_set_free(b);
-    tst_set_free(c);
+        a = vyn__tst_set_insert(a, v);
+    tst_set_t *u = vyn__tst_set_union(a, b);
+    tst_set_t *x = vyn__tst_set_intersection(a, b);
+    QCOMPARE(vyn__tst_set_length(u), 4u);
+    QCOMPARE(vyn__tst_set_capacity(u), 5u);
+    QCOMPARE(vyn__tst_set_length(x), 1u);
+    QCOMPARE(vyn__tst_set_at(x, 0), qint64(4));
+    b = vyn__tst_set_insert(b, 5);
+    tst_set_t *c = vyn__tst_set_insert_set(a, b);
+    QCOMPARE(vyn__tst_set_length(c), 5u);
+    QCOMPARE(vyn__tst_set_at(c, 2), qint64(5));
+    vyn__tst_set_free(u);
+    vyn__tst_set_free(x);
+    vyn__tst_set_free(b);
+    vyn__tst_set_free(c);
 }
 
 QTEST_APPLESS_MAIN(TestTstSet)

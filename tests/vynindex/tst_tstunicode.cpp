@@ -53,7 +53,7 @@ void TestTstUnicode::getc()
     const char *cursor = text.constData();
     CodePoints got;
     for (int guard = 0; guard < 64; ++guard) {
-        qint32 c = tst_utf8_getc(&cursor);
+        qint32 c = vyn__tst_utf8_getc(&cursor);
         if (c == 0)
             break;
         got << c;
@@ -61,7 +61,7 @@ void TestTstUnicode::getc()
     QCOMPARE(got, expected);
     // The cursor ends on the terminator and stays there.
     QCOMPARE(cursor, text.constData() + text.size());
-    QCOMPARE(tst_utf8_getc(&cursor), 0);
+    QCOMPARE(vyn__tst_utf8_getc(&cursor), 0);
     QCOMPARE(cursor, text.constData() + text.size());
 }
 
@@ -69,12 +69,12 @@ void TestTstUnicode::localGetc()
 {
     const char text[] = "A\xD0\x81";
     const char *cursor = text;
-    QCOMPARE(tst_local_getc(&cursor), 'A');
-    QCOMPARE(tst_local_getc(&cursor), 0xD0);
-    QCOMPARE(tst_local_getc(&cursor), 0x81);
-    QCOMPARE(tst_local_getc(&cursor), 0);
+    QCOMPARE(vyn__tst_local_getc(&cursor), 'A');
+    QCOMPARE(vyn__tst_local_getc(&cursor), 0xD0);
+    QCOMPARE(vyn__tst_local_getc(&cursor), 0x81);
+    QCOMPARE(vyn__tst_local_getc(&cursor), 0);
     QCOMPARE(cursor, text + 3);
-    QCOMPARE(tst_local_strlen(text), size_t(3));
+    QCOMPARE(vyn__tst_local_strlen(text), size_t(3));
 }
 
 void TestTstUnicode::putcRoundTrip_data()
@@ -96,11 +96,11 @@ void TestTstUnicode::putcRoundTrip()
     QFETCH(QByteArray, bytes);
     char buffer[8] = {0};
     char *cursor = buffer;
-    QCOMPARE(tst_utf8_putc(&cursor, codePoint), bytes.size());
+    QCOMPARE(vyn__tst_utf8_putc(&cursor, codePoint), bytes.size());
     QCOMPARE(cursor - buffer, bytes.size());
     QCOMPARE(QByteArray(buffer), bytes);
     const char *reader = buffer;
-    QCOMPARE(tst_utf8_getc(&reader), codePoint);
+    QCOMPARE(vyn__tst_utf8_getc(&reader), codePoint);
 }
 
 void TestTstUnicode::length_data()
@@ -119,7 +119,7 @@ void TestTstUnicode::length()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, length);
-    QCOMPARE(tst_utf8_strlen(text.constData()), size_t(length));
+    QCOMPARE(vyn__tst_utf8_strlen(text.constData()), size_t(length));
 }
 
 void TestTstUnicode::compare_data()
@@ -144,8 +144,8 @@ void TestTstUnicode::compare()
     QFETCH(QByteArray, a);
     QFETCH(QByteArray, b);
     QFETCH(int, result);
-    QCOMPARE(tst_utf8_strcmp(a.constData(), b.constData()), result);
-    QCOMPARE(tst_utf8_strcmp(b.constData(), a.constData()), -result);
+    QCOMPARE(vyn__tst_utf8_strcmp(a.constData(), b.constData()), result);
+    QCOMPARE(vyn__tst_utf8_strcmp(b.constData(), a.constData()), -result);
 }
 
 void TestTstUnicode::upperCase_data()
@@ -178,7 +178,7 @@ void TestTstUnicode::upperCase()
     // A guard zone after the buffer shows any write beyond size.
     const int guard = 16;
     QByteArray buffer(size + guard, '\x5A');
-    size_t n = utf8_to_upper_case(source.constData(), buffer.data(), size_t(size));
+    size_t n = vyn__utf8_to_upper_case(source.constData(), buffer.data(), size_t(size));
     QVERIFY(n < size_t(size));
     QCOMPARE(buffer.at(int(n)), '\0');
     QCOMPARE(buffer.mid(size), QByteArray(guard, '\x5A'));

@@ -7,7 +7,7 @@
 #include "vynindex_fixture.h"
 #include "vynsearch.h"
 
-extern "C" vyn_index_t *media_db_search_index(vyn_media_db_t *h);
+extern "C" vyn_index_t *vyn__media_db_search_index(vyn_media_db_t *h);
 
 namespace {
 
@@ -228,7 +228,7 @@ void TestVynSearch::search()
 
 void TestVynSearch::loveStoryEntries()
 {
-    vyn_index_t *index = media_db_search_index(m_db);
+    vyn_index_t *index = vyn__media_db_search_index(m_db);
     QVERIFY(index);
     QCOMPARE(vyn_index_query(index, "LOVE STORY", VYN_INDEX_TAG_TITLE | VYN_INDEX_TAG_LYRICS),
              size_t(2));
@@ -388,12 +388,12 @@ void TestVynSearch::buildReleasesItsLookUpTables()
     bool grown = false;
     int rc = 0;
     while ((rc = vyn_index_next(h, nullptr, nullptr)) == 0) {
-        for (vyn_index_tag_t *tag = media_db_search_index(h)->tags; tag; tag = tag->next)
+        for (vyn_index_tag_t *tag = vyn__media_db_search_index(h)->tags; tag; tag = tag->next)
             grown = grown || tag->tree->insert_cache;
     }
     QCOMPARE(rc, 1);
     QVERIFY(grown);
-    for (vyn_index_tag_t *tag = media_db_search_index(h)->tags; tag; tag = tag->next)
+    for (vyn_index_tag_t *tag = vyn__media_db_search_index(h)->tags; tag; tag = tag->next)
         QVERIFY(!tag->tree->insert_cache);
     QCOMPARE(searchNumbers(h, "LYRICS" + QByteArray::number(7 * 104729), kAll).value(0), 7);
     vyn_db_close(h);

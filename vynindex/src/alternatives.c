@@ -22,7 +22,7 @@ static char g_static_buffer[2 * LINE_BUFFER_HALF];
 /* Puts one more alternative in front of the key's list. */
 static void *insert_singer_fn(void *old_value, void *value)
 {
-    string_list_t *list = string_list_append(old_value, value);
+    string_list_t *list = vyn__string_list_append(old_value, value);
     if (!list) {
         /* Out of memory: the word is dropped, the list stays. */
         free(value);
@@ -33,14 +33,14 @@ static void *insert_singer_fn(void *old_value, void *value)
 
 static void free_singer_list(void *value)
 {
-    string_list_free(value, 1);
+    vyn__string_list_free(value, 1);
 }
 
 /* Adds the words of one line; 0 or 12. */
 static int add_line(tst_t *tree, const char *line)
 {
-    utf8_to_upper_case(line, g_static_buffer, LINE_BUFFER_HALF);
-    char **words = search_tokenize_lines(g_static_buffer + LINE_BUFFER_HALF,
+    vyn__utf8_to_upper_case(line, g_static_buffer, LINE_BUFFER_HALF);
+    char **words = vyn__search_tokenize_lines(g_static_buffer + LINE_BUFFER_HALF,
                                          LINE_BUFFER_HALF, g_static_buffer);
     if (!words[0] || !words[1])
         return 0;
@@ -48,7 +48,7 @@ static int add_line(tst_t *tree, const char *line)
         char *copy = strdup(words[k]);
         if (!copy)
             return VYN_INDEX_E_NOMEM;
-        tst_insert(tree, words[0], copy, insert_singer_fn);
+        vyn__tst_insert(tree, words[0], copy, insert_singer_fn);
     }
     return 0;
 }
@@ -57,7 +57,7 @@ static int make_holder(tst_t *tree, vyn_alternatives_t **holder)
 {
     vyn_alternatives_t *made = malloc(sizeof *made);
     if (!made) {
-        tst_free(tree, free_singer_list);
+        vyn__tst_free(tree, free_singer_list);
         return VYN_INDEX_E_NOMEM;
     }
     made->tree = tree;
@@ -65,13 +65,13 @@ static int make_holder(tst_t *tree, vyn_alternatives_t **holder)
     return 0;
 }
 
-int alternatives_load(const char *path, vyn_alternatives_t **holder)
+int vyn__alternatives_load(const char *path, vyn_alternatives_t **holder)
 {
     assert(path && holder);
     FILE *stream = fopen(path, "r");
     if (!stream)
         return errno;
-    tst_t *tree = tst_make(TST_OPTION_UTF8);
+    tst_t *tree = vyn__tst_make(TST_OPTION_UTF8);
     if (!tree) {
         fclose(stream);
         return VYN_INDEX_E_NOMEM;
@@ -84,17 +84,17 @@ int alternatives_load(const char *path, vyn_alternatives_t **holder)
     free(line);
     fclose(stream);
     if (rc != 0) {
-        tst_free(tree, free_singer_list);
+        vyn__tst_free(tree, free_singer_list);
         return rc;
     }
     return make_holder(tree, holder);
 }
 
-int alternatives_load_buffer(const char *data, size_t size,
+int vyn__alternatives_load_buffer(const char *data, size_t size,
                              vyn_alternatives_t **holder)
 {
     assert((data || size == 0) && holder);
-    tst_t *tree = tst_make(TST_OPTION_UTF8);
+    tst_t *tree = vyn__tst_make(TST_OPTION_UTF8);
     if (!tree)
         return VYN_INDEX_E_NOMEM;
     int rc = 0;
@@ -114,7 +114,7 @@ int alternatives_load_buffer(const char *data, size_t size,
         start = end;
     }
     if (rc != 0) {
-        tst_free(tree, free_singer_list);
+        vyn__tst_free(tree, free_singer_list);
         return rc;
     }
     return make_holder(tree, holder);
@@ -126,17 +126,17 @@ static void search_singer_fn(void *context, void *value)
     *(string_list_t **)context = value;
 }
 
-char **alternatives_find(const vyn_alternatives_t *holder, const char *word)
+char **vyn__alternatives_find(const vyn_alternatives_t *holder, const char *word)
 {
     assert(word);
     if (!holder)
         return NULL;
     string_list_t *list = NULL;
-    if (!tst_search(holder->tree, word, TST_SEARCH_EXACT, &list,
+    if (!vyn__tst_search(holder->tree, word, TST_SEARCH_EXACT, &list,
                     search_singer_fn) || !list)
         return NULL;
     /* The list is newest first; the array gives the file order. */
-    size_t length = string_list_length(list);
+    size_t length = vyn__string_list_length(list);
     char **array = malloc((length + 1) * sizeof *array);
     if (!array)
         return NULL;
@@ -146,12 +146,12 @@ char **alternatives_find(const vyn_alternatives_t *holder, const char *word)
     return array;
 }
 
-void alternatives_free(vyn_alternatives_t **holder)
+void vyn__alternatives_free(vyn_alternatives_t **holder)
 {
     assert(holder);
     if (!*holder)
         return;
-    tst_free((*holder)->tree, free_singer_list);
+    vyn__tst_free((*holder)->tree, free_singer_list);
     free(*holder);
     *holder = NULL;
 }

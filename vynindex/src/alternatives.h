@@ -20,16 +20,16 @@ typedef struct vyn_alternatives {
 /* Reads the file at path into a new holder in *holder.  0, the errno of a
  * failed open, or 12 when memory runs out.  A file without a line of two
  * words gives an empty holder. */
-int alternatives_load(const char *path, vyn_alternatives_t **holder);
+int vyn__alternatives_load(const char *path, vyn_alternatives_t **holder);
 /* The same from text in memory, size bytes (lines end at line feeds). */
-int alternatives_load_buffer(const char *data, size_t size,
+int vyn__alternatives_load_buffer(const char *data, size_t size,
                              vyn_alternatives_t **holder);
 /* New null-terminated array of the alternatives of word in file order (the
  * caller frees the array, not the texts), or null when the word has none or
  * holder is null. */
-char **alternatives_find(const vyn_alternatives_t *holder, const char *word);
+char **vyn__alternatives_find(const vyn_alternatives_t *holder, const char *word);
 /* Frees tree, lists and texts and sets *holder to null. */
-void alternatives_free(vyn_alternatives_t **holder);
+void vyn__alternatives_free(vyn_alternatives_t **holder);
 
 #ifdef __cplusplus
 }

@@ -2,7 +2,7 @@
  * how it ranks).
  *
  * The plain query has already looked every word up; its per-word song sets
- * are kept (forgiving_keep_matches), so that the forgiving reading only
+ * are kept (vyn__forgiving_keep_matches), so that the forgiving reading only
  * adds what it finds itself: the same intersection of words is then formed
  * a second time, over the plain sets widened by the forgiven hits, and
  * compared with the plain result. */
@@ -53,20 +53,20 @@ struct forgiving {
     size_t layout_used;
 };
 
-void forgiving_free(forgiving_t *f)
+void vyn__forgiving_free(forgiving_t *f)
 {
     if (!f)
         return;
-    translit_free(f->translit);
+    vyn__translit_free(f->translit);
     for (size_t k = 0; k < SEARCH_MAX_LINE_WORDS; ++k) {
-        num_set_free(f->kept[k]);
-        num_set_free(f->forgiven[k]);
+        vyn__num_set_free(f->kept[k]);
+        vyn__num_set_free(f->forgiven[k]);
     }
-    num_set_free(f->candidates);
-    num_set_free(f->saved);
-    num_set_free(f->extra);
-    num_set_free(f->forgiven_title);
-    num_set_free(f->forgiven_lyrics);
+    vyn__num_set_free(f->candidates);
+    vyn__num_set_free(f->saved);
+    vyn__num_set_free(f->extra);
+    vyn__num_set_free(f->forgiven_title);
+    vyn__num_set_free(f->forgiven_lyrics);
     free(f);
 }
 
@@ -79,21 +79,21 @@ static forgiving_t *state_of(vyn_index_t *index)
     forgiving_t *f = calloc(1, sizeof *f);
     if (!f)
         return NULL;
-    int ok = (f->translit = translit_make()) &&
-             (f->candidates = make_num_set(VYN_INDEX_NUMBER_POWER)) &&
-             (f->saved = make_num_set(VYN_INDEX_NUMBER_POWER)) &&
-             (f->extra = make_num_set(VYN_INDEX_NUMBER_POWER)) &&
-             (f->forgiven_title = make_num_set(VYN_INDEX_NUMBER_POWER)) &&
-             (f->forgiven_lyrics = make_num_set(VYN_INDEX_NUMBER_POWER));
+    int ok = (f->translit = vyn__translit_make()) &&
+             (f->candidates = vyn__make_num_set(VYN_INDEX_NUMBER_POWER)) &&
+             (f->saved = vyn__make_num_set(VYN_INDEX_NUMBER_POWER)) &&
+             (f->extra = vyn__make_num_set(VYN_INDEX_NUMBER_POWER)) &&
+             (f->forgiven_title = vyn__make_num_set(VYN_INDEX_NUMBER_POWER)) &&
+             (f->forgiven_lyrics = vyn__make_num_set(VYN_INDEX_NUMBER_POWER));
     if (!ok) {
-        forgiving_free(f);
+        vyn__forgiving_free(f);
         return NULL;
     }
     index->forgiving = f;
     return f;
 }
 
-translit_t *forgiving_translit(vyn_index_t *index)
+translit_t *vyn__forgiving_translit(vyn_index_t *index)
 {
     forgiving_t *f = state_of(index);
     return f ? f->translit : NULL;
@@ -101,25 +101,25 @@ translit_t *forgiving_translit(vyn_index_t *index)
 
 static void copy_set(num_set_t *dst, const num_set_t *src)
 {
-    num_set_clear(dst);
-    num_set_union(dst, src);
+    vyn__num_set_clear(dst);
+    vyn__num_set_union(dst, src);
 }
 
 static int set_is_empty(const num_set_t *s)
 {
     uint32_t first;
-    return num_set_to_list(s, &first, 1) == 0;
+    return vyn__num_set_to_list(s, &first, 1) == 0;
 }
 
 /* A set per word of the query, made when a query first has that many
  * words; a lost allocation leaves the query unforgiven. */
-void forgiving_keep_matches(vyn_index_t *index, size_t k, const num_set_t *matches)
+void vyn__forgiving_keep_matches(vyn_index_t *index, size_t k, const num_set_t *matches)
 {
     forgiving_t *f = state_of(index);
     if (!f || k >= SEARCH_MAX_LINE_WORDS)
         return;
     if (!f->kept[k])
-        f->kept[k] = make_num_set(VYN_INDEX_NUMBER_POWER);
+        f->kept[k] = vyn__make_num_set(VYN_INDEX_NUMBER_POWER);
     if (f->kept[k])
         copy_set(f->kept[k], matches);
 }
@@ -137,13 +137,13 @@ static void add_hits(void *context, void *value)
     forgiven_hits_t *hits = context;
     forgiving_t *f = hits->f;
     const tst_set_t *set = value;
-    uint32_t length = tst_set_length(set);
+    uint32_t length = vyn__tst_set_length(set);
     for (uint32_t i = 0; i < length; ++i) {
-        int64_t n = tst_set_at(set, i);
+        int64_t n = vyn__tst_set_at(set, i);
         if (n < 0 || n >= (int64_t)VYN_INDEX_NUMBER_LIMIT)
             continue;
-        num_set_insert(hits->target, (uint64_t)n);
-        num_set_insert(hits->kind == FORGIVEN_LYRICS ? f->forgiven_lyrics : f->forgiven_title,
+        vyn__num_set_insert(hits->target, (uint64_t)n);
+        vyn__num_set_insert(hits->kind == FORGIVEN_LYRICS ? f->forgiven_lyrics : f->forgiven_title,
                        (uint64_t)n);
         ++f->hits;
     }
@@ -151,8 +151,8 @@ static void add_hits(void *context, void *value)
 
 static void clear_flags(forgiving_t *f)
 {
-    num_set_clear(f->forgiven_title);
-    num_set_clear(f->forgiven_lyrics);
+    vyn__num_set_clear(f->forgiven_title);
+    vyn__num_set_clear(f->forgiven_lyrics);
     f->hits = 0;
 }
 
@@ -172,7 +172,7 @@ static int has_exact(const vyn_index_t *index, unsigned tag_bits, const char *wo
 {
     for (unsigned t = 0; t < 3; ++t) {
         const vyn_index_tag_t *tag = (tag_bits & (1u << t)) ? find_tag(index, tag_names[t]) : NULL;
-        if (tag && tst_search(tag->tree, word, TST_SEARCH_EXACT, NULL, NULL))
+        if (tag && vyn__tst_search(tag->tree, word, TST_SEARCH_EXACT, NULL, NULL))
             return 1;
     }
     return 0;
@@ -192,7 +192,7 @@ static int has_prefix(const vyn_index_t *index, unsigned tag_bits, const char *w
     for (unsigned t = 0; t < 3 && !found; ++t) {
         const vyn_index_tag_t *tag = (tag_bits & (1u << t)) ? find_tag(index, tag_names[t]) : NULL;
         if (tag)
-            tst_search(tag->tree, word, TST_SEARCH_PREFIX, &found, note_found);
+            vyn__tst_search(tag->tree, word, TST_SEARCH_PREFIX, &found, note_found);
     }
     return found;
 }
@@ -210,7 +210,7 @@ static void forgive_word(forgiving_t *f, const vyn_index_t *index,
 {
     if (has_exact(index, tag_bits, word))
         return;
-    size_t length = tst_utf8_strlen(word);
+    size_t length = vyn__tst_utf8_strlen(word);
     char key[TRANSLIT_KEY_SIZE];
     translit_script_t script = TRANSLIT_NONE;
     int keyed = 0;
@@ -220,22 +220,22 @@ static void forgive_word(forgiving_t *f, const vyn_index_t *index,
             continue;
         forgiven_hits_t hits = { f, target, t == 2 ? FORGIVEN_LYRICS : FORGIVEN_TITLE };
         if (length >= FORGIVING_SLIP_FROM)
-            slip_search(tag->tree, word, slip_distance(length), &hits, add_hits);
+            vyn__slip_search(tag->tree, word, slip_distance(length), &hits, add_hits);
         if (t == 2)
             continue;
         /* A Latin word looks among the keys of Cyrillic words, and the
          * other way round. */
         if (!keyed) {
-            script = translit_key(f->translit, word, key);
+            script = vyn__translit_key(f->translit, word, key);
             keyed = 1;
         }
         if (script == TRANSLIT_NONE)
             continue;
         char name[VYN_INDEX_TAG_NAME_SIZE];
-        translit_tag_name(tag_names[t], script == TRANSLIT_LATIN ? TRANSLIT_CYRILLIC : TRANSLIT_LATIN, name);
+        vyn__translit_tag_name(tag_names[t], script == TRANSLIT_LATIN ? TRANSLIT_CYRILLIC : TRANSLIT_LATIN, name);
         const vyn_index_tag_t *keys = find_tag(index, name);
         if (keys)
-            tst_search(keys->tree, key, TST_SEARCH_EXACT, &hits, add_hits);
+            vyn__tst_search(keys->tree, key, TST_SEARCH_EXACT, &hits, add_hits);
     }
 }
 
@@ -249,9 +249,9 @@ static void layout_word(forgiving_t *f, const vyn_index_t *index,
         if (!tag)
             continue;
         forgiven_hits_t hits = { f, target, t == 2 ? FORGIVEN_LYRICS : FORGIVEN_TITLE };
-        if (!tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits, add_hits) &&
-            last && tst_utf8_strlen(word) >= 3)
-            tst_search(tag->tree, word, TST_SEARCH_PREFIX, &hits, add_hits);
+        if (!vyn__tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits, add_hits) &&
+            last && vyn__tst_utf8_strlen(word) >= 3)
+            vyn__tst_search(tag->tree, word, TST_SEARCH_PREFIX, &hits, add_hits);
     }
     /* Reading the text the other way is forgiving even when it finds
      * nothing: the plain reading of the part is dropped. */
@@ -270,10 +270,10 @@ static int is_blank(char c)
 static size_t part_words(char *buf, const char *part, const char **out, size_t max)
 {
     size_t length = 0;
-    search_tokenize_buffer(buf, TEXT_SIZE, part, &length);
+    vyn__search_tokenize_buffer(buf, TEXT_SIZE, part, &length);
     const char *cursor = buf, *end = buf + length, *word;
     size_t n = 0;
-    while ((word = search_next_word(&cursor, end)) != NULL) {
+    while ((word = vyn__search_next_word(&cursor, end)) != NULL) {
         if (n == max)
             return (size_t)-1;
         out[n++] = word;
@@ -308,7 +308,7 @@ static size_t read_again(forgiving_t *f, const vyn_index_t *index, const char *t
         f->part[length] = 0;
         /* Cut as the query itself was: upper-cased, then filtered. */
         const char *own[SEARCH_MAX_LINE_WORDS];
-        utf8_to_upper_case(f->part, f->upper, TEXT_SIZE);
+        vyn__utf8_to_upper_case(f->part, f->upper, TEXT_SIZE);
         size_t n = part_words(f->words, f->upper, own, plain - next_word);
         if (n == (size_t)-1)
             n = plain - next_word; /* the plain query stops inside this part */
@@ -321,14 +321,14 @@ static size_t read_again(forgiving_t *f, const vyn_index_t *index, const char *t
         int last_part = next_word + n == plain;
         const char *other[SEARCH_MAX_LINE_WORDS];
         size_t m = 0;
-        if (!exact && n > 0 && keyboard_other_layout(f->part, f->layout, TEXT_SIZE) > 0) {
+        if (!exact && n > 0 && vyn__keyboard_other_layout(f->part, f->layout, TEXT_SIZE) > 0) {
             char *store = f->layout_words + f->layout_used;
             size_t room = TEXT_SIZE - f->layout_used;
             size_t len = 0;
             if (room > 1) {
-                search_tokenize_buffer(store, room, f->layout, &len);
+                vyn__search_tokenize_buffer(store, room, f->layout, &len);
                 const char *cursor = store, *end = store + len, *word;
-                while ((word = search_next_word(&cursor, end)) != NULL && m < SEARCH_MAX_LINE_WORDS)
+                while ((word = vyn__search_next_word(&cursor, end)) != NULL && m < SEARCH_MAX_LINE_WORDS)
                     other[m++] = word;
                 if (word)
                     m = 0;
@@ -337,7 +337,7 @@ static size_t read_again(forgiving_t *f, const vyn_index_t *index, const char *t
              * word may still be half typed). */
             for (size_t i = 0; i < m; ++i) {
                 int finds = has_exact(index, tag_bits, other[i]) ||
-                            (last_part && i + 1 == m && tst_utf8_strlen(other[i]) >= 3 &&
+                            (last_part && i + 1 == m && vyn__tst_utf8_strlen(other[i]) >= 3 &&
                              has_prefix(index, tag_bits, other[i]));
                 if (!finds)
                     m = 0;
@@ -357,7 +357,7 @@ static size_t read_again(forgiving_t *f, const vyn_index_t *index, const char *t
     return next_word == plain ? count : 0;
 }
 
-void forgiving_extend(vyn_index_t *index, const char *text, char *const *words,
+void vyn__forgiving_extend(vyn_index_t *index, const char *text, char *const *words,
                       unsigned tag_bits)
 {
     forgiving_t *f = state_of(index);
@@ -375,9 +375,9 @@ void forgiving_extend(vyn_index_t *index, const char *text, char *const *words,
     /* First what is forgiven, word by word: most queries find nothing more
      * and end here. */
     for (size_t i = 0; i < count; ++i) {
-        if (!f->forgiven[i] && !(f->forgiven[i] = make_num_set(VYN_INDEX_NUMBER_POWER)))
+        if (!f->forgiven[i] && !(f->forgiven[i] = vyn__make_num_set(VYN_INDEX_NUMBER_POWER)))
             return;
-        num_set_clear(f->forgiven[i]);
+        vyn__num_set_clear(f->forgiven[i]);
         const reading_word_t *r = &reading[i];
         if (r->word >= 0)
             forgive_word(f, index, tag_bits, words[r->word], f->forgiven[i]);
@@ -386,20 +386,20 @@ void forgiving_extend(vyn_index_t *index, const char *text, char *const *words,
     }
     if (f->hits == 0)
         return;
-    num_set_clear(f->candidates);
+    vyn__num_set_clear(f->candidates);
     for (size_t i = 0; i < count; ++i) {
         num_set_t *match = f->forgiven[i];
         if (reading[i].word >= 0)
-            num_set_union(match, f->kept[reading[i].word]);
+            vyn__num_set_union(match, f->kept[reading[i].word]);
         if (i == 0) {
             copy_set(f->candidates, match);
         } else if (i + 1 < count) {
-            num_set_intersection(f->candidates, match);
+            vyn__num_set_intersection(f->candidates, match);
         } else {
             /* As in the plain query, the last word narrows the result but
              * never empties it. */
             copy_set(f->saved, f->candidates);
-            num_set_intersection(f->candidates, match);
+            vyn__num_set_intersection(f->candidates, match);
             if (set_is_empty(f->candidates))
                 copy_set(f->candidates, f->saved);
         }
@@ -411,10 +411,10 @@ void forgiving_extend(vyn_index_t *index, const char *text, char *const *words,
     /* Did every plain word take part in the plain result? */
     copy_set(f->extra, index->candidates);
     if (plain > 1)
-        num_set_intersection(f->extra, f->kept[plain - 1]);
+        vyn__num_set_intersection(f->extra, f->kept[plain - 1]);
     if (!set_is_empty(f->extra)) {
         copy_set(f->extra, f->candidates);
-        num_set_difference(f->extra, index->candidates);
+        vyn__num_set_difference(f->extra, index->candidates);
         if (!set_is_empty(f->extra))
             f->mode = MODE_ADDED;
     } else {
@@ -425,11 +425,11 @@ void forgiving_extend(vyn_index_t *index, const char *text, char *const *words,
 
 static uint32_t forgiven_weight(const forgiving_t *f, uint32_t n)
 {
-    return (num_set_contains(f->forgiven_title, n) ? VYN_WEIGHT_FORGIVEN_TITLE : 0) |
-           (num_set_contains(f->forgiven_lyrics, n) ? VYN_WEIGHT_FORGIVEN_LYRICS : 0);
+    return (vyn__num_set_contains(f->forgiven_title, n) ? VYN_WEIGHT_FORGIVEN_TITLE : 0) |
+           (vyn__num_set_contains(f->forgiven_lyrics, n) ? VYN_WEIGHT_FORGIVEN_LYRICS : 0);
 }
 
-size_t forgiving_finish(vyn_index_t *index, size_t count)
+size_t vyn__forgiving_finish(vyn_index_t *index, size_t count)
 {
     forgiving_t *f = index->forgiving;
     if (!f)
@@ -442,7 +442,7 @@ size_t forgiving_finish(vyn_index_t *index, size_t count)
     }
     if (f->mode != MODE_ADDED)
         return count;
-    size_t added = (size_t)num_set_length(f->extra);
+    size_t added = (size_t)vyn__num_set_length(f->extra);
     size_t need = count + added;
     if (need > index->result_capacity) {
         uint32_t *grown = realloc(index->results, need * sizeof *grown);
@@ -451,7 +451,7 @@ size_t forgiving_finish(vyn_index_t *index, size_t count)
         index->results = grown;
         index->result_capacity = (uint32_t)need;
     }
-    size_t listed = num_set_to_list(f->extra, index->results + count, (uint32_t)added);
+    size_t listed = vyn__num_set_to_list(f->extra, index->results + count, (uint32_t)added);
     for (size_t i = count; i < count + listed; ++i) {
         uint32_t n = index->results[i];
         index->results[i] = n | index->weights[n] | forgiven_weight(f, n);

@@ -38,22 +38,22 @@ extern "C" {
 typedef struct forgiving forgiving_t;
 struct translit;
 
-void forgiving_free(forgiving_t *f);
+void vyn__forgiving_free(forgiving_t *f);
 
 /* The transliterator the index's queries use, for building its keys too
  * (opening one costs more than many keys); null when memory runs out. */
-struct translit *forgiving_translit(vyn_index_t *index);
+struct translit *vyn__forgiving_translit(vyn_index_t *index);
 
 /* Hooks of the query (vynsearch.c), in this order:
  * keeps the songs word k of the query matched; */
-void forgiving_keep_matches(vyn_index_t *index, size_t k, const num_set_t *matches);
+void vyn__forgiving_keep_matches(vyn_index_t *index, size_t k, const num_set_t *matches);
 /* then, once the plain candidates are known, reads the query text again
  * (words are the plain query's words, null-terminated); */
-void forgiving_extend(vyn_index_t *index, const char *text, char *const *words,
+void vyn__forgiving_extend(vyn_index_t *index, const char *text, char *const *words,
                       unsigned tag_bits);
 /* and after the plain candidates were listed as count entries, adds the
  * forgiven weights and songs; returns the new count. */
-size_t forgiving_finish(vyn_index_t *index, size_t count);
+size_t vyn__forgiving_finish(vyn_index_t *index, size_t count);
 
 /* The entries of the most recent query that rank on their own before the
  * rest (those the plain query found), when forgiving added songs after

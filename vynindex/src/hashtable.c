@@ -8,13 +8,13 @@
 #include <assert.h>
 #include <stdlib.h>
 
-const uint32_t hash_table_primes[HASH_TABLE_PRIME_COUNT] = {
+const uint32_t vyn__hash_table_primes[HASH_TABLE_PRIME_COUNT] = {
     193, 389, 769, 1543, 3079, 6151, 12289, 24593,
     49157, 98317, 196613, 393241, 786433, 1572869, 3145739, 6291469,
     12582917, 25165843, 50331653, 100663319, 201326611, 402653189, 805306457, 1610612741,
 };
 
-uint32_t int_hash(hash_table_key_t key)
+uint32_t vyn__int_hash(hash_table_key_t key)
 {
     uint32_t x = (uint32_t)(uintptr_t)key;
     x ^= x >> 16;
@@ -25,23 +25,23 @@ uint32_t int_hash(hash_table_key_t key)
     return x;
 }
 
-uint32_t identity_hash(hash_table_key_t key)
+uint32_t vyn__identity_hash(hash_table_key_t key)
 {
     return (uint32_t)(uintptr_t)key;
 }
 
-int int_equal(hash_table_key_t a, hash_table_key_t b)
+int vyn__int_equal(hash_table_key_t a, hash_table_key_t b)
 {
     return a == b;
 }
 
-hash_table_t *hash_table_new(hash_table_hash_fn hash, hash_table_equal_fn equal)
+hash_table_t *vyn__hash_table_new(hash_table_hash_fn hash, hash_table_equal_fn equal)
 {
     assert(hash && equal);
     hash_table_t *table = calloc(1, sizeof *table);
     if (!table)
         return NULL;
-    table->bucket_count = hash_table_primes[0];
+    table->bucket_count = vyn__hash_table_primes[0];
     table->buckets = calloc(table->bucket_count, sizeof *table->buckets);
     if (!table->buckets) {
         free(table);
@@ -61,7 +61,7 @@ static void free_entry(hash_table_t *table, hash_table_entry_t *entry)
     free(entry);
 }
 
-void hash_table_free(hash_table_t *table)
+void vyn__hash_table_free(hash_table_t *table)
 {
     if (!table)
         return;
@@ -77,7 +77,7 @@ void hash_table_free(hash_table_t *table)
     free(table);
 }
 
-void hash_table_register_free_functions(hash_table_t *table,
+void vyn__hash_table_register_free_functions(hash_table_t *table,
                                         hash_table_key_free_fn key_free,
                                         hash_table_value_free_fn value_free)
 {
@@ -95,7 +95,7 @@ static uint32_t bucket_of(const hash_table_t *table, hash_table_key_t key)
 static int grow(hash_table_t *table)
 {
     uint32_t index = table->prime_index + 1;
-    uint64_t count = index < HASH_TABLE_PRIME_COUNT ? hash_table_primes[index]
+    uint64_t count = index < HASH_TABLE_PRIME_COUNT ? vyn__hash_table_primes[index]
                                                     : (uint64_t)table->entry_count * 10;
     if (count > UINT32_MAX)
         count = UINT32_MAX;
@@ -121,7 +121,7 @@ static int grow(hash_table_t *table)
     return 1;
 }
 
-int hash_table_insert(hash_table_t *table, hash_table_key_t key, hash_table_value_t value)
+int vyn__hash_table_insert(hash_table_t *table, hash_table_key_t key, hash_table_value_t value)
 {
     assert(table);
     if ((uint64_t)table->entry_count * 3 / table->bucket_count >= 1 && !grow(table))
@@ -150,7 +150,7 @@ int hash_table_insert(hash_table_t *table, hash_table_key_t key, hash_table_valu
     return 1;
 }
 
-hash_table_value_t hash_table_lookup(hash_table_t *table, hash_table_key_t key)
+hash_table_value_t vyn__hash_table_lookup(hash_table_t *table, hash_table_key_t key)
 {
     assert(table);
     for (hash_table_entry_t *entry = table->buckets[bucket_of(table, key)]; entry;
@@ -161,7 +161,7 @@ hash_table_value_t hash_table_lookup(hash_table_t *table, hash_table_key_t key)
     return 0;
 }
 
-int hash_table_remove(hash_table_t *table, hash_table_key_t key)
+int vyn__hash_table_remove(hash_table_t *table, hash_table_key_t key)
 {
     assert(table);
     hash_table_entry_t **link = &table->buckets[bucket_of(table, key)];
@@ -177,7 +177,7 @@ int hash_table_remove(hash_table_t *table, hash_table_key_t key)
     return 0;
 }
 
-uint32_t hash_table_num_entries(const hash_table_t *table)
+uint32_t vyn__hash_table_num_entries(const hash_table_t *table)
 {
     assert(table);
     return table->entry_count;
@@ -191,7 +191,7 @@ static void iter_seek(hash_table_iterator_t *iterator)
         iterator->next_entry = table->buckets[iterator->next_bucket++];
 }
 
-void hash_table_iterate(hash_table_t *table, hash_table_iterator_t *iterator)
+void vyn__hash_table_iterate(hash_table_t *table, hash_table_iterator_t *iterator)
 {
     assert(table && iterator);
     iterator->table = table;
@@ -200,12 +200,12 @@ void hash_table_iterate(hash_table_t *table, hash_table_iterator_t *iterator)
     iter_seek(iterator);
 }
 
-int hash_table_iter_has_more(hash_table_iterator_t *iterator)
+int vyn__hash_table_iter_has_more(hash_table_iterator_t *iterator)
 {
     return iterator->next_entry != NULL;
 }
 
-hash_table_value_t hash_table_iter_next(hash_table_iterator_t *iterator)
+hash_table_value_t vyn__hash_table_iter_next(hash_table_iterator_t *iterator)
 {
     hash_table_entry_t *entry = iterator->next_entry;
     if (!entry)

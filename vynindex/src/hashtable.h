@@ -15,7 +15,7 @@ extern "C" {
 
 #define HASH_TABLE_PRIME_COUNT 24
 
-extern const uint32_t hash_table_primes[HASH_TABLE_PRIME_COUNT];
+extern const uint32_t vyn__hash_table_primes[HASH_TABLE_PRIME_COUNT];
 
 typedef void *hash_table_key_t;
 typedef void *hash_table_value_t;
@@ -50,36 +50,36 @@ typedef struct hash_table_iterator {
 } hash_table_iterator_t;
 
 /* The 32-bit MurmurHash3 finalizer of the key's low 32 bits. */
-uint32_t int_hash(hash_table_key_t key);
+uint32_t vyn__int_hash(hash_table_key_t key);
 /* The key's low 32 bits as they are. */
-uint32_t identity_hash(hash_table_key_t key);
+uint32_t vyn__identity_hash(hash_table_key_t key);
 /* Plain integer equality of the two keys. */
-int int_equal(hash_table_key_t a, hash_table_key_t b);
+int vyn__int_equal(hash_table_key_t a, hash_table_key_t b);
 
 /* Empty table with 193 buckets; null when memory runs out. */
-hash_table_t *hash_table_new(hash_table_hash_fn hash, hash_table_equal_fn equal);
+hash_table_t *vyn__hash_table_new(hash_table_hash_fn hash, hash_table_equal_fn equal);
 /* Releases every entry through the free functions, then the table.  A null
  * table is ignored. */
-void hash_table_free(hash_table_t *table);
-void hash_table_register_free_functions(hash_table_t *table,
+void vyn__hash_table_free(hash_table_t *table);
+void vyn__hash_table_register_free_functions(hash_table_t *table,
                                         hash_table_key_free_fn key_free,
                                         hash_table_value_free_fn value_free);
 /* 1, or 0 when memory runs out (the table is then unchanged).  An equal key
  * already present gives up its old key and value through the free
  * functions and takes the new ones. */
-int hash_table_insert(hash_table_t *table, hash_table_key_t key, hash_table_value_t value);
+int vyn__hash_table_insert(hash_table_t *table, hash_table_key_t key, hash_table_value_t value);
 /* The value, or 0 when absent; a stored 0 cannot be told from absence. */
-hash_table_value_t hash_table_lookup(hash_table_t *table, hash_table_key_t key);
+hash_table_value_t vyn__hash_table_lookup(hash_table_t *table, hash_table_key_t key);
 /* 1 if removed (free functions called), else 0. */
-int hash_table_remove(hash_table_t *table, hash_table_key_t key);
-uint32_t hash_table_num_entries(const hash_table_t *table);
+int vyn__hash_table_remove(hash_table_t *table, hash_table_key_t key);
+uint32_t vyn__hash_table_num_entries(const hash_table_t *table);
 
 /* Bucket by bucket, chain order within a bucket.  The table must not change
  * while an iterator walks it. */
-void hash_table_iterate(hash_table_t *table, hash_table_iterator_t *iterator);
-int hash_table_iter_has_more(hash_table_iterator_t *iterator);
+void vyn__hash_table_iterate(hash_table_t *table, hash_table_iterator_t *iterator);
+int vyn__hash_table_iter_has_more(hash_table_iterator_t *iterator);
 /* The next entry's value, 0 at the end. */
-hash_table_value_t hash_table_iter_next(hash_table_iterator_t *iterator);
+hash_table_value_t vyn__hash_table_iter_next(hash_table_iterator_t *iterator);
 
 #ifdef __cplusplus
 }

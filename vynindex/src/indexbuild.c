@@ -24,21 +24,21 @@ int vyn_start_indexing(vyn_media_db_t *h)
     assert(h);
     /* A new build replaces an index still held; the alternatives were let
      * go after the last build and are needed again. */
-    clear_search_index(h);
+    vyn__clear_search_index(h);
     h->obsolete = 1;
     if (!h->alternatives && h->alternatives_filename) {
-        int rc = alternatives_load(h->alternatives_filename, &h->alternatives);
+        int rc = vyn__alternatives_load(h->alternatives_filename, &h->alternatives);
         if (rc != 0)
             return rc;
     }
-    vyn_index_t *index = make_vyn_index();
+    vyn_index_t *index = vyn__make_vyn_index();
     if (!index)
         return VYN_INDEX_E_NOMEM;
     vyn_index_tag_t *title = vyn_index_tag(index, "title");
     vyn_index_tag_t *artist = vyn_index_tag(index, "artist");
     vyn_index_tag_t *lyrics = vyn_index_tag(index, "lyrics");
     if (!title || !artist || !lyrics) {
-        free_vyn_index(index);
+        vyn__free_vyn_index(index);
         return VYN_INDEX_E_NOMEM;
     }
     h->search_index.index = index;
@@ -46,7 +46,7 @@ int vyn_start_indexing(vyn_media_db_t *h)
     h->search_index.artist_tag = artist;
     h->search_index.lyrics_tag = lyrics;
     h->index_position = 0;
-    lyrics_rows_free(h->lyrics_rows);
+    vyn__lyrics_rows_free(h->lyrics_rows);
     h->lyrics_rows = NULL;
     sqlite3_finalize(h->lyrics_statement);
     h->lyrics_statement = NULL;
@@ -58,7 +58,7 @@ int vyn_start_indexing(vyn_media_db_t *h)
 void vyn_cancel_indexing(vyn_media_db_t *h)
 {
     assert(h);
-    alternatives_free(&h->alternatives);
+    vyn__alternatives_free(&h->alternatives);
     h->obsolete = 1;
 }
 
@@ -81,7 +81,7 @@ struct lyrics_rows {
     int by_number;
 };
 
-void lyrics_rows_free(lyrics_rows_t *rows)
+void vyn__lyrics_rows_free(lyrics_rows_t *rows)
 {
     if (!rows)
         return;
@@ -132,7 +132,7 @@ static int find_lyrics_rows(vyn_media_db_t *h)
     rows->rowid = malloc(n * sizeof *rows->rowid);
     rows->found = calloc(n, 1);
     if (!rows->rowid || !rows->found) {
-        lyrics_rows_free(rows);
+        vyn__lyrics_rows_free(rows);
         return VYN_INDEX_E_NOMEM;
     }
     sqlite3_stmt *scan = NULL;
@@ -144,7 +144,7 @@ static int find_lyrics_rows(vyn_media_db_t *h)
          * look-up as before. */
         sqlite3_finalize(scan);
         rows->by_number = 1;
-        lyrics_rows_free(h->lyrics_rows);
+        vyn__lyrics_rows_free(h->lyrics_rows);
         h->lyrics_rows = rows;
         return SQLITE_OK;
     }
@@ -155,7 +155,7 @@ static int find_lyrics_rows(vyn_media_db_t *h)
         int32_t num;
         if (!row_number(scan, 1, &num))
             continue;
-        size_t position = song_info_index_by_number(h, num);
+        size_t position = vyn__song_info_index_by_number(h, num);
         if (position == (size_t)-1 || rows->found[position])
             continue;
         rows->rowid[position] = sqlite3_column_int64(scan, 0);
@@ -165,10 +165,10 @@ static int find_lyrics_rows(vyn_media_db_t *h)
     count_statement_cost(h, scan);
     sqlite3_finalize(scan);
     if (rc != SQLITE_DONE) {
-        lyrics_rows_free(rows);
+        vyn__lyrics_rows_free(rows);
         return rc;
     }
-    lyrics_rows_free(h->lyrics_rows);
+    vyn__lyrics_rows_free(h->lyrics_rows);
     h->lyrics_rows = rows;
     return SQLITE_OK;
 }
@@ -177,7 +177,7 @@ static int find_lyrics_rows(vyn_media_db_t *h)
 static int bind_lyrics_query(vyn_media_db_t *h, size_t position, int32_t num)
 {
     if (h->lyrics_rows->by_number)
-        return query_song_lyrics(h->database, &h->lyrics_statement, num);
+        return vyn__query_song_lyrics(h->database, &h->lyrics_statement, num);
     int rc = SQLITE_OK;
     if (h->lyrics_statement)
         rc = sqlite3_reset(h->lyrics_statement);
@@ -222,10 +222,10 @@ static void index_alternatives(vyn_media_db_t *h, const vyn_song_info_t *info)
 {
     if (!h->alternatives)
         return;
-    char **words = search_tokenize_lines(h->scratch[2], VYN_SCRATCH_SIZE,
+    char **words = vyn__search_tokenize_lines(h->scratch[2], VYN_SCRATCH_SIZE,
                                          h->scratch[0]);
     for (size_t k = 0; words[k]; k++) {
-        char **alternatives = alternatives_find(h->alternatives, words[k]);
+        char **alternatives = vyn__alternatives_find(h->alternatives, words[k]);
         if (!alternatives)
             continue;
         for (size_t j = 0; alternatives[j]; j++)
@@ -243,7 +243,7 @@ static int index_song(vyn_media_db_t *h, size_t position,
     vyn_index_t *index = h->search_index.index;
     vyn_index_add(index, h->search_index.title_tag, info->num, info->title);
     vyn_index_add(index, h->search_index.artist_tag, info->num, info->singer);
-    utf8_to_upper_case(info->singer, h->scratch[0], VYN_SCRATCH_SIZE);
+    vyn__utf8_to_upper_case(info->singer, h->scratch[0], VYN_SCRATCH_SIZE);
     vyn_index_add(index, h->search_index.title_tag, info->num, info->movie);
     int rc = index_lyrics(h, position, info);
     if (rc != SQLITE_OK)
@@ -257,9 +257,9 @@ static int index_song(vyn_media_db_t *h, size_t position,
  * spellings of Cyrillic names (and the reverse) then find nothing. */
 static void index_transliterations(vyn_media_db_t *h)
 {
-    translit_t *t = forgiving_translit(h->search_index.index);
+    translit_t *t = vyn__forgiving_translit(h->search_index.index);
     if (t)
-        translit_build_keys(h->search_index.index, t);
+        vyn__translit_build_keys(h->search_index.index, t);
 }
 
 static void finish_indexing(vyn_media_db_t *h)
@@ -267,13 +267,13 @@ static void finish_indexing(vyn_media_db_t *h)
     /* The trees' insert look-up tables (several MB each) only speed up the
      * build; the finished index no longer needs them. */
     for (vyn_index_tag_t *tag = h->search_index.index->tags; tag; tag = tag->next)
-        tst_release_insert_cache(tag->tree);
+        vyn__tst_release_insert_cache(tag->tree);
     index_transliterations(h);
-    alternatives_free(&h->alternatives);
+    vyn__alternatives_free(&h->alternatives);
     count_statement_cost(h, h->lyrics_statement);
     sqlite3_finalize(h->lyrics_statement);
     h->lyrics_statement = NULL;
-    lyrics_rows_free(h->lyrics_rows);
+    vyn__lyrics_rows_free(h->lyrics_rows);
     h->lyrics_rows = NULL;
     h->obsolete = 0;
 }
@@ -295,7 +295,7 @@ int vyn_index_next(vyn_media_db_t *h, size_t *position, size_t *total)
     if (!h->lyrics_rows && find_lyrics_rows(h) != SQLITE_OK)
         return -1;
     /* A slot whose row the catalogue did not return has nothing to index. */
-    const vyn_song_info_t *info = song_info_by_index(h, h->index_position);
+    const vyn_song_info_t *info = vyn__song_info_by_index(h, h->index_position);
     if (info && index_song(h, h->index_position, info) != 0)
         return -1;
     if (position)
@@ -310,7 +310,7 @@ int vyn_index_next(vyn_media_db_t *h, size_t *position, size_t *total)
     return 0;
 }
 
-void media_db_lyrics_cost(const vyn_media_db_t *h, uint64_t *steps,
+void vyn__media_db_lyrics_cost(const vyn_media_db_t *h, uint64_t *steps,
                           uint64_t *scan_rows)
 {
     assert(h);

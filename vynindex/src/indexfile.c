@@ -29,14 +29,14 @@ int vyn_index_save_to(const vyn_index_t *index, FILE *stream)
         return VYN_INDEX_E_INVALID;
     if (fwrite(INDEX_MAGIC, 1, INDEX_MAGIC_SIZE, stream) != INDEX_MAGIC_SIZE)
         return VYN_INDEX_E_IO;
-    int rc = tst_write_u32(stream, INDEX_FORMAT);
+    int rc = vyn__tst_write_u32(stream, INDEX_FORMAT);
     for (const vyn_index_tag_t *tag = index->tags; tag && rc == 0;
          tag = tag->next) {
         if (fwrite(TAG_MAGIC, 1, TAG_MAGIC_SIZE, stream) != TAG_MAGIC_SIZE ||
             fwrite(tag->name, 1, VYN_INDEX_TAG_NAME_SIZE, stream) !=
                 VYN_INDEX_TAG_NAME_SIZE)
             return VYN_INDEX_E_IO;
-        rc = tst_save_to(tag->tree, stream, tst_set_value_writer);
+        rc = vyn__tst_save_to(tag->tree, stream, vyn__tst_set_value_writer);
     }
     return rc;
 }
@@ -73,8 +73,8 @@ static vyn_index_tag_t *load_tag(vyn_index_t *index, const char *name)
 static int load_tags(vyn_index_t *index, tst_input_t *in)
 {
     unsigned char record[TAG_RECORD_SIZE];
-    while (tst_input_remaining(in) > 0) {
-        int rc = tst_input_read(in, record, sizeof record);
+    while (vyn__tst_input_remaining(in) > 0) {
+        int rc = vyn__tst_input_read(in, record, sizeof record);
         if (rc != 0)
             return rc;
         if (memcmp(record, TAG_MAGIC, TAG_MAGIC_SIZE) != 0)
@@ -84,38 +84,38 @@ static int load_tags(vyn_index_t *index, tst_input_t *in)
         if (name[VYN_INDEX_TAG_NAME_SIZE - 1] != 0)
             return VYN_INDEX_E_INVALID;
         tst_t *tree = NULL;
-        rc = tst_load_from(&tree, in, tst_set_value_reader, tst_set_value_free);
+        rc = vyn__tst_load_from(&tree, in, vyn__tst_set_value_reader, vyn__tst_set_value_free);
         if (rc != 0)
             return rc;
-        if (tst_options(tree) != TST_OPTION_UTF8) {
-            tst_free(tree, tst_set_value_free);
+        if (vyn__tst_options(tree) != TST_OPTION_UTF8) {
+            vyn__tst_free(tree, vyn__tst_set_value_free);
             return VYN_INDEX_E_INVALID;
         }
         vyn_index_tag_t *tag = load_tag(index, name);
         if (!tag) {
-            tst_free(tree, tst_set_value_free);
+            vyn__tst_free(tree, vyn__tst_set_value_free);
             return VYN_INDEX_E_NOMEM;
         }
-        tst_free(tag->tree, tst_set_value_free);
+        vyn__tst_free(tag->tree, vyn__tst_set_value_free);
         tag->tree = tree;
     }
     return 0;
 }
 
-int index_load_input(vyn_index_t **index, tst_input_t *in)
+int vyn__index_load_input(vyn_index_t **index, tst_input_t *in)
 {
     unsigned char header[INDEX_MAGIC_SIZE + 4];
-    if (tst_input_read(in, header, sizeof header) != 0 ||
+    if (vyn__tst_input_read(in, header, sizeof header) != 0 ||
         memcmp(header, INDEX_MAGIC, INDEX_MAGIC_SIZE) != 0 ||
         header[8] != INDEX_FORMAT || header[9] != 0 || header[10] != 0 ||
         header[11] != 0)
         return VYN_INDEX_E_FORMAT;
-    vyn_index_t *loaded = make_vyn_index();
+    vyn_index_t *loaded = vyn__make_vyn_index();
     if (!loaded)
         return VYN_INDEX_E_NOMEM;
     int rc = load_tags(loaded, in);
     if (rc != 0) {
-        free_vyn_index(loaded);
+        vyn__free_vyn_index(loaded);
         return rc;
     }
     *index = loaded;
@@ -136,8 +136,8 @@ static uint64_t stream_remaining(FILE *stream)
 int vyn_index_load_from(vyn_index_t **index, FILE *stream)
 {
     tst_input_t in;
-    tst_input_from_stream(&in, stream, stream_remaining(stream));
-    return index_load_input(index, &in);
+    vyn__tst_input_from_stream(&in, stream, stream_remaining(stream));
+    return vyn__index_load_input(index, &in);
 }
 
 int vyn_index_load(vyn_index_t **index, const char *path)

@@ -61,19 +61,19 @@ static int is_cyrillic(int32_t c)
     return c >= 0x0400 && c <= 0x04FF;
 }
 
-size_t keyboard_other_layout(const char *src, char *dst, size_t size)
+size_t vyn__keyboard_other_layout(const char *src, char *dst, size_t size)
 {
     if (size == 0)
         return 0;
     const char *cursor = src;
-    int32_t first = tst_utf8_getc(&cursor);
+    int32_t first = vyn__tst_utf8_getc(&cursor);
     if (first == 0)
         return 0;
     int from_cyrillic = is_cyrillic(first);
     cursor = src;
     char *out = dst;
     int32_t c;
-    while ((c = tst_utf8_getc(&cursor)) != 0) {
+    while ((c = vyn__tst_utf8_getc(&cursor)) != 0) {
         if (is_cyrillic(c) != from_cyrillic)
             return 0;
         int32_t other;
@@ -91,7 +91,7 @@ size_t keyboard_other_layout(const char *src, char *dst, size_t size)
         }
         if ((size_t)(out - dst) + 4 >= size)
             return 0;
-        tst_utf8_putc(&out, other);
+        vyn__tst_utf8_putc(&out, other);
     }
     *out = 0;
     return (size_t)(out - dst);

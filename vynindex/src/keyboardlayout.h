@@ -21,7 +21,7 @@ extern "C" {
  * the byte length written, or 0 when src is not such a text: empty, mixing
  * scripts, holding a character without a key on the other side, or (typed
  * on the Russian layout) giving anything but Latin letters. */
-size_t keyboard_other_layout(const char *src, char *dst, size_t size);
+size_t vyn__keyboard_other_layout(const char *src, char *dst, size_t size);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,7 @@
 /* The catalogue handle as the library itself sees it, and the functions
- * its parts call on each other. */
+ * its parts call on each other.  Every function of the library that is not
+ * its interface (vyn_) is static or carries the internal prefix vyn__, so
+ * that nothing else links against it by accident. */
 #ifndef VYNINDEX_MEDIADB_INTERNAL_H
 #define VYNINDEX_MEDIADB_INTERNAL_H
 
@@ -70,39 +72,39 @@ struct vyn_media_db {
 };
 
 /* Records (vynmediadb.c). */
-vyn_song_info_t *song_info_by_index(vyn_media_db_t *h, size_t i);
-vyn_song_info_t *song_info_by_number(vyn_media_db_t *h, int n);
-size_t song_info_index_by_number(const vyn_media_db_t *h, int n);
-int has_song_info(const vyn_media_db_t *h, int n);
-int is_song_blacklisted(const vyn_media_db_t *h, int n);
-size_t song_count(const vyn_media_db_t *h);
+vyn_song_info_t *vyn__song_info_by_index(vyn_media_db_t *h, size_t i);
+vyn_song_info_t *vyn__song_info_by_number(vyn_media_db_t *h, int n);
+size_t vyn__song_info_index_by_number(const vyn_media_db_t *h, int n);
+int vyn__has_song_info(const vyn_media_db_t *h, int n);
+int vyn__is_song_blacklisted(const vyn_media_db_t *h, int n);
+size_t vyn__song_count(const vyn_media_db_t *h);
 /* Binds n to the lyrics query, preparing it when *stmt is null; the SQLite
  * code of the prepare or the bind. */
-int query_song_lyrics(sqlite3 *db, sqlite3_stmt **stmt, int n);
+int vyn__query_song_lyrics(sqlite3 *db, sqlite3_stmt **stmt, int n);
 /* Steps once: on a row a heap copy of the lyrics (caller frees) and 0,
  * otherwise the step's code. */
-int fetch_song_lyrics(sqlite3_stmt *stmt, char **text);
+int vyn__fetch_song_lyrics(sqlite3_stmt *stmt, char **text);
 /* Rewrites each pair of slashes in a title as one blank, in place. */
-void replace_title_slashes(char *title);
+void vyn__replace_title_slashes(char *title);
 
 /* The cache file (searchcache.c): sets search_index and obsolete. */
-void load_search_cache(vyn_media_db_t *h);
+void vyn__load_search_cache(vyn_media_db_t *h);
 /* Clears the search_index group, freeing a held index. */
-void clear_search_index(vyn_media_db_t *h);
+void vyn__clear_search_index(vyn_media_db_t *h);
 
 /* The lyrics row table of a build (indexbuild.c). */
-void lyrics_rows_free(lyrics_rows_t *rows);
+void vyn__lyrics_rows_free(lyrics_rows_t *rows);
 
 /* Catalogue orders (songorder.c). */
-void song_orders_free(song_orders_t *orders);
+void vyn__song_orders_free(song_orders_t *orders);
 
 /* What the last build's lyrics reading cost: statement steps, and rows
  * stepped through by full-table scans (for tests). */
-void media_db_lyrics_cost(const vyn_media_db_t *h, uint64_t *steps,
+void vyn__media_db_lyrics_cost(const vyn_media_db_t *h, uint64_t *steps,
                           uint64_t *scan_rows);
 
 /* The index held by a handle, or null (for tests and tools). */
-vyn_index_t *media_db_search_index(vyn_media_db_t *h);
+vyn_index_t *vyn__media_db_search_index(vyn_media_db_t *h);
 
 #ifdef __cplusplus
 }

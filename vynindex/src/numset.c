@@ -15,7 +15,7 @@ struct num_set {
     uint32_t words[];
 };
 
-const uint8_t bit_count[16] = { 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4 };
+const uint8_t vyn__bit_count[16] = { 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4 };
 
 /* Sets smaller than 32 still get one word. */
 static uint32_t word_count(const num_set_t *s)
@@ -23,7 +23,7 @@ static uint32_t word_count(const num_set_t *s)
     return (s->size + 31) / 32;
 }
 
-num_set_t *make_num_set(uint32_t p)
+num_set_t *vyn__make_num_set(uint32_t p)
 {
     assert(p <= 31);
     uint32_t size = (uint32_t)1 << p;
@@ -36,18 +36,18 @@ num_set_t *make_num_set(uint32_t p)
     return s;
 }
 
-void num_set_free(num_set_t *s)
+void vyn__num_set_free(num_set_t *s)
 {
     free(s);
 }
 
-uint32_t num_set_size(const num_set_t *s)
+uint32_t vyn__num_set_size(const num_set_t *s)
 {
     assert(s);
     return s->size;
 }
 
-int num_set_insert(num_set_t *s, uint64_t n)
+int vyn__num_set_insert(num_set_t *s, uint64_t n)
 {
     assert(s);
     if (n >= s->size)
@@ -56,14 +56,14 @@ int num_set_insert(num_set_t *s, uint64_t n)
     return 1;
 }
 
-void num_set_remove(num_set_t *s, uint64_t n)
+void vyn__num_set_remove(num_set_t *s, uint64_t n)
 {
     assert(s);
     if (n < s->size)
         s->words[n / 32] &= ~((uint32_t)1 << (n % 32));
 }
 
-int num_set_contains(const num_set_t *s, uint64_t n)
+int vyn__num_set_contains(const num_set_t *s, uint64_t n)
 {
     assert(s);
     return n < s->size && (s->words[n / 32] >> (n % 32) & 1u);
@@ -75,7 +75,7 @@ static uint32_t common_words(const num_set_t *a, const num_set_t *b)
     return wa < wb ? wa : wb;
 }
 
-num_set_t *num_set_union(num_set_t *a, const num_set_t *b)
+num_set_t *vyn__num_set_union(num_set_t *a, const num_set_t *b)
 {
     assert(a && b);
     uint32_t n = common_words(a, b);
@@ -84,7 +84,7 @@ num_set_t *num_set_union(num_set_t *a, const num_set_t *b)
     return a;
 }
 
-num_set_t *num_set_intersection(num_set_t *a, const num_set_t *b)
+num_set_t *vyn__num_set_intersection(num_set_t *a, const num_set_t *b)
 {
     assert(a && b);
     uint32_t n = common_words(a, b);
@@ -93,7 +93,7 @@ num_set_t *num_set_intersection(num_set_t *a, const num_set_t *b)
     return a;
 }
 
-num_set_t *num_set_difference(num_set_t *a, const num_set_t *b)
+num_set_t *vyn__num_set_difference(num_set_t *a, const num_set_t *b)
 {
     assert(a && b);
     uint32_t n = common_words(a, b);
@@ -109,12 +109,12 @@ static uint32_t word_bits(uint32_t w)
 #else
     uint32_t n = 0;
     for (; w; w >>= 4)
-        n += bit_count[w & 0xF];
+        n += vyn__bit_count[w & 0xF];
     return n;
 #endif
 }
 
-uint32_t num_set_length(const num_set_t *s)
+uint32_t vyn__num_set_length(const num_set_t *s)
 {
     assert(s);
     uint32_t total = 0, n = word_count(s);
@@ -137,7 +137,7 @@ static uint32_t lowest_bit(uint32_t w)
 #endif
 }
 
-size_t num_set_to_list(const num_set_t *s, uint32_t *out, size_t max)
+size_t vyn__num_set_to_list(const num_set_t *s, uint32_t *out, size_t max)
 {
     assert(s && (out || max == 0));
     size_t written = 0;
@@ -149,13 +149,13 @@ size_t num_set_to_list(const num_set_t *s, uint32_t *out, size_t max)
     return written;
 }
 
-void num_set_clear(num_set_t *s)
+void vyn__num_set_clear(num_set_t *s)
 {
     assert(s);
     memset(s->words, 0, (size_t)word_count(s) * sizeof s->words[0]);
 }
 
-void *num_set_fold(const num_set_t *s, void *acc, num_set_fold_fn fn)
+void *vyn__num_set_fold(const num_set_t *s, void *acc, num_set_fold_fn fn)
 {
     assert(s && fn);
     uint32_t n = word_count(s);

@@ -15,7 +15,7 @@ extern "C" {
 #endif
 
 /* Set bits of every 4-bit value. */
-extern const uint8_t bit_count[16];
+extern const uint8_t vyn__bit_count[16];
 
 /* Layout: 32-bit power p, 32-bit size 2^p, then the bit words (bit n is bit
  * n % 32 of word n / 32). */
@@ -24,25 +24,25 @@ typedef struct num_set num_set_t;
 typedef void *(*num_set_fold_fn)(uint32_t n, void *acc);
 
 /* Empty set of size 2^p (p at most 31); null when memory runs out. */
-num_set_t *make_num_set(uint32_t p);
-void num_set_free(num_set_t *s);
-uint32_t num_set_size(const num_set_t *s);
+num_set_t *vyn__make_num_set(uint32_t p);
+void vyn__num_set_free(num_set_t *s);
+uint32_t vyn__num_set_size(const num_set_t *s);
 /* 1, or 0 and no change when n is not below the size. */
-int num_set_insert(num_set_t *s, uint64_t n);
-void num_set_remove(num_set_t *s, uint64_t n);
-int num_set_contains(const num_set_t *s, uint64_t n);
+int vyn__num_set_insert(num_set_t *s, uint64_t n);
+void vyn__num_set_remove(num_set_t *s, uint64_t n);
+int vyn__num_set_contains(const num_set_t *s, uint64_t n);
 /* In place on a, word by word over the words both sets have; they return
- * a.  To copy b into a: num_set_clear(a), then num_set_union(a, b). */
-num_set_t *num_set_union(num_set_t *a, const num_set_t *b);
-num_set_t *num_set_intersection(num_set_t *a, const num_set_t *b);
-num_set_t *num_set_difference(num_set_t *a, const num_set_t *b);
+ * a.  To copy b into a: vyn__num_set_clear(a), then vyn__num_set_union(a, b). */
+num_set_t *vyn__num_set_union(num_set_t *a, const num_set_t *b);
+num_set_t *vyn__num_set_intersection(num_set_t *a, const num_set_t *b);
+num_set_t *vyn__num_set_difference(num_set_t *a, const num_set_t *b);
 /* Number of members. */
-uint32_t num_set_length(const num_set_t *s);
+uint32_t vyn__num_set_length(const num_set_t *s);
 /* Writes the members ascending into out, at most max; returns how many. */
-size_t num_set_to_list(const num_set_t *s, uint32_t *out, size_t max);
-void num_set_clear(num_set_t *s);
+size_t vyn__num_set_to_list(const num_set_t *s, uint32_t *out, size_t max);
+void vyn__num_set_clear(num_set_t *s);
 /* acc = fn(n, acc) for each member n ascending; returns acc. */
-void *num_set_fold(const num_set_t *s, void *acc, num_set_fold_fn fn);
+void *vyn__num_set_fold(const num_set_t *s, void *acc, num_set_fold_fn fn);
 
 #ifdef __cplusplus
 }

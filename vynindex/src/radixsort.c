@@ -23,7 +23,7 @@ static void insertion_sort_u64(uint64_t *keys, size_t n)
     }
 }
 
-int radix_sort_u64(uint64_t *keys, uint64_t *tmp, size_t n)
+int vyn__radix_sort_u64(uint64_t *keys, uint64_t *tmp, size_t n)
 {
     if (n < SMALL_SORT) {
         insertion_sort_u64(keys, n);
@@ -66,7 +66,7 @@ int radix_sort_u64(uint64_t *keys, uint64_t *tmp, size_t n)
     return 0;
 }
 
-int radix_sort_u32_desc(uint32_t *keys, size_t n)
+int vyn__radix_sort_u32_desc(uint32_t *keys, size_t n)
 {
     /* Sorting the complements ascending gives the keys descending. */
     if (n == 0)
@@ -76,7 +76,7 @@ int radix_sort_u32_desc(uint32_t *keys, size_t n)
         return VYN_INDEX_E_NOMEM;
     for (size_t i = 0; i < n; i++)
         wide[i] = (uint32_t)~keys[i];
-    int rc = radix_sort_u64(wide, wide + n, n);
+    int rc = vyn__radix_sort_u64(wide, wide + n, n);
     if (rc == 0)
         for (size_t i = 0; i < n; i++)
             keys[i] = ~(uint32_t)wide[i];

@@ -11,10 +11,10 @@
 
 /* Sorts keys ascending; tmp holds n keys of scratch or is null.  Returns 0, or 12 when no
  * scratch was given and none could be allocated (keys then unchanged). */
-int radix_sort_u64(uint64_t *keys, uint64_t *tmp, size_t n);
+int vyn__radix_sort_u64(uint64_t *keys, uint64_t *tmp, size_t n);
 
 /* Sorts keys descending.  Returns 0, or 12 when memory runs out (keys then
  * unchanged). */
-int radix_sort_u32_desc(uint32_t *keys, size_t n);
+int vyn__radix_sort_u32_desc(uint32_t *keys, size_t n);
 
 #endif /* VYNINDEX_RADIXSORT_H */

@@ -39,9 +39,9 @@
 #define UNREADABLE_CRC 0xFFFFFFFFu
 #define STREAM_BUFFER_SIZE (1 << 20)
 
-void clear_search_index(vyn_media_db_t *h)
+void vyn__clear_search_index(vyn_media_db_t *h)
 {
-    free_vyn_index(h->search_index.index);
+    vyn__free_vyn_index(h->search_index.index);
     memset(&h->search_index, 0, sizeof h->search_index);
 }
 
@@ -57,30 +57,30 @@ static int files_checksums(const vyn_media_db_t *h, vyn_crc32_file_sums_t *db,
     return rc;
 }
 
-int search_cache_read_header(tst_input_t *in, search_cache_header_t *header)
+int vyn__search_cache_read_header(tst_input_t *in, search_cache_header_t *header)
 {
     char magic[CACHE_MAGIC_SIZE];
-    int rc = tst_input_read(in, magic, sizeof magic);
+    int rc = vyn__tst_input_read(in, magic, sizeof magic);
     if (rc == 0 && memcmp(magic, CACHE_MAGIC, CACHE_MAGIC_SIZE) != 0)
         rc = VYN_INDEX_E_INVALID;
     if (rc == 0)
-        rc = tst_input_read_u32(in, &header->version);
+        rc = vyn__tst_input_read_u32(in, &header->version);
     if (rc == 0 && header->version != VYN_CACHE_VERSION)
         rc = VYN_INDEX_E_INVALID;
     if (rc == 0)
-        rc = tst_input_read_u32(in, &header->db_crc);
+        rc = vyn__tst_input_read_u32(in, &header->db_crc);
     if (rc == 0)
-        rc = tst_input_read_u32(in, &header->alternatives_crc);
+        rc = vyn__tst_input_read_u32(in, &header->alternatives_crc);
     if (rc == 0)
-        rc = tst_input_read_u64(in, &header->length);
+        rc = vyn__tst_input_read_u64(in, &header->length);
     if (rc == 0)
-        rc = tst_input_read_u64(in, &header->db_size);
+        rc = vyn__tst_input_read_u64(in, &header->db_size);
     if (rc == 0)
-        rc = tst_input_read_u32(in, &header->db_whole_crc);
+        rc = vyn__tst_input_read_u32(in, &header->db_whole_crc);
     if (rc == 0)
-        rc = tst_input_read_u64(in, &header->alternatives_size);
+        rc = vyn__tst_input_read_u64(in, &header->alternatives_size);
     if (rc == 0)
-        rc = tst_input_read_u32(in, &header->alternatives_whole_crc);
+        rc = vyn__tst_input_read_u32(in, &header->alternatives_whole_crc);
     return rc;
 }
 
@@ -112,12 +112,12 @@ static int load_index(FILE *stream, uint64_t length, vyn_index_t **index)
             free(data);
             return VYN_INDEX_E_IO;
         }
-        tst_input_from_buffer(&in, data, (size_t)length);
+        vyn__tst_input_from_buffer(&in, data, (size_t)length);
     } else {
         /* Without memory for the whole file the stream still serves. */
-        tst_input_from_stream(&in, stream, length);
+        vyn__tst_input_from_stream(&in, stream, length);
     }
-    int rc = index_load_input(index, &in);
+    int rc = vyn__index_load_input(index, &in);
     free(data);
     return rc;
 }
@@ -125,15 +125,15 @@ static int load_index(FILE *stream, uint64_t length, vyn_index_t **index)
 static int read_cache(vyn_media_db_t *h, FILE *stream, uint64_t length)
 {
     tst_input_t in;
-    tst_input_from_stream(&in, stream, length);
+    vyn__tst_input_from_stream(&in, stream, length);
     search_cache_header_t header;
-    int rc = search_cache_read_header(&in, &header);
+    int rc = vyn__search_cache_read_header(&in, &header);
     if (rc != 0)
         return rc;
     if (!header_is_current(h, &header, length))
         return VYN_INDEX_E_INVALID;
     vyn_index_t *index = NULL;
-    rc = load_index(stream, tst_input_remaining(&in), &index);
+    rc = load_index(stream, vyn__tst_input_remaining(&in), &index);
     if (rc != 0)
         return rc;
     h->search_index.index = index;
@@ -147,9 +147,9 @@ static int read_cache(vyn_media_db_t *h, FILE *stream, uint64_t length)
     return 0;
 }
 
-void load_search_cache(vyn_media_db_t *h)
+void vyn__load_search_cache(vyn_media_db_t *h)
 {
-    clear_search_index(h);
+    vyn__clear_search_index(h);
     h->obsolete = 1;
     FILE *stream = fopen(h->local_search_cache_index_filename, "rb");
     if (!stream)
@@ -166,21 +166,21 @@ static int write_header(FILE *stream, const vyn_crc32_file_sums_t *db,
 {
     if (fwrite(CACHE_MAGIC, 1, CACHE_MAGIC_SIZE, stream) != CACHE_MAGIC_SIZE)
         return VYN_INDEX_E_IO;
-    int rc = tst_write_u32(stream, VYN_CACHE_VERSION);
+    int rc = vyn__tst_write_u32(stream, VYN_CACHE_VERSION);
     if (rc == 0)
-        rc = tst_write_u32(stream, db->device_crc);
+        rc = vyn__tst_write_u32(stream, db->device_crc);
     if (rc == 0)
-        rc = tst_write_u32(stream, alternatives->device_crc);
+        rc = vyn__tst_write_u32(stream, alternatives->device_crc);
     if (rc == 0)
-        rc = tst_write_u64(stream, 0);
+        rc = vyn__tst_write_u64(stream, 0);
     if (rc == 0)
-        rc = tst_write_u64(stream, db->size);
+        rc = vyn__tst_write_u64(stream, db->size);
     if (rc == 0)
-        rc = tst_write_u32(stream, db->whole_crc);
+        rc = vyn__tst_write_u32(stream, db->whole_crc);
     if (rc == 0)
-        rc = tst_write_u64(stream, alternatives->size);
+        rc = vyn__tst_write_u64(stream, alternatives->size);
     if (rc == 0)
-        rc = tst_write_u32(stream, alternatives->whole_crc);
+        rc = vyn__tst_write_u32(stream, alternatives->whole_crc);
     return rc;
 }
 
@@ -190,7 +190,7 @@ static int write_length(FILE *stream)
     long length = ftell(stream);
     if (length < 0 || fseek(stream, CACHE_LENGTH_OFFSET, SEEK_SET) != 0)
         return VYN_INDEX_E_IO;
-    return tst_write_u64(stream, (uint64_t)length);
+    return vyn__tst_write_u64(stream, (uint64_t)length);
 }
 
 int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename)

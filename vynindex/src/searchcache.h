@@ -31,7 +31,7 @@ typedef struct search_cache_header {
 /* Reads the header; 0, 5 for a short input, 22 for a wrong magic or a
  * version other than the current one (whose later fields are not read, so
  * an older cache is never taken for a newer one). */
-int search_cache_read_header(tst_input_t *in, search_cache_header_t *header);
+int vyn__search_cache_read_header(tst_input_t *in, search_cache_header_t *header);
 
 #ifdef __cplusplus
 }

@@ -46,7 +46,7 @@ static uint8_t min3(uint8_t a, uint8_t b, uint8_t c)
     return m < c ? m : c;
 }
 
-int slip_search(const tst_t *tree, const char *key, int distance, void *context,
+int vyn__slip_search(const tst_t *tree, const char *key, int distance, void *context,
                 tst_search_callback_t callback)
 {
     if (distance < 1 || distance > 2)
@@ -55,7 +55,7 @@ int slip_search(const tst_t *tree, const char *key, int distance, void *context,
     size_t n = 0;
     const char *cursor = key;
     int32_t c;
-    while ((c = tst_utf8_getc(&cursor)) != 0) {
+    while ((c = vyn__tst_utf8_getc(&cursor)) != 0) {
         if (n == SLIP_MAX_WORD)
             return VYN_INDEX_E_INVALID;
         q[n++] = c;

@@ -31,7 +31,7 @@ extern "C" {
  * within distance 1 or 2 of key.  Returns VYN_INDEX_OK, VYN_INDEX_E_INVALID
  * for a distance out of range or a key that is empty or too long,
  * VYN_INDEX_E_NOMEM when memory runs out. */
-int slip_search(const tst_t *tree, const char *key, int distance, void *context,
+int vyn__slip_search(const tst_t *tree, const char *key, int distance, void *context,
                 tst_search_callback_t callback);
 
 #ifdef __cplusplus

@@ -35,7 +35,7 @@ struct song_orders {
     int plain_texts;
 };
 
-void song_orders_free(song_orders_t *orders)
+void vyn__song_orders_free(song_orders_t *orders)
 {
     if (!orders)
         return;
@@ -101,7 +101,7 @@ static int texts_are_plain(vyn_media_db_t *h, song_orders_t *orders)
     if (orders->plain_texts < 0) {
         orders->plain_texts = 1;
         for (size_t i = 0; i < h->song_count && orders->plain_texts; i++) {
-            const vyn_song_info_t *info = song_info_by_index(h, i);
+            const vyn_song_info_t *info = vyn__song_info_by_index(h, i);
             if (info && (!is_well_formed(info->title) ||
                          !is_well_formed(info->singer)))
                 orders->plain_texts = 0;
@@ -155,13 +155,13 @@ static const char *singer_at(const vyn_media_db_t *h, uint32_t position)
 static int compare_titles(const void *context, uint32_t a, uint32_t b)
 {
     const vyn_media_db_t *h = context;
-    return tst_utf8_strcmp(title_at(h, a), title_at(h, b));
+    return vyn__tst_utf8_strcmp(title_at(h, a), title_at(h, b));
 }
 
 static int compare_singers_titles(const void *context, uint32_t a, uint32_t b)
 {
     const vyn_media_db_t *h = context;
-    int c = tst_utf8_strcmp(singer_at(h, a), singer_at(h, b));
+    int c = vyn__tst_utf8_strcmp(singer_at(h, a), singer_at(h, b));
     return c ? c : compare_titles(context, a, b);
 }
 
@@ -193,7 +193,7 @@ static uint32_t *sorted_positions(vyn_media_db_t *h, position_compare_t compare)
     for (size_t i = 0; i < n; i++) {
         /* Records are all loaded at open; fetch any the catalogue missed
          * so that they sort by their texts. */
-        song_info_by_index(h, i);
+        vyn__song_info_by_index(h, i);
         items[i] = (uint32_t)i;
     }
     merge_sort(items, tmp, n, compare, h);
@@ -201,7 +201,7 @@ static uint32_t *sorted_positions(vyn_media_db_t *h, position_compare_t compare)
     return items;
 }
 
-const song_filter_fields_t *song_listing(vyn_media_db_t *h, size_t *count)
+const song_filter_fields_t *vyn__song_listing(vyn_media_db_t *h, size_t *count)
 {
     song_orders_t *orders = orders_of(h);
     if (!orders)
@@ -235,7 +235,7 @@ const song_filter_fields_t *song_listing(vyn_media_db_t *h, size_t *count)
     return orders->listing;
 }
 
-const uint32_t *song_title_order(vyn_media_db_t *h, const uint32_t **ranks)
+const uint32_t *vyn__song_title_order(vyn_media_db_t *h, const uint32_t **ranks)
 {
     song_orders_t *orders = orders_of(h);
     if (!orders)
@@ -259,7 +259,7 @@ const uint32_t *song_title_order(vyn_media_db_t *h, const uint32_t **ranks)
     return orders->title_order;
 }
 
-uint32_t song_position_of_number(vyn_media_db_t *h, uint32_t number)
+uint32_t vyn__song_position_of_number(vyn_media_db_t *h, uint32_t number)
 {
     if (number >= VYN_INDEX_NUMBER_LIMIT)
         return SONG_POSITION_NONE;
@@ -339,7 +339,7 @@ static int make_version_groups(vyn_media_db_t *h, song_orders_t *orders,
     char *name = strdup(locale);
     int ok = keys && order && tmp && name;
     for (size_t i = 0; ok && i < h->song_count; i++) {
-        const vyn_song_info_t *info = song_info_by_index(h, i);
+        const vyn_song_info_t *info = vyn__song_info_by_index(h, i);
         uint64_t hash = FNV_OFFSET;
         if (info) {
             hash = hash_collation_key(hash, info->title, &ok);
@@ -364,7 +364,7 @@ static int make_version_groups(vyn_media_db_t *h, song_orders_t *orders,
     return 1;
 }
 
-size_t song_versions(vyn_media_db_t *h, size_t position, int64_t *out,
+size_t vyn__song_versions(vyn_media_db_t *h, size_t position, int64_t *out,
                      size_t max)
 {
     song_orders_t *orders = orders_of(h);
@@ -376,7 +376,7 @@ size_t song_versions(vyn_media_db_t *h, size_t position, int64_t *out,
     if (!orders->version_keys && !make_version_groups(h, orders, locale))
         return (size_t)-1;
 
-    const vyn_song_info_t *song = song_info_by_index(h, position);
+    const vyn_song_info_t *song = vyn__song_info_by_index(h, position);
     if (!song)
         return 0;
     /* The group's first member, by bisection over the hash order; within
@@ -395,7 +395,7 @@ size_t song_versions(vyn_media_db_t *h, size_t position, int64_t *out,
         uint32_t other = orders->version_order[i];
         if (orders->version_keys[other] != key)
             break;
-        const vyn_song_info_t *info = song_info_by_index(h, other);
+        const vyn_song_info_t *info = vyn__song_info_by_index(h, other);
         if (info && strcoll(info->title, song->title) == 0 &&
             strcoll(info->singer, song->singer) == 0)
             out[found++] = info->num;

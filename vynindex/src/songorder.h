@@ -23,21 +23,21 @@ typedef struct song_filter_fields {
 /* Every song by singer, then title (code-point order), equal songs in
  * position order; null when memory runs out.  Songs whose record the
  * catalogue did not return are left out; *count receives the length. */
-const song_filter_fields_t *song_listing(vyn_media_db_t *h, size_t *count);
+const song_filter_fields_t *vyn__song_listing(vyn_media_db_t *h, size_t *count);
 
 /* Song positions by title (code-point order), equal titles in position
  * order; *ranks (when not null) receives each position's place in it.
  * Null when memory runs out. */
-const uint32_t *song_title_order(vyn_media_db_t *h, const uint32_t **ranks);
+const uint32_t *vyn__song_title_order(vyn_media_db_t *h, const uint32_t **ranks);
 
 /* The position of a number below 2^18, SONG_POSITION_NONE when absent or
  * when memory runs out. */
-uint32_t song_position_of_number(vyn_media_db_t *h, uint32_t number);
+uint32_t vyn__song_position_of_number(vyn_media_db_t *h, uint32_t number);
 
 /* Numbers of the songs whose title and singer collate equal (strcoll, the
  * process locale) to those of the song at position, in number order, at
  * most max; returns how many, or (size_t)-1 when memory runs out. */
-size_t song_versions(vyn_media_db_t *h, size_t position, int64_t *out,
+size_t vyn__song_versions(vyn_media_db_t *h, size_t position, int64_t *out,
                      size_t max);
 
 #endif /* VYNINDEX_SONGORDER_H */

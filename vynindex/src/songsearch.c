@@ -46,7 +46,7 @@ void vyn_media_db_query_result_free(vyn_media_db_query_result_t *result)
 static int filter_fields(const vyn_media_db_t *h, int32_t num, int32_t type,
                          int32_t genre, unsigned flags)
 {
-    if (h->black_list_enabled && is_song_blacklisted(h, num))
+    if (h->black_list_enabled && vyn__is_song_blacklisted(h, num))
         return 0;
     if ((type & (int32_t)((flags >> 16) & 7)) == 0)
         return 0;
@@ -66,7 +66,7 @@ static vyn_media_db_query_result_t *list_catalogue(vyn_media_db_t *h,
                                                    unsigned flags)
 {
     size_t count = 0;
-    const song_filter_fields_t *listing = song_listing(h, &count);
+    const song_filter_fields_t *listing = vyn__song_listing(h, &count);
     vyn_media_db_query_result_t *result =
         listing ? media_db_query_result_init(count) : NULL;
     if (!result)
@@ -92,7 +92,7 @@ static vyn_media_db_query_result_t *search_alternatives(vyn_media_db_t *h,
         return NULL;
     int64_t *numbers = result_numbers(result);
     int64_t versions[MAX_VERSIONS];
-    size_t found = song_versions(h, position, versions, MAX_VERSIONS);
+    size_t found = vyn__song_versions(h, position, versions, MAX_VERSIONS);
     if (found == (size_t)-1) {
         free(result);
         return NULL;
@@ -118,9 +118,9 @@ static size_t numbered_song(const vyn_media_db_t *h, const char *text)
         value > INT_MAX)
         return (size_t)-1;
     int num = (int)value;
-    size_t position = song_info_index_by_number(h, num);
+    size_t position = vyn__song_info_index_by_number(h, num);
     if (position == (size_t)-1 ||
-        (h->black_list_enabled && is_song_blacklisted(h, num)))
+        (h->black_list_enabled && vyn__is_song_blacklisted(h, num)))
         return (size_t)-1;
     return position;
 }
@@ -145,7 +145,7 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h,
                                                  unsigned flags)
 {
     vyn_index_t *index = h->search_index.index;
-    size_t hits = index_query_unsorted(index, text, tag_bits_of(flags));
+    size_t hits = vyn__index_query_unsorted(index, text, tag_bits_of(flags));
     vyn_media_db_query_result_t *result = media_db_query_result_init(hits);
     if (!result || hits == 0) {
         if (result)
@@ -153,7 +153,7 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h,
         return result;
     }
     const uint32_t *ranks = NULL;
-    const uint32_t *title_order = song_title_order(h, &ranks);
+    const uint32_t *title_order = vyn__song_title_order(h, &ranks);
     uint64_t *keys = malloc(2 * hits * sizeof *keys);
     if (!title_order || !keys) {
         free(keys);
@@ -165,17 +165,17 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h,
     for (size_t i = 0; i < hits; i++) {
         uint32_t entry = index->results[i];
         uint32_t position =
-            song_position_of_number(h, entry & VYN_ENTRY_NUMBER_MASK);
+            vyn__song_position_of_number(h, entry & VYN_ENTRY_NUMBER_MASK);
         if (position == SONG_POSITION_NONE)
             continue; /* not in this catalogue */
-        const vyn_song_info_t *info = song_info_by_index(h, position);
+        const vyn_song_info_t *info = vyn__song_info_by_index(h, position);
         if (!info || !filter_song(h, info, flags))
             continue;
         uint64_t weight = (entry >> VYN_ENTRY_WEIGHT_SHIFT) & WEIGHT_MASK;
         uint64_t tier = i >= primary ? ADDED_TIER : 0;
         keys[kept++] = tier | ((WEIGHT_MASK - weight) << 32) | ranks[position];
     }
-    radix_sort_u64(keys, keys + hits, kept);
+    vyn__radix_sort_u64(keys, keys + hits, kept);
     int64_t *numbers = result_numbers(result);
     for (size_t i = 0; i < kept; i++)
         numbers[i] = h->songs[title_order[(uint32_t)keys[i]]].num;

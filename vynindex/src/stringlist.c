@@ -3,7 +3,7 @@
 
 #include <stdlib.h>
 
-string_list_t *string_list_append(string_list_t *list, char *text)
+string_list_t *vyn__string_list_append(string_list_t *list, char *text)
 {
     string_list_t *node = malloc(sizeof *node);
     if (!node)
@@ -13,7 +13,7 @@ string_list_t *string_list_append(string_list_t *list, char *text)
     return node;
 }
 
-void string_list_free(string_list_t *list, int free_texts)
+void vyn__string_list_free(string_list_t *list, int free_texts)
 {
     while (list) {
         string_list_t *next = list->next;
@@ -24,7 +24,7 @@ void string_list_free(string_list_t *list, int free_texts)
     }
 }
 
-size_t string_list_length(const string_list_t *list)
+size_t vyn__string_list_length(const string_list_t *list)
 {
     size_t n = 0;
     for (; list; list = list->next)
@@ -32,9 +32,9 @@ size_t string_list_length(const string_list_t *list)
     return n;
 }
 
-char **string_list_to_array(const string_list_t *list)
+char **vyn__string_list_to_array(const string_list_t *list)
 {
-    size_t n = string_list_length(list);
+    size_t n = vyn__string_list_length(list);
     char **array = malloc((n + 2) * sizeof *array);
     if (!array)
         return NULL;

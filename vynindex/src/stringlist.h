@@ -16,14 +16,14 @@ typedef struct string_list {
 
 /* New node holding text in front of list; returns the new head, or null
  * when memory runs out (list is then unchanged and still the caller's). */
-string_list_t *string_list_append(string_list_t *list, char *text);
+string_list_t *vyn__string_list_append(string_list_t *list, char *text);
 /* Frees the nodes, and the texts too when free_texts is non-zero. */
-void string_list_free(string_list_t *list, int free_texts);
-size_t string_list_length(const string_list_t *list);
+void vyn__string_list_free(string_list_t *list, int free_texts);
+size_t vyn__string_list_length(const string_list_t *list);
 /* New null-terminated array of the texts in list order (room for length + 2
  * pointers), or null when memory runs out.  The caller frees the array, not
  * the texts. */
-char **string_list_to_array(const string_list_t *list);
+char **vyn__string_list_to_array(const string_list_t *list);
 
 #ifdef __cplusplus
 }

@@ -15,7 +15,7 @@
 
 static char *g_line_words[SEARCH_MAX_LINE_WORDS + 1];
 
-/* Reads one code point as tst_utf8_getc does.  Well-formed sequences of
+/* Reads one code point as vyn__tst_utf8_getc does.  Well-formed sequences of
  * up to three bytes, nearly all of catalogue text, are decoded here; the
  * rest goes to the tree's own reader. */
 static uint32_t decode_char(const char **cursor)
@@ -37,7 +37,7 @@ static uint32_t decode_char(const char **cursor)
             return cp;
         }
     }
-    return (uint32_t)tst_utf8_getc(cursor);
+    return (uint32_t)vyn__tst_utf8_getc(cursor);
 }
 
 static size_t encoded_length(uint32_t cp)
@@ -144,19 +144,19 @@ static size_t filter_text(char *dst, size_t size, const char *src, int split,
     return used;
 }
 
-size_t search_filter(char *dst, size_t size, const char *src)
+size_t vyn__search_filter(char *dst, size_t size, const char *src)
 {
     assert(dst && size > 0 && src);
     return filter_text(dst, size, src, 0, NULL);
 }
 
-char *search_text_filter(char *dst, size_t size, const char *src)
+char *vyn__search_text_filter(char *dst, size_t size, const char *src)
 {
-    search_filter(dst, size, src);
+    vyn__search_filter(dst, size, src);
     return dst;
 }
 
-size_t search_tokenize_buffer(char *dst, size_t size, const char *src,
+size_t vyn__search_tokenize_buffer(char *dst, size_t size, const char *src,
                               size_t *length)
 {
     assert(dst && size > 0 && src);
@@ -167,20 +167,20 @@ size_t search_tokenize_buffer(char *dst, size_t size, const char *src,
     return words;
 }
 
-char **search_tokenize_lines(char *dst, size_t size, const char *src)
+char **vyn__search_tokenize_lines(char *dst, size_t size, const char *src)
 {
     size_t length = 0, n = 0;
-    search_tokenize_buffer(dst, size, src, &length);
+    vyn__search_tokenize_buffer(dst, size, src, &length);
     const char *cursor = dst, *end = dst + length;
     const char *word;
     while (n < SEARCH_MAX_LINE_WORDS &&
-           (word = search_next_word(&cursor, end)) != NULL)
+           (word = vyn__search_next_word(&cursor, end)) != NULL)
         g_line_words[n++] = (char *)word;
     g_line_words[n] = NULL;
     return g_line_words;
 }
 
-const char *search_next_word(const char **cursor, const char *end)
+const char *vyn__search_next_word(const char **cursor, const char *end)
 {
     const char *p = *cursor;
     while (p < end && *p == 0)

@@ -14,29 +14,29 @@
 extern "C" {
 #endif
 
-/* Words taken from one text by search_tokenize_lines. */
+/* Words taken from one text by vyn__search_tokenize_lines. */
 #define SEARCH_MAX_LINE_WORDS 9
 
 /* Filters src into dst and returns the byte length written (terminator not
  * counted). */
-size_t search_filter(char *dst, size_t size, const char *src);
+size_t vyn__search_filter(char *dst, size_t size, const char *src);
 
-/* The same as search_filter, returning dst. */
-char *search_text_filter(char *dst, size_t size, const char *src);
+/* The same as vyn__search_filter, returning dst. */
+char *vyn__search_text_filter(char *dst, size_t size, const char *src);
 
 /* Filters src into dst and overwrites every separator with a NUL byte.
  * Returns the number of words; *length, when not null, receives the byte
  * length of the filtered text, so that the words can be walked. */
-size_t search_tokenize_buffer(char *dst, size_t size, const char *src,
+size_t vyn__search_tokenize_buffer(char *dst, size_t size, const char *src,
                               size_t *length);
 
-/* search_tokenize_buffer, then a null-terminated array of the first nine
+/* vyn__search_tokenize_buffer, then a null-terminated array of the first nine
  * words at most.  The array is static and overwritten by every call. */
-char **search_tokenize_lines(char *dst, size_t size, const char *src);
+char **vyn__search_tokenize_lines(char *dst, size_t size, const char *src);
 
 /* The next word of a tokenized buffer at or after *cursor and before end,
  * or null when none is left; *cursor moves past the word. */
-const char *search_next_word(const char **cursor, const char *end);
+const char *vyn__search_next_word(const char **cursor, const char *end);
 
 #ifdef __cplusplus
 }

@@ -21,12 +21,12 @@ struct translit {
     int failed;
 };
 
-translit_t *translit_make(void)
+translit_t *vyn__translit_make(void)
 {
     return calloc(1, sizeof(translit_t));
 }
 
-void translit_free(translit_t *t)
+void vyn__translit_free(translit_t *t)
 {
     if (!t)
         return;
@@ -100,7 +100,7 @@ static translit_script_t script_of(const char *word)
     const char *cursor = word;
     int32_t c;
     int latin = 0, cyrillic = 0, other = 0;
-    while ((c = tst_utf8_getc(&cursor)) != 0) {
+    while ((c = vyn__tst_utf8_getc(&cursor)) != 0) {
         if (c >= 'A' && c <= 'Z')
             latin = 1;
         else if (c >= 0x0400 && c <= 0x04FF)
@@ -113,7 +113,7 @@ static translit_script_t script_of(const char *word)
     return latin ? TRANSLIT_LATIN : TRANSLIT_CYRILLIC;
 }
 
-translit_script_t translit_key(translit_t *t, const char *word, char *key)
+translit_script_t vyn__translit_key(translit_t *t, const char *word, char *key)
 {
     key[0] = 0;
     translit_script_t script = script_of(word);
@@ -148,7 +148,7 @@ translit_script_t translit_key(translit_t *t, const char *word, char *key)
     return key[0] ? script : TRANSLIT_NONE;
 }
 
-void translit_tag_name(const char *tag, translit_script_t script, char *name)
+void vyn__translit_tag_name(const char *tag, translit_script_t script, char *name)
 {
     memset(name, 0, VYN_INDEX_TAG_NAME_SIZE);
     const char *suffix = script == TRANSLIT_CYRILLIC ? ":cyrillic" : ":latin";
@@ -163,7 +163,7 @@ void translit_tag_name(const char *tag, translit_script_t script, char *name)
  * tree owns its sets). */
 static void *unite_sets(void *old_value, void *value)
 {
-    return tst_set_insert_set(old_value, value);
+    return vyn__tst_set_insert_set(old_value, value);
 }
 
 /* A fresh, empty key tree under that name. */
@@ -171,14 +171,14 @@ static tst_t *empty_key_tree(vyn_index_t *index, const char *tag,
                              translit_script_t script)
 {
     char name[VYN_INDEX_TAG_NAME_SIZE];
-    translit_tag_name(tag, script, name);
+    vyn__translit_tag_name(tag, script, name);
     vyn_index_tag_t *key_tag = vyn_index_tag(index, name);
     if (!key_tag)
         return NULL;
-    tst_t *fresh = tst_make(TST_OPTION_UTF8);
+    tst_t *fresh = vyn__tst_make(TST_OPTION_UTF8);
     if (!fresh)
         return NULL;
-    tst_free(key_tag->tree, tst_set_value_free);
+    vyn__tst_free(key_tag->tree, vyn__tst_set_value_free);
     key_tag->tree = fresh;
     return fresh;
 }
@@ -233,21 +233,21 @@ static int build_tag_keys(vyn_index_t *index, translit_t *t, const char *tag)
         }
         char *out = word;
         for (uint32_t i = 0; i < item.depth; ++i)
-            tst_utf8_putc(&out, path[i] > 0x1FFFFF || path[i] < 0 ? 0xFFFD : path[i]);
+            vyn__tst_utf8_putc(&out, path[i] > 0x1FFFFF || path[i] < 0 ? 0xFFFD : path[i]);
         *out = 0;
-        translit_script_t script = translit_key(t, word, key);
+        translit_script_t script = vyn__translit_key(t, word, key);
         if (script == TRANSLIT_NONE || !node->value)
             continue;
-        tst_insert(script == TRANSLIT_LATIN ? latin : cyrillic, key,
+        vyn__tst_insert(script == TRANSLIT_LATIN ? latin : cyrillic, key,
                    node->value, unite_sets);
     }
     free(stack);
-    tst_release_insert_cache(latin);
-    tst_release_insert_cache(cyrillic);
+    vyn__tst_release_insert_cache(latin);
+    vyn__tst_release_insert_cache(cyrillic);
     return err;
 }
 
-int translit_build_keys(vyn_index_t *index, translit_t *t)
+int vyn__translit_build_keys(vyn_index_t *index, translit_t *t)
 {
     int err = build_tag_keys(index, t, "title");
     if (err == 0)

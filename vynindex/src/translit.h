@@ -36,21 +36,21 @@ typedef enum translit_script {
 /* The ICU transliterator of Cyrillic words, opened on first need. */
 typedef struct translit translit_t;
 
-translit_t *translit_make(void);
-void translit_free(translit_t *t);
+translit_t *vyn__translit_make(void);
+void vyn__translit_free(translit_t *t);
 
 /* Writes the key of the upper-case UTF-8 word into key (TRANSLIT_KEY_SIZE
  * bytes) and returns the word's script; TRANSLIT_NONE and an empty key when
  * the word has none (or the transliterator cannot be opened). */
-translit_script_t translit_key(translit_t *t, const char *word, char *key);
+translit_script_t vyn__translit_key(translit_t *t, const char *word, char *key);
 
 /* Name of the key tree of tag for words of script: "title:cyrillic" and so
  * on, in name (VYN_INDEX_TAG_NAME_SIZE bytes). */
-void translit_tag_name(const char *tag, translit_script_t script, char *name);
+void vyn__translit_tag_name(const char *tag, translit_script_t script, char *name);
 
 /* Builds the key trees of the "title" and "artist" tags, replacing any
  * held.  VYN_INDEX_OK or VYN_INDEX_E_NOMEM. */
-int translit_build_keys(vyn_index_t *index, translit_t *t);
+int vyn__translit_build_keys(vyn_index_t *index, translit_t *t);
 
 #ifdef __cplusplus
 }

@@ -14,26 +14,26 @@
 
 /* ---- bounded input and little-endian fields --------------------------------- */
 
-void tst_input_from_stream(tst_input_t *in, FILE *stream, uint64_t limit)
+void vyn__tst_input_from_stream(tst_input_t *in, FILE *stream, uint64_t limit)
 {
     in->stream = stream;
     in->data = NULL;
     in->remaining = limit;
 }
 
-void tst_input_from_buffer(tst_input_t *in, const void *data, size_t size)
+void vyn__tst_input_from_buffer(tst_input_t *in, const void *data, size_t size)
 {
     in->stream = NULL;
     in->data = data;
     in->remaining = size;
 }
 
-uint64_t tst_input_remaining(const tst_input_t *in)
+uint64_t vyn__tst_input_remaining(const tst_input_t *in)
 {
     return in->remaining;
 }
 
-int tst_input_read(tst_input_t *in, void *dst, size_t n)
+int vyn__tst_input_read(tst_input_t *in, void *dst, size_t n)
 {
     if (n > in->remaining) {
         in->remaining = 0;
@@ -76,19 +76,19 @@ static void put_u64(unsigned char *p, uint64_t v)
     put_u32(p + 4, (uint32_t)(v >> 32));
 }
 
-int tst_input_read_u32(tst_input_t *in, uint32_t *value)
+int vyn__tst_input_read_u32(tst_input_t *in, uint32_t *value)
 {
     unsigned char b[4];
-    int err = tst_input_read(in, b, sizeof b);
+    int err = vyn__tst_input_read(in, b, sizeof b);
     if (err == 0)
         *value = get_u32(b);
     return err;
 }
 
-int tst_input_read_u64(tst_input_t *in, uint64_t *value)
+int vyn__tst_input_read_u64(tst_input_t *in, uint64_t *value)
 {
     unsigned char b[8];
-    int err = tst_input_read(in, b, sizeof b);
+    int err = vyn__tst_input_read(in, b, sizeof b);
     if (err == 0)
         *value = get_u64(b);
     return err;
@@ -99,14 +99,14 @@ static int write_bytes(FILE *stream, const void *data, size_t n)
     return fwrite(data, 1, n, stream) == n ? VYN_INDEX_OK : VYN_INDEX_E_IO;
 }
 
-int tst_write_u32(FILE *stream, uint32_t value)
+int vyn__tst_write_u32(FILE *stream, uint32_t value)
 {
     unsigned char b[4];
     put_u32(b, value);
     return write_bytes(stream, b, sizeof b);
 }
 
-int tst_write_u64(FILE *stream, uint64_t value)
+int vyn__tst_write_u64(FILE *stream, uint64_t value)
 {
     unsigned char b[8];
     put_u64(b, value);
@@ -128,7 +128,7 @@ static int write_node(FILE *stream, const tst_node_t *node)
     return write_bytes(stream, b, sizeof b);
 }
 
-int tst_save_to(const tst_t *tree, FILE *stream, tst_value_writer_t value_writer)
+int vyn__tst_save_to(const tst_t *tree, FILE *stream, tst_value_writer_t value_writer)
 {
     assert(tree && stream && value_writer);
     unsigned char header[TST_FILE_HEADER_SIZE];
@@ -142,8 +142,8 @@ int tst_save_to(const tst_t *tree, FILE *stream, tst_value_writer_t value_writer
     /* Pre-order: the node, its lo subtree, its value or eq subtree, its hi
      * subtree.  Phase 0 writes a node, phase 1 writes a terminal value. */
     walk_stack_t stack;
-    tst__walk_init(&stack);
-    err = tst__walk_push(&stack, tst__walk_item(tree->root, 0));
+    vyn__tst_walk_init(&stack);
+    err = vyn__tst_walk_push(&stack, vyn__tst_walk_item(tree->root, 0));
     while (!err && stack.count > 0) {
         walk_item_t item = stack.items[--stack.count];
         tst_node_t *node = item.node;
@@ -153,15 +153,15 @@ int tst_save_to(const tst_t *tree, FILE *stream, tst_value_writer_t value_writer
         }
         err = write_node(stream, node);
         if (!err && node->hi)
-            err = tst__walk_push(&stack, tst__walk_item(node->hi, 0));
+            err = vyn__tst_walk_push(&stack, vyn__tst_walk_item(node->hi, 0));
         if (!err && node->ch == 0)
-            err = tst__walk_push(&stack, tst__walk_item(node, 1));
+            err = vyn__tst_walk_push(&stack, vyn__tst_walk_item(node, 1));
         else if (!err && node->eq)
-            err = tst__walk_push(&stack, tst__walk_item(node->eq, 0));
+            err = vyn__tst_walk_push(&stack, vyn__tst_walk_item(node->eq, 0));
         if (!err && node->lo)
-            err = tst__walk_push(&stack, tst__walk_item(node->lo, 0));
+            err = vyn__tst_walk_push(&stack, vyn__tst_walk_item(node->lo, 0));
     }
-    tst__walk_done(&stack);
+    vyn__tst_walk_done(&stack);
     return err;
 }
 
@@ -215,10 +215,10 @@ static int load_nodes(tst_t *tree, tst_input_t *in, uint32_t count,
             break;
         }
         unsigned char b[TST_FILE_NODE_SIZE];
-        err = tst_input_read(in, b, sizeof b);
+        err = vyn__tst_input_read(in, b, sizeof b);
         if (err)
             break;
-        tst_node_t *node = tst__new_node(tree, (int32_t)get_u32(b));
+        tst_node_t *node = vyn__tst_new_node(tree, (int32_t)get_u32(b));
         if (!node) {
             err = VYN_INDEX_E_NOMEM;
             break;
@@ -243,26 +243,26 @@ static int load_nodes(tst_t *tree, tst_input_t *in, uint32_t count,
     return err;
 }
 
-int tst_load_from(tst_t **tree, tst_input_t *in, tst_value_reader_t value_reader,
+int vyn__tst_load_from(tst_t **tree, tst_input_t *in, tst_value_reader_t value_reader,
                   tst_value_free_t value_free)
 {
     assert(tree && in && value_reader);
     unsigned char header[TST_FILE_HEADER_SIZE];
-    int err = tst_input_read(in, header, sizeof header);
+    int err = vyn__tst_input_read(in, header, sizeof header);
     if (err)
         return err;
     if (memcmp(header, TST_FILE_MAGIC, 4) != 0)
         return VYN_INDEX_E_INVALID;
     uint32_t count = get_u32(header + 8);
-    if ((uint64_t)count * TST_FILE_NODE_SIZE > tst_input_remaining(in))
+    if ((uint64_t)count * TST_FILE_NODE_SIZE > vyn__tst_input_remaining(in))
         return VYN_INDEX_E_IO;
-    tst_t *loaded = tst_make(get_u32(header + 4));
+    tst_t *loaded = vyn__tst_make(get_u32(header + 4));
     if (!loaded)
         return VYN_INDEX_E_NOMEM;
     if (count > 0)
         err = load_nodes(loaded, in, count, value_reader);
     if (err) {
-        tst_free(loaded, value_free);
+        vyn__tst_free(loaded, value_free);
         return err;
     }
     *tree = loaded;

@@ -31,20 +31,20 @@ _Static_assert(TST_CHUNK_NODES * 32 + 24 <= TST_CHUNK_BYTES, "chunk size");
 
 /* ---- walk stacks ---------------------------------------------------------- */
 
-void tst__walk_init(walk_stack_t *s)
+void vyn__tst_walk_init(walk_stack_t *s)
 {
     s->items = s->inline_items;
     s->count = 0;
     s->capacity = WALK_INLINE_ITEMS;
 }
 
-void tst__walk_done(walk_stack_t *s)
+void vyn__tst_walk_done(walk_stack_t *s)
 {
     if (s->items != s->inline_items)
         free(s->items);
 }
 
-int tst__walk_push(walk_stack_t *s, walk_item_t item)
+int vyn__tst_walk_push(walk_stack_t *s, walk_item_t item)
 {
     if (s->count == s->capacity) {
         size_t cap = s->capacity * 2;
@@ -65,7 +65,7 @@ int tst__walk_push(walk_stack_t *s, walk_item_t item)
     return 0;
 }
 
-walk_item_t tst__walk_item(tst_node_t *node, int phase)
+walk_item_t vyn__tst_walk_item(tst_node_t *node, int phase)
 {
     walk_item_t item = { node, NULL, 0, 0, phase };
     return item;
@@ -91,7 +91,7 @@ static tst_node_t *chunk_allocator(tst_t *tree)
     return node;
 }
 
-tst_node_t *tst__new_node(tst_t *tree, int32_t ch)
+tst_node_t *vyn__tst_new_node(tst_t *tree, int32_t ch)
 {
     tst_node_t *node = tree->allocator(tree);
     if (node) {
@@ -182,7 +182,7 @@ static void cache_store(tst_t *tree, const char *key, uint32_t hash, size_t len,
     memcpy(slot->key, key, len);
 }
 
-void tst_release_insert_cache(tst_t *tree)
+void vyn__tst_release_insert_cache(tst_t *tree)
 {
     assert(tree);
     free(tree->insert_cache);
@@ -197,24 +197,24 @@ static int32_t peek_char(const tst_t *tree, const char *cursor)
 
 /* ---- tree ----------------------------------------------------------------- */
 
-tst_t *tst_make(uint32_t options)
+tst_t *vyn__tst_make(uint32_t options)
 {
     tst_t *tree = calloc(1, sizeof *tree);
     if (!tree)
         return NULL;
     tree->options = options;
     if (options & TST_OPTION_UTF8) {
-        tree->strlen_fn = tst_utf8_strlen;
-        tree->getc_fn = tst_utf8_getc;
+        tree->strlen_fn = vyn__tst_utf8_strlen;
+        tree->getc_fn = vyn__tst_utf8_getc;
     } else {
-        tree->strlen_fn = tst_local_strlen;
-        tree->getc_fn = tst_local_getc;
+        tree->strlen_fn = vyn__tst_local_strlen;
+        tree->getc_fn = vyn__tst_local_getc;
     }
     tree->allocator = chunk_allocator;
     return tree;
 }
 
-void tst_free(tst_t *tree, tst_value_free_t value_free)
+void vyn__tst_free(tst_t *tree, tst_value_free_t value_free)
 {
     if (!tree)
         return;
@@ -236,7 +236,7 @@ void tst_free(tst_t *tree, tst_value_free_t value_free)
     free(tree);
 }
 
-uint32_t tst_options(const tst_t *tree)
+uint32_t vyn__tst_options(const tst_t *tree)
 {
     assert(tree);
     return tree->options;
@@ -253,7 +253,7 @@ static tst_node_t *insert_walk(tst_t *tree, const char *key)
         int32_t c = tree->getc_fn(&next);
         tst_node_t *node = *link;
         if (!node) {
-            node = tst__new_node(tree, c);
+            node = vyn__tst_new_node(tree, c);
             if (!node)
                 return NULL;
             *link = node;
@@ -271,7 +271,7 @@ static tst_node_t *insert_walk(tst_t *tree, const char *key)
     }
 }
 
-int tst_insert(tst_t *tree, const char *key, void *value, tst_combine_t combine)
+int vyn__tst_insert(tst_t *tree, const char *key, void *value, tst_combine_t combine)
 {
     assert(tree && key);
     cache_prepare(tree);
@@ -331,26 +331,26 @@ static int exact_search(tst_t *tree, const char *key)
 static void visit_in_order(tst_t *tree, tst_node_t *root, const tst_node_t *skip)
 {
     walk_stack_t stack;
-    tst__walk_init(&stack);
-    if (tst__walk_push(&stack, tst__walk_item(root, 0)) != 0)
+    vyn__tst_walk_init(&stack);
+    if (vyn__tst_walk_push(&stack, vyn__tst_walk_item(root, 0)) != 0)
         return;
     while (stack.count > 0) {
         walk_item_t item = stack.items[--stack.count];
         tst_node_t *node = item.node;
         if (item.phase == 0) {
             /* Pushed in reverse: lo comes off first. */
-            if ((node->hi && tst__walk_push(&stack, tst__walk_item(node->hi, 0)) != 0)
-                || tst__walk_push(&stack, tst__walk_item(node, 1)) != 0
-                || (node->lo && tst__walk_push(&stack, tst__walk_item(node->lo, 0)) != 0))
+            if ((node->hi && vyn__tst_walk_push(&stack, vyn__tst_walk_item(node->hi, 0)) != 0)
+                || vyn__tst_walk_push(&stack, vyn__tst_walk_item(node, 1)) != 0
+                || (node->lo && vyn__tst_walk_push(&stack, vyn__tst_walk_item(node->lo, 0)) != 0))
                 break;
         } else if (node->ch == 0) {
             if (node != skip)
                 report(tree, node->value);
-        } else if (node->eq && tst__walk_push(&stack, tst__walk_item(node->eq, 0)) != 0) {
+        } else if (node->eq && vyn__tst_walk_push(&stack, vyn__tst_walk_item(node->eq, 0)) != 0) {
             break;
         }
     }
-    tst__walk_done(&stack);
+    vyn__tst_walk_done(&stack);
 }
 
 static int prefix_search(tst_t *tree, const char *key, int longer_only)
@@ -388,9 +388,9 @@ static void near_search(tst_t *tree, const char *key, int32_t d)
 {
     uint32_t key_len = (uint32_t)tree->strlen_fn(key);
     walk_stack_t stack;
-    tst__walk_init(&stack);
+    vyn__tst_walk_init(&stack);
     walk_item_t first = { tree->root, key, 0, d, 0 };
-    if (!tree->root || tst__walk_push(&stack, first) != 0)
+    if (!tree->root || vyn__tst_walk_push(&stack, first) != 0)
         return;
     while (stack.count > 0) {
         walk_item_t item = stack.items[--stack.count];
@@ -399,18 +399,18 @@ static void near_search(tst_t *tree, const char *key, int32_t d)
         if (item.phase == 0) {
             walk_item_t self = item;
             self.phase = 1;
-            if (tst__walk_push(&stack, self) != 0)
+            if (vyn__tst_walk_push(&stack, self) != 0)
                 break;
             if ((item.d > 0 || c > node->ch) && node->hi) {
                 walk_item_t hi = item;
                 hi.node = node->hi;
-                if (tst__walk_push(&stack, hi) != 0)
+                if (vyn__tst_walk_push(&stack, hi) != 0)
                     break;
             }
             if ((item.d > 0 || c < node->ch) && node->lo) {
                 walk_item_t lo = item;
                 lo.node = node->lo;
-                if (tst__walk_push(&stack, lo) != 0)
+                if (vyn__tst_walk_push(&stack, lo) != 0)
                     break;
             }
         } else if (node->ch == 0) {
@@ -426,14 +426,14 @@ static void near_search(tst_t *tree, const char *key, int32_t d)
             }
             if (c != node->ch)
                 --eq.d;
-            if (eq.node && eq.d >= 0 && tst__walk_push(&stack, eq) != 0)
+            if (eq.node && eq.d >= 0 && vyn__tst_walk_push(&stack, eq) != 0)
                 break;
         }
     }
-    tst__walk_done(&stack);
+    vyn__tst_walk_done(&stack);
 }
 
-int tst_search(tst_t *tree, const char *key, int mode, void *context,
+int vyn__tst_search(tst_t *tree, const char *key, int mode, void *context,
                tst_search_callback_t callback)
 {
     assert(tree && key);

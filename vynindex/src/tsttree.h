@@ -81,23 +81,23 @@ struct tst {
 
 /* New empty tree, null when memory runs out; UTF-8 mode when options has
  * TST_OPTION_UTF8. */
-tst_t *tst_make(uint32_t options);
+tst_t *vyn__tst_make(uint32_t options);
 /* Calls value_free (free when null) on the value of every terminal node
  * that holds one, then frees the chunks and the tree.  A null tree is
  * ignored. */
-void tst_free(tst_t *tree, tst_value_free_t value_free);
-uint32_t tst_options(const tst_t *tree);
+void vyn__tst_free(tst_t *tree, tst_value_free_t value_free);
+uint32_t vyn__tst_options(const tst_t *tree);
 /* Stores key.  Its value becomes combine(old value, value) when combine is
  * given, else value.  Returns 1. */
-int tst_insert(tst_t *tree, const char *key, void *value, tst_combine_t combine);
+int vyn__tst_insert(tst_t *tree, const char *key, void *value, tst_combine_t combine);
 /* Frees the table that speeds up inserting words met before; call it when
  * a tree is complete.  Inserting later still works (and may build a new
  * table). */
-void tst_release_insert_cache(tst_t *tree);
+void vyn__tst_release_insert_cache(tst_t *tree);
 /* One search in the given mode; callback(context, value) for each matching
  * word, a null callback doing nothing.  Exact: 1 when found.  Prefix: 1 when
  * the key matched for one character or more.  Near: 0. */
-int tst_search(tst_t *tree, const char *key, int mode, void *context,
+int vyn__tst_search(tst_t *tree, const char *key, int mode, void *context,
                tst_search_callback_t callback);
 #ifdef __cplusplus
 }

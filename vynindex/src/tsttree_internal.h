@@ -25,14 +25,14 @@ typedef struct walk_stack {
     walk_item_t inline_items[WALK_INLINE_ITEMS];
 } walk_stack_t;
 
-void tst__walk_init(walk_stack_t *s);
-void tst__walk_done(walk_stack_t *s);
+void vyn__tst_walk_init(walk_stack_t *s);
+void vyn__tst_walk_done(walk_stack_t *s);
 /* 0, or 12 when the stack cannot grow. */
-int tst__walk_push(walk_stack_t *s, walk_item_t item);
-walk_item_t tst__walk_item(tst_node_t *node, int phase);
+int vyn__tst_walk_push(walk_stack_t *s, walk_item_t item);
+walk_item_t vyn__tst_walk_item(tst_node_t *node, int phase);
 
 /* A node from the tree's chunks, with null links; null when memory runs
  * out. */
-tst_node_t *tst__new_node(tst_t *tree, int32_t ch);
+tst_node_t *vyn__tst_new_node(tst_t *tree, int32_t ch);
 
 #endif /* VYNINDEX_TSTTREE_INTERNAL_H */

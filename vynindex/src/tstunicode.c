@@ -16,7 +16,7 @@
 
 #define REPLACEMENT_CHARACTER 0xFFFD
 
-int32_t tst_utf8_getc(const char **cursor)
+int32_t vyn__tst_utf8_getc(const char **cursor)
 {
     const unsigned char *p = (const unsigned char *)*cursor;
     unsigned lead = p[0];
@@ -45,7 +45,7 @@ int32_t tst_utf8_getc(const char **cursor)
     return cp == 0 ? REPLACEMENT_CHARACTER : (int32_t)cp;
 }
 
-int32_t tst_local_getc(const char **cursor)
+int32_t vyn__tst_local_getc(const char **cursor)
 {
     unsigned char c = (unsigned char)**cursor;
     if (c != 0)
@@ -53,7 +53,7 @@ int32_t tst_local_getc(const char **cursor)
     return c;
 }
 
-int tst_utf8_putc(char **cursor, int32_t code_point)
+int vyn__tst_utf8_putc(char **cursor, int32_t code_point)
 {
     uint32_t cp = (uint32_t)code_point;
     assert(cp <= 0x1FFFFF && "utf8 char too long");
@@ -82,24 +82,24 @@ int tst_utf8_putc(char **cursor, int32_t code_point)
     return n;
 }
 
-size_t tst_utf8_strlen(const char *s)
+size_t vyn__tst_utf8_strlen(const char *s)
 {
     size_t n = 0;
-    while (tst_utf8_getc(&s) != 0)
+    while (vyn__tst_utf8_getc(&s) != 0)
         ++n;
     return n;
 }
 
-size_t tst_local_strlen(const char *s)
+size_t vyn__tst_local_strlen(const char *s)
 {
     return strlen(s);
 }
 
-int tst_utf8_strcmp(const char *a, const char *b)
+int vyn__tst_utf8_strcmp(const char *a, const char *b)
 {
     for (;;) {
-        int32_t ca = tst_utf8_getc(&a);
-        int32_t cb = tst_utf8_getc(&b);
+        int32_t ca = vyn__tst_utf8_getc(&a);
+        int32_t cb = vyn__tst_utf8_getc(&b);
         if (ca == 0)
             return cb == 0 ? 0 : -1;
         if (cb == 0)
@@ -148,7 +148,7 @@ static UCaseMap *root_case_map(void)
     return map;
 }
 
-size_t utf8_to_upper_case(const char *src, char *dst, size_t size)
+size_t vyn__utf8_to_upper_case(const char *src, char *dst, size_t size)
 {
     assert(src && dst && size > 0);
     size_t src_len = strlen(src);
@@ -195,7 +195,7 @@ static int reserve_buffer(char **buffer, size_t *capacity, size_t size)
     return 0;
 }
 
-char *utf8_to_upper_case_whole(const char *src, char **buffer, size_t *capacity)
+char *vyn__utf8_to_upper_case_whole(const char *src, char **buffer, size_t *capacity)
 {
     assert(src && buffer && capacity);
     size_t src_len = strlen(src);

@@ -18,7 +18,7 @@ struct tst_set {
 #define SET1_MIN (INTPTR_MIN / 2)
 #define SET1_MAX (INTPTR_MAX / 2)
 
-int tst_is_set1(const tst_set_t *s)
+int vyn__tst_is_set1(const tst_set_t *s)
 {
     return ((uintptr_t)s & 1u) != 0;
 }
@@ -39,12 +39,12 @@ static tst_set_t *alloc_block(uint32_t capacity)
     return s;
 }
 
-tst_set_t *tst_make_set(uint32_t n)
+tst_set_t *vyn__tst_make_set(uint32_t n)
 {
     return alloc_block(n);
 }
 
-tst_set_t *tst_make_set1(int64_t v)
+tst_set_t *vyn__tst_make_set1(int64_t v)
 {
     if (v < SET1_MIN || v > SET1_MAX) {
         tst_set_t *s = alloc_block(1);
@@ -55,9 +55,9 @@ tst_set_t *tst_make_set1(int64_t v)
     return (tst_set_t *)((uintptr_t)(intptr_t)v * 2u + 1u);
 }
 
-void tst_set_free(tst_set_t *s)
+void vyn__tst_set_free(tst_set_t *s)
 {
-    if (s && !tst_is_set1(s))
+    if (s && !vyn__tst_is_set1(s))
         free(s);
 }
 
@@ -85,11 +85,11 @@ static tst_set_t *grow_block(tst_set_t *s)
     return grown;
 }
 
-tst_set_t *tst_set_insert(tst_set_t *s, int64_t v)
+tst_set_t *vyn__tst_set_insert(tst_set_t *s, int64_t v)
 {
     if (!s)
-        return tst_make_set1(v);
-    if (tst_is_set1(s)) {
+        return vyn__tst_make_set1(v);
+    if (vyn__tst_is_set1(s)) {
         int64_t old = set1_value(s);
         if (old == v)
             return s;
@@ -124,51 +124,51 @@ tst_set_t *tst_set_insert(tst_set_t *s, int64_t v)
     return s;
 }
 
-int tst_set_contains(const tst_set_t *s, int64_t v)
+int vyn__tst_set_contains(const tst_set_t *s, int64_t v)
 {
     if (!s)
         return 0;
-    if (tst_is_set1(s))
+    if (vyn__tst_is_set1(s))
         return set1_value(s) == v;
     uint32_t at = lower_bound(s, v);
     return at < s->count && s->items[at] == v;
 }
 
-uint32_t tst_set_length(const tst_set_t *s)
+uint32_t vyn__tst_set_length(const tst_set_t *s)
 {
     if (!s)
         return 0;
-    return tst_is_set1(s) ? 1 : s->count;
+    return vyn__tst_is_set1(s) ? 1 : s->count;
 }
 
-uint32_t tst_set_capacity(const tst_set_t *s)
+uint32_t vyn__tst_set_capacity(const tst_set_t *s)
 {
     if (!s)
         return 0;
-    return tst_is_set1(s) ? 1 : s->capacity;
+    return vyn__tst_is_set1(s) ? 1 : s->capacity;
 }
 
-int64_t tst_set_at(const tst_set_t *s, uint32_t i)
+int64_t vyn__tst_set_at(const tst_set_t *s, uint32_t i)
 {
     assert(s);
-    if (tst_is_set1(s)) {
+    if (vyn__tst_is_set1(s)) {
         assert(i==0);
         return set1_value(s);
     }
     return i < s->count ? s->items[i] : 0;
 }
 
-tst_set_t *tst_set_insert_set(tst_set_t *s, const tst_set_t *t)
+tst_set_t *vyn__tst_set_insert_set(tst_set_t *s, const tst_set_t *t)
 {
-    uint32_t n = tst_set_length(t);
+    uint32_t n = vyn__tst_set_length(t);
     for (uint32_t i = 0; i < n; ++i)
-        s = tst_set_insert(s, tst_set_at(t, i));
+        s = vyn__tst_set_insert(s, vyn__tst_set_at(t, i));
     return s;
 }
 
-tst_set_t *tst_set_union(const tst_set_t *a, const tst_set_t *b)
+tst_set_t *vyn__tst_set_union(const tst_set_t *a, const tst_set_t *b)
 {
-    uint32_t na = tst_set_length(a), nb = tst_set_length(b);
+    uint32_t na = vyn__tst_set_length(a), nb = vyn__tst_set_length(b);
     assert((uint64_t)na + nb <= UINT32_MAX);
     tst_set_t *u = alloc_block(na + nb);
     if (!u)
@@ -176,12 +176,12 @@ tst_set_t *tst_set_union(const tst_set_t *a, const tst_set_t *b)
     uint32_t i = 0, j = 0;
     while (i < na || j < nb) {
         int64_t v;
-        if (j == nb || (i < na && tst_set_at(a, i) < tst_set_at(b, j))) {
-            v = tst_set_at(a, i++);
-        } else if (i == na || tst_set_at(b, j) < tst_set_at(a, i)) {
-            v = tst_set_at(b, j++);
+        if (j == nb || (i < na && vyn__tst_set_at(a, i) < vyn__tst_set_at(b, j))) {
+            v = vyn__tst_set_at(a, i++);
+        } else if (i == na || vyn__tst_set_at(b, j) < vyn__tst_set_at(a, i)) {
+            v = vyn__tst_set_at(b, j++);
         } else {
-            v = tst_set_at(a, i++);
+            v = vyn__tst_set_at(a, i++);
             ++j;
         }
         u->items[u->count++] = v;
@@ -189,15 +189,15 @@ tst_set_t *tst_set_union(const tst_set_t *a, const tst_set_t *b)
     return u;
 }
 
-tst_set_t *tst_set_intersection(const tst_set_t *a, const tst_set_t *b)
+tst_set_t *vyn__tst_set_intersection(const tst_set_t *a, const tst_set_t *b)
 {
-    uint32_t na = tst_set_length(a), nb = tst_set_length(b);
+    uint32_t na = vyn__tst_set_length(a), nb = vyn__tst_set_length(b);
     tst_set_t *x = alloc_block(na < nb ? na : nb);
     if (!x)
         return NULL;
     uint32_t i = 0, j = 0;
     while (i < na && j < nb) {
-        int64_t va = tst_set_at(a, i), vb = tst_set_at(b, j);
+        int64_t va = vyn__tst_set_at(a, i), vb = vyn__tst_set_at(b, j);
         if (va < vb) {
             ++i;
         } else if (vb < va) {
@@ -211,32 +211,32 @@ tst_set_t *tst_set_intersection(const tst_set_t *a, const tst_set_t *b)
     return x;
 }
 
-int tst_set_save_to(FILE *stream, const tst_set_t *s)
+int vyn__tst_set_save_to(FILE *stream, const tst_set_t *s)
 {
-    uint32_t n = tst_set_length(s);
-    int err = tst_write_u32(stream, n);
+    uint32_t n = vyn__tst_set_length(s);
+    int err = vyn__tst_write_u32(stream, n);
     for (uint32_t i = 0; !err && i < n; ++i)
-        err = tst_write_u64(stream, (uint64_t)tst_set_at(s, i));
+        err = vyn__tst_write_u64(stream, (uint64_t)vyn__tst_set_at(s, i));
     return err;
 }
 
-int tst_set_load_from(tst_input_t *in, tst_set_t **s)
+int vyn__tst_set_load_from(tst_input_t *in, tst_set_t **s)
 {
     uint32_t n;
-    int err = tst_input_read_u32(in, &n);
+    int err = vyn__tst_input_read_u32(in, &n);
     if (err)
         return err;
-    if ((uint64_t)n * 8 > tst_input_remaining(in))
+    if ((uint64_t)n * 8 > vyn__tst_input_remaining(in))
         return VYN_INDEX_E_IO;
     if (n == 0) {
         *s = NULL;
         return 0;
     }
     uint64_t raw;
-    if ((err = tst_input_read_u64(in, &raw)) != 0)
+    if ((err = vyn__tst_input_read_u64(in, &raw)) != 0)
         return err;
     if (n == 1) {
-        tst_set_t *one = tst_make_set1((int64_t)raw);
+        tst_set_t *one = vyn__tst_make_set1((int64_t)raw);
         if (!one)
             return VYN_INDEX_E_NOMEM;
         *s = one;
@@ -247,7 +247,7 @@ int tst_set_load_from(tst_input_t *in, tst_set_t **s)
         return VYN_INDEX_E_NOMEM;
     block->items[block->count++] = (int64_t)raw;
     for (uint32_t i = 1; i < n; ++i) {
-        if ((err = tst_input_read_u64(in, &raw)) != 0)
+        if ((err = vyn__tst_input_read_u64(in, &raw)) != 0)
             break;
         if ((int64_t)raw <= block->items[block->count - 1]) {
             err = VYN_INDEX_E_INVALID; /* a set is kept sorted and free of duplicates */
@@ -263,21 +263,21 @@ int tst_set_load_from(tst_input_t *in, tst_set_t **s)
     return 0;
 }
 
-int tst_set_value_writer(FILE *stream, void *value)
+int vyn__tst_set_value_writer(FILE *stream, void *value)
 {
-    return tst_set_save_to(stream, value);
+    return vyn__tst_set_save_to(stream, value);
 }
 
-int tst_set_value_reader(tst_input_t *in, void **value)
+int vyn__tst_set_value_reader(tst_input_t *in, void **value)
 {
     tst_set_t *s = NULL;
-    int err = tst_set_load_from(in, &s);
+    int err = vyn__tst_set_load_from(in, &s);
     if (err == 0)
         *value = s;
     return err;
 }
 
-void tst_set_value_free(void *value)
+void vyn__tst_set_value_free(void *value)
 {
-    tst_set_free(value);
+    vyn__tst_set_free(value);
 }

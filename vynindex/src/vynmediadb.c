@@ -40,7 +40,7 @@ static size_t align8(size_t n)
     return (n + 7) & ~(size_t)7;
 }
 
-void replace_title_slashes(char *title)
+void vyn__replace_title_slashes(char *title)
 {
     /* Walks code points as the tree reads them, so that a slash taken in by
      * a malformed sequence stays part of it; the bytes of every kept code
@@ -49,7 +49,7 @@ void replace_title_slashes(char *title)
     char *out = title;
     while (*in) {
         const char *next = in;
-        int32_t c = tst_utf8_getc(&next);
+        int32_t c = vyn__tst_utf8_getc(&next);
         if (c == '/' && *next == '/') {
             *out++ = ' ';
             in = next + 1;
@@ -102,7 +102,7 @@ static vyn_song_info_t *fetch_song_info(sqlite3_stmt *stmt)
         place[lengths[k]] = 0;
         place += align8(lengths[k] + 1);
     }
-    replace_title_slashes(copies[1]);
+    vyn__replace_title_slashes(copies[1]);
     info->aux_text = copies[0];
     info->title = copies[1];
     info->singer = copies[2];
@@ -217,14 +217,14 @@ vyn_media_db_t *vyn_db_open(const char *dbfilename,
         vyn_db_close(h);
         return NULL;
     }
-    load_search_cache(h);
+    vyn__load_search_cache(h);
     if (db_open(h) != SQLITE_OK ||
         (h->alternatives_filename &&
-         alternatives_load(h->alternatives_filename, &h->alternatives) != 0)) {
+         vyn__alternatives_load(h->alternatives_filename, &h->alternatives) != 0)) {
         vyn_db_close(h);
         return NULL;
     }
-    h->black_list = hash_table_new(identity_hash, int_equal);
+    h->black_list = vyn__hash_table_new(vyn__identity_hash, vyn__int_equal);
     if (!h->black_list) {
         vyn_db_close(h);
         return NULL;
@@ -235,21 +235,21 @@ vyn_media_db_t *vyn_db_open(const char *dbfilename,
 void vyn_db_close(vyn_media_db_t *h)
 {
     assert(h);
-    clear_search_index(h);
+    vyn__clear_search_index(h);
     free(h->dbfilename);
     free(h->alternatives_filename);
     free(h->local_search_cache_index_filename);
     free_songs(h);
-    hash_table_free(h->black_list);
-    alternatives_free(&h->alternatives);
-    song_orders_free(h->orders);
-    lyrics_rows_free(h->lyrics_rows);
+    vyn__hash_table_free(h->black_list);
+    vyn__alternatives_free(&h->alternatives);
+    vyn__song_orders_free(h->orders);
+    vyn__lyrics_rows_free(h->lyrics_rows);
     sqlite3_finalize(h->lyrics_statement);
     sqlite3_close(h->database);
     free(h);
 }
 
-size_t song_count(const vyn_media_db_t *h)
+size_t vyn__song_count(const vyn_media_db_t *h)
 {
     return h->song_count;
 }
@@ -260,7 +260,7 @@ size_t vyn_song_info_count(const vyn_media_db_t *h)
     return h->song_count;
 }
 
-size_t song_info_index_by_number(const vyn_media_db_t *h, int n)
+size_t vyn__song_info_index_by_number(const vyn_media_db_t *h, int n)
 {
     size_t lo = 0, hi = h->song_count;
     while (lo < hi) {
@@ -276,9 +276,9 @@ size_t song_info_index_by_number(const vyn_media_db_t *h, int n)
     return (size_t)-1;
 }
 
-int has_song_info(const vyn_media_db_t *h, int n)
+int vyn__has_song_info(const vyn_media_db_t *h, int n)
 {
-    return song_info_index_by_number(h, n) != (size_t)-1;
+    return vyn__song_info_index_by_number(h, n) != (size_t)-1;
 }
 
 /* Fetches a record missing from its slot: only a catalogue that returned
@@ -294,7 +294,7 @@ static void fetch_missing_record(vyn_media_db_t *h, vyn_song_slot_t *slot)
     sqlite3_finalize(stmt);
 }
 
-vyn_song_info_t *song_info_by_index(vyn_media_db_t *h, size_t i)
+vyn_song_info_t *vyn__song_info_by_index(vyn_media_db_t *h, size_t i)
 {
     vyn_song_slot_t *slot = &h->songs[i];
     if (!slot->info && h->database)
@@ -302,34 +302,34 @@ vyn_song_info_t *song_info_by_index(vyn_media_db_t *h, size_t i)
     return slot->info;
 }
 
-vyn_song_info_t *song_info_by_number(vyn_media_db_t *h, int n)
+vyn_song_info_t *vyn__song_info_by_number(vyn_media_db_t *h, int n)
 {
-    size_t i = song_info_index_by_number(h, n);
+    size_t i = vyn__song_info_index_by_number(h, n);
     assert(i != (size_t)-1);
     /* Callers check first; should one not, it gets no record rather than
      * a read beyond the table. */
-    return i == (size_t)-1 ? NULL : song_info_by_index(h, i);
+    return i == (size_t)-1 ? NULL : vyn__song_info_by_index(h, i);
 }
 
 int vyn_song_exists(const vyn_media_db_t *h, int num)
 {
     assert(h);
-    return has_song_info(h, num);
+    return vyn__has_song_info(h, num);
 }
 
 const vyn_song_info_t *vyn_song_info(vyn_media_db_t *h, int num)
 {
     assert(h);
-    return song_info_by_number(h, num);
+    return vyn__song_info_by_number(h, num);
 }
 
 const vyn_song_info_t *vyn_song_info_by_index(vyn_media_db_t *h, size_t index)
 {
     assert(h && index < h->song_count);
-    return index < h->song_count ? song_info_by_index(h, index) : NULL;
+    return index < h->song_count ? vyn__song_info_by_index(h, index) : NULL;
 }
 
-int query_song_lyrics(sqlite3 *db, sqlite3_stmt **stmt, int n)
+int vyn__query_song_lyrics(sqlite3 *db, sqlite3_stmt **stmt, int n)
 {
     int rc = SQLITE_OK;
     if (*stmt)
@@ -342,7 +342,7 @@ int query_song_lyrics(sqlite3 *db, sqlite3_stmt **stmt, int n)
     return sqlite3_bind_int(*stmt, 1, n);
 }
 
-int fetch_song_lyrics(sqlite3_stmt *stmt, char **text)
+int vyn__fetch_song_lyrics(sqlite3_stmt *stmt, char **text)
 {
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW)
@@ -361,37 +361,37 @@ static void *number_key(int num)
     return (void *)(intptr_t)num;
 }
 
-int is_song_blacklisted(const vyn_media_db_t *h, int n)
+int vyn__is_song_blacklisted(const vyn_media_db_t *h, int n)
 {
-    return hash_table_lookup(h->black_list, number_key(n)) != 0;
+    return vyn__hash_table_lookup(h->black_list, number_key(n)) != 0;
 }
 
 int vyn_blacklist_add_song(vyn_media_db_t *h, int num)
 {
     assert(h);
-    return hash_table_insert(h->black_list, number_key(num), number_key(num));
+    return vyn__hash_table_insert(h->black_list, number_key(num), number_key(num));
 }
 
 int vyn_blacklist_remove_song(vyn_media_db_t *h, int num)
 {
     assert(h);
-    return hash_table_remove(h->black_list, number_key(num));
+    return vyn__hash_table_remove(h->black_list, number_key(num));
 }
 
 void vyn_blacklist_remove_all(vyn_media_db_t *h)
 {
     assert(h);
-    hash_table_t *fresh = hash_table_new(identity_hash, int_equal);
+    hash_table_t *fresh = vyn__hash_table_new(vyn__identity_hash, vyn__int_equal);
     if (!fresh) {
         /* Without memory for a new table the old one is emptied in place. */
         int *all = vyn_blacklist_get_all(h);
         size_t count = vyn_blacklist_count(h);
         for (size_t i = 0; all && i < count; i++)
-            hash_table_remove(h->black_list, number_key(all[i]));
+            vyn__hash_table_remove(h->black_list, number_key(all[i]));
         free(all);
         return;
     }
-    hash_table_free(h->black_list);
+    vyn__hash_table_free(h->black_list);
     h->black_list = fresh;
 }
 
@@ -411,32 +411,32 @@ int vyn_blacklist_enabled(const vyn_media_db_t *h)
 int vyn_blacklist_contains(const vyn_media_db_t *h, int num)
 {
     assert(h);
-    return is_song_blacklisted(h, num);
+    return vyn__is_song_blacklisted(h, num);
 }
 
 size_t vyn_blacklist_count(const vyn_media_db_t *h)
 {
     assert(h);
-    return hash_table_num_entries(h->black_list);
+    return vyn__hash_table_num_entries(h->black_list);
 }
 
 int *vyn_blacklist_get_all(const vyn_media_db_t *h)
 {
     assert(h);
-    size_t count = hash_table_num_entries(h->black_list);
+    size_t count = vyn__hash_table_num_entries(h->black_list);
     if (count == 0)
         return NULL;
     int *all = malloc(count * sizeof *all);
     if (!all)
         return NULL;
     hash_table_iterator_t iterator;
-    hash_table_iterate(h->black_list, &iterator);
-    for (size_t i = 0; i < count && hash_table_iter_has_more(&iterator); i++)
-        all[i] = (int)(intptr_t)hash_table_iter_next(&iterator);
+    vyn__hash_table_iterate(h->black_list, &iterator);
+    for (size_t i = 0; i < count && vyn__hash_table_iter_has_more(&iterator); i++)
+        all[i] = (int)(intptr_t)vyn__hash_table_iter_next(&iterator);
     return all;
 }
 
-vyn_index_t *media_db_search_index(vyn_media_db_t *h)
+vyn_index_t *vyn__media_db_search_index(vyn_media_db_t *h)
 {
     assert(h);
     return h->search_index.index;

@@ -19,36 +19,36 @@
 #define INITIAL_RESULT_CAPACITY 1000
 #define FUZZY_FACTOR 0.75
 
-vyn_index_t *make_vyn_index(void)
+vyn_index_t *vyn__make_vyn_index(void)
 {
     vyn_index_t *index = calloc(1, sizeof *index);
     if (!index)
         return NULL;
-    index->candidates = make_num_set(VYN_INDEX_NUMBER_POWER);
-    index->matches = make_num_set(VYN_INDEX_NUMBER_POWER);
-    index->saved = make_num_set(VYN_INDEX_NUMBER_POWER);
+    index->candidates = vyn__make_num_set(VYN_INDEX_NUMBER_POWER);
+    index->matches = vyn__make_num_set(VYN_INDEX_NUMBER_POWER);
+    index->saved = vyn__make_num_set(VYN_INDEX_NUMBER_POWER);
     index->weights = calloc(VYN_INDEX_NUMBER_LIMIT, sizeof *index->weights);
     index->touched = calloc(VYN_INDEX_NUMBER_LIMIT, sizeof *index->touched);
     if (!index->candidates || !index->matches || !index->saved ||
         !index->weights || !index->touched) {
-        free_vyn_index(index);
+        vyn__free_vyn_index(index);
         return NULL;
     }
     return index;
 }
 
-void free_vyn_index(vyn_index_t *index)
+void vyn__free_vyn_index(vyn_index_t *index)
 {
     if (!index)
         return;
-    num_set_free(index->candidates);
-    num_set_free(index->matches);
-    num_set_free(index->saved);
-    forgiving_free(index->forgiving);
+    vyn__num_set_free(index->candidates);
+    vyn__num_set_free(index->matches);
+    vyn__num_set_free(index->saved);
+    vyn__forgiving_free(index->forgiving);
     vyn_index_tag_t *tag = index->tags;
     while (tag) {
         vyn_index_tag_t *next = tag->next;
-        tst_free(tag->tree, tst_set_value_free);
+        vyn__tst_free(tag->tree, vyn__tst_set_value_free);
         free(tag);
         tag = next;
     }
@@ -77,7 +77,7 @@ vyn_index_tag_t *vyn_index_tag(vyn_index_t *index, const char *name)
     if (!tag)
         return NULL;
     strncpy(tag->name, name, VYN_INDEX_TAG_NAME_SIZE - 1);
-    tag->tree = tst_make(TST_OPTION_UTF8);
+    tag->tree = vyn__tst_make(TST_OPTION_UTF8);
     if (!tag->tree) {
         free(tag);
         return NULL;
@@ -87,25 +87,25 @@ vyn_index_tag_t *vyn_index_tag(vyn_index_t *index, const char *name)
     return tag;
 }
 
-/* The value passed through tst_insert is a pointer to the song number. */
+/* The value passed through vyn__tst_insert is a pointer to the song number. */
 static void *add_number_to_set(void *old_value, void *value)
 {
     int64_t number = *(const int64_t *)value;
     if (!old_value)
-        return tst_make_set1(number);
+        return vyn__tst_make_set1(number);
     /* Songs are indexed in ascending number order, so a word met again in
      * the same song finds its number as the set's largest value: no need
      * to search the set for it. */
-    uint32_t length = tst_set_length(old_value);
-    if (length > 0 && tst_set_at(old_value, length - 1) == number)
+    uint32_t length = vyn__tst_set_length(old_value);
+    if (length > 0 && vyn__tst_set_at(old_value, length - 1) == number)
         return old_value;
-    return tst_set_insert(old_value, number);
+    return vyn__tst_set_insert(old_value, number);
 }
 
 /* The upper-cased text; the text itself when memory runs out. */
 static const char *fold_text(vyn_index_t *index, const char *text)
 {
-    const char *folded = utf8_to_upper_case_whole(text, &index->folded,
+    const char *folded = vyn__utf8_to_upper_case_whole(text, &index->folded,
                                                   &index->folded_capacity);
     return folded ? folded : text;
 }
@@ -127,19 +127,19 @@ size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
         words_size = needed;
     }
     size_t length = 0;
-    size_t words = search_tokenize_buffer(words_buffer, words_size, folded,
+    size_t words = vyn__search_tokenize_buffer(words_buffer, words_size, folded,
                                           &length);
     const char *cursor = words_buffer, *end = words_buffer + length;
     const char *word;
-    while ((word = search_next_word(&cursor, end)) != NULL)
-        tst_insert(tag->tree, word, &number, add_number_to_set);
+    while ((word = vyn__search_next_word(&cursor, end)) != NULL)
+        vyn__tst_insert(tag->tree, word, &number, add_number_to_set);
     free(own);
     return words;
 }
 
-int fuzzy_distance(const char *word)
+int vyn__fuzzy_distance(const char *word)
 {
-    size_t length = tst_utf8_strlen(word);
+    size_t length = vyn__tst_utf8_strlen(word);
     if (length < 3)
         return 0;
     double d = (double)length * (1.0 - FUZZY_FACTOR);
@@ -159,7 +159,7 @@ static void accumulate_weight(word_hits_t *hits, int64_t number)
      * never read. */
     if (number < 0 || number >= (int64_t)VYN_INDEX_NUMBER_LIMIT)
         return;
-    num_set_insert(hits->target, (uint64_t)number);
+    vyn__num_set_insert(hits->target, (uint64_t)number);
     uint32_t *stored = &hits->index->weights[number];
     uint32_t w = hits->weight, c = *stored;
     if (c == 0)
@@ -177,9 +177,9 @@ static void search_word_unite_set(void *context, void *value)
 {
     word_hits_t *hits = context;
     const tst_set_t *set = value;
-    uint32_t length = tst_set_length(set);
+    uint32_t length = vyn__tst_set_length(set);
     for (uint32_t i = 0; i < length; i++)
-        accumulate_weight(hits, tst_set_at(set, i));
+        accumulate_weight(hits, vyn__tst_set_at(set, i));
 }
 
 /* Looks one word up in one tag: exactly, or else near and by prefix.  A
@@ -192,16 +192,16 @@ static void search_word(vyn_index_t *index, vyn_index_tag_t *tag,
     int lyrics = strcmp(tag->name, "lyrics") == 0;
     word_hits_t hits = {index, target,
                         lyrics ? VYN_WEIGHT_EXACT_LYRICS : VYN_WEIGHT_EXACT_TITLE};
-    int exact = tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits,
+    int exact = vyn__tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits,
                            search_word_unite_set);
     if (exact && !being_typed)
         return;
     hits.weight = lyrics ? VYN_WEIGHT_NEAR_LYRICS : VYN_WEIGHT_NEAR_TITLE;
     if (!exact)
-        tst_search(tag->tree, word, TST_SEARCH_NEAR | fuzzy_distance(word),
+        vyn__tst_search(tag->tree, word, TST_SEARCH_NEAR | vyn__fuzzy_distance(word),
                    &hits, search_word_unite_set);
-    if (tst_utf8_strlen(word) >= 3)
-        tst_search(tag->tree, word,
+    if (vyn__tst_utf8_strlen(word) >= 3)
+        vyn__tst_search(tag->tree, word,
                    TST_SEARCH_PREFIX | (exact ? TST_SEARCH_LONGER : 0), &hits,
                    search_word_unite_set);
 }
@@ -218,13 +218,13 @@ static void search_word_in_tags(vyn_index_t *index, vyn_index_tag_t **tags,
 static int num_set_is_empty(const num_set_t *s)
 {
     uint32_t first;
-    return num_set_to_list(s, &first, 1) == 0;
+    return vyn__num_set_to_list(s, &first, 1) == 0;
 }
 
 static void copy_num_set(num_set_t *dst, const num_set_t *src)
 {
-    num_set_clear(dst);
-    num_set_union(dst, src);
+    vyn__num_set_clear(dst);
+    vyn__num_set_union(dst, src);
 }
 
 /* Makes room for n entries; 0 or 12. */
@@ -251,40 +251,40 @@ static void clear_weights(vyn_index_t *index)
     index->touched_count = 0;
 }
 
-size_t index_query_unsorted(vyn_index_t *index, const char *text,
+size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text,
                             unsigned tag_bits)
 {
     assert(index && text);
-    char **words = search_tokenize_lines(index->text, sizeof index->text,
+    char **words = vyn__search_tokenize_lines(index->text, sizeof index->text,
                                          fold_text(index, text));
     clear_weights(index);
     vyn_index_tag_t *tags[3] = {vyn_index_tag(index, "title"),
                                 vyn_index_tag(index, "artist"),
                                 vyn_index_tag(index, "lyrics")};
 
-    num_set_clear(index->candidates);
+    vyn__num_set_clear(index->candidates);
     if (words[0]) {
         search_word_in_tags(index, tags, tag_bits, words[0], !words[1],
                             index->candidates);
-        forgiving_keep_matches(index, 0, index->candidates);
+        vyn__forgiving_keep_matches(index, 0, index->candidates);
     }
     for (size_t k = 1; words[k]; k++) {
-        num_set_clear(index->matches);
+        vyn__num_set_clear(index->matches);
         search_word_in_tags(index, tags, tag_bits, words[k], !words[k + 1],
                             index->matches);
-        forgiving_keep_matches(index, k, index->matches);
+        vyn__forgiving_keep_matches(index, k, index->matches);
         if (words[k + 1]) {
-            num_set_intersection(index->candidates, index->matches);
+            vyn__num_set_intersection(index->candidates, index->matches);
             continue;
         }
         /* The final word narrows the result but never empties it: it is
          * often still being typed. */
         copy_num_set(index->saved, index->candidates);
-        num_set_intersection(index->candidates, index->matches);
+        vyn__num_set_intersection(index->candidates, index->matches);
         if (num_set_is_empty(index->candidates))
             copy_num_set(index->candidates, index->saved);
     }
-    forgiving_extend(index, text, words, tag_bits);
+    vyn__forgiving_extend(index, text, words, tag_bits);
 
     index->result_count = 0;
     if (reserve_results(index, INITIAL_RESULT_CAPACITY) != 0)
@@ -292,7 +292,7 @@ size_t index_query_unsorted(vyn_index_t *index, const char *text,
     /* Listing into the array as it is tells the count too; only when it
      * fills up is the array grown and the listing repeated. */
     size_t count;
-    while ((count = num_set_to_list(index->candidates, index->results,
+    while ((count = vyn__num_set_to_list(index->candidates, index->results,
                                     index->result_capacity)) ==
            index->result_capacity) {
         if (reserve_results(index, (size_t)index->result_capacity * 2) != 0)
@@ -301,7 +301,7 @@ size_t index_query_unsorted(vyn_index_t *index, const char *text,
     for (size_t i = 0; i < count; i++)
         index->results[i] |= index->weights[index->results[i]];
     index->result_count = (uint32_t)count;
-    return forgiving_finish(index, count);
+    return vyn__forgiving_finish(index, count);
 }
 
 static int compare_entries_descending(const void *a, const void *b)
@@ -312,12 +312,12 @@ static int compare_entries_descending(const void *a, const void *b)
 
 size_t vyn_index_query(vyn_index_t *index, const char *text, unsigned tag_bits)
 {
-    size_t count = index_query_unsorted(index, text, tag_bits);
+    size_t count = vyn__index_query_unsorted(index, text, tag_bits);
     size_t primary = vyn_index_result_primary(index);
     uint32_t *parts[2] = {index->results, index->results + primary};
     size_t sizes[2] = {primary, count - primary};
     for (int p = 0; p < 2; p++)
-        if (radix_sort_u32_desc(parts[p], sizes[p]) != 0)
+        if (vyn__radix_sort_u32_desc(parts[p], sizes[p]) != 0)
             qsort(parts[p], sizes[p], sizeof *index->results,
                   compare_entries_descending);
     return count;

@@ -74,9 +74,9 @@ typedef struct vyn_index {
 } vyn_index_t;
 
 /* New empty index, null when memory runs out. */
-vyn_index_t *make_vyn_index(void);
+vyn_index_t *vyn__make_vyn_index(void);
 /* Frees the index with its tags, trees and sets; a null index is ignored. */
-void free_vyn_index(vyn_index_t *index);
+void vyn__free_vyn_index(vyn_index_t *index);
 
 /* The tag of that name, created empty at the front of the list when
  * missing (name cut to 31 bytes); null when memory runs out. */
@@ -95,14 +95,14 @@ size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
  * ranking below exact ones. */
 size_t vyn_index_query(vyn_index_t *index, const char *text, unsigned tag_bits);
 /* The same, leaving the entries in ascending number order. */
-size_t index_query_unsorted(vyn_index_t *index, const char *text,
+size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text,
                             unsigned tag_bits);
 /* Entry i of the most recent query, or 0xFFFFFFFF when i is out of range. */
 uint32_t vyn_index_result_at(const vyn_index_t *index, size_t i);
 
 /* Near search distance of a word: 0 up to three code points, then a
  * quarter of the length, at most 3. */
-int fuzzy_distance(const char *word);
+int vyn__fuzzy_distance(const char *word);
 
 /* The index file format: "VYNTREE", the value 3, then per tag "TAG", its
  * 32-byte name and its tree.  Saving returns 0, 5 on a short write, 22 for
@@ -115,7 +115,7 @@ int vyn_index_save(const vyn_index_t *index, const char *path);
 int vyn_index_load_from(vyn_index_t **index, FILE *stream);
 int vyn_index_load(vyn_index_t **index, const char *path);
 /* Loads from a bounded input, reading no more than it holds. */
-int index_load_input(vyn_index_t **index, tst_input_t *in);
+int vyn__index_load_input(vyn_index_t **index, tst_input_t *in);
 
 #ifdef __cplusplus
 }

@@ -11,7 +11,7 @@
 
 static void look_up(const vyn_alternatives_t *holder, const char *word)
 {
-    char **found = alternatives_find(holder, word);
+    char **found = vyn__alternatives_find(holder, word);
     if (!found)
         return;
     for (size_t i = 0; found[i]; i++)
@@ -23,7 +23,7 @@ static void look_up(const vyn_alternatives_t *holder, const char *word)
 int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     vyn_alternatives_t *holder = NULL;
-    if (alternatives_load_buffer((const char *)data, size, &holder) != 0)
+    if (vyn__alternatives_load_buffer((const char *)data, size, &holder) != 0)
         return 0;
     look_up(holder, "ALPHA");
     look_up(holder, "");
@@ -33,12 +33,12 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memcpy(text, data, n);
     text[n] = 0;
     size_t length = 0;
-    search_tokenize_buffer(words, sizeof words, text, &length);
+    vyn__search_tokenize_buffer(words, sizeof words, text, &length);
     const char *cursor = words;
     const char *word;
-    while ((word = search_next_word(&cursor, words + length)) != NULL)
+    while ((word = vyn__search_next_word(&cursor, words + length)) != NULL)
         look_up(holder, word);
-    alternatives_free(&holder);
+    vyn__alternatives_free(&holder);
     if (holder)
         abort();
     return 0;

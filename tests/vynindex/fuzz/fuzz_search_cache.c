@@ -43,28 +43,28 @@ static void check_resave(const vyn_index_t *index)
     if (!saved)
         return;
     tst_input_t in;
-    tst_input_from_buffer(&in, saved, length);
+    vyn__tst_input_from_buffer(&in, saved, length);
     vyn_index_t *again = NULL;
-    if (index_load_input(&again, &in) != 0)
+    if (vyn__index_load_input(&again, &in) != 0)
         abort(); /* an index saved by the library must load */
     size_t length2 = 0;
     char *saved2 = save_to_memory(again, &length2);
     if (!saved2 || length2 != length || memcmp(saved, saved2, length) != 0)
         abort();
     free(saved2);
-    free_vyn_index(again);
+    vyn__free_vyn_index(again);
     free(saved);
 }
 
 int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     tst_input_t in;
-    tst_input_from_buffer(&in, data, size);
+    vyn__tst_input_from_buffer(&in, data, size);
     search_cache_header_t header;
-    if (search_cache_read_header(&in, &header) != 0)
+    if (vyn__search_cache_read_header(&in, &header) != 0)
         return 0;
     vyn_index_t *index = NULL;
-    if (index_load_input(&index, &in) != 0)
+    if (vyn__index_load_input(&index, &in) != 0)
         return 0;
     for (size_t q = 0; q < sizeof queries / sizeof queries[0]; q++) {
         size_t count = vyn_index_query(index, queries[q], 7);
@@ -72,6 +72,6 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             (void)vyn_index_result_at(index, i);
     }
     check_resave(index);
-    free_vyn_index(index);
+    vyn__free_vyn_index(index);
     return 0;
 }

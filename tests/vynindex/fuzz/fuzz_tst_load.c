@@ -15,12 +15,12 @@
 
 static void count_hits(void *context, void *value)
 {
-    *(uint64_t *)context += tst_set_length(value);
+    *(uint64_t *)context += vyn__tst_set_length(value);
 }
 
 static void *add_number(void *old_value, void *value)
 {
-    return tst_set_insert(old_value, (int64_t)(intptr_t)value);
+    return vyn__tst_set_insert(old_value, (int64_t)(intptr_t)value);
 }
 
 static char *save_to_memory(const tst_t *tree, size_t *len)
@@ -29,7 +29,7 @@ static char *save_to_memory(const tst_t *tree, size_t *len)
     FILE *out = open_memstream(&buf, len);
     if (!out)
         abort();
-    if (tst_save_to(tree, out, tst_set_value_writer) != 0)
+    if (vyn__tst_save_to(tree, out, vyn__tst_set_value_writer) != 0)
         abort();
     fclose(out);
     return buf;
@@ -39,8 +39,8 @@ static tst_t *load_from_memory(const void *data, size_t size, int *err)
 {
     tst_input_t in;
     tst_t *tree = NULL;
-    tst_input_from_buffer(&in, data, size);
-    *err = tst_load_from(&tree, &in, tst_set_value_reader, tst_set_value_free);
+    vyn__tst_input_from_buffer(&in, data, size);
+    *err = vyn__tst_load_from(&tree, &in, vyn__tst_set_value_reader, vyn__tst_set_value_free);
     if ((*err == 0) != (tree != NULL))
         abort();
     return tree;
@@ -51,13 +51,13 @@ static void exercise(tst_t *tree)
     static const char *const keys[] = { "", "A", "AB", "LOVE", "ABCD", "\xD0\x9B\xD0\x95", "\xFF" };
     uint64_t hits = 0;
     for (size_t k = 0; k < sizeof keys / sizeof keys[0]; ++k) {
-        tst_search(tree, keys[k], TST_SEARCH_EXACT, &hits, count_hits);
-        tst_search(tree, keys[k], TST_SEARCH_PREFIX, &hits, count_hits);
+        vyn__tst_search(tree, keys[k], TST_SEARCH_EXACT, &hits, count_hits);
+        vyn__tst_search(tree, keys[k], TST_SEARCH_PREFIX, &hits, count_hits);
         for (int d = 0; d <= 3; ++d)
-            tst_search(tree, keys[k], TST_SEARCH_NEAR | d, &hits, count_hits);
+            vyn__tst_search(tree, keys[k], TST_SEARCH_NEAR | d, &hits, count_hits);
     }
-    tst_insert(tree, "LOVE", (void *)(intptr_t)42, add_number);
-    tst_insert(tree, "ABCDE", (void *)(intptr_t)7, add_number);
+    vyn__tst_insert(tree, "LOVE", (void *)(intptr_t)42, add_number);
+    vyn__tst_insert(tree, "ABCDE", (void *)(intptr_t)7, add_number);
 }
 
 int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -83,7 +83,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     exercise(tree);
     exercise(again);
-    tst_free(tree, tst_set_value_free);
-    tst_free(again, tst_set_value_free);
+    vyn__tst_free(tree, vyn__tst_set_value_free);
+    vyn__tst_free(again, vyn__tst_set_value_free);
     return 0;
 }
