@@ -11,6 +11,14 @@
 //   typo          a title word of 5 to 9 letters with one letter replaced,
 //                 so that it is no word of the catalogue
 //   number        the song number
+// and what people really type, each from a word of 6 to 10 letters of the
+// title or the singer, altered so that it is no word of the catalogue:
+//   left-out      one inner letter left out
+//   inserted      a letter typed twice or a neighbouring one slipped in
+//   swapped       two different neighbours typed the other way round
+//   layout        typed with the keyboard on the other layout (Cyrillic
+//                 words on the Latin one, Latin words on the Russian one)
+//   translit      a Cyrillic word in a common Latin spelling
 
 #include "catalogueread.h"
 #include "querydata.h"

@@ -30,7 +30,9 @@ QVector<CatalogueSong> catalogue()
 
 const QByteArray kAlternatives = "alpha alfa\nвысоцкий visotsky\n";
 const char *const kQueries[] = {"LOVE", "ПЕСНЯ", "ALFA", "VISOTSKY", "", "12",
-                                "HOUS", "ДРУГ", "ЕЛОЧКА", "WARS", "MIX"};
+                                "HOUS", "ДРУГ", "ЕЛОЧКА", "WARS", "MIX",
+                                // Forgiven: a slip, the other layout, a transliteration.
+                                "HUOSE", "GTCYZ", "VYSOTSKY PESNYA"};
 
 } // namespace
 
@@ -104,6 +106,9 @@ void TestSearchCache::roundTripGivesTheSameResults()
 {
     QVERIFY(m_baseline[0].contains(1));
     QCOMPARE(m_baseline[3], QList<int>{2}); // through the alternatives
+    QCOMPARE(m_baseline[11], QList<int>{3});
+    QCOMPARE(m_baseline[12], QList<int>{2});
+    QCOMPARE(m_baseline[13], QList<int>{2}); // through the saved keys
     vyn_media_db_t *h = open();
     QVERIFY(h);
     QCOMPARE(vyn_index_obsolete(h), 0);

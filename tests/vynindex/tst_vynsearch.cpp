@@ -140,7 +140,8 @@ void TestVynSearch::search_data()
     QTest::newRow("near: one letter changed") << QByteArray("MOUSE") << kTitle << QList<int>{60};
     QTest::newRow("near: one letter shorter") << QByteArray("HOUS") << kTitle << QList<int>{60};
     QTest::newRow("near: one letter longer") << QByteArray("HOUSES") << kTitle << QList<int>{60};
-    QTest::newRow("near: two letters swapped") << QByteArray("HUOSE") << kTitle << QList<int>{};
+    // The near search misses a swap; the forgiving reading finds it.
+    QTest::newRow("two letters swapped") << QByteArray("HUOSE") << kTitle << QList<int>{60};
     // Words from the tenth on are ignored.
     QTest::newRow("nine words") << QByteArray("ONE TWO THREE FOUR FIVE SIX SEVEN EIGHT NINE")
                                 << kTitle << QList<int>{80, 81};

@@ -9,6 +9,8 @@
 
 #include "mediadb_internal.h"
 #include "tokenizer.h"
+#include "forgiving.h"
+#include "translit.h"
 #include "tstunicode.h"
 
 int vyn_index_obsolete(const vyn_media_db_t *h)
@@ -250,12 +252,23 @@ static int index_song(vyn_media_db_t *h, size_t position,
     return 0;
 }
 
+/* The transliteration keys of titles and artists, from the words just
+ * indexed.  Without memory for them the index still serves, only Latin
+ * spellings of Cyrillic names (and the reverse) then find nothing. */
+static void index_transliterations(vyn_media_db_t *h)
+{
+    translit_t *t = vyn__forgiving_translit(h->search_index.index);
+    if (t)
+        vyn__translit_build_keys(h->search_index.index, t);
+}
+
 static void finish_indexing(vyn_media_db_t *h)
 {
     /* The trees' insert look-up tables (several MB each) only speed up the
      * build; the finished index no longer needs them. */
     for (vyn_index_tag_t *tag = h->search_index.index->tags; tag; tag = tag->next)
         vyn__tst_release_insert_cache(tag->tree);
+    index_transliterations(h);
     vyn__alternatives_free(&h->alternatives);
     count_statement_cost(h, h->lyrics_statement);
     sqlite3_finalize(h->lyrics_statement);

@@ -19,7 +19,7 @@ extern "C" {
 #endif
 
 #define VYN_SCRATCH_SIZE 8192
-#define VYN_CACHE_VERSION 0x3000F00Au
+#define VYN_CACHE_VERSION 0x3000F00Bu
 
 typedef struct vyn_song_slot {
     int32_t num;

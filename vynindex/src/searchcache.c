@@ -2,7 +2,7 @@
  * that a restart with unchanged catalogue and alternatives skips the build.
  *
  *   0  18 bytes  "VYN-MANAGER-INDEX" and a zero byte
- *  18   4        format version 0x3000F00A
+ *  18   4        format version 0x3000F00B
  *  22   4        the device's checksum of the catalogue file
  *  26   4        the device's checksum of the alternatives file (0 without)
  *  30   8        length of the whole file

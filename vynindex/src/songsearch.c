@@ -11,13 +11,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "forgiving.h"
 #include "mediadb_internal.h"
 #include "radixsort.h"
 #include "songorder.h"
 
 #define MAX_VERSIONS 10
-#define WEIGHT_SHIFT 20
-#define WEIGHT_MASK 0xFFFu
+#define WEIGHT_MASK 0x3FFFu
+/* Above the weight: songs that only forgiving found come after the rest. */
+#define ADDED_TIER (1ull << 48)
 
 static vyn_media_db_query_result_t *media_db_query_result_init(size_t n)
 {
@@ -159,6 +161,7 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h,
         return NULL;
     }
     size_t kept = 0;
+    size_t primary = vyn_index_result_primary(index);
     for (size_t i = 0; i < hits; i++) {
         uint32_t entry = index->results[i];
         uint32_t position =
@@ -168,8 +171,9 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h,
         const vyn_song_info_t *info = vyn__song_info_by_index(h, position);
         if (!info || !filter_song(h, info, flags))
             continue;
-        uint64_t weight = (entry >> WEIGHT_SHIFT) & WEIGHT_MASK;
-        keys[kept++] = ((WEIGHT_MASK - weight) << 32) | ranks[position];
+        uint64_t weight = (entry >> VYN_ENTRY_WEIGHT_SHIFT) & WEIGHT_MASK;
+        uint64_t tier = i >= primary ? ADDED_TIER : 0;
+        keys[kept++] = tier | ((WEIGHT_MASK - weight) << 32) | ranks[position];
     }
     vyn__radix_sort_u64(keys, keys + hits, kept);
     int64_t *numbers = result_numbers(result);

@@ -108,7 +108,9 @@ void vyn_cancel_indexing(vyn_media_db_t *h);
 int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename);
 
 /* Searching: an empty text lists the catalogue, a song number gives that
- * song's versions, anything else is searched word by word. */
+ * song's versions, anything else is searched word by word, forgiving slips,
+ * the other keyboard layout and Latin spellings of Cyrillic words (and the
+ * reverse) after what the words find as typed. */
 vyn_media_db_query_result_t *vyn_search(vyn_media_db_t *h, const char *text,
                                         unsigned flags);
 vyn_media_db_query_result_t *vyn_search_date(vyn_media_db_t *h, int month,

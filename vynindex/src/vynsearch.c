@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "forgiving.h"
 #include "radixsort.h"
 #include "tokenizer.h"
 #include "tstunicode.h"
@@ -43,6 +44,7 @@ void vyn__free_vyn_index(vyn_index_t *index)
     vyn__num_set_free(index->candidates);
     vyn__num_set_free(index->matches);
     vyn__num_set_free(index->saved);
+    vyn__forgiving_free(index->forgiving);
     vyn_index_tag_t *tag = index->tags;
     while (tag) {
         vyn_index_tag_t *next = tag->next;
@@ -261,13 +263,16 @@ size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text,
                                 vyn_index_tag(index, "lyrics")};
 
     vyn__num_set_clear(index->candidates);
-    if (words[0])
+    if (words[0]) {
         search_word_in_tags(index, tags, tag_bits, words[0], !words[1],
                             index->candidates);
+        vyn__forgiving_keep_matches(index, 0, index->candidates);
+    }
     for (size_t k = 1; words[k]; k++) {
         vyn__num_set_clear(index->matches);
         search_word_in_tags(index, tags, tag_bits, words[k], !words[k + 1],
                             index->matches);
+        vyn__forgiving_keep_matches(index, k, index->matches);
         if (words[k + 1]) {
             vyn__num_set_intersection(index->candidates, index->matches);
             continue;
@@ -279,6 +284,7 @@ size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text,
         if (num_set_is_empty(index->candidates))
             copy_num_set(index->candidates, index->saved);
     }
+    vyn__forgiving_extend(index, text, words, tag_bits);
 
     index->result_count = 0;
     if (reserve_results(index, INITIAL_RESULT_CAPACITY) != 0)
@@ -295,7 +301,7 @@ size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text,
     for (size_t i = 0; i < count; i++)
         index->results[i] |= index->weights[index->results[i]];
     index->result_count = (uint32_t)count;
-    return count;
+    return vyn__forgiving_finish(index, count);
 }
 
 static int compare_entries_descending(const void *a, const void *b)
@@ -307,9 +313,13 @@ static int compare_entries_descending(const void *a, const void *b)
 size_t vyn_index_query(vyn_index_t *index, const char *text, unsigned tag_bits)
 {
     size_t count = vyn__index_query_unsorted(index, text, tag_bits);
-    if (vyn__radix_sort_u32_desc(index->results, count) != 0)
-        qsort(index->results, count, sizeof *index->results,
-              compare_entries_descending);
+    size_t primary = vyn_index_result_primary(index);
+    uint32_t *parts[2] = {index->results, index->results + primary};
+    size_t sizes[2] = {primary, count - primary};
+    for (int p = 0; p < 2; p++)
+        if (vyn__radix_sort_u32_desc(parts[p], sizes[p]) != 0)
+            qsort(parts[p], sizes[p], sizeof *index->results,
+                  compare_entries_descending);
     return count;
 }
 

@@ -33,12 +33,15 @@ extern "C" {
 #define VYN_INDEX_TAG_LYRICS 4
 
 /* Hit weights. */
+#define VYN_WEIGHT_FORGIVEN_LYRICS 0x40000u
+#define VYN_WEIGHT_FORGIVEN_TITLE 0x80000u
 #define VYN_WEIGHT_NEAR_LYRICS 0x100000u
 #define VYN_WEIGHT_NEAR_TITLE 0x200000u
 #define VYN_WEIGHT_EXACT_LYRICS 0x400000u
 #define VYN_WEIGHT_EXACT_TITLE 0x800000u
 #define VYN_WEIGHT_FLAGS 0x700000u
-#define VYN_ENTRY_NUMBER_MASK 0xFFFFFu
+#define VYN_ENTRY_NUMBER_MASK 0x3FFFFu
+#define VYN_ENTRY_WEIGHT_SHIFT 18
 
 typedef struct vyn_index_tag_record {
     char name[VYN_INDEX_TAG_NAME_SIZE];
@@ -66,6 +69,8 @@ typedef struct vyn_index {
      * hold the whole of it (lyrics included). */
     char *folded;
     size_t folded_capacity;
+    /* The forgiving reading of queries (forgiving.h), made on first use. */
+    struct forgiving *forgiving;
 } vyn_index_t;
 
 /* New empty index, null when memory runs out. */
@@ -83,9 +88,11 @@ size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
                      const char *text);
 
 /* Ranks the songs for the first nine words of text in the tags given by
- * tag_bits; returns the number of results, ordered largest entry first.
- * The last word is taken as one still being typed: it also matches as a
- * prefix when it is a whole word, those hits ranking below exact ones. */
+ * tag_bits; returns the number of results, ordered largest entry first
+ * among the first vyn_index_result_primary (forgiving.h) and among the
+ * rest, which come after them.  The last word is taken as one still being
+ * typed: it also matches as a prefix when it is a whole word, those hits
+ * ranking below exact ones. */
 size_t vyn_index_query(vyn_index_t *index, const char *text, unsigned tag_bits);
 /* The same, leaving the entries in ascending number order. */
 size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text,
