@@ -38,8 +38,8 @@ QString initial(const QString &title)
 // Sorts the songs and cuts them into headed groups.
 QVector<Line> arrange(QVector<SongbookEntry> &songs, SongbookWriter::Order order, const QString &noArtist)
 {
-    // Titles in both scripts sort by the language's rules: Latin first,
-    // then Cyrillic, case and accents aside.  Keys are made once per song.
+    // Titles in both scripts sort by Russian rules: Cyrillic first, then
+    // Latin, case aside, Ё beside Е.  Keys are made once per song.
     QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
