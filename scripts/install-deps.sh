@@ -10,7 +10,8 @@ qml-module-qtquick-layouts qml-module-qtquick-localstorage qml-module-qttest
 qml-module-qtquick-window2 qml-module-qt-labs-settings
 libqt5sql5-sqlite libuv1-dev libsqlite3-dev libtag1-dev libicu-dev
 xvfb xauth iproute2 util-linux sqlite3 xdotool x11-utils libxcb1-dev
-librsvg2-bin help2man desktop-file-utils appstream dpkg-dev file"
+librsvg2-bin help2man desktop-file-utils appstream dpkg-dev file
+poppler-utils fonts-dejavu-core"
 
 missing=""
 for p in $PACKAGES; do
