@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 HistoryRecorder::HistoryRecorder(VynDeviceControl *deviceControl, HistoryStore *historyStore, QObject *parent)
     : QObject(parent), device(deviceControl), store(historyStore)
 {
@@ -27,17 +29,18 @@ void HistoryRecorder::onPlayerState(bool nowRunning, int nowPosition, int nowDur
 {
     // The same number again with the position back near the start is the
     // song played once more (a queue may hold it twice), not the old play.
-    const bool restarted = num == number && rowId && nowPosition + endToleranceSeconds < position;
-    if (rowId && (num != number || restarted))
+    // A song already under way when the program connects is recorded from
+    // then on; its start time is when the program first heard of it.
+    const bool restarted = num == number && nowPosition + endToleranceSeconds < position;
+    if (number && (num != number || restarted))
         finishCurrent();
     if (num <= 0)
         return;
-    if (!rowId)
+    if (!number)
         start(num, nowKey, nowTempo);
-    if (nowPosition > position || nowDuration > 0) {
-        position = std::max(position, nowPosition);
-        duration = nowDuration > 0 ? nowDuration : duration;
-    }
+    position = std::max(position, nowPosition);
+    if (nowDuration > 0)
+        duration = nowDuration;
     key = nowKey;
     tempo = nowTempo;
     running = nowRunning;
@@ -59,13 +62,12 @@ void HistoryRecorder::start(int num, int startKey, int startTempo)
     awaitingTitle = !(catalogue && catalogue(num, &e.title, &e.artist));
     if (singers)
         e.singer = singers(num);
+    // Without a row (the store logged why) the song is still followed, so
+    // that its later reports do not try again every second; the next song
+    // does.
     rowId = store ? store->addPlay(e) : 0;
-    // Without a row there is nothing to finish; the failure is logged by
-    // the store, and the next song tries again.
-    if (!rowId) {
-        number = 0;
+    if (!rowId)
         return;
-    }
     if (awaitingTitle && device)
         device->fetchExtendedSongInfo();
     emit historyChanged();
@@ -88,18 +90,17 @@ void HistoryRecorder::onConnectionStateChanged()
 
 void HistoryRecorder::finishCurrent()
 {
-    if (!rowId)
-        return;
+    const qint64 finished = rowId;
     // After the last report a running song went on playing; a paused one
     // did not.
     const qint64 after = running && sinceReport.isValid() ? sinceReport.elapsed() / 1000 : 0;
     const bool completed = duration > 0 && position + after + endToleranceSeconds >= duration;
-    store->finishPlay(rowId, key, tempo, completed);
     rowId = 0;
     number = 0;
     position = 0;
     duration = 0;
     running = false;
     awaitingTitle = false;
-    emit historyChanged();
+    if (finished && store->finishPlay(finished, key, tempo, completed))
+        emit historyChanged();
 }
