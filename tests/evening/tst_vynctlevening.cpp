@@ -174,7 +174,17 @@ void TestVynCtlEvening::songbook()
             QFAIL(qPrintable(QStringLiteral("missing: ") + line));
         }
     }
+
+    // Live recordings only (a lossless one is live too).
+    int live = 0;
+    for (size_t i = 0; i < count; ++i)
+        live += (vyn_song_info_by_index(h, i)->type & MEDIA_TYPE_LIVE) ? 1 : 0;
     vyn_db_close(h);
+    QVERIFY(live > 0 && live < 60);
+    const Run lives = vynctl({QStringLiteral("--data"), data, QStringLiteral("songbook"), QStringLiteral("--out"), pdf,
+                              QStringLiteral("--type"), QStringLiteral("live")});
+    QCOMPARE(lives.exitCode, 0);
+    QVERIFY2(lives.out.contains(QStringLiteral(": %1 songs").arg(live)), qPrintable(lives.out));
 }
 
 QTEST_GUILESS_MAIN(TestVynCtlEvening)
