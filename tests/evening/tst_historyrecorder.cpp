@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString deviceAddress = QStringLiteral("127.0.0.61");
+const QString deviceAddress = QStringLiteral("127.0.0.171");
 
 struct CatalogueCloser
 {
