@@ -16,7 +16,9 @@ HistoryRecorder::HistoryRecorder(VynDeviceControl *deviceControl, HistoryStore *
         return;
     connect(device, &VynDeviceControl::playerStateChanged, this, &HistoryRecorder::onPlayerState);
     connect(device, &VynDeviceControl::playerStateLongChanged, this, &HistoryRecorder::onPlayerStateLong);
+    // A lost connection is reported as an error, not as a state change.
     connect(device, &VynDeviceControl::connectionStateChanged, this, &HistoryRecorder::onConnectionStateChanged);
+    connect(device, &VynDeviceControl::errorOccurred, this, &HistoryRecorder::onConnectionStateChanged);
 }
 
 HistoryRecorder::~HistoryRecorder()

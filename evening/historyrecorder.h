@@ -37,7 +37,9 @@ public:
     void setCatalogueLookup(CatalogueLookup lookup) { catalogue = std::move(lookup); }
     void setSingerResolver(SingerResolver resolver) { singers = std::move(resolver); }
 
-    // Closes the play under way as stopped (the program leaves the device).
+    // Closes the play under way, judged by how far it got.  The adapter
+    // says nothing when the program itself leaves the device, so call this
+    // before VynDeviceControl::disconnect(); a lost connection is noticed.
     void finishCurrent();
 
 public slots:

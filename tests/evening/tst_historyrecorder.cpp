@@ -41,6 +41,7 @@ private slots:
     void stoppedEarly();
     void songMissingFromCatalogue();
     void startedByAnotherRemote();
+    void lostConnectionEndsThePlay();
 
 private:
     bool playerStopped();
@@ -172,6 +173,19 @@ void TestHistoryRecorder::startedByAnotherRemote()
     QCOMPARE(rows.at(3).number, songs[3]);
     QCOMPARE(rows.at(3).tempo, 3);
     QVERIFY(rows.at(3).completed);
+}
+
+void TestHistoryRecorder::lostConnectionEndsThePlay()
+{
+    QSignalSpy changed(recorder.get(), &HistoryRecorder::historyChanged);
+    QCOMPARE(device->play(songs[1], 0, 0, 2, LineCountOption::Default), 0);
+    QVERIFY(changed.wait(5000));
+    QVERIFY(devsim.control("drop"));
+    QVERIFY(QTest::qWaitFor([&] { return changed.count() >= 2; }, 5000));
+    const QVector<HistoryEntry> rows = store->entries();
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.at(4).number, songs[1]);
+    QVERIFY(!rows.at(4).completed);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryRecorder)
