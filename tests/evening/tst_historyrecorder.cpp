@@ -163,8 +163,8 @@ void TestHistoryRecorder::startedByAnotherRemote()
     QSignalSpy changed(recorder.get(), &HistoryRecorder::historyChanged);
     QProcess vynctl;
     vynctl.start(QStringLiteral(VYNCTL_PATH),
-                 {QStringLiteral("--host"), deviceAddress, QStringLiteral("--data"), simFolder.filePath(QStringLiteral("client")),
-                  QStringLiteral("play"), QString::number(songs[3]), QStringLiteral("--tempo"), QStringLiteral("3")});
+                 {QStringLiteral("--host"), deviceAddress, QStringLiteral("--data"),
+                  simFolder.filePath(QStringLiteral("client")), QStringLiteral("play"), QString::number(songs[3]), QStringLiteral("--tempo"), QStringLiteral("3")});
     QVERIFY(vynctl.waitForFinished(15000));
     QCOMPARE(vynctl.exitCode(), 0);
     QVERIFY(QTest::qWaitFor([&] { return changed.count() >= 2; }, 15000));

@@ -160,8 +160,9 @@ void TestVynCtlEvening::songbook()
     QVERIFY(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     // Every song's number is in the book, with the first word of its title.
-    vyn_media_db_t *h = vyn_db_open(QFile::encodeName(data + QStringLiteral("/content.db")).constData(),
-                                    QFile::encodeName(dir.filePath(QStringLiteral("search.index"))).constData(), nullptr);
+    const QByteArray cache = QFile::encodeName(dir.filePath(QStringLiteral("search.index")));
+    vyn_media_db_t *h =
+        vyn_db_open(QFile::encodeName(data + QStringLiteral("/content.db")).constData(), cache.constData(), nullptr);
     QVERIFY(h);
     const size_t count = vyn_song_info_count(h);
     QCOMPARE(count, size_t(60));
