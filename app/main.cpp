@@ -4,6 +4,9 @@
 #include "bgaserver.h"
 #include "datafolder.h"
 #include "guestsession.h"
+#include "historycatalogue.h"
+#include "historyrecorder.h"
+#include "historystore.h"
 #include "karctrl.h"
 #include "karsettings.h"
 #include "languages.h"
@@ -146,6 +149,10 @@ int main(int argc, char* argv[])
     // after the controller, so they go first.
     std::unique_ptr<MediaGuestBackend> guestBackend;
     std::unique_ptr<GuestSession> guests;
+    // Every song the device plays goes into the evening's history; the
+    // recorder follows the controller's device adapter, so it goes first.
+    HistoryStore historyStore;
+    std::unique_ptr<HistoryRecorder> historyRecorder;
     auto bgaServer = std::make_unique<BGAServer>();
     auto errorBox = std::make_unique<QMessageBox>();
     errorBox->setModal(true);
@@ -175,6 +182,12 @@ int main(int argc, char* argv[])
             guests = std::make_unique<GuestSession>(settings, *guestBackend);
         }
         karctrl->setDialogs(&dialogs);
+        // Without a history file the evening still runs; the log says why.
+        if (!historyStore.open(QDir(dataFolder).filePath(QStringLiteral("history.db"))))
+            qWarning().noquote() << "no history of this evening:" << historyStore.error();
+        historyRecorder = std::make_unique<HistoryRecorder>(karctrl->device(), &historyStore);
+        historyRecorder->setCatalogueLookup(
+            historyCatalogueLookup(karctrl->reserveModel()->mediaDB()));
         bgaServer->setDevice(*karctrl->device());
         settingsDialog = std::make_unique<SettingsDialog>(settings);
 
@@ -262,6 +275,9 @@ int main(int argc, char* argv[])
     settingsDialog.reset();
     guests.reset();
     guestBackend.reset();
+    // The song under way is judged before the program leaves the device.
+    historyRecorder->finishCurrent();
+    historyRecorder.reset();
     karctrl.reset();
     view.reset();
     return 0;

@@ -11,7 +11,8 @@ qml-module-qtquick-window2 qml-module-qt-labs-settings
 libqt5sql5-sqlite libuv1-dev libsqlite3-dev libtag1-dev libicu-dev
 xvfb xauth iproute2 util-linux sqlite3 xdotool x11-utils libxcb1-dev
 librsvg2-bin help2man desktop-file-utils appstream dpkg-dev file
-libcpp-httplib-dev libqrencode-dev chromium chromium-driver python3-selenium"
+libcpp-httplib-dev libqrencode-dev chromium chromium-driver python3-selenium
+poppler-utils fonts-dejavu-core"
 
 missing=""
 for p in $PACKAGES; do

@@ -210,6 +210,13 @@
     </message>
 </context>
 <context>
+    <name>HistoryModel</name>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>Не удалось записать %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>KarCtrl</name>
     <message>
         <source>Discovering</source>
@@ -634,6 +641,33 @@ There will be an automatic attempt to reconnect.
     <message>
         <source>N/A</source>
         <translation>Н/Д</translation>
+    </message>
+</context>
+<context>
+    <name>SongbookWriter</name>
+    <message>
+        <source>Unknown artist</source>
+        <translation>Исполнитель не указан</translation>
+    </message>
+    <message>
+        <source>Songbook</source>
+        <translation>Каталог песен</translation>
+    </message>
+    <message>
+        <source>Cannot write %1</source>
+        <translation>Не удалось записать %1</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>Страница %1</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Остановлено</translation>
+    </message>
+    <message>
+        <source>%1 (continued)</source>
+        <translation>%1 (продолжение)</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 // vynctl: drive a karaoke device from the command line.
 
+#include "vynctlevening.h"
 #include "vynctloptions.h"
 #include "vynctlsearch.h"
 #include "vynctlsession.h"
@@ -13,12 +14,25 @@
 
 int main(int argc, char *argv[])
 {
+    // The songbook sets text, which needs a GUI application of its own.
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    if (vynCtlCommandWord(words) == QLatin1String("songbook") && !words.contains(QStringLiteral("--help")))
+        return vynCtlSongbookMain(argc, argv);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
 
     // Searching needs no device, only the catalogue files.
     if (isVynCtlSearch(app.arguments().mid(1)))
         return vynCtlSearchMain(app.arguments().mid(1));
+    if (vynCtlCommandWord(app.arguments().mid(1)) == QLatin1String("history")
+        && !app.arguments().contains(QStringLiteral("--help"))) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return runVynCtlHistory(app.arguments().mid(1), out, err);
+    }
 
     VynCtlOptions options;
     QString error;
@@ -28,7 +42,7 @@ int main(int argc, char *argv[])
         return ExitBadArgument;
     }
     if (help) {
-        QTextStream(stdout) << vynCtlUsage() << vynCtlSearchUsage();
+        QTextStream(stdout) << vynCtlUsage() << vynCtlSearchUsage() << vynCtlEveningUsage();
         return ExitOk;
     }
     // The adapter's diagnostics are for the application's log file; here

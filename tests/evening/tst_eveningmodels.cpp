@@ -1,0 +1,103 @@
+// What the window binds to: the history's evenings newest first with the
+// selected evening's songs, its CSV file, the offered key and tempo, and the
+// songbook written off the GUI thread from the catalogue adapter.
+
+#include "catgen.h"
+#include "historymodel.h"
+#include "historystore.h"
+#include "mediadb.h"
+#include "songbookexport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+class TestEveningModels : public QObject
+{
+    Q_OBJECT
+private slots:
+    void eveningsNewestFirst();
+    void songbookFromTheCatalogue();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestEveningModels::eveningsNewestFirst()
+{
+    HistoryStore store;
+    QVERIFY(store.open(dir.filePath(QStringLiteral("history.db"))));
+    const QDateTime first(QDate(2026, 12, 5), QTime(20, 0), Qt::UTC);
+    auto add = [&](const QDateTime &when, int number, const QString &singer, int key) {
+        HistoryEntry e;
+        e.started = when;
+        e.number = number;
+        e.title = QStringLiteral("Песня, %1").arg(number);
+        e.singer = singer;
+        e.key = key;
+        return store.addPlay(e) > 0;
+    };
+    QVERIFY(add(first, 1, QStringLiteral("Анна"), 1));
+    QVERIFY(add(first.addSecs(600), 2, QStringLiteral("Boris"), 0));
+    QVERIFY(add(first.addDays(7), 1, QStringLiteral("Анна"), -2));
+
+    HistoryModel model(&store);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.data(model.index(0), HistoryModel::SongCountRole).toInt(), 1);
+    QCOMPARE(model.data(model.index(1), HistoryModel::SongCountRole).toInt(), 2);
+    QCOMPARE(model.data(model.index(1), HistoryModel::SingerCountRole).toInt(), 2);
+    QCOMPARE(model.selectedEvening(), 0);
+    QCOMPARE(model.songs()->rowCount(), 1);
+    model.selectEvening(1);
+    QCOMPARE(model.songs()->rowCount(), 2);
+    QCOMPARE(model.songs()->data(model.songs()->index(1), HistorySongModel::SingerRole).toString(),
+             QStringLiteral("Boris"));
+
+    // A song added to the newest evening keeps the older one selected.
+    QVERIFY(add(first.addDays(7).addSecs(300), 3, QString(), 0));
+    model.reload();
+    QCOMPARE(model.selectedEvening(), 1);
+    QCOMPARE(model.songs()->rowCount(), 2);
+    QCOMPARE(model.data(model.index(0), HistoryModel::SongCountRole).toInt(), 2);
+
+    const QString csv = dir.filePath(QStringLiteral("evening.csv"));
+    QCOMPARE(model.exportCsv(QUrl::fromLocalFile(csv).toString(), 1), QString());
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "started,"));
+    QCOMPARE(bytes.count("\r\n"), 3);
+    QVERIFY(bytes.contains(QStringLiteral("\"Песня, 2\"").toUtf8()));
+    QVERIFY(!model.exportCsv(dir.filePath(QStringLiteral("no/such/folder.csv")), -1).isEmpty());
+
+    const QVariantMap offered = model.lastParameters(QStringLiteral("Анна"), 1);
+    QCOMPARE(offered.value(QStringLiteral("key")).toInt(), -2);
+    QVERIFY(model.lastParameters(QStringLiteral("Boris"), 1).isEmpty());
+}
+
+void TestEveningModels::songbookFromTheCatalogue()
+{
+    const QString folder = dir.filePath(QStringLiteral("catalogue"));
+    QString error;
+    QVERIFY2(generateCatalogue(folder, 300, 3, &error), qPrintable(error));
+    MediaDB db;
+    QVERIFY(db.open(folder + QStringLiteral("/content.db"), folder + QStringLiteral("/search.index"),
+                    folder + QStringLiteral("/alternate.txt")));
+    SongbookExport book(&db);
+    QSignalSpy finished(&book, &SongbookExport::finished);
+    const QString pdf = dir.filePath(QStringLiteral("book.pdf"));
+    QVERIFY(!book.start(pdf, QStringLiteral("genre"), QStringLiteral("all")));
+    QVERIFY(book.start(QUrl::fromLocalFile(pdf).toString(), QStringLiteral("title"), QStringLiteral("midi")));
+    QVERIFY(book.isRunning());
+    QVERIFY(!book.start(pdf, QStringLiteral("title"), QStringLiteral("all")));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().at(1).toString(), QString());
+    QCOMPARE(finished.first().at(0).toString(), pdf);
+    QVERIFY(!book.isRunning());
+    QCOMPARE(book.progress(), 1.0);
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+}
+
+QTEST_MAIN(TestEveningModels)
+#include "tst_eveningmodels.moc"
