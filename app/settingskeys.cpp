@@ -43,6 +43,16 @@ const QVector<SettingsKeyInfo>& settingsKeys()
         // The right-hand panel's minimum width.
         S{QString::fromLatin1(SettingsKey::RightPanelWidth), QStringLiteral("rightPanelWidth"),
           QMetaType::Int, QVariant(290)},
+        S{QString::fromLatin1(SettingsKey::RequestsSectionVisible),
+          QStringLiteral("requestsSectionVisible"), QMetaType::Bool, QVariant(false)},
+        // Guests' requests are off until the host switches them on; the
+        // room code is made then.
+        S{QString::fromLatin1(SettingsKey::GuestsEnabled), QStringLiteral("guestsEnabled"),
+          QMetaType::Bool, QVariant(false)},
+        S{QString::fromLatin1(SettingsKey::GuestsListen), QStringLiteral("guestsListen"),
+          QMetaType::QString, QVariant(QString::fromLatin1(DefaultGuestsListen))},
+        S{QString::fromLatin1(SettingsKey::GuestsCode), QStringLiteral("guestsCode"),
+          QMetaType::QString, QVariant(QString())},
     };
     return table;
 }

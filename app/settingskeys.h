@@ -26,7 +26,15 @@ inline const char* const MulticastSectionVisible = "multicast/sectionVisible";
 inline const char* const MulticastRandom = "multicast/random";
 inline const char* const MulticastVolume = "multicast/volume";
 inline const char* const RightPanelWidth = "rpanel/width";
+inline const char* const RequestsSectionVisible = "requests/sectionVisible";
+inline const char* const GuestsEnabled = "guests/enabled";
+inline const char* const GuestsListen = "guests/listen";
+inline const char* const GuestsCode = "guests/code";
 } // namespace SettingsKey
+
+// Where the guests' page listens unless "guests/listen" says otherwise:
+// every IPv4 interface, since the guests' phones are on the room's network.
+inline const char* const DefaultGuestsListen = "0.0.0.0:8080";
 
 // The device address used when "net/ip" is absent or not an address.  Any
 // fixed private address will do: a device usually sits behind a home router.

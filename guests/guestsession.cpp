@@ -4,16 +4,16 @@
 #include "guestbackend.h"
 #include "guestserver.h"
 #include "karsettings.h"
+#include "settingskeys.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 
-const char* const GuestSession::EnabledKey = "guests/enabled";
-const char* const GuestSession::ListenKey = "guests/listen";
-const char* const GuestSession::CodeKey = "guests/code";
-// Every IPv4 interface: the guests' phones are on the room's network.
-const char* const GuestSession::DefaultListen = "0.0.0.0:8080";
+const char* const GuestSession::EnabledKey = SettingsKey::GuestsEnabled;
+const char* const GuestSession::ListenKey = SettingsKey::GuestsListen;
+const char* const GuestSession::CodeKey = SettingsKey::GuestsCode;
+const char* const GuestSession::DefaultListen = DefaultGuestsListen;
 
 GuestSession::GuestSession(KarSettings& settings, GuestBackend& backend, QObject* parent)
     : QObject(parent),
@@ -22,7 +22,7 @@ GuestSession::GuestSession(KarSettings& settings, GuestBackend& backend, QObject
       m_api(backend, m_requests),
       m_server(std::make_unique<GuestServer>(m_api))
 {
-    m_api.setRoomCode(m_settings.value(QString::fromLatin1(CodeKey)).toString());
+    m_api.setRoomCode(m_settings.read(QString::fromLatin1(CodeKey)).toString());
     m_backend.setQueueObserver([this] { followQueue(); });
 }
 
@@ -36,8 +36,7 @@ GuestSession::~GuestSession()
 
 void GuestSession::restore()
 {
-    const QVariant stored = m_settings.value(QString::fromLatin1(EnabledKey), false);
-    setEnabled(stored.type() == QVariant::Bool ? stored.toBool() : false);
+    setEnabled(m_settings.read(QString::fromLatin1(EnabledKey)).toBool());
 }
 
 bool GuestSession::parseListen(const QString& text, QString* address, int* port)
@@ -119,9 +118,7 @@ void GuestSession::startServing()
         m_api.setRoomCode(newRoomCode());
         m_settings.setValue(QString::fromLatin1(CodeKey), m_api.roomCode());
     }
-    const QString listen =
-        m_settings.value(QString::fromLatin1(ListenKey), QString::fromLatin1(DefaultListen))
-            .toString();
+    const QString listen = m_settings.read(QString::fromLatin1(ListenKey)).toString();
     QString host;
     int port = 0;
     if (!parseListen(listen, &host, &port)) {

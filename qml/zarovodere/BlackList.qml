@@ -57,16 +57,16 @@ Rectangle {
     }
 
     Component.onCompleted: {
-        sectionVisible = Helpers.toBool(karsettings.value("blacklist/sectionVisible", false), false)
-        var sortBy = parseInt(karsettings.value("blacklist/sortBy", 0), 10)
+        sectionVisible = karsettings.blacklistSectionVisible
+        var sortBy = karsettings.blacklistSortBy
         // A stored index other than 0 reaches the controller through the
         // change handler.
         ready = true
         sortCombo.currentIndex = isNaN(sortBy) ? 0 : Helpers.clamp(sortBy, 0, 2)
     }
     Component.onDestruction: {
-        karsettings.setValue("blacklist/sectionVisible", sectionVisible)
-        karsettings.setValue("blacklist/sortBy", sortCombo.currentIndex)
+        karsettings.blacklistSectionVisible = sectionVisible
+        karsettings.blacklistSortBy = sortCombo.currentIndex
     }
 
     Connections {

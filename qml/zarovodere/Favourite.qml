@@ -161,14 +161,14 @@ Rectangle {
 
     Component.onCompleted: {
         Favourites.open()
-        sectionVisible = Helpers.toBool(karsettings.value("favourite/sectionVisible", true), true)
-        var sortBy = parseInt(karsettings.value("songview/sortBy", 0), 10)
+        sectionVisible = karsettings.favouriteSectionVisible
+        var sortBy = karsettings.songViewSortBy
         sortCombo.currentIndex = isNaN(sortBy) ? 0 : Helpers.clamp(sortBy, 0, 2)
         rebuildUserList()
     }
     Component.onDestruction: {
-        karsettings.setValue("favourite/sectionVisible", sectionVisible)
-        karsettings.setValue("songview/sortBy", sortCombo.currentIndex)
+        karsettings.favouriteSectionVisible = sectionVisible
+        karsettings.songViewSortBy = sortCombo.currentIndex
     }
 
     ListModel { id: userModel }

@@ -1,6 +1,5 @@
 import QtQuick 2.4
 import QtQuick.Controls 1.3
-import "helpers.js" as Helpers
 
 // Guests' song requests: the switch that opens the guests' page to the
 // room, the page's QR code and address, automatic acceptance, and the
@@ -24,10 +23,8 @@ Rectangle {
     clip: true
     visible: available
 
-    Component.onCompleted: {
-        sectionVisible = Helpers.toBool(karsettings.value("requests/sectionVisible", false), false)
-    }
-    Component.onDestruction: karsettings.setValue("requests/sectionVisible", sectionVisible)
+    Component.onCompleted: sectionVisible = karsettings.requestsSectionVisible
+    Component.onDestruction: karsettings.requestsSectionVisible = sectionVisible
 
     SectionHeader {
         id: header

@@ -50,12 +50,12 @@ Rectangle {
     onHeightChanged: rebuildLayout("")
 
     Component.onCompleted: {
-        var stored = parseInt(karsettings.value("rpanel/width", minimumWidth), 10)
+        var stored = karsettings.rightPanelWidth
         width = isNaN(stored) ? minimumWidth : Helpers.clamp(stored, minimumWidth, maximumWidth)
         ready = true
         rebuildLayout("")
     }
-    Component.onDestruction: karsettings.setValue("rpanel/width", width)
+    Component.onDestruction: karsettings.rightPanelWidth = width
 
     Item {
         id: stack

@@ -1,6 +1,5 @@
 import QtQuick 2.4
 import QtQuick.Controls 1.3
-import "helpers.js" as Helpers
 
 // The device's most sung songs.  A double click plays one (or queues it
 // when a song is playing); rows can be dragged to the other lists.
@@ -46,10 +45,8 @@ Rectangle {
     color: colorTheme.item.listViewBgColor
     clip: true
 
-    Component.onCompleted: {
-        sectionVisible = Helpers.toBool(karsettings.value("top100/sectionVisible", true), true)
-    }
-    Component.onDestruction: karsettings.setValue("top100/sectionVisible", sectionVisible)
+    Component.onCompleted: sectionVisible = karsettings.top100SectionVisible
+    Component.onDestruction: karsettings.top100SectionVisible = sectionVisible
 
     ListModel { id: topModel }
 

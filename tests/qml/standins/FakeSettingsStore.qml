@@ -17,7 +17,14 @@ QtObject {
         "reservSectionVisible": ["reserv/sectionVisible", true],
         "multicastSectionVisible": ["multicast/sectionVisible", true],
         "multicastRandom": ["multicast/random", false],
-        "multicastVolume": ["multicast/volume", 50]
+        "multicastVolume": ["multicast/volume", 50],
+        "favouriteSectionVisible": ["favourite/sectionVisible", true],
+        "songViewSortBy": ["songview/sortBy", 0],
+        "blacklistSectionVisible": ["blacklist/sectionVisible", false],
+        "blacklistSortBy": ["blacklist/sortBy", 0],
+        "top100SectionVisible": ["top100/sectionVisible", true],
+        "rightPanelWidth": ["rpanel/width", 290],
+        "requestsSectionVisible": ["requests/sectionVisible", false]
     })
 
     property var language
@@ -26,6 +33,13 @@ QtObject {
     property var multicastSectionVisible
     property var multicastRandom
     property var multicastVolume
+    property var favouriteSectionVisible
+    property var songViewSortBy
+    property var blacklistSectionVisible
+    property var blacklistSortBy
+    property var top100SectionVisible
+    property var rightPanelWidth
+    property var requestsSectionVisible
 
     property bool loading: false
 
@@ -74,4 +88,11 @@ QtObject {
     onMulticastSectionVisibleChanged: write("multicastSectionVisible")
     onMulticastRandomChanged: write("multicastRandom")
     onMulticastVolumeChanged: write("multicastVolume")
+    onFavouriteSectionVisibleChanged: write("favouriteSectionVisible")
+    onSongViewSortByChanged: write("songViewSortBy")
+    onBlacklistSectionVisibleChanged: write("blacklistSectionVisible")
+    onBlacklistSortByChanged: write("blacklistSortBy")
+    onTop100SectionVisibleChanged: write("top100SectionVisible")
+    onRightPanelWidthChanged: write("rightPanelWidth")
+    onRequestsSectionVisibleChanged: write("requestsSectionVisible")
 }
