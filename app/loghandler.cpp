@@ -47,8 +47,7 @@ QString levelTag(QtMsgType type)
 
 QString formatLogLine(QtMsgType type, const QDateTime& when, const QString& message)
 {
-    return levelTag(type) + when.toString(logState().timeFormat) + message
-           + QLatin1Char('\n');
+    return levelTag(type) + when.toString(logState().timeFormat) + message + QLatin1Char('\n');
 }
 
 QString logFilePath()

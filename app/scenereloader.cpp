@@ -10,8 +10,7 @@
 SceneReloader::SceneReloader(QQuickView& view)
     : QObject(nullptr)
     , m_view(view)
-{
-}
+{ }
 
 void SceneReloader::scheduleReload(int interval)
 {
@@ -29,6 +28,7 @@ void SceneReloader::reload()
     // before, and edited files would not show.
     m_view.engine()->clearComponentCache();
     m_view.setSource(m_view.source());
-    qDebug() << "Scene reload finished." << "Took:" << timer.elapsed() / 1000.0 << "sec";
+    qDebug() << "Scene reload finished."
+             << "Took:" << timer.elapsed() / 1000.0 << "sec";
     QGuiApplication::restoreOverrideCursor();
 }

@@ -41,9 +41,9 @@ inline const char* const DefaultGuestsListen = "0.0.0.0:8080";
 inline const char* const DefaultDeviceIp = "192.168.1.100";
 
 struct SettingsKeyInfo {
-    QString key;          // the INI key
-    QString name;         // the scene's property name
-    int type;             // the QMetaType of the value
+    QString key;           // the INI key
+    QString name;          // the scene's property name
+    int type;              // the QMetaType of the value
     QVariant defaultValue; // invalid: no default
 };
 

@@ -27,8 +27,8 @@ bool WidgetDialogs::confirm(const QString& question)
 
 QVariantMap WidgetDialogs::askForUserName(const QString& question)
 {
-    QDialog dialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                                | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    QDialog dialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     dialog.setModal(true);
 
     auto* layout = new QVBoxLayout(&dialog);

@@ -25,7 +25,8 @@ int restoredWindowState(const QVariant& saved)
 void storeWindow(KarSettings& settings, Qt::WindowStates states, const QRect& geometry)
 {
     // The active bit says nothing about the next start.
-    const int kept = int(states) & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    const int kept =
+        int(states) & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
     settings.setValue(QString::fromLatin1(SettingsKey::WindowState), kept);
     if (kept == 0)
         settings.setValue(QString::fromLatin1(SettingsKey::Geometry), geometry);

@@ -21,7 +21,8 @@ const unsigned long finishTimeoutMs = 2000;
 
 } // namespace
 
-BGAServer::BGAServer(QObject *parent) : QObject(parent)
+BGAServer::BGAServer(QObject *parent)
+    : QObject(parent)
 {
     m_thread.setObjectName(QStringLiteral("BGA file server"));
     connect(&m_server, &QTcpServer::newConnection, this, &BGAServer::onNewConnection);

@@ -9,7 +9,9 @@
 #include <stdexcept>
 
 FileTask::FileTask(const QString &path, QTcpSocket *socket)
-    : m_path(path), m_file(path), m_socket(socket)
+    : m_path(path)
+    , m_file(path)
+    , m_socket(socket)
 {
     if (!m_file.open(QIODevice::ReadOnly))
         throw std::runtime_error("failed to open file for reading");

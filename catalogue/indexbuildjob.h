@@ -35,8 +35,7 @@ public:
         Cancelled, // stopped between two songs; the handle is gone
     };
 
-    struct Files
-    {
+    struct Files {
         QByteArray catalogue;
         QByteArray cache;
         QByteArray alternatives;

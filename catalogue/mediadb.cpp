@@ -36,8 +36,7 @@ MediaDB::MediaDB()
     : QObject(nullptr)
     , m_placeholderTitle(tr("Unknown Title").toUtf8())
     , m_placeholderArtist(tr("Unknown Artist").toUtf8())
-{
-}
+{ }
 
 MediaDB::~MediaDB()
 {
@@ -46,8 +45,7 @@ MediaDB::~MediaDB()
     stopBuild();
 }
 
-bool MediaDB::open(const QString &dbFile, const QString &cacheFile,
-                   const QString &alternativesFile)
+bool MediaDB::open(const QString &dbFile, const QString &cacheFile, const QString &alternativesFile)
 {
     close();
 
@@ -332,8 +330,8 @@ void MediaDB::processStart()
             Qt::QueuedConnection);
     };
     auto finished = [this, job] {
-        QMetaObject::invokeMethod(this, [this, job] { buildFinished(job); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job] { buildFinished(job); }, Qt::QueuedConnection);
     };
     m_job = std::make_unique<IndexBuildJob>(
         IndexBuildJob::Files{m_dbPath.toUtf8(), m_cachePath.toUtf8(), m_alternativesPath.toUtf8()},

@@ -37,8 +37,7 @@ class MediaDB : public QObject
     Q_OBJECT
 
 public:
-    struct QueryResultDeleter
-    {
+    struct QueryResultDeleter {
         void operator()(vyn_media_db_query_result_t *result) const;
     };
     using QueryResult = std::unique_ptr<vyn_media_db_query_result_t, QueryResultDeleter>;
@@ -96,8 +95,7 @@ private:
     const vyn_song_info_t *placeholder(int n);
     static int tryReturnWeight(const QHash<int, int> &weights, int n);
 
-    struct HandleDeleter
-    {
+    struct HandleDeleter {
         void operator()(vyn_media_db_t *handle) const;
     };
 

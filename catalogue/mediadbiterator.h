@@ -13,8 +13,7 @@
 // the same record.  Comparing positions instead of records matters for the
 // end iterator: its position is the song count, where there is no record to
 // look at.  Only positions below the song count may be dereferenced.
-struct vyn_media_db_iterator
-{
+struct vyn_media_db_iterator {
     using iterator_category = std::forward_iterator_tag;
     using value_type = vyn_song_info_t;
     using difference_type = std::ptrdiff_t;
@@ -22,9 +21,9 @@ struct vyn_media_db_iterator
     using reference = const vyn_song_info_t &;
 
     vyn_media_db_iterator(vyn_media_db_t *handle, std::size_t position)
-        : m_handle(handle), m_position(position)
-    {
-    }
+        : m_handle(handle)
+        , m_position(position)
+    { }
 
     // The record, or null for a slot the catalogue could not fill.
     pointer get() const { return vyn_song_info_by_index(m_handle, m_position); }

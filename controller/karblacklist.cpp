@@ -17,11 +17,9 @@ KarBlackList::KarBlackList(VynDeviceControl& device, MediaDB& media, KarSearch& 
     , m_model(new SongModel(this, &media))
 {
     connect(&device, &VynDeviceControl::blackListChanged, this, &KarBlackList::onDeviceList);
-    connect(&device, &VynDeviceControl::blackListStateChanged, this,
-            &KarBlackList::onDeviceSwitch);
+    connect(&device, &VynDeviceControl::blackListStateChanged, this, &KarBlackList::onDeviceSwitch);
     connect(&connection, &KarConnection::restarting, m_model, &SongModel::clear);
-    connect(&connection, &KarConnection::catalogueOpened, this,
-            &KarBlackList::onCatalogueOpened);
+    connect(&connection, &KarConnection::catalogueOpened, this, &KarBlackList::onCatalogueOpened);
 }
 
 KarBlackList::~KarBlackList()

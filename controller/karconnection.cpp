@@ -21,7 +21,13 @@
 
 namespace {
 
-enum class ErrorText { None, FirmwareGeneration, Reconnecting, KaraokeMode, InvalidAddress };
+enum class ErrorText {
+    None,
+    FirmwareGeneration,
+    Reconnecting,
+    KaraokeMode,
+    InvalidAddress
+};
 
 struct ErrorRow {
     int kind;
@@ -47,8 +53,7 @@ const ErrorRow errorTable[] = {
      ErrorText::Reconnecting},
     {VynDeviceControl::KaraokeModeError, false, false, MessageIcon::Information,
      ErrorText::KaraokeMode},
-    {VynDeviceControl::AddressError, true, false, MessageIcon::Warning,
-     ErrorText::InvalidAddress},
+    {VynDeviceControl::AddressError, true, false, MessageIcon::Warning, ErrorText::InvalidAddress},
 };
 
 QString errorText(ErrorText text, const QString& description, int code)
@@ -58,12 +63,11 @@ QString errorText(ErrorText text, const QString& description, int code)
         break;
     case ErrorText::FirmwareGeneration:
         return QCoreApplication::translate(
-            "KarCtrl",
-            "Karaoke device you are trying to connect to has obsolete firmware version "
-            "(2.xx). You can use VYN Manager 2 to connect to that device.\n\n"
-            "In order to update device firmware and use VYN Manager 3 you will need to "
-            "replace hard drive in karaoke device.\n"
-            "For more details please consult with Orlenta regional representative.");
+            "KarCtrl", "Karaoke device you are trying to connect to has obsolete firmware version "
+                       "(2.xx). You can use VYN Manager 2 to connect to that device.\n\n"
+                       "In order to update device firmware and use VYN Manager 3 you will need to "
+                       "replace hard drive in karaoke device.\n"
+                       "For more details please consult with Orlenta regional representative.");
     case ErrorText::Reconnecting:
         return KarCtrl::formatErrorMessage(
             QObject::tr("There was an error connecting to device:\n\n%1\n\n"
@@ -263,13 +267,12 @@ void KarConnection::onMediaIndexBuildError()
 {
     qWarning() << "Search index build error";
     setState(KarCtrl::error);
-    emit errorOccurred(
-        KarCtrl::formatErrorMessage(
-            QCoreApplication::translate(
-                "KarCtrl", "There was an error during building search index.\n\n"
-                           "Please restart application.\n"),
-            ErrorCode::Catalogue),
-        MessageIcon::Critical);
+    emit errorOccurred(KarCtrl::formatErrorMessage(
+                           QCoreApplication::translate(
+                               "KarCtrl", "There was an error during building search index.\n\n"
+                                          "Please restart application.\n"),
+                           ErrorCode::Catalogue),
+                       MessageIcon::Critical);
 }
 
 void KarConnection::onMediaReady()
@@ -289,8 +292,8 @@ void KarConnection::rewriteCache()
     setState(KarCtrl::ok);
 }
 
-KarConnection::DeviceErrorReaction KarConnection::reactionToDeviceError(
-    int kind, const QString& description, int code)
+KarConnection::DeviceErrorReaction
+KarConnection::reactionToDeviceError(int kind, const QString& description, int code)
 {
     DeviceErrorReaction reaction;
     for (const ErrorRow& row : errorTable) {
@@ -307,8 +310,8 @@ KarConnection::DeviceErrorReaction KarConnection::reactionToDeviceError(
 
 void KarConnection::onErrorOccurred()
 {
-    const DeviceErrorReaction reaction = reactionToDeviceError(
-        m_device.error(), m_device.errorDescription(), m_device.errorCode());
+    const DeviceErrorReaction reaction =
+        reactionToDeviceError(m_device.error(), m_device.errorDescription(), m_device.errorCode());
     // The message goes out before the state changes.
     if (!reaction.message.isEmpty())
         emit errorOccurred(reaction.message, reaction.icon);

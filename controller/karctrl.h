@@ -49,13 +49,13 @@ class KarCtrl : public QObject
     Q_PROPERTY(State state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(QString karIp READ karIp WRITE setKarIp NOTIFY karIpChanged)
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
-    Q_PROPERTY(bool capitalizeArtists READ capitalizeArtists WRITE setCapitalizeArtists
-                   NOTIFY capitalizeArtistsChanged)
+    Q_PROPERTY(bool capitalizeArtists READ capitalizeArtists WRITE setCapitalizeArtists NOTIFY
+                   capitalizeArtistsChanged)
     Q_PROPERTY(PlayerState playerState READ playerState NOTIFY playerStateChanged)
     Q_PROPERTY(int songCounter READ songCounter NOTIFY songCounterChanged)
     Q_PROPERTY(QString lastSongDate READ lastSongDate NOTIFY lastSongDateChanged)
-    Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration
-                   NOTIFY totalReserveListDurationChanged)
+    Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration NOTIFY
+                   totalReserveListDurationChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
     Q_PROPERTY(KarConnection* connection READ connection CONSTANT)
     Q_PROPERTY(KarPlayback* playback READ playback CONSTANT)
@@ -160,8 +160,8 @@ public slots:
     void melodyUp();
     void melodyDown();
     // The scene's volume buttons have no device command behind them.
-    void volumeUp() {}
-    void volumeDown() {}
+    void volumeUp() { }
+    void volumeDown() { }
     void setVolume(int v);
     void setCapitalizeArtists(bool v);
 

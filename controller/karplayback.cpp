@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media,
-                         const KarConnection& connection, QObject* parent)
+KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConnection& connection,
+                         QObject* parent)
     : QObject(parent)
     , m_device(device)
     , m_media(media)
@@ -160,8 +160,8 @@ void KarPlayback::reserv(int num, int key, int tempo, int melody, int lineCount,
     qDebug() << (priority ? "priority" : "") << "reserving:" << num << "key:" << key
              << "tempo:" << tempo << "melody:" << melody << "line count:" << lineCount
              << "priority:" << priority;
-    const int result = m_device.reserveSong(num, key, tempo, melody,
-                                             LineCountOptionFromInt(lineCount), priority);
+    const int result =
+        m_device.reserveSong(num, key, tempo, melody, LineCountOptionFromInt(lineCount), priority);
     if (result != 0)
         qDebug() << "failed to place song to reserve list:" << result;
 }
@@ -245,12 +245,10 @@ int KarPlayback::reservCount() const
     return m_reserveModel->rowCount();
 }
 
-void KarPlayback::stepSound(void (SongModelItem::*step)(),
-                            int (VynDeviceControl::*send)(int) const,
+void KarPlayback::stepSound(void (SongModelItem::*step)(), int (VynDeviceControl::*send)(int) const,
                             int (SongModelItem::*value)() const)
 {
-    const bool songLoaded =
-        m_playerState == KarCtrl::Playing || m_playerState == KarCtrl::Paused;
+    const bool songLoaded = m_playerState == KarCtrl::Playing || m_playerState == KarCtrl::Paused;
     if (!acceptsListEdits() || !songLoaded)
         return;
     const vyn_song_info_t* song =
@@ -280,14 +278,12 @@ void KarPlayback::tempUp()
 
 void KarPlayback::tempDown()
 {
-    stepSound(&SongModelItem::tempoDown, &VynDeviceControl::playerSetTempo,
-              &SongModelItem::tempo);
+    stepSound(&SongModelItem::tempoDown, &VynDeviceControl::playerSetTempo, &SongModelItem::tempo);
 }
 
 void KarPlayback::melodyUp()
 {
-    stepSound(&SongModelItem::melodyUp, &VynDeviceControl::playerSetMelody,
-              &SongModelItem::melody);
+    stepSound(&SongModelItem::melodyUp, &VynDeviceControl::playerSetMelody, &SongModelItem::melody);
 }
 
 void KarPlayback::melodyDown()
@@ -308,7 +304,7 @@ void KarPlayback::setPlayerState(KarCtrl::PlayerState ps)
 }
 
 void KarPlayback::onPlayerStateChanged(bool running, int position, int duration, int num, int key,
-                                   int tempo, int melody)
+                                       int tempo, int melody)
 {
     if (num <= 0) {
         setPlayerState(KarCtrl::Idle);

@@ -27,8 +27,8 @@ class KarPlayback : public QObject
     Q_OBJECT
     Q_PROPERTY(KarCtrl::PlayerState playerState READ playerState NOTIFY playerStateChanged)
     Q_PROPERTY(int songCounter READ songCounter NOTIFY songCounterChanged)
-    Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration
-                   NOTIFY totalReserveListDurationChanged)
+    Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration NOTIFY
+                   totalReserveListDurationChanged)
 
 public:
     // Title and artist of a playing song that the catalogue does not hold,
@@ -91,8 +91,8 @@ signals:
 
 private slots:
     void onReserveListChanged(const ReserveSongParametersContainer& reserve);
-    void onPlayerStateChanged(bool running, int position, int duration, int num, int key,
-                              int tempo, int melody);
+    void onPlayerStateChanged(bool running, int position, int duration, int num, int key, int tempo,
+                              int melody);
     void onCatalogueChanged();
     void onCatalogueOpened();
 

@@ -45,8 +45,7 @@ static void make_tables(void)
 
 static uint32_t load_le32(const unsigned char *p)
 {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
-           (uint32_t)p[3] << 24;
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
 static uint32_t update(uint32_t crc, const unsigned char *p, size_t n)
@@ -55,9 +54,9 @@ static uint32_t update(uint32_t crc, const unsigned char *p, size_t n)
         uint32_t lo = load_le32(p) ^ crc;
         uint32_t hi = load_le32(p + 4);
         crc = g_tables[7][lo & 0xFF] ^ g_tables[6][(lo >> 8) & 0xFF] ^
-              g_tables[5][(lo >> 16) & 0xFF] ^ g_tables[4][lo >> 24] ^
-              g_tables[3][hi & 0xFF] ^ g_tables[2][(hi >> 8) & 0xFF] ^
-              g_tables[1][(hi >> 16) & 0xFF] ^ g_tables[0][hi >> 24];
+              g_tables[5][(lo >> 16) & 0xFF] ^ g_tables[4][lo >> 24] ^ g_tables[3][hi & 0xFF] ^
+              g_tables[2][(hi >> 8) & 0xFF] ^ g_tables[1][(hi >> 16) & 0xFF] ^
+              g_tables[0][hi >> 24];
         p += 8;
         n -= 8;
     }

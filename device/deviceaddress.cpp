@@ -39,8 +39,8 @@ QString DeviceAddress::canonical(const QString &text)
     // Other spellings of an IPv4 address that Qt reads the way the C
     // library does; Qt's text of them is the dotted quad.
     QHostAddress address;
-    if (!trimmed.isEmpty() && address.setAddress(trimmed)
-        && address.protocol() == QAbstractSocket::IPv4Protocol)
+    if (!trimmed.isEmpty() && address.setAddress(trimmed) &&
+        address.protocol() == QAbstractSocket::IPv4Protocol)
         return address.toString();
     return QString();
 }

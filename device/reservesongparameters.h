@@ -9,25 +9,27 @@
 
 // One entry of the device's reserve list: the song and the parameters it
 // will be sung with.  Plain data, copied freely through queued signals.
-struct ReserveSongParameters
-{
+struct ReserveSongParameters {
     ReserveSongParameters() = default;
     ReserveSongParameters(int num_, int key_, int tempo_, int melody_, LineCountOption lineCount_)
-        : num(num_), key(key_), tempo(tempo_), melody(melody_), lineCount(lineCount_)
-    {
-    }
+        : num(num_)
+        , key(key_)
+        , tempo(tempo_)
+        , melody(melody_)
+        , lineCount(lineCount_)
+    { }
 
-    int num = 0;     // song number in the device catalogue
-    int key = 0;     // key shift, -6..6
-    int tempo = 0;   // tempo step, -7..7
-    int melody = 0;  // melody level, 0..3
+    int num = 0;    // song number in the device catalogue
+    int key = 0;    // key shift, -6..6
+    int tempo = 0;  // tempo step, -7..7
+    int melody = 0; // melody level, 0..3
     LineCountOption lineCount = LineCountOption::Default;
 };
 
 inline bool operator==(const ReserveSongParameters &a, const ReserveSongParameters &b)
 {
-    return a.num == b.num && a.key == b.key && a.tempo == b.tempo && a.melody == b.melody
-        && a.lineCount == b.lineCount;
+    return a.num == b.num && a.key == b.key && a.tempo == b.tempo && a.melody == b.melody &&
+           a.lineCount == b.lineCount;
 }
 
 inline bool operator!=(const ReserveSongParameters &a, const ReserveSongParameters &b)

@@ -15,8 +15,7 @@ enum SoundParameter {
     MelodyParameter = 6,
 };
 
-vyn_song_params_t songParameters(int num, int key, int tempo, int melody,
-                                 LineCountOption lineCount)
+vyn_song_params_t songParameters(int num, int key, int tempo, int melody, LineCountOption lineCount)
 {
     vyn_song_params_t params{};
     params.number = static_cast<uint32_t>(num);
@@ -44,8 +43,7 @@ int sendNumbers(int (*send)(const int *, size_t), const std::vector<int> &number
 
 } // namespace
 
-int VynDeviceControl::play(int num, int key, int tempo, int melody,
-                           LineCountOption lineCount) const
+int VynDeviceControl::play(int num, int key, int tempo, int melody, LineCountOption lineCount) const
 {
     const vyn_song_params_t params = songParameters(num, key, tempo, melody, lineCount);
     return vyn_play(&params);

@@ -15,8 +15,7 @@
 
 #include <stdexcept>
 
-struct vyn_device_control_impl
-{
+struct vyn_device_control_impl {
     QString ip;
     QString databasePath;
     QString databaseChecksumPath;
@@ -37,8 +36,7 @@ const int pumpIntervalMs = 50;
 
 // Pulled events are owned here so that a receiver that throws still lets
 // the event go.
-struct EventDeleter
-{
+struct EventDeleter {
     void operator()(vyn_event *event) const { vyn_event_delete(event); }
 };
 using EventHolder = std::unique_ptr<vyn_event, EventDeleter>;
@@ -57,9 +55,9 @@ ReserveSongParametersContainer reserveListOf(const vyn_reserve_list_t &list)
     ReserveSongParametersContainer reserve(static_cast<size_t>(qMax(list.count, 0)));
     for (size_t i = 0; i < reserve.size(); ++i) {
         const vyn_song_params_t &entry = list.entries[i];
-        reserve[i] = ReserveSongParameters(static_cast<int>(entry.number), entry.key,
-                                           entry.tempo, entry.melody,
-                                           LineCountOptionFrom_vyn_line_count(entry.lines));
+        reserve[i] =
+            ReserveSongParameters(static_cast<int>(entry.number), entry.key, entry.tempo,
+                                  entry.melody, LineCountOptionFrom_vyn_line_count(entry.lines));
     }
     return reserve;
 }
@@ -78,7 +76,9 @@ void registerMetaTypes()
 
 } // namespace
 
-VynDeviceControl::VynDeviceControl() : VynDeviceControl(QString()) {}
+VynDeviceControl::VynDeviceControl()
+    : VynDeviceControl(QString())
+{ }
 
 VynDeviceControl::VynDeviceControl(const QString &dataFolder)
     : d(new vyn_device_control_impl)
@@ -151,9 +151,8 @@ void VynDeviceControl::connect()
 {
     // Other failures of vyn_connect come back as an error event through the
     // pump; an unusable address would leave the window discovering for ever.
-    if (!isIpValid()
-        || vyn_connect(DeviceAddress::canonical(d->ip).toLatin1().constData())
-               == VYN_ERR_ADDRESS) {
+    if (!isIpValid() ||
+        vyn_connect(DeviceAddress::canonical(d->ip).toLatin1().constData()) == VYN_ERR_ADDRESS) {
         qWarning().noquote() << "invalid IP address: " + d->ip;
         reportError(VYN_ERR_ADDRESS);
         return;
@@ -266,8 +265,7 @@ void VynDeviceControl::dispatch(const vyn_event &event)
         emit databaseDownloadStarted();
         break;
     case VYN_EVENT_DB_DOWNLOAD_PROGRESS:
-        emit databaseDownloadProgress(event.data.progress.received,
-                                      event.data.progress.total);
+        emit databaseDownloadProgress(event.data.progress.received, event.data.progress.total);
         break;
     case VYN_EVENT_ERROR:
         reportError(event.data.error);
@@ -289,8 +287,8 @@ void VynDeviceControl::dispatch(const vyn_event &event)
         break;
     case VYN_EVENT_PLAYER_STATE: {
         const vyn_player_state_t &p = event.data.player;
-        emit playerStateChanged(p.running != 0, p.position, p.duration, p.number, p.key,
-                                p.tempo, p.melody);
+        emit playerStateChanged(p.running != 0, p.position, p.duration, p.number, p.key, p.tempo,
+                                p.melody);
         break;
     }
     case VYN_EVENT_PLAYER_STATE_LONG: {
@@ -300,8 +298,8 @@ void VynDeviceControl::dispatch(const vyn_event &event)
         break;
     }
     case VYN_EVENT_FWINFO:
-        d->firmware = VynFwInfo(event.data.fwinfo.major, event.data.fwinfo.minor,
-                                event.data.fwinfo.patch);
+        d->firmware =
+            VynFwInfo(event.data.fwinfo.major, event.data.fwinfo.minor, event.data.fwinfo.patch);
         emit fwInfoAvailable();
         break;
     default:

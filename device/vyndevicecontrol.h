@@ -122,8 +122,8 @@ signals:
     void databaseDownloadStarted();
     void databaseDownloadProgress(int current, int total);
     void reserveListChanged(ReserveSongParametersContainer reserve);
-    void playerStateChanged(bool running, int position, int duration, int num, int key,
-                            int tempo, int melody);
+    void playerStateChanged(bool running, int position, int duration, int num, int key, int tempo,
+                            int melody);
     void playerStateLongChanged(int num, QString title, QString artist);
     void songCounterChanged(int value);
     void topListChanged(std::vector<int> numbers);

@@ -9,8 +9,7 @@
 
 namespace {
 
-struct ErrorRow
-{
+struct ErrorRow {
     int code;
     VynDeviceControl::Error error;
     const char *description;

@@ -4,12 +4,15 @@
 #include <QMetaType>
 
 // Firmware version the device reported during the handshake.
-struct VynFwInfo
-{
+struct VynFwInfo {
     VynFwInfo() = default;
     // Braces, not parentheses: <sys/sysmacros.h> defines major() and
     // minor() as function-like macros.
-    VynFwInfo(int major_, int minor_, int patch_) : major{major_}, minor{minor_}, patch{patch_} {}
+    VynFwInfo(int major_, int minor_, int patch_)
+        : major{major_}
+        , minor{minor_}
+        , patch{patch_}
+    { }
 
     int major = 0;
     int minor = 0;

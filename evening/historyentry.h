@@ -8,8 +8,7 @@
 // evening's history keeps it.  Key and tempo are the last values heard
 // while it played: a singer who nudges the key mid-song wants that key
 // offered next time, not the one the song started with.
-struct HistoryEntry
-{
+struct HistoryEntry {
     qint64 id = 0;
     QDateTime started; // UTC
     int number = 0;

@@ -6,8 +6,7 @@
 #include <QVector>
 
 // One evening: a run of plays, as indexes into the list it was cut from.
-struct HistoryEvening
-{
+struct HistoryEvening {
     int first = 0;
     int count = 0;
 };

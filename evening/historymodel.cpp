@@ -44,8 +44,8 @@ QVariant HistorySongModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> HistorySongModel::roleNames() const
 {
-    return {{TimeRole, "time"},     {NumberRole, "number"}, {TitleRole, "title"},
-            {ArtistRole, "artist"}, {SingerRole, "singer"}, {KeyRole, "key"},
+    return {{TimeRole, "time"},     {NumberRole, "number"},      {TitleRole, "title"},
+            {ArtistRole, "artist"}, {SingerRole, "singer"},      {KeyRole, "key"},
             {TempoRole, "tempo"},   {CompletedRole, "completed"}};
 }
 
@@ -57,7 +57,8 @@ void HistorySongModel::setPlays(const QVector<HistoryEntry> &plays)
 }
 
 HistoryModel::HistoryModel(HistoryStore *historyStore, QObject *parent)
-    : QAbstractListModel(parent), store(historyStore)
+    : QAbstractListModel(parent)
+    , store(historyStore)
 {
     reload();
 }
@@ -96,7 +97,9 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> HistoryModel::roleNames() const
 {
-    return {{DateRole, "date"}, {TitleRole, "title"}, {SongCountRole, "songCount"},
+    return {{DateRole, "date"},
+            {TitleRole, "title"},
+            {SongCountRole, "songCount"},
             {SingerCountRole, "singerCount"}};
 }
 

@@ -9,16 +9,22 @@
 
 #include <algorithm>
 
-HistoryRecorder::HistoryRecorder(VynDeviceControl *deviceControl, HistoryStore *historyStore, QObject *parent)
-    : QObject(parent), device(deviceControl), store(historyStore)
+HistoryRecorder::HistoryRecorder(VynDeviceControl *deviceControl, HistoryStore *historyStore,
+                                 QObject *parent)
+    : QObject(parent)
+    , device(deviceControl)
+    , store(historyStore)
 {
     if (!device)
         return;
     connect(device, &VynDeviceControl::playerStateChanged, this, &HistoryRecorder::onPlayerState);
-    connect(device, &VynDeviceControl::playerStateLongChanged, this, &HistoryRecorder::onPlayerStateLong);
+    connect(device, &VynDeviceControl::playerStateLongChanged, this,
+            &HistoryRecorder::onPlayerStateLong);
     // A lost connection is reported as an error, not as a state change.
-    connect(device, &VynDeviceControl::connectionStateChanged, this, &HistoryRecorder::onConnectionStateChanged);
-    connect(device, &VynDeviceControl::errorOccurred, this, &HistoryRecorder::onConnectionStateChanged);
+    connect(device, &VynDeviceControl::connectionStateChanged, this,
+            &HistoryRecorder::onConnectionStateChanged);
+    connect(device, &VynDeviceControl::errorOccurred, this,
+            &HistoryRecorder::onConnectionStateChanged);
 }
 
 HistoryRecorder::~HistoryRecorder()
@@ -26,8 +32,8 @@ HistoryRecorder::~HistoryRecorder()
     finishCurrent();
 }
 
-void HistoryRecorder::onPlayerState(bool nowRunning, int nowPosition, int nowDuration, int num, int nowKey,
-                                    int nowTempo, int)
+void HistoryRecorder::onPlayerState(bool nowRunning, int nowPosition, int nowDuration, int num,
+                                    int nowKey, int nowTempo, int)
 {
     // The same number again with the position back near the start is the
     // song played once more (a queue may hold it twice), not the old play.

@@ -43,7 +43,8 @@ public:
     void finishCurrent();
 
 public slots:
-    void onPlayerState(bool running, int position, int duration, int num, int key, int tempo, int melody);
+    void onPlayerState(bool running, int position, int duration, int num, int key, int tempo,
+                       int melody);
     void onPlayerStateLong(int num, const QString &title, const QString &artist);
     void onConnectionStateChanged();
 

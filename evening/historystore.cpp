@@ -12,8 +12,7 @@
 
 namespace {
 
-struct Statement
-{
+struct Statement {
     sqlite3_stmt *s = nullptr;
     ~Statement() { sqlite3_finalize(s); }
 };
@@ -61,7 +60,8 @@ void HistoryStore::close()
 
 bool HistoryStore::fail(const QString &what)
 {
-    lastError = db ? QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))) : what;
+    lastError =
+        db ? QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))) : what;
     return false;
 }
 
@@ -96,30 +96,31 @@ bool HistoryStore::prepareSchema()
         return fail(QStringLiteral("cannot read the history"));
     const int found = sqlite3_column_int(version.s, 0);
     if (found > schemaVersion)
-        return fail(QStringLiteral("the history was written by a newer program (version %1)").arg(found));
+        return fail(
+            QStringLiteral("the history was written by a newer program (version %1)").arg(found));
     Statement check;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.s, nullptr) != SQLITE_OK
-        || sqlite3_step(check.s) != SQLITE_ROW || columnText(check.s, 0) != QLatin1String("ok"))
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(check.s) != SQLITE_ROW || columnText(check.s, 0) != QLatin1String("ok"))
         return fail(QStringLiteral("the history fails its check"));
     if (found == schemaVersion)
         return true;
     if (sqlite3_db_readonly(db, "main") == 1)
         return fail(QStringLiteral("the history is empty"));
     // Version 0 is a new file: the tables and the version go in together.
-    const bool made = exec("BEGIN IMMEDIATE")
-        && exec("CREATE TABLE plays("
-                " id INTEGER PRIMARY KEY,"
-                " started INTEGER NOT NULL," // seconds since 1970, UTC
-                " number INTEGER NOT NULL,"
-                " title TEXT NOT NULL,"
-                " artist TEXT NOT NULL,"
-                " singer TEXT NOT NULL,"
-                " key INTEGER NOT NULL,"
-                " tempo INTEGER NOT NULL,"
-                " completed INTEGER NOT NULL)")
-        && exec("CREATE INDEX plays_started ON plays(started)")
-        && exec("CREATE INDEX plays_singer ON plays(singer, number, started)")
-        && exec("PRAGMA user_version = 1") && exec("COMMIT");
+    const bool made = exec("BEGIN IMMEDIATE") &&
+                      exec("CREATE TABLE plays("
+                           " id INTEGER PRIMARY KEY,"
+                           " started INTEGER NOT NULL," // seconds since 1970, UTC
+                           " number INTEGER NOT NULL,"
+                           " title TEXT NOT NULL,"
+                           " artist TEXT NOT NULL,"
+                           " singer TEXT NOT NULL,"
+                           " key INTEGER NOT NULL,"
+                           " tempo INTEGER NOT NULL,"
+                           " completed INTEGER NOT NULL)") &&
+                      exec("CREATE INDEX plays_started ON plays(started)") &&
+                      exec("CREATE INDEX plays_singer ON plays(singer, number, started)") &&
+                      exec("PRAGMA user_version = 1") && exec("COMMIT");
     if (!made) {
         fail(QStringLiteral("cannot create the history"));
         exec("ROLLBACK");
@@ -151,10 +152,12 @@ bool HistoryStore::open(const QString &path)
         close();
         if (!damaged)
             return false;
-        const QString aside = path + QStringLiteral(".damaged-")
-            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString aside =
+            path + QStringLiteral(".damaged-") +
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         if (!QFile::rename(path, aside))
-            return fail(QStringLiteral("the history %1 is damaged and cannot be moved aside").arg(path));
+            return fail(
+                QStringLiteral("the history %1 is damaged and cannot be moved aside").arg(path));
         // A journal left beside the damaged file belongs to it.
         QFile::rename(path + QStringLiteral("-journal"), aside + QStringLiteral("-journal"));
         movedAsidePath = aside;
@@ -165,14 +168,14 @@ bool HistoryStore::open(const QString &path)
             return false;
         }
     }
-    const char *insert = "INSERT INTO plays(started, number, title, artist, singer, key, tempo, completed)"
-                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+    const char *insert =
+        "INSERT INTO plays(started, number, title, artist, singer, key, tempo, completed)"
+        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
     const char *finish = "UPDATE plays SET key = ?2, tempo = ?3, completed = ?4 WHERE id = ?1";
-    if (sqlite3_prepare_v2(db, insert, -1, &insertStatement, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v2(db, finish, -1, &finishStatement, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v2(db, "UPDATE plays SET title = ?2, artist = ?3 WHERE id = ?1", -1, &titleStatement,
-                              nullptr)
-            != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, insert, -1, &insertStatement, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, finish, -1, &finishStatement, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "UPDATE plays SET title = ?2, artist = ?3 WHERE id = ?1", -1,
+                           &titleStatement, nullptr) != SQLITE_OK) {
         fail(QStringLiteral("cannot prepare the history"));
         close();
         return false;
@@ -252,13 +255,14 @@ QVector<HistoryEntry> HistoryStore::entries(const QDateTime &since) const
     if (!db)
         return out;
     Statement s;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT id, started, number, title, artist, singer, key, tempo, completed"
-                           " FROM plays WHERE started >= ?1 ORDER BY started, id",
-                           -1, &s.s, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT id, started, number, title, artist, singer, key, tempo, completed"
+            " FROM plays WHERE started >= ?1 ORDER BY started, id",
+            -1, &s.s, nullptr) != SQLITE_OK)
         return out;
-    sqlite3_bind_int64(s.s, 1, since.isValid() ? since.toSecsSinceEpoch() : std::numeric_limits<qint64>::min());
+    sqlite3_bind_int64(
+        s.s, 1, since.isValid() ? since.toSecsSinceEpoch() : std::numeric_limits<qint64>::min());
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         HistoryEntry e;
         e.id = sqlite3_column_int64(s.s, 0);
@@ -275,7 +279,8 @@ QVector<HistoryEntry> HistoryStore::entries(const QDateTime &since) const
     return out;
 }
 
-std::optional<std::pair<int, int>> HistoryStore::lastParameters(const QString &singer, int number) const
+std::optional<std::pair<int, int>> HistoryStore::lastParameters(const QString &singer,
+                                                                int number) const
 {
     if (!db || singer.isEmpty())
         return std::nullopt;
@@ -283,8 +288,7 @@ std::optional<std::pair<int, int>> HistoryStore::lastParameters(const QString &s
     if (sqlite3_prepare_v2(db,
                            "SELECT key, tempo FROM plays WHERE singer = ?1 AND number = ?2"
                            " ORDER BY started DESC, id DESC LIMIT 1",
-                           -1, &s.s, nullptr)
-        != SQLITE_OK)
+                           -1, &s.s, nullptr) != SQLITE_OK)
         return std::nullopt;
     bindText(s.s, 1, singer);
     sqlite3_bind_int(s.s, 2, number);

@@ -20,8 +20,8 @@ bool wanted(const vyn_song_info_t *song, SongbookTypes types)
     return true;
 }
 
-QVector<SongbookEntry> collect(size_t count, const std::function<const vyn_song_info_t *(size_t)> &at,
-                               SongbookTypes types)
+QVector<SongbookEntry>
+collect(size_t count, const std::function<const vyn_song_info_t *(size_t)> &at, SongbookTypes types)
 {
     QVector<SongbookEntry> out;
     out.reserve(int(count));
@@ -41,13 +41,15 @@ QVector<SongbookEntry> songbookEntries(vyn_media_db *catalogue, SongbookTypes ty
 {
     if (!catalogue)
         return {};
-    return collect(vyn_song_info_count(catalogue),
-                   [catalogue](size_t i) { return vyn_song_info_by_index(catalogue, i); }, types);
+    return collect(
+        vyn_song_info_count(catalogue),
+        [catalogue](size_t i) { return vyn_song_info_by_index(catalogue, i); }, types);
 }
 
 QVector<SongbookEntry> songbookEntries(MediaDB *catalogue, SongbookTypes types)
 {
     if (!catalogue)
         return {};
-    return collect(catalogue->count(), [catalogue](size_t i) { return catalogue->getSongByIndex(i); }, types);
+    return collect(
+        catalogue->count(), [catalogue](size_t i) { return catalogue->getSongByIndex(i); }, types);
 }

@@ -8,15 +8,18 @@ struct vyn_media_db;
 class MediaDB;
 
 // One line of the songbook.
-struct SongbookEntry
-{
+struct SongbookEntry {
     int number = 0;
     QString title;
     QString artist;
 };
 
 // Which recordings a songbook lists; a lossless recording is a live one.
-enum class SongbookTypes { All, Midi, Live };
+enum class SongbookTypes {
+    All,
+    Midi,
+    Live
+};
 
 // The catalogue's songs of the kinds asked, in number order, copied so the
 // book can be set on another thread while the catalogue goes on serving.

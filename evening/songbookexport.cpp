@@ -7,7 +7,10 @@
 
 #include <memory>
 
-SongbookExport::SongbookExport(MediaDB *db, QObject *parent) : QObject(parent), catalogue(db) {}
+SongbookExport::SongbookExport(MediaDB *db, QObject *parent)
+    : QObject(parent)
+    , catalogue(db)
+{ }
 
 SongbookExport::~SongbookExport()
 {

@@ -18,8 +18,7 @@
 
 namespace {
 
-struct Line
-{
+struct Line {
     const SongbookEntry *song = nullptr; // null for a heading
     QString heading;
 };
@@ -36,15 +35,15 @@ QString initial(const QString &title)
 }
 
 // Sorts the songs and cuts them into headed groups.
-QVector<Line> arrange(QVector<SongbookEntry> &songs, SongbookWriter::Order order, const QString &noArtist)
+QVector<Line> arrange(QVector<SongbookEntry> &songs, SongbookWriter::Order order,
+                      const QString &noArtist)
 {
     // Titles in both scripts sort by Russian rules: Cyrillic first, then
     // Latin, case aside, Ё beside Е.  Keys are made once per song.
     QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
-    struct Keyed
-    {
+    struct Keyed {
         QCollatorSortKey title;
         QCollatorSortKey artist;
         int index;
@@ -52,8 +51,11 @@ QVector<Line> arrange(QVector<SongbookEntry> &songs, SongbookWriter::Order order
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(songs.size()));
     for (int i = 0; i < songs.size(); ++i)
-        keyed.push_back({collator.sortKey(songs.at(i).title), collator.sortKey(songs.at(i).artist), i});
-    auto byNumber = [&](const Keyed &a, const Keyed &b) { return songs.at(a.index).number < songs.at(b.index).number; };
+        keyed.push_back(
+            {collator.sortKey(songs.at(i).title), collator.sortKey(songs.at(i).artist), i});
+    auto byNumber = [&](const Keyed &a, const Keyed &b) {
+        return songs.at(a.index).number < songs.at(b.index).number;
+    };
     switch (order) {
     case SongbookWriter::Order::Artist:
         std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
@@ -113,7 +115,8 @@ QVector<Line> arrange(QVector<SongbookEntry> &songs, SongbookWriter::Order order
 
 } // namespace
 
-bool SongbookWriter::write(const QString &path, QVector<SongbookEntry> songs, Order order, const Progress &progress)
+bool SongbookWriter::write(const QString &path, QVector<SongbookEntry> songs, Order order,
+                           const Progress &progress)
 {
     lastError.clear();
     pages = 0;
@@ -125,8 +128,8 @@ bool SongbookWriter::write(const QString &path, QVector<SongbookEntry> songs, Or
         pdf.setCreator(QStringLiteral("VYN Manager"));
         pdf.setTitle(tr("Songbook"));
         pdf.setResolution(300);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12),
-                                      QPageLayout::Millimeter));
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
         QPainter painter;
         if (!painter.begin(&pdf)) {
             lastError = tr("Cannot write %1").arg(path);
@@ -164,10 +167,12 @@ bool SongbookWriter::write(const QString &path, QVector<SongbookEntry> songs, Or
             painter.setFont(small);
             painter.setPen(Qt::darkGray);
             const qreal h = smallMetrics.lineSpacing();
-            painter.drawText(QRectF(0, 0, area.width(), h), Qt::AlignLeft | Qt::AlignVCenter, bookTitle);
-            painter.drawText(QRectF(0, 0, area.width(), h), Qt::AlignRight | Qt::AlignVCenter, date);
-            painter.drawText(QRectF(0, area.height() - h, area.width(), h), Qt::AlignHCenter | Qt::AlignVCenter,
-                             tr("Page %1").arg(pages));
+            painter.drawText(QRectF(0, 0, area.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                             bookTitle);
+            painter.drawText(QRectF(0, 0, area.width(), h), Qt::AlignRight | Qt::AlignVCenter,
+                             date);
+            painter.drawText(QRectF(0, area.height() - h, area.width(), h),
+                             Qt::AlignHCenter | Qt::AlignVCenter, tr("Page %1").arg(pages));
             painter.setPen(Qt::black);
         };
         auto nextColumn = [&] {
@@ -213,18 +218,21 @@ bool SongbookWriter::write(const QString &path, QVector<SongbookEntry> songs, Or
             painter.setFont(body);
             const qreal x = column * (columnWidth + gutter);
             const qreal textTop = y;
-            painter.drawText(QRectF(x, textTop, numberWidth * 0.85, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
-                             QString::number(line.song->number));
+            painter.drawText(QRectF(x, textTop, numberWidth * 0.85, lineHeight),
+                             Qt::AlignRight | Qt::AlignVCenter, QString::number(line.song->number));
             const qreal textX = x + numberWidth;
             const qreal textWidth = columnWidth - numberWidth;
             const qreal titleWidth = showArtist ? textWidth * 0.58 : textWidth;
-            painter.drawText(QRectF(textX, textTop, titleWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                             bodyMetrics.elidedText(line.song->title, Qt::ElideRight, titleWidth - gutter / 4));
+            painter.drawText(
+                QRectF(textX, textTop, titleWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                bodyMetrics.elidedText(line.song->title, Qt::ElideRight, titleWidth - gutter / 4));
             if (showArtist) {
                 painter.setPen(Qt::darkGray);
-                painter.drawText(QRectF(textX + titleWidth, textTop, textWidth - titleWidth, lineHeight),
-                                 Qt::AlignLeft | Qt::AlignVCenter,
-                                 bodyMetrics.elidedText(line.song->artist, Qt::ElideRight, textWidth - titleWidth));
+                painter.drawText(
+                    QRectF(textX + titleWidth, textTop, textWidth - titleWidth, lineHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    bodyMetrics.elidedText(line.song->artist, Qt::ElideRight,
+                                           textWidth - titleWidth));
                 painter.setPen(Qt::black);
             }
             y += lineHeight;

@@ -22,14 +22,19 @@ class SongbookWriter
 public:
     // Grouping and order: under each artist by title, under each initial
     // letter by title, or under each thousand by number.
-    enum class Order { Artist, Title, Number };
+    enum class Order {
+        Artist,
+        Title,
+        Number
+    };
     // Called now and then while setting lines: done of total; return false
     // to stop (the file is then not written).
     using Progress = std::function<bool(int done, int total)>;
 
     // Writes the book to path (replacing a file there only once the new one
     // is whole); false with error() set otherwise.
-    bool write(const QString &path, QVector<SongbookEntry> songs, Order order, const Progress &progress = {});
+    bool write(const QString &path, QVector<SongbookEntry> songs, Order order,
+               const Progress &progress = {});
     QString error() const { return lastError; }
     int pageCount() const { return pages; }
 

@@ -17,8 +17,7 @@ GuestReply jsonReply(int status, const QJsonObject& object)
 }
 
 // A whole number of the query string; nullopt for anything else.
-std::optional<int> intParam(const QMap<QString, QString>& params, const QString& name,
-                            int fallback)
+std::optional<int> intParam(const QMap<QString, QString>& params, const QString& name, int fallback)
 {
     if (!params.contains(name))
         return fallback;
@@ -59,15 +58,16 @@ bool isAcceptableSingerName(const QString& name)
         const QChar::Category category = QChar::category(c);
         // Format characters too: a right-to-left override would turn the
         // host's list around.
-        if (category == QChar::Other_Control || category == QChar::Other_Format
-            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
             return false;
     }
     return true;
 }
 
 GuestApi::GuestApi(GuestBackend& backend, GuestRequestModel& requests)
-    : m_backend(backend), m_requests(requests)
+    : m_backend(backend)
+    , m_requests(requests)
 {
     m_clock.start();
 }
@@ -80,10 +80,14 @@ GuestReply GuestApi::error(int status, const QString& message)
 GuestReply GuestApi::handle(const GuestCall& call)
 {
     switch (call.kind) {
-    case GuestCall::Search: return search(call);
-    case GuestCall::Submit: return submit(call);
-    case GuestCall::RequestState: return requestState(call);
-    case GuestCall::Queue: return queue();
+    case GuestCall::Search:
+        return search(call);
+    case GuestCall::Submit:
+        return submit(call);
+    case GuestCall::RequestState:
+        return requestState(call);
+    case GuestCall::Queue:
+        return queue();
     }
     return error(404, QStringLiteral("not found"));
 }

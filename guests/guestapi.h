@@ -16,9 +16,13 @@
 #include <QString>
 #include <QVector>
 
-struct GuestCall
-{
-    enum Kind { Search, Submit, RequestState, Queue };
+struct GuestCall {
+    enum Kind {
+        Search,
+        Submit,
+        RequestState,
+        Queue
+    };
     Kind kind = Search;
     QMap<QString, QString> params; // the query string
     QByteArray body;
@@ -27,8 +31,7 @@ struct GuestCall
     int id = 0;      // RequestState: the request asked about
 };
 
-struct GuestReply
-{
+struct GuestReply {
     int status = 200;
     QByteArray json;
 };

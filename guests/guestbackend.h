@@ -13,16 +13,14 @@
 #include <functional>
 #include <optional>
 
-struct GuestSong
-{
+struct GuestSong {
     int number = 0;
     QString title;
     QString artist;
     int duration = 0; // seconds
 };
 
-struct GuestSearchPage
-{
+struct GuestSearchPage {
     QVector<GuestSong> rows; // the requested slice, in the window's order
     int total = 0;           // every song the search found
 };

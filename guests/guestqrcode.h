@@ -6,8 +6,7 @@
 // dark and "0" light.
 #include <QString>
 
-struct GuestQrCode
-{
+struct GuestQrCode {
     int width = 0; // 0: the text could not be encoded
     QString modules;
 };

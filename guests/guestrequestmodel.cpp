@@ -3,7 +3,9 @@
 
 #include <QHash>
 
-GuestRequestModel::GuestRequestModel(QObject* parent) : QAbstractListModel(parent) {}
+GuestRequestModel::GuestRequestModel(QObject* parent)
+    : QAbstractListModel(parent)
+{ }
 
 int GuestRequestModel::rowCount(const QModelIndex& parent) const
 {
@@ -16,22 +18,31 @@ QVariant GuestRequestModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const GuestRequest& r = m_requests.at(index.row());
     switch (role) {
-    case IdRole: return r.id;
-    case NumberRole: return r.number;
-    case TitleRole: return r.title;
-    case ArtistRole: return r.artist;
-    case SingerRole: return r.singer;
-    case KeyRole: return r.key;
-    case TimeRole: return r.time.toString(QStringLiteral("HH:mm"));
-    case StateRole: return stateName(r.state);
-    default: return QVariant();
+    case IdRole:
+        return r.id;
+    case NumberRole:
+        return r.number;
+    case TitleRole:
+        return r.title;
+    case ArtistRole:
+        return r.artist;
+    case SingerRole:
+        return r.singer;
+    case KeyRole:
+        return r.key;
+    case TimeRole:
+        return r.time.toString(QStringLiteral("HH:mm"));
+    case StateRole:
+        return stateName(r.state);
+    default:
+        return QVariant();
     }
 }
 
 QHash<int, QByteArray> GuestRequestModel::roleNames() const
 {
     return {
-        {IdRole, "requestId"}, {NumberRole, "number"}, {TitleRole, "title"},
+        {IdRole, "requestId"},  {NumberRole, "number"}, {TitleRole, "title"},
         {ArtistRole, "artist"}, {SingerRole, "singer"}, {KeyRole, "key"},
         {TimeRole, "time"},     {StateRole, "state"},
     };
@@ -40,10 +51,14 @@ QHash<int, QByteArray> GuestRequestModel::roleNames() const
 QString GuestRequestModel::stateName(GuestRequest::State state)
 {
     switch (state) {
-    case GuestRequest::Pending: return QStringLiteral("pending");
-    case GuestRequest::Accepted: return QStringLiteral("accepted");
-    case GuestRequest::Declined: return QStringLiteral("declined");
-    case GuestRequest::Sung: return QStringLiteral("sung");
+    case GuestRequest::Pending:
+        return QStringLiteral("pending");
+    case GuestRequest::Accepted:
+        return QStringLiteral("accepted");
+    case GuestRequest::Declined:
+        return QStringLiteral("declined");
+    case GuestRequest::Sung:
+        return QStringLiteral("sung");
     }
     return QString();
 }

@@ -12,9 +12,13 @@
 
 #include <optional>
 
-struct GuestRequest
-{
-    enum State { Pending, Accepted, Declined, Sung };
+struct GuestRequest {
+    enum State {
+        Pending,
+        Accepted,
+        Declined,
+        Sung
+    };
 
     int id = 0;
     int number = 0;
@@ -24,7 +28,7 @@ struct GuestRequest
     int key = 0;
     QDateTime time;
     State state = Pending;
-    QString phone; // the address and page token it came from
+    QString phone;       // the address and page token it came from
     bool queued = false; // an accepted song was seen on the reserve list
 };
 

@@ -45,13 +45,14 @@ QMap<QString, QString> paramsOf(const httplib::Request& req)
 
 // One call waiting for the GUI thread.  Shared with the queued function, so
 // that an answer arriving after the wait gave up lands somewhere harmless.
-struct GuestServer::Pending
-{
+struct GuestServer::Pending {
     bool done = false;
     GuestReply reply;
 };
 
-GuestServer::GuestServer(GuestApi& api, QObject* parent) : QObject(parent), m_api(api)
+GuestServer::GuestServer(GuestApi& api, QObject* parent)
+    : QObject(parent)
+    , m_api(api)
 {
     initGuestPageResources();
     // Read once here on the GUI thread: the server thread only hands out
@@ -111,30 +112,28 @@ void GuestServer::addRoutes()
         call.kind = kind;
         call.params = paramsOf(req);
         call.address = QString::fromStdString(req.remote_addr);
-        call.token = QString::fromStdString(req.get_header_value("X-Guest-Token"))
-                         .left(MaxTokenLength);
+        call.token =
+            QString::fromStdString(req.get_header_value("X-Guest-Token")).left(MaxTokenLength);
         return call;
     };
-    http.Get("/api/search", [this, guestCall](const httplib::Request& req,
-                                              httplib::Response& res) {
+    http.Get("/api/search", [this, guestCall](const httplib::Request& req, httplib::Response& res) {
         setJson(res, call(guestCall(GuestCall::Search, req)));
     });
-    http.Get("/api/queue", [this, guestCall](const httplib::Request& req,
-                                             httplib::Response& res) {
+    http.Get("/api/queue", [this, guestCall](const httplib::Request& req, httplib::Response& res) {
         setJson(res, call(guestCall(GuestCall::Queue, req)));
     });
-    http.Post("/api/requests", [this, guestCall](const httplib::Request& req,
-                                                 httplib::Response& res) {
-        GuestCall c = guestCall(GuestCall::Submit, req);
-        c.body = QByteArray(req.body.data(), int(req.body.size()));
-        setJson(res, call(c));
-    });
-    http.Get(R"(/api/requests/(\d{1,9}))", [this, guestCall](const httplib::Request& req,
-                                                             httplib::Response& res) {
-        GuestCall c = guestCall(GuestCall::RequestState, req);
-        c.id = std::stoi(req.matches[1].str());
-        setJson(res, call(c));
-    });
+    http.Post("/api/requests",
+              [this, guestCall](const httplib::Request& req, httplib::Response& res) {
+                  GuestCall c = guestCall(GuestCall::Submit, req);
+                  c.body = QByteArray(req.body.data(), int(req.body.size()));
+                  setJson(res, call(c));
+              });
+    http.Get(R"(/api/requests/(\d{1,9}))",
+             [this, guestCall](const httplib::Request& req, httplib::Response& res) {
+                 GuestCall c = guestCall(GuestCall::RequestState, req);
+                 c.id = std::stoi(req.matches[1].str());
+                 setJson(res, call(c));
+             });
 
     // Whatever else is asked (other paths, other methods, a body too large)
     // gets a short JSON error of its status.
@@ -144,9 +143,15 @@ void GuestServer::addRoutes()
             return httplib::Server::HandlerResponse::Unhandled;
         QString message;
         switch (res.status) {
-        case 404: message = QStringLiteral("not found"); break;
-        case 413: message = QStringLiteral("request too large"); break;
-        default: message = QStringLiteral("bad request"); break;
+        case 404:
+            message = QStringLiteral("not found");
+            break;
+        case 413:
+            message = QStringLiteral("request too large");
+            break;
+        default:
+            message = QStringLiteral("bad request");
+            break;
         }
         setJson(res, GuestApi::error(res.status, message));
         return httplib::Server::HandlerResponse::Handled;

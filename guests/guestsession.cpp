@@ -16,11 +16,11 @@ const char* const GuestSession::CodeKey = SettingsKey::GuestsCode;
 const char* const GuestSession::DefaultListen = DefaultGuestsListen;
 
 GuestSession::GuestSession(KarSettings& settings, GuestBackend& backend, QObject* parent)
-    : QObject(parent),
-      m_settings(settings),
-      m_backend(backend),
-      m_api(backend, m_requests),
-      m_server(std::make_unique<GuestServer>(m_api))
+    : QObject(parent)
+    , m_settings(settings)
+    , m_backend(backend)
+    , m_api(backend, m_requests)
+    , m_server(std::make_unique<GuestServer>(m_api))
 {
     m_api.setRoomCode(m_settings.read(QString::fromLatin1(CodeKey)).toString());
     m_backend.setQueueObserver([this] { followQueue(); });
@@ -48,8 +48,8 @@ bool GuestSession::parseListen(const QString& text, QString* address, int* port)
     bool ok = false;
     const int number = text.mid(colon + 1).trimmed().toInt(&ok);
     QHostAddress parsed;
-    if (!ok || number < 1 || number > 65535 || !parsed.setAddress(host)
-        || parsed.protocol() != QAbstractSocket::IPv4Protocol)
+    if (!ok || number < 1 || number > 65535 || !parsed.setAddress(host) ||
+        parsed.protocol() != QAbstractSocket::IPv4Protocol)
         return false;
     *address = parsed.toString();
     *port = number;
@@ -92,7 +92,8 @@ void GuestSession::setAutoAccept(bool on)
     // Switching it on answers the guests already waiting, too.
     if (on) {
         for (int row = 0; row < m_requests.rowCount(); ++row) {
-            const int id = m_requests.data(m_requests.index(row), GuestRequestModel::IdRole).toInt();
+            const int id =
+                m_requests.data(m_requests.index(row), GuestRequestModel::IdRole).toInt();
             m_api.accept(id);
         }
     }

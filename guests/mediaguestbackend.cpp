@@ -8,7 +8,9 @@
 
 MediaGuestBackend::MediaGuestBackend(MediaDB& media, ReserveListModel& reserveList,
                                      ReserveCommand reserve)
-    : m_media(media), m_reserveList(reserveList), m_reserve(std::move(reserve))
+    : m_media(media)
+    , m_reserveList(reserveList)
+    , m_reserve(std::move(reserve))
 {
     // The model is reset, filled and emptied row by row as the device
     // reports; any of them may end an accepted song's wait.

@@ -24,18 +24,10 @@ AbstractSongModel::AbstractSongModel(QObject *parent, MediaDB *mediaDB)
     , m_mediaDB(mediaDB)
 {
     m_roleNames = {
-        {NumRole, "num"},
-        {TypeRole, "type"},
-        {TitleRole, "title"},
-        {ArtistRole, "artist"},
-        {DateRole, "date"},
-        {VoiceRole, "voice"},
-        {KeyRole, "key"},
-        {TempoRole, "tempo"},
-        {BvocalRole, "bvocal"},
-        {GenreRole, "genre"},
-        {DurationRole, "duration"},
-        {OptsRole, "opts"},
+        {NumRole, "num"},       {TypeRole, "type"},         {TitleRole, "title"},
+        {ArtistRole, "artist"}, {DateRole, "date"},         {VoiceRole, "voice"},
+        {KeyRole, "key"},       {TempoRole, "tempo"},       {BvocalRole, "bvocal"},
+        {GenreRole, "genre"},   {DurationRole, "duration"}, {OptsRole, "opts"},
     };
 
     connect(this, &QAbstractItemModel::rowsInserted, this, &AbstractSongModel::countChanged);

@@ -5,8 +5,7 @@
 
 ReserveListModel::ReserveListModel(QObject *parent, MediaDB *mediaDB)
     : AbstractSongModel(parent, mediaDB)
-{
-}
+{ }
 
 ReserveListModel::~ReserveListModel() = default;
 

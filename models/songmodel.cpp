@@ -6,8 +6,7 @@
 
 SongModel::SongModel(QObject *parent, MediaDB *mediaDB)
     : AbstractSongModel(parent, mediaDB)
-{
-}
+{ }
 
 SongModel::~SongModel() = default;
 
@@ -38,8 +37,7 @@ SongModelItem *SongModel::itemForRow(int row) const
     if (!entryForRow(row).song)
         return nullptr;
     if (!entry.item) {
-        entry.item = std::make_unique<SongModelItem>(entry.song, 0, 0, 0,
-                                                     LineCountOption::Default);
+        entry.item = std::make_unique<SongModelItem>(entry.song, 0, 0, 0, LineCountOption::Default);
         ++m_itemCount;
     }
     return entry.item.get();
@@ -90,8 +88,8 @@ SongModel::SortKey SongModel::sortKey(int n) const
 
 bool SongModel::ordersByWeight() const
 {
-    return m_indexBuildType == IndexByTitle || m_indexBuildType == IndexByArtist
-        || m_indexBuildType == IndexByArtistTitle;
+    return m_indexBuildType == IndexByTitle || m_indexBuildType == IndexByArtist ||
+           m_indexBuildType == IndexByArtistTitle;
 }
 
 std::vector<int> SongModel::indexWith(size_t first) const

@@ -75,8 +75,7 @@ private:
     // the artist-and-title order; one number (rank or song number) otherwise.
     using SortKey = std::pair<int, int>;
 
-    struct Entry
-    {
+    struct Entry {
         int num;
         // Looked up on first use; null until then and after the catalogue
         // changed.

@@ -20,10 +20,8 @@ constexpr int LineCountHigh = 4;
 
 // The formatter's own words that the scene shows translated.
 const char *const melodyWords[] = {
-    QT_TRANSLATE_NOOP("SongModelItem", "N/A"),
-    QT_TRANSLATE_NOOP("SongModelItem", "Mute"),
-    QT_TRANSLATE_NOOP("SongModelItem", "Low"),
-    QT_TRANSLATE_NOOP("SongModelItem", "Normal"),
+    QT_TRANSLATE_NOOP("SongModelItem", "N/A"),  QT_TRANSLATE_NOOP("SongModelItem", "Mute"),
+    QT_TRANSLATE_NOOP("SongModelItem", "Low"),  QT_TRANSLATE_NOOP("SongModelItem", "Normal"),
     QT_TRANSLATE_NOOP("SongModelItem", "Loud"),
 };
 
@@ -67,8 +65,7 @@ SongModelItem::SongModelItem(const SongModelItem &other)
     , m_melody(other.m_melody)
     , m_lineCount(other.m_lineCount)
     , m_num(other.m_num)
-{
-}
+{ }
 
 void SongModelItem::setSong(const vyn_song_info_t *song)
 {
@@ -150,8 +147,8 @@ void SongModelItem::melodyDown()
 
 void SongModelItem::stepLineCount(int step)
 {
-    const int lines = change_value(LineCountOptionToInt(m_lineCount), step, LineCountLow,
-                                   LineCountHigh);
+    const int lines =
+        change_value(LineCountOptionToInt(m_lineCount), step, LineCountLow, LineCountHigh);
     m_lineCount = LineCountOptionFromInt(lines);
 }
 
@@ -236,8 +233,8 @@ QString SongModelItem::lineCountText() const
 
 bool operator==(const SongModelItem &item, const ReserveSongParameters &entry)
 {
-    return item.num() == entry.num && item.key() == entry.key && item.tempo() == entry.tempo
-        && item.melody() == entry.melody && item.lineCountOption() == entry.lineCount;
+    return item.num() == entry.num && item.key() == entry.key && item.tempo() == entry.tempo &&
+           item.melody() == entry.melody && item.lineCountOption() == entry.lineCount;
 }
 
 bool operator!=(const SongModelItem &item, const ReserveSongParameters &entry)

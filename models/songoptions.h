@@ -13,8 +13,7 @@
 //   bits 24..31  always written as 0, ignored when read
 //
 // The lyrics line count travels beside the word, never inside it.
-struct SongOptions
-{
+struct SongOptions {
     int key = 0;
     int tempo = 0;
     int melody = 0;

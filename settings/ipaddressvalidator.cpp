@@ -26,8 +26,7 @@ const char *IpAddressValidator::pattern()
 
 IpAddressValidator::IpAddressValidator(QObject *parent)
     : QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern())), parent)
-{
-}
+{ }
 
 QValidator::State IpAddressValidator::validate(QString &input, int &pos) const
 {

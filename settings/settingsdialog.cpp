@@ -26,8 +26,8 @@ QSpacerItem *expandingSpacer()
 } // namespace
 
 SettingsDialog::SettingsDialog(KarSettings &settings)
-    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_settings(settings)
     , m_ipEdit(new QLineEdit(this))
     , m_capitalizeCheck(new QCheckBox(tr("&Capitalize artist names"), this))
@@ -195,7 +195,7 @@ void SettingsDialog::setLanguage(int value)
 
 void SettingsDialog::setTheme(const QString &value)
 {
-    const int index = m_themeCombo->findData(value, Qt::UserRole,
-                                             Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index =
+        m_themeCombo->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     m_themeCombo->setCurrentIndex(index < 0 ? 0 : index);
 }

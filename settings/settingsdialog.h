@@ -18,8 +18,8 @@ class SettingsDialog : public QDialog
 {
     Q_OBJECT
     Q_PROPERTY(QString ipAddress READ ipAddress WRITE setIpAddress NOTIFY ipAddressChanged)
-    Q_PROPERTY(bool capitalizeArtistNames READ capitalizeArtistNames
-                   WRITE setCapitalizeArtistNames NOTIFY capitalizeArtistNamesChanged)
+    Q_PROPERTY(bool capitalizeArtistNames READ capitalizeArtistNames WRITE setCapitalizeArtistNames
+                   NOTIFY capitalizeArtistNamesChanged)
     Q_PROPERTY(int melodyVolume READ melodyVolume WRITE setMelodyVolume NOTIFY melodyVolumeChanged)
     Q_PROPERTY(int language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(QString theme READ theme WRITE setTheme NOTIFY themeChanged)

@@ -76,8 +76,8 @@ time_t vyn__now(void)
 const char *vyn_strerror(int code)
 {
     switch (code) {
-#define VYN_STRERROR_ROW(name, value, text) \
-    case (value):                           \
+#define VYN_STRERROR_ROW(name, value, text)                                                        \
+    case (value):                                                                                  \
         return (text);
         VYN_ERRNO_MAP(VYN_STRERROR_ROW)
 #undef VYN_STRERROR_ROW
@@ -163,8 +163,8 @@ static int reinit(const char *db_path, const char *db_crc_path, const char *alt_
     return 0;
 }
 
-int vyn_api_init(const char *db_path, const char *db_crc_path,
-                 const char *alt_path, const char *alt_crc_path)
+int vyn_api_init(const char *db_path, const char *db_crc_path, const char *alt_path,
+                 const char *alt_crc_path)
 {
     assert(db_path && db_crc_path && alt_path && alt_crc_path && "vynapi/vynapi");
     if (vyn__client)
@@ -200,9 +200,8 @@ int vyn_api_init(const char *db_path, const char *db_crc_path,
     return 0;
 }
 
-int vyn_api_init_v(const char *db_path, const char *db_crc_path,
-                   const char *alt_path, const char *alt_crc_path,
-                   const vyn_fw_version_t *minimum)
+int vyn_api_init_v(const char *db_path, const char *db_crc_path, const char *alt_path,
+                   const char *alt_crc_path, const vyn_fw_version_t *minimum)
 {
     assert(minimum && "vynapi/vynapi");
     int r = vyn_api_init(db_path, db_crc_path, alt_path, alt_crc_path);
@@ -242,9 +241,9 @@ int vyn_api_free(void)
 
 int vyn__is_api_started(void)
 {
-    return vyn__client && (vyn__client->state == VYN_STATE_CONNECTING ||
-                        vyn__client->state == VYN_STATE_SYNCING ||
-                        vyn__client->state == VYN_STATE_ONLINE);
+    return vyn__client &&
+           (vyn__client->state == VYN_STATE_CONNECTING || vyn__client->state == VYN_STATE_SYNCING ||
+            vyn__client->state == VYN_STATE_ONLINE);
 }
 
 int vyn_connect(const char *host)
@@ -360,7 +359,8 @@ static void on_stage_silence(uv_timer_t *timer)
 
 void vyn__arm_silence_deadline(void)
 {
-    uv_timer_start(&vyn__client->silence_timer, on_stage_silence, vyn__client->stage_deadline_ms, 0);
+    uv_timer_start(&vyn__client->silence_timer, on_stage_silence, vyn__client->stage_deadline_ms,
+                   0);
 }
 
 void vyn__stop_silence_deadline(void)

@@ -31,15 +31,15 @@ extern "C" {
 /* Result codes */
 
 /* Codes carried by VYN_EVENT_ERROR, one row each: name, code, description. */
-#define VYN_ERRNO_MAP(XX)                                                      \
-    XX(BIND, -101, "discovery socket cannot be bound")                        \
-    XX(CONNECTION, -102, "connection to the device failed or was lost")       \
-    XX(CATALOGUE_INFO, -103, "catalogue information request failed")          \
-    XX(SYNC_REQUEST, -104, "catalogue download request failed")               \
-    XX(SYNC_TRANSFER, -105, "catalogue download failed")                      \
-    XX(VERSION, -107, "incompatible device version")                          \
-    XX(FWINFO, -108, "firmware information request failed")                  \
-    XX(DEVICE, -110, "the device reported an error")                          \
+#define VYN_ERRNO_MAP(XX)                                                                          \
+    XX(BIND, -101, "discovery socket cannot be bound")                                             \
+    XX(CONNECTION, -102, "connection to the device failed or was lost")                            \
+    XX(CATALOGUE_INFO, -103, "catalogue information request failed")                               \
+    XX(SYNC_REQUEST, -104, "catalogue download request failed")                                    \
+    XX(SYNC_TRANSFER, -105, "catalogue download failed")                                           \
+    XX(VERSION, -107, "incompatible device version")                                               \
+    XX(FWINFO, -108, "firmware information request failed")                                        \
+    XX(DEVICE, -110, "the device reported an error")                                               \
     XX(NOT_KARAOKE_MODE, -111, "the device is not in karaoke mode")
 
 enum vyn_error {
@@ -47,16 +47,16 @@ enum vyn_error {
     VYN_ERRNO_MAP(VYN_ERROR_ENUM_ROW)
 #undef VYN_ERROR_ENUM_ROW
     /* Return values of functions only; never carried by an event. */
-    VYN_ERR_RANGE = -1,        /* sound parameter value out of range */
-    VYN_ERR_ADDRESS = -106,    /* vyn_connect: host is not a dotted IPv4
+    VYN_ERR_RANGE = -1,      /* sound parameter value out of range */
+    VYN_ERR_ADDRESS = -106,  /* vyn_connect: host is not a dotted IPv4
                                   address */
-    VYN_ERR_BUSY = -16,        /* vyn_api_init with other paths while the
+    VYN_ERR_BUSY = -16,      /* vyn_api_init with other paths while the
                                   client is connected or connecting */
-    VYN_ERR_NO_STREAM = -9,    /* no control connection was ever opened;
+    VYN_ERR_NO_STREAM = -9,  /* no control connection was ever opened;
                                   the event library's code for a write on a
                                   closed stream */
-    VYN_ERR_NO_MEMORY = -12,   /* message cannot be built */
-    VYN_ERR_NO_CLIENT = -22    /* vyn_api_init was not called */
+    VYN_ERR_NO_MEMORY = -12, /* message cannot be built */
+    VYN_ERR_NO_CLIENT = -22  /* vyn_api_init was not called */
 };
 
 /* Description of a code of VYN_ERRNO_MAP, or NULL for any other code. */
@@ -192,17 +192,17 @@ struct vyn_event {
     int32_t type; /* a vyn_event_type_t */
     vyn_event *next;
     union {
-        vyn_progress_t progress;                 /* DB_DOWNLOAD_PROGRESS */
-        int32_t error;                           /* ERROR: the code */
-        vyn_number_list_t list;                  /* BLACKLIST, TOPLIST */
-        int32_t blacklist_state;                 /* BLACKLIST_STATE */
-        vyn_reserve_list_t reserve;              /* RESERVE_LIST */
-        int32_t counter;                         /* COUNTER */
-        vyn_player_state_t player;               /* PLAYER_STATE */
-        vyn_player_state_long_t player_long;     /* PLAYER_STATE_LONG */
-        vyn_mic_effect_state_t mic_effect;       /* MIC_EFFECT */
-        int32_t volume;                          /* VOLUME */
-        vyn_fwinfo_t fwinfo;                     /* FWINFO */
+        vyn_progress_t progress;             /* DB_DOWNLOAD_PROGRESS */
+        int32_t error;                       /* ERROR: the code */
+        vyn_number_list_t list;              /* BLACKLIST, TOPLIST */
+        int32_t blacklist_state;             /* BLACKLIST_STATE */
+        vyn_reserve_list_t reserve;          /* RESERVE_LIST */
+        int32_t counter;                     /* COUNTER */
+        vyn_player_state_t player;           /* PLAYER_STATE */
+        vyn_player_state_long_t player_long; /* PLAYER_STATE_LONG */
+        vyn_mic_effect_state_t mic_effect;   /* MIC_EFFECT */
+        int32_t volume;                      /* VOLUME */
+        vyn_fwinfo_t fwinfo;                 /* FWINFO */
     } data;
 };
 
@@ -215,9 +215,8 @@ vyn_event *vyn_reserv_event_new(int count);
  * uses it too with its type changed to VYN_EVENT_BLACKLIST. */
 vyn_event *vyn_toplist_event_new(int count);
 /* A long player-state event with both texts copied behind the record. */
-vyn_event *vyn_player_state_long_event_new(int running, int number,
-                                           const char *title, size_t title_len,
-                                           const char *artist, size_t artist_len);
+vyn_event *vyn_player_state_long_event_new(int running, int number, const char *title,
+                                           size_t title_len, const char *artist, size_t artist_len);
 
 /* Releases *p if set and sets *p to NULL.  Returns 0. */
 int vyn_event_free(vyn_event **p);
@@ -233,13 +232,12 @@ void vyn_event_delete(vyn_event *e);
  * or stopped by an error, and returns VYN_ERR_BUSY (-16), changing
  * nothing, while it is discovering, connecting, downloading or online with
  * other paths. */
-int vyn_api_init(const char *db_path, const char *db_crc_path,
-                 const char *alt_path, const char *alt_crc_path);
+int vyn_api_init(const char *db_path, const char *db_crc_path, const char *alt_path,
+                 const char *alt_crc_path);
 /* As vyn_api_init, then sets the minimum firmware version: a device whose
  * firmware is older than it (vyn_fw_version_compare) is refused (-107). */
-int vyn_api_init_v(const char *db_path, const char *db_crc_path,
-                   const char *alt_path, const char *alt_crc_path,
-                   const vyn_fw_version_t *minimum);
+int vyn_api_init_v(const char *db_path, const char *db_crc_path, const char *alt_path,
+                   const char *alt_crc_path, const vyn_fw_version_t *minimum);
 /* Disconnects and destroys the client, discarding queued events. */
 int vyn_api_free(void);
 
@@ -277,8 +275,7 @@ int vyn_reserve(const vyn_song_params_t *params);
 int vyn_priority_reserve(const vyn_song_params_t *params);
 /* what is a vyn_reserve_modify_what; the field it names is taken from
  * params. */
-int vyn_reserve_modify(const vyn_song_params_t *params, unsigned position,
-                       int what);
+int vyn_reserve_modify(const vyn_song_params_t *params, unsigned position, int what);
 /* Sends nothing and returns 0 when from equals to. */
 int vyn_reserve_move(int from, int to);
 int vyn_reserve_delete(int position);
@@ -360,8 +357,7 @@ int vyn_format_melody(int type, int melody, char **out);
 
 /* Writes the formatted message and a line feed to standard error; level and
  * tag are accepted and ignored. */
-void vyn_log_write(int level, const void *tag, const char *format, ...)
-    VYN_PRINTF_LIKE(3, 4);
+void vyn_log_write(int level, const void *tag, const char *format, ...) VYN_PRINTF_LIKE(3, 4);
 
 #ifdef __cplusplus
 }

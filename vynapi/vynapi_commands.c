@@ -70,13 +70,12 @@ int vyn__format_song_parameters(const vyn_song_params_t *params, char **out)
     /* The text field is read no further than its array, even when the
      * caller left it without a terminating NUL. */
     *out = format_text("%u %d %d %d %s %.7s", (unsigned)params->number, (int)params->key,
-                       (int)params->tempo, (int)params->melody,
-                       line_count_word(params->lines), params->text);
+                       (int)params->tempo, (int)params->melody, line_count_word(params->lines),
+                       params->text);
     return *out ? 0 : VYN_ERR_NO_MEMORY;
 }
 
-int vyn__format_int_array_command(const char *command, const int *numbers, size_t count,
-                             char **out)
+int vyn__format_int_array_command(const char *command, const int *numbers, size_t count, char **out)
 {
     assert(command && numbers && out && "vynapi/vynapi");
     /* Each number takes at most 11 characters and its space. */
@@ -164,8 +163,7 @@ int vyn_priority_reserve(const vyn_song_params_t *params)
 int vyn_reserve_modify(const vyn_song_params_t *params, unsigned position, int what)
 {
     assert(params && "vynapi/vynapi");
-    assert(what >= VYN_RESERVE_MODIFY_KEY && what <= VYN_RESERVE_MODIFY_LINES &&
-           "vynapi/vynapi");
+    assert(what >= VYN_RESERVE_MODIFY_KEY && what <= VYN_RESERVE_MODIFY_LINES && "vynapi/vynapi");
     switch (what) {
     case VYN_RESERVE_MODIFY_KEY:
         return send_formatted("reserve-modify %u key %d\r\n", position, (int)params->key);

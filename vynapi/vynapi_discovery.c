@@ -18,8 +18,7 @@ static const unsigned char discovery_request[VYN_DISCOVERY_REQUEST_SIZE] = {
 
 static uint32_t read_le32(const unsigned char *p)
 {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
-           ((uint32_t)p[3] << 24);
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
 int vyn__discovery_reply_check(const void *data, size_t len, uint32_t *version)

@@ -35,8 +35,7 @@ vyn_event *vyn_reserv_event_new(int count)
     assert(count >= 0 && "vynapi/vynapi");
     if ((size_t)count > SIZE_MAX / sizeof(vyn_song_params_t))
         return NULL;
-    vyn_event *e = event_alloc(VYN_EVENT_RESERVE_LIST,
-                               (size_t)count * sizeof(vyn_song_params_t));
+    vyn_event *e = event_alloc(VYN_EVENT_RESERVE_LIST, (size_t)count * sizeof(vyn_song_params_t));
     if (!e)
         return NULL;
     e->data.reserve.count = count;
@@ -57,16 +56,14 @@ vyn_event *vyn_toplist_event_new(int count)
     return e;
 }
 
-vyn_event *vyn_player_state_long_event_new(int running, int number,
-                                           const char *title, size_t title_len,
-                                           const char *artist, size_t artist_len)
+vyn_event *vyn_player_state_long_event_new(int running, int number, const char *title,
+                                           size_t title_len, const char *artist, size_t artist_len)
 {
     assert((title || !title_len) && "vynapi/vynapi");
     assert((artist || !artist_len) && "vynapi/vynapi");
     if (title_len > SIZE_MAX / 2 - 1 || artist_len > SIZE_MAX / 2 - 1)
         return NULL;
-    vyn_event *e = event_alloc(VYN_EVENT_PLAYER_STATE_LONG,
-                               title_len + 1 + artist_len + 1);
+    vyn_event *e = event_alloc(VYN_EVENT_PLAYER_STATE_LONG, title_len + 1 + artist_len + 1);
     if (!e)
         return NULL;
     char *text = (char *)(e + 1);

@@ -51,8 +51,8 @@ typedef struct vyn__stream {
 /* Replaceable parts of the client (the vyn__set_* seams below). */
 typedef int (*vyn__interface_lister)(uv_interface_address_t **addresses, int *count);
 typedef void (*vyn__interface_releaser)(uv_interface_address_t *addresses, int count);
-typedef void (*vyn__datagram_sender)(const struct sockaddr_in *destination,
-                                     const void *data, size_t len);
+typedef void (*vyn__datagram_sender)(const struct sockaddr_in *destination, const void *data,
+                                     size_t len);
 
 /* What a completed handshake or information reply is handed to. */
 typedef void (*vyn__reply_cb)(int status, const char *reply);
@@ -60,9 +60,9 @@ typedef void (*vyn__reply_cb)(int status, const char *reply);
 typedef struct vyn__client_t {
     int32_t state;
     uv_loop_t loop;
-    vyn__stream *stream;     /* NULL before the first connection */
-    int stream_connected;   /* the stream's connect has succeeded */
-    uv_udp_t *discovery;    /* NULL while closed */
+    vyn__stream *stream;  /* NULL before the first connection */
+    int stream_connected; /* the stream's connect has succeeded */
+    uv_udp_t *discovery;  /* NULL while closed */
     uv_timer_t reconnect_timer;
     uv_timer_t keepalive_timer;
     uv_timer_t silence_timer; /* deadline of the stage before online */
@@ -174,8 +174,8 @@ void vyn__discard_event_list(void);
 
 /* Commands (vynapi_commands.c) */
 int vyn__format_song_parameters(const vyn_song_params_t *params, char **out);
-int vyn__format_int_array_command(const char *command, const int *numbers,
-                             size_t count, char **out);
+int vyn__format_int_array_command(const char *command, const int *numbers, size_t count,
+                                  char **out);
 
 /* ------------------------------------------------------------------------ */
 /* Seams for tests.  Each changes the client that exists (VYN_ERR_NO_CLIENT

@@ -11,12 +11,9 @@
 #include <string.h>
 
 const vyn_sound_param_bounds_t vyn_sound_param_bounds[VYN_SOUND_PARAM_BOUNDS_LENGTH] = {
-    {"mic-volume", -3, 3},
-    {"mic-effect", 0, 9},
-    {"mic-effect-level", 0, 100},
-    {"volume", 0, 100},
-    {"player-modify tempo", -7, 7},
-    {"player-modify key", -6, 6},
+    {"mic-volume", -3, 3},          {"mic-effect", 0, 9},
+    {"mic-effect-level", 0, 100},   {"volume", 0, 100},
+    {"player-modify tempo", -7, 7}, {"player-modify key", -6, 6},
     {"player-modify melody", 0, 3},
 };
 
@@ -42,8 +39,8 @@ static const char *const major_tones[12] = {"C",  "Db", "D",  "Eb", "E",  "F",
 
 static const char *const step_commands[14] = {
     "mic-effect-up\r\n", "mic-effect-down\r\n", "mic-level-up\r\n", "mic-level-down\r\n",
-    "mic-volume-up\r\n", "mic-volume-down\r\n", "tone-up\r\n",       "tone-down\r\n",
-    "tempo-up\r\n",      "tempo-down\r\n",      "melody-up\r\n",     "melody-down\r\n",
+    "mic-volume-up\r\n", "mic-volume-down\r\n", "tone-up\r\n",      "tone-down\r\n",
+    "tempo-up\r\n",      "tempo-down\r\n",      "melody-up\r\n",    "melody-down\r\n",
     "volume-up\r\n",     "volume-down\r\n",
 };
 

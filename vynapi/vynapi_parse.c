@@ -44,8 +44,8 @@ static void process_player_state_message(char *line)
 {
     char word[12];
     int number = -1, key = 0, tempo = 0, melody = 0, position = -1, duration = -1;
-    if (sscanf(line, "%*s %11s %d %d %d %d %*c %d %d", word, &number, &key, &tempo,
-               &melody, &position, &duration) < 1)
+    if (sscanf(line, "%*s %11s %d %d %d %d %*c %d %d", word, &number, &key, &tempo, &melody,
+               &position, &duration) < 1)
         return;
     vyn_event *e = vyn_event_new(VYN_EVENT_PLAYER_STATE);
     if (!e)
@@ -102,8 +102,8 @@ static void process_player_state_long_message(char *line)
          * vanish between TABs. */
         title = fields[2];
     }
-    vyn_event *e = vyn_player_state_long_event_new(running, number, title, strlen(title),
-                                                   artist, strlen(artist));
+    vyn_event *e = vyn_player_state_long_event_new(running, number, title, strlen(title), artist,
+                                                   strlen(artist));
     if (e)
         vyn__add_to_event_list(e);
 }
@@ -287,8 +287,8 @@ static void process_error_message(char *line)
     if (sscanf(line, "error %255s", word) != 1)
         return;
     vyn__queue_error_event(strcmp(word, "command-denied-in-non-karaoke-mode") == 0
-                          ? VYN_ERR_NOT_KARAOKE_MODE
-                          : VYN_ERR_DEVICE);
+                               ? VYN_ERR_NOT_KARAOKE_MODE
+                               : VYN_ERR_DEVICE);
 }
 
 static const struct {

@@ -191,8 +191,8 @@ int vyn__process_received(const char *data, size_t len)
         if (data[i] != '\n')
             continue;
         int joined = start == 0 && c->partial_len > 0;
-        int cr_before = i > start ? data[i - 1] == '\r'
-                                  : (joined && c->partial[c->partial_len - 1] == '\r');
+        int cr_before =
+            i > start ? data[i - 1] == '\r' : (joined && c->partial[c->partial_len - 1] == '\r');
         if (!cr_before)
             continue;
         if (joined) {

@@ -285,8 +285,9 @@ static void on_info_reply(int status, const char *reply)
         return;
     }
     unsigned checksum, size;
-    int fields = vyn__client->sync->is_catalogue ? sscanf(reply, "dbinfo %x %u", &checksum, &size)
-                                       : sscanf(reply, "alterinfo %x %u", &checksum, &size);
+    int fields = vyn__client->sync->is_catalogue
+                     ? sscanf(reply, "dbinfo %x %u", &checksum, &size)
+                     : sscanf(reply, "alterinfo %x %u", &checksum, &size);
     if (fields != 2) {
         vyn__state_error(VYN_ERR_CATALOGUE_INFO);
         return;

@@ -110,9 +110,9 @@ Download plainCopy(const std::string& source, const std::string& target)
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
-        || ::listen(server, 1) != 0
-        || ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(server, 1) != 0 ||
+        ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         return result;
 
     std::thread sender([server, source] {
@@ -138,8 +138,8 @@ Download plainCopy(const std::string& source, const std::string& target)
     const Clock::time_point start = Clock::now();
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);
     FILE* out = std::fopen(target.c_str(), "wb");
-    if (client >= 0 && out
-        && ::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    if (client >= 0 && out &&
+        ::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
         std::vector<char> buffer(64 * 1024);
         ssize_t r;
         while ((r = ::read(client, buffer.data(), buffer.size())) > 0) {
@@ -183,7 +183,9 @@ int main(int argc, char** argv)
             repeat = std::max(1, std::atoi(argv[i + 1]));
     }
     if (device.empty() || catalogue.empty() || work.empty()) {
-        std::fprintf(stderr, "usage: vyn-bench-download --device IP --catalogue FILE --work DIR [--repeat N]\n");
+        std::fprintf(
+            stderr,
+            "usage: vyn-bench-download --device IP --catalogue FILE --work DIR [--repeat N]\n");
         return 2;
     }
     const std::string db = work + "/content.db";
@@ -198,7 +200,8 @@ int main(int argc, char** argv)
         const Download t = downloadOnce(device, work, true);
         const Download s = downloadOnce(device, work, false);
         if (!p.ok || !t.ok || !s.ok || fileSize(db) != fileSize(catalogue)) {
-            std::fprintf(stderr, "a transfer failed (plain %d, timer %d, tight %d)\n", p.ok, t.ok, s.ok);
+            std::fprintf(stderr, "a transfer failed (plain %d, timer %d, tight %d)\n", p.ok, t.ok,
+                         s.ok);
             return 1;
         }
         plain.push_back(mb / p.seconds);

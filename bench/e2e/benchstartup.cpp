@@ -47,7 +47,8 @@ QProcessEnvironment programEnvironment(const QString& home, const QString& tmp,
     // A folder of its own for every start: it names the single-instance
     // segment, which a killed start leaves behind.
     QDir().mkpath(tmp);
-    QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(tmp,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp);
     env.insert(QStringLiteral("TMPDIR"), tmp);
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -78,8 +79,8 @@ Start startOnce(const QString& home, const QString& tmp, const QString& display,
             err += program.readAllStandardError();
             if (program.state() == QProcess::NotRunning)
                 return true;
-            return err.contains(readyLine)
-                   && watch.title() == QStringLiteral("VYN Manager v." VYN_VERSION);
+            return err.contains(readyLine) &&
+                   watch.title() == QStringLiteral("VYN Manager v." VYN_VERSION);
         },
         600000);
     result.seconds = clock.elapsed() / 1000.0;
@@ -123,8 +124,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("%8s %12s %14s %10s %14s %10s\n", "songs", "content.db", "first start",
-                "peak", "second start", "peak");
+    std::printf("%8s %12s %14s %10s %14s %10s\n", "songs", "content.db", "first start", "peak",
+                "second start", "peak");
     for (const int songs : sizes) {
         const QString catalogue = QStringLiteral("%1/catalogue-%2").arg(work).arg(songs);
         if (!QFile::exists(catalogue + QStringLiteral("/content.db"))) {
@@ -138,8 +139,12 @@ int main(int argc, char** argv)
         devsim.setProcessChannelMode(QProcess::MergedChannels);
         devsim.start(QStringLiteral(VYN_DEVSIM_PATH),
                      {QStringLiteral("--bind"), device, QStringLiteral("--data"), catalogue});
-        if (!QTest::qWaitFor([&] { devsim.waitForReadyRead(20);
-                                   return devsim.peek(4096).contains("listening"); }, 60000)) {
+        if (!QTest::qWaitFor(
+                [&] {
+                    devsim.waitForReadyRead(20);
+                    return devsim.peek(4096).contains("listening");
+                },
+                60000)) {
             std::fprintf(stderr, "the simulated device did not start\n");
             return 1;
         }
@@ -151,8 +156,8 @@ int main(int argc, char** argv)
             ini.setValue(QStringLiteral("main/language"), 31);
             ini.setValue(QStringLiteral("net/ip"), device);
         }
-        const Start first = startOnce(home, home + QStringLiteral("/tmp-first"), x.display(),
-                                      "mediadb ready");
+        const Start first =
+            startOnce(home, home + QStringLiteral("/tmp-first"), x.display(), "mediadb ready");
         const Start second = startOnce(home, home + QStringLiteral("/tmp-second"), x.display(),
                                        "New connection state:  4");
         devsim.write("quit\n");

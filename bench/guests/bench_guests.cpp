@@ -43,7 +43,9 @@ const char* const Host = "127.0.0.51";
 class TimedBackend : public GuestBackend
 {
 public:
-    explicit TimedBackend(GuestBackend& inner) : m_inner(inner) {}
+    explicit TimedBackend(GuestBackend& inner)
+        : m_inner(inner)
+    { }
     bool ready() const override { return m_inner.ready(); }
     GuestSearchPage search(const QString& text, int offset, int limit) override
     {
@@ -81,8 +83,8 @@ std::vector<std::string> queriesOf(MediaDB& db, int count)
     while (int(queries.size()) < count) {
         const vyn_song_info_t* song =
             db.getSongByIndex(std::uniform_int_distribution<size_t>(0, db.count() - 1)(random));
-        const QStringList words = QString::fromUtf8(song->title).split(QLatin1Char(' '),
-                                                                        Qt::SkipEmptyParts);
+        const QStringList words =
+            QString::fromUtf8(song->title).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.isEmpty() || words.first().size() < 3)
             continue;
         queries.push_back(words.first().left(3).toStdString());
@@ -110,7 +112,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     MediaDB db;
-    if (!db.open(dir.filePath(QStringLiteral("content.db")), dir.filePath(QStringLiteral("search.index")),
+    if (!db.open(dir.filePath(QStringLiteral("content.db")),
+                 dir.filePath(QStringLiteral("search.index")),
                  dir.filePath(QStringLiteral("alternate.txt")))) {
         std::fprintf(stderr, "the catalogue does not open\n");
         return 1;
@@ -188,8 +191,9 @@ int main(int argc, char* argv[])
                 std::this_thread::sleep_for(std::chrono::milliseconds(
                     std::uniform_int_distribution<int>(100, 400)(random)));
                 const std::string& q = queries[size_t(g * perGuest + i) % queries.size()];
-                const std::string path = "/api/search?q="
-                    + QUrl::toPercentEncoding(QString::fromStdString(q)).toStdString();
+                const std::string path =
+                    "/api/search?q=" +
+                    QUrl::toPercentEncoding(QString::fromStdString(q)).toStdString();
                 const auto t0 = std::chrono::steady_clock::now();
                 const httplib::Result result = client.Get(path.c_str());
                 const auto t1 = std::chrono::steady_clock::now();
@@ -223,8 +227,7 @@ int main(int argc, char* argv[])
     std::printf("GUI thread longest stall: %.2f ms (gap between 1 ms ticks)\n",
                 double(longestGap) / 1e6);
     std::printf("longest search on the GUI thread during the load: %.2f ms\n", timed.longest);
-    std::printf("GUI thread longest stall without guests (3 s): %.2f ms\n",
-                double(quietGap) / 1e6);
+    std::printf("GUI thread longest stall without guests (3 s): %.2f ms\n", double(quietGap) / 1e6);
     std::printf("longest single search alone, no load: %.2f ms\n", longestSearch);
     return failures > 0 ? 1 : 0;
 }

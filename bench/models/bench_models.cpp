@@ -37,8 +37,7 @@
 
 namespace {
 
-struct Catalogue
-{
+struct Catalogue {
     QString db;
     QString cache;
     QString alternatives;
@@ -152,9 +151,9 @@ int main(int argc, char **argv)
 
     const auto nothing = [] {};
     measure("vyn_db_open alone (loading the catalogue)", nothing, [&] {
-        vyn_media_db_t *handle = vyn_db_open(files.db.toUtf8().constData(),
-                                             files.cache.toUtf8().constData(),
-                                             files.alternatives.toUtf8().constData());
+        vyn_media_db_t *handle =
+            vyn_db_open(files.db.toUtf8().constData(), files.cache.toUtf8().constData(),
+                        files.alternatives.toUtf8().constData());
         if (handle)
             vyn_db_close(handle);
     });
@@ -175,14 +174,13 @@ int main(int argc, char **argv)
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
     std::vector<int> presorted = byNumber;
     std::sort(presorted.begin(), presorted.end(), [db](int a, int b) {
-        return std::make_pair(db->songWeightByArtist(a), db->songWeightByTitle(a))
-            < std::make_pair(db->songWeightByArtist(b), db->songWeightByTitle(b));
+        return std::make_pair(db->songWeightByArtist(a), db->songWeightByTitle(a)) <
+               std::make_pair(db->songWeightByArtist(b), db->songWeightByTitle(b));
     });
     malloc_trim(0);
     std::printf("\nsetItems with %zu numbers\n", byNumber.size());
 
-    struct Case
-    {
+    struct Case {
         const char *name;
         SongModel::IndexBuildType order;
         const std::vector<int> *numbers;
@@ -254,62 +252,64 @@ int main(int argc, char **argv)
         model->setItems(shuffled);
         settle();
     });
-    measure("setItems again over a full view (a new search)",
-            [&] {
-                emptyView();
-                model->setItems(shuffled);
-                settle();
-            },
-            [&] {
-                model->setItems(presorted);
-                settle();
-            });
+    measure(
+        "setItems again over a full view (a new search)",
+        [&] {
+            emptyView();
+            model->setItems(shuffled);
+            settle();
+        },
+        [&] {
+            model->setItems(presorted);
+            settle();
+        });
 
     // Last, since the build writes the cache that the cases above must not
     // find.  The window thread's event loop keeps turning meanwhile; its
     // longest pause is what a user would feel.
     std::printf("\nthe index build, from rebuild() to completed()\n");
     QFile::remove(files.cache);
-    measure("MediaDB::rebuild until completed (window thread's longest pause below)",
-            [&] {
-                db = new MediaDB;
-                db->open(files.db, files.cache, files.alternatives);
-            },
-            [&] {
-                // Wall time between two turns also counts the moments the
-                // scheduler gave the core to another process; the thread's
-                // CPU time between them is the work done on it.
-                QElapsedTimer sinceTurn;
-                qint64 longest = 0;
-                qint64 longestCpu = 0;
-                qint64 cpuAtTurn = threadCpuNs();
-                int turns = 0;
-                QTimer turn;
-                turn.setInterval(0);
-                QObject::connect(&turn, &QTimer::timeout, [&] {
-                    longest = std::max(longest, sinceTurn.nsecsElapsed());
-                    sinceTurn.restart();
-                    const qint64 cpu = threadCpuNs();
-                    longestCpu = std::max(longestCpu, cpu - cpuAtTurn);
-                    cpuAtTurn = cpu;
-                    ++turns;
-                });
-                QEventLoop loop;
-                // The handover of the built handle is the one piece of the
-                // build that runs on the window thread.
-                qint64 handover = 0;
-                QObject::connect(db, &MediaDB::completed, &loop,
-                                 [&] { handover = sinceTurn.nsecsElapsed(); });
-                QObject::connect(db, &MediaDB::completed, &loop, &QEventLoop::quit);
-                QObject::connect(db, &MediaDB::indexBuildError, &loop, &QEventLoop::quit);
-                sinceTurn.start();
-                turn.start();
-                db->rebuild();
-                loop.exec();
-                std::printf("  longest pause of the window thread %.2f ms wall, %.2f ms of its "
-                            "CPU time, over %d turns; the handover %.2f ms\n",
-                            double(longest) / 1e6, double(longestCpu) / 1e6, turns,
-                            double(handover) / 1e6);
+    measure(
+        "MediaDB::rebuild until completed (window thread's longest pause below)",
+        [&] {
+            db = new MediaDB;
+            db->open(files.db, files.cache, files.alternatives);
+        },
+        [&] {
+            // Wall time between two turns also counts the moments the
+            // scheduler gave the core to another process; the thread's
+            // CPU time between them is the work done on it.
+            QElapsedTimer sinceTurn;
+            qint64 longest = 0;
+            qint64 longestCpu = 0;
+            qint64 cpuAtTurn = threadCpuNs();
+            int turns = 0;
+            QTimer turn;
+            turn.setInterval(0);
+            QObject::connect(&turn, &QTimer::timeout, [&] {
+                longest = std::max(longest, sinceTurn.nsecsElapsed());
+                sinceTurn.restart();
+                const qint64 cpu = threadCpuNs();
+                longestCpu = std::max(longestCpu, cpu - cpuAtTurn);
+                cpuAtTurn = cpu;
+                ++turns;
             });
+            QEventLoop loop;
+            // The handover of the built handle is the one piece of the
+            // build that runs on the window thread.
+            qint64 handover = 0;
+            QObject::connect(db, &MediaDB::completed, &loop,
+                             [&] { handover = sinceTurn.nsecsElapsed(); });
+            QObject::connect(db, &MediaDB::completed, &loop, &QEventLoop::quit);
+            QObject::connect(db, &MediaDB::indexBuildError, &loop, &QEventLoop::quit);
+            sinceTurn.start();
+            turn.start();
+            db->rebuild();
+            loop.exec();
+            std::printf("  longest pause of the window thread %.2f ms wall, %.2f ms of its "
+                        "CPU time, over %d turns; the handover %.2f ms\n",
+                        double(longest) / 1e6, double(longestCpu) / 1e6, turns,
+                        double(handover) / 1e6);
+        });
     return 0;
 }

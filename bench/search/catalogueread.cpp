@@ -7,7 +7,8 @@
 bool readCatalogue(const QString &path, QVector<CatalogueSong> *songs, QString *error)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         *error = QStringLiteral("cannot open %1").arg(path);
         sqlite3_close(db);
         return false;
@@ -15,15 +16,17 @@ bool readCatalogue(const QString &path, QVector<CatalogueSong> *songs, QString *
     // Columns by position, as the catalogue library reads them; of several
     // lyrics rows of a number only the first counts (with min(), SQLite
     // takes the other columns from the row holding the minimum).
-    static const char sql[] = "SELECT i.num, i.title, i.singer, i.movie, l.lyrics FROM media_info AS i"
-                              " LEFT JOIN (SELECT num, lyrics, min(rowid) FROM media_lyrics GROUP BY num) AS l"
-                              " ON l.num = i.num ORDER BY i.num;";
+    static const char sql[] =
+        "SELECT i.num, i.title, i.singer, i.movie, l.lyrics FROM media_info AS i"
+        " LEFT JOIN (SELECT num, lyrics, min(rowid) FROM media_lyrics GROUP BY num) AS l"
+        " ON l.num = i.num ORDER BY i.num;";
     sqlite3_stmt *stmt = nullptr;
     bool ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK;
     int rc = SQLITE_ROW;
     while (ok && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         auto text = [stmt](int column) {
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
+            return QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
         };
         CatalogueSong song;
         song.num = sqlite3_column_int(stmt, 0);
@@ -35,7 +38,8 @@ bool readCatalogue(const QString &path, QVector<CatalogueSong> *songs, QString *
     }
     ok = ok && rc == SQLITE_DONE;
     if (!ok)
-        *error = QStringLiteral("cannot read %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db)));
+        *error =
+            QStringLiteral("cannot read %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return ok;
@@ -68,11 +72,21 @@ QString foldedWord(const QString &word)
     QString out = word;
     for (QChar &c : out) {
         switch (c.unicode()) {
-        case 0x0401: c = QChar(0x0415); break;
-        case 0x0406: case 0x0407: c = QChar(0x0049); break;
-        case 0x0419: c = QChar(0x0418); break;
-        case 0x042A: c = QChar(0x042C); break;
-        default: break;
+        case 0x0401:
+            c = QChar(0x0415);
+            break;
+        case 0x0406:
+        case 0x0407:
+            c = QChar(0x0049);
+            break;
+        case 0x0419:
+            c = QChar(0x0418);
+            break;
+        case 0x042A:
+            c = QChar(0x042C);
+            break;
+        default:
+            break;
         }
     }
     return out;

@@ -7,8 +7,7 @@
 #include <QString>
 #include <QVector>
 
-struct CatalogueSong
-{
+struct CatalogueSong {
     int num = 0;
     QString title; // pairs of slashes already turned into blanks
     QString singer;

@@ -13,7 +13,8 @@ FtsIndex::~FtsIndex()
 
 bool FtsIndex::fail(const char *what, QString *error)
 {
-    *error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(m_db)));
+    *error =
+        QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(m_db)));
     return false;
 }
 
@@ -45,9 +46,8 @@ bool FtsIndex::build(const QString &cataloguePath, const QString &indexPath, QSt
         "COMMIT; DETACH DATABASE cat;";
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail("cannot build the FTS5 index", error);
-    if (sqlite3_prepare_v2(m_db, "SELECT rowid FROM songs WHERE songs MATCH ?1 ORDER BY rank;", -1, &m_query,
-                           nullptr)
-        != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db, "SELECT rowid FROM songs WHERE songs MATCH ?1 ORDER BY rank;", -1,
+                           &m_query, nullptr) != SQLITE_OK)
         return fail("cannot prepare the query", error);
     return true;
 }

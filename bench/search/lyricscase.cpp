@@ -10,12 +10,12 @@ namespace {
 
 bool failWith(sqlite3 *db, const char *what, QString *error)
 {
-    *error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db)));
+    *error =
+        QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db)));
     return false;
 }
 
-struct Lyrics
-{
+struct Lyrics {
     int num;
     QByteArray text;
 };
@@ -23,11 +23,13 @@ struct Lyrics
 bool readAll(sqlite3 *db, std::vector<Lyrics> *all, QString *error)
 {
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT rowid, lyrics FROM media_lyrics;", -1, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT rowid, lyrics FROM media_lyrics;", -1, &stmt, nullptr) !=
+        SQLITE_OK)
         return failWith(db, "cannot read the lyrics", error);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        const QString text =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
         all->push_back(Lyrics{sqlite3_column_int(stmt, 0), text.toUpper().toUtf8()});
     }
     sqlite3_finalize(stmt);
@@ -37,9 +39,9 @@ bool readAll(sqlite3 *db, std::vector<Lyrics> *all, QString *error)
 bool writeAll(sqlite3 *db, const std::vector<Lyrics> &all, QString *error)
 {
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v2(db, "UPDATE media_lyrics SET lyrics = ?2 WHERE rowid = ?1;", -1, &stmt, nullptr)
-               != SQLITE_OK)
+    if (sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "UPDATE media_lyrics SET lyrics = ?2 WHERE rowid = ?1;", -1, &stmt,
+                           nullptr) != SQLITE_OK)
         return failWith(db, "cannot write the lyrics", error);
     bool ok = true;
     for (const Lyrics &l : all) {
@@ -58,8 +60,8 @@ bool writeAll(sqlite3 *db, const std::vector<Lyrics> &all, QString *error)
 bool upperCaseLyrics(const QString &cataloguePath, QString *error)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(cataloguePath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(cataloguePath).constData(), &db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
         failWith(db, "cannot open the catalogue", error);
         sqlite3_close(db);
         return false;

@@ -27,7 +27,9 @@ bool readQueries(const QString &path, QVector<BenchQuery> *queries, QString *err
                 q.expected = fields[2].toInt(&ok);
         }
         if (fields.size() < 2 || fields.size() > 3 || !ok || q.kind.isEmpty()) {
-            *error = QStringLiteral("%1:%2: expected CLASS<TAB>QUERY[<TAB>SONG]").arg(path).arg(lineNumber);
+            *error = QStringLiteral("%1:%2: expected CLASS<TAB>QUERY[<TAB>SONG]")
+                         .arg(path)
+                         .arg(lineNumber);
             return false;
         }
         queries->append(q);

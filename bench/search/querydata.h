@@ -8,8 +8,7 @@
 #include <QString>
 #include <QVector>
 
-struct BenchQuery
-{
+struct BenchQuery {
     QString kind;
     QByteArray text;
     int expected = 0; // 0: none expected

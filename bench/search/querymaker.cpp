@@ -13,7 +13,9 @@ namespace {
 class Draw
 {
 public:
-    explicit Draw(quint64 seed) : m_state(seed) {}
+    explicit Draw(quint64 seed)
+        : m_state(seed)
+    { }
     int below(int n)
     {
         quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
@@ -219,12 +221,13 @@ QString latinSpelling(const QString &w, Draw &draw)
 {
     static const QHash<QChar, QStringList> variants = [] {
         const char *const table[][4] = {
-            {"А", "A"}, {"Б", "B"}, {"В", "V"}, {"Г", "G"}, {"Д", "D"}, {"Е", "E"},
-            {"Ё", "YO", "E"}, {"Ж", "ZH", "J"}, {"З", "Z"}, {"И", "I"}, {"Й", "Y", "I"},
-            {"К", "K"}, {"Л", "L"}, {"М", "M"}, {"Н", "N"}, {"О", "O"}, {"П", "P"},
-            {"Р", "R"}, {"С", "S"}, {"Т", "T"}, {"У", "U"}, {"Ф", "F"}, {"Х", "KH", "H"},
-            {"Ц", "TS", "C"}, {"Ч", "CH"}, {"Ш", "SH"}, {"Щ", "SHCH", "SCH"}, {"Ъ", ""},
-            {"Ы", "Y", "I"}, {"Ь", ""}, {"Э", "E"}, {"Ю", "YU", "IU"}, {"Я", "YA", "IA"}};
+            {"А", "A"},      {"Б", "B"},           {"В", "V"},       {"Г", "G"},       {"Д", "D"},
+            {"Е", "E"},      {"Ё", "YO", "E"},     {"Ж", "ZH", "J"}, {"З", "Z"},       {"И", "I"},
+            {"Й", "Y", "I"}, {"К", "K"},           {"Л", "L"},       {"М", "M"},       {"Н", "N"},
+            {"О", "O"},      {"П", "P"},           {"Р", "R"},       {"С", "S"},       {"Т", "T"},
+            {"У", "U"},      {"Ф", "F"},           {"Х", "KH", "H"}, {"Ц", "TS", "C"}, {"Ч", "CH"},
+            {"Ш", "SH"},     {"Щ", "SHCH", "SCH"}, {"Ъ", ""},        {"Ы", "Y", "I"},  {"Ь", ""},
+            {"Э", "E"},      {"Ю", "YU", "IU"},    {"Я", "YA", "IA"}};
         QHash<QChar, QStringList> v;
         for (const auto &row : table) {
             QStringList spellings;
@@ -253,10 +256,11 @@ QString number(const CatalogueSong &song, Draw &)
 
 QStringList queryKinds()
 {
-    return {QStringLiteral("title-word"),  QStringLiteral("title-2words"), QStringLiteral("artist"),
-            QStringLiteral("lyrics"),      QStringLiteral("prefix"),       QStringLiteral("typo"),
-            QStringLiteral("number"),      QStringLiteral("left-out"),     QStringLiteral("inserted"),
-            QStringLiteral("swapped"),     QStringLiteral("layout"),       QStringLiteral("translit")};
+    return {
+        QStringLiteral("title-word"), QStringLiteral("title-2words"), QStringLiteral("artist"),
+        QStringLiteral("lyrics"),     QStringLiteral("prefix"),       QStringLiteral("typo"),
+        QStringLiteral("number"),     QStringLiteral("left-out"),     QStringLiteral("inserted"),
+        QStringLiteral("swapped"),    QStringLiteral("layout"),       QStringLiteral("translit")};
 }
 
 QSet<QString> catalogueWords(const QVector<CatalogueSong> &songs, const QString &alternatives)
@@ -272,8 +276,8 @@ QSet<QString> catalogueWords(const QVector<CatalogueSong> &songs, const QString 
     return known;
 }
 
-QVector<BenchQuery> makeQueries(const QVector<CatalogueSong> &songs, const QSet<QString> &knownWords, int perKind,
-                                quint32 seed)
+QVector<BenchQuery> makeQueries(const QVector<CatalogueSong> &songs,
+                                const QSet<QString> &knownWords, int perKind, quint32 seed)
 {
     const QVector<Maker> makers = {titleWord,
                                    titleTwoWords,

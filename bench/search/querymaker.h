@@ -34,7 +34,7 @@ QSet<QString> catalogueWords(const QVector<CatalogueSong> &songs, const QString 
 // perKind queries of every class (fewer where the catalogue offers none);
 // the same catalogue and seed give the same queries.  knownWords are
 // folded words (see foldedWord) a typo must not hit besides the catalogue's.
-QVector<BenchQuery> makeQueries(const QVector<CatalogueSong> &songs, const QSet<QString> &knownWords, int perKind,
-                                quint32 seed);
+QVector<BenchQuery> makeQueries(const QVector<CatalogueSong> &songs,
+                                const QSet<QString> &knownWords, int perKind, quint32 seed);
 
 #endif

@@ -41,9 +41,8 @@
 
 namespace {
 
-struct ClassFigures
-{
-    QVector<double> times; // thread CPU time
+struct ClassFigures {
+    QVector<double> times;     // thread CPU time
     QVector<double> wallTimes; // per query, the best of the passes
     double results = 0;
     int queries = 0;
@@ -57,8 +56,7 @@ struct ClassFigures
     double foundShare() const { return expected ? double(found) / expected : 1; }
 };
 
-struct EngineFigures
-{
+struct EngineFigures {
     double buildMs = 0;
     double buildCpuMs = 0;
     double saveMs = -1;
@@ -76,8 +74,8 @@ struct EngineFigures
 using Engine = std::function<long long(const QByteArray &text, int expected, bool *found)>;
 
 // With a name, every query whose song is missing is printed to stderr.
-QMap<QString, ClassFigures> runQueries(const QVector<BenchQuery> &queries, int repeat, const Engine &engine,
-                                       const char *missesOf)
+QMap<QString, ClassFigures> runQueries(const QVector<BenchQuery> &queries, int repeat,
+                                       const Engine &engine, const char *missesOf)
 {
     QMap<QString, ClassFigures> classes;
     bool found = false;
@@ -125,8 +123,7 @@ long long vynSearch(vyn_media_db_t *h, const QByteArray &text, int expected, boo
     return count;
 }
 
-struct Paths
-{
+struct Paths {
     QByteArray catalogue;
     QByteArray alternatives; // empty: none
     QByteArray cache;
@@ -159,8 +156,8 @@ double timedOpen(const Paths &p, const QByteArray &cache, vyn_media_db_t **kept,
     return percentile(times, 50);
 }
 
-bool measureVyn(const Paths &p, const QVector<BenchQuery> &queries, int repeat, bool keepCase, bool showMisses,
-                EngineFigures *f, QString *error)
+bool measureVyn(const Paths &p, const QVector<BenchQuery> &queries, int repeat, bool keepCase,
+                bool showMisses, EngineFigures *f, QString *error)
 {
     resetPeakResident();
     const std::size_t heapBefore = heapInUse();
@@ -207,16 +204,19 @@ bool measureVyn(const Paths &p, const QVector<BenchQuery> &queries, int repeat, 
     f->memoryBytes = double(fullHeap) - double(catalogueHeap);
     f->builtMemoryBytes = double(builtHeap) - double(catalogueHeap);
 
-    f->classes = runQueries(queries, repeat, [h, keepCase](const QByteArray &text, int expected, bool *found) {
-        const QByteArray sent = keepCase ? text : QString::fromUtf8(text).toUpper().toUtf8();
-        return vynSearch(h, sent, expected, found);
-    }, showMisses ? "vynindex" : nullptr);
+    f->classes = runQueries(
+        queries, repeat,
+        [h, keepCase](const QByteArray &text, int expected, bool *found) {
+            const QByteArray sent = keepCase ? text : QString::fromUtf8(text).toUpper().toUtf8();
+            return vynSearch(h, sent, expected, found);
+        },
+        showMisses ? "vynindex" : nullptr);
     vyn_db_close(h);
     return true;
 }
 
-bool measureFts(const Paths &p, const QString &indexPath, const QVector<BenchQuery> &queries, int repeat,
-                bool showMisses, EngineFigures *f, QString *error)
+bool measureFts(const Paths &p, const QString &indexPath, const QVector<BenchQuery> &queries,
+                int repeat, bool showMisses, EngineFigures *f, QString *error)
 {
     FtsIndex fts;
     const std::size_t before = heapInUse();
@@ -230,14 +230,16 @@ bool measureFts(const Paths &p, const QString &indexPath, const QVector<BenchQue
     f->peakKiB = peakResidentKiB();
     f->memoryBytes = double(heapInUse()) - double(before);
     f->fileBytes = double(QFileInfo(indexPath).size());
-    f->classes = runQueries(queries, repeat, [&fts](const QByteArray &text, int expected, bool *found) {
-        return fts.search(text, expected, found);
-    }, showMisses ? "FTS5" : nullptr);
+    f->classes = runQueries(
+        queries, repeat,
+        [&fts](const QByteArray &text, int expected, bool *found) {
+            return fts.search(text, expected, found);
+        },
+        showMisses ? "FTS5" : nullptr);
     return true;
 }
 
-struct CatalogueSize
-{
+struct CatalogueSize {
     long long songs = 0;
     long long lyricsBytes = 0;
 };
@@ -247,13 +249,13 @@ CatalogueSize catalogueSize(const QByteArray &path)
     CatalogueSize size;
     sqlite3 *db = nullptr;
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-        && sqlite3_prepare_v2(db,
-                              "SELECT (SELECT count(*) FROM media_info),"
-                              " (SELECT ifnull(sum(length(CAST(lyrics AS BLOB))), 0) FROM media_lyrics);",
-                              -1, &stmt, nullptr)
-               == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW) {
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(
+            db,
+            "SELECT (SELECT count(*) FROM media_info),"
+            " (SELECT ifnull(sum(length(CAST(lyrics AS BLOB))), 0) FROM media_lyrics);",
+            -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
         size.songs = sqlite3_column_int64(stmt, 0);
         size.lyricsBytes = sqlite3_column_int64(stmt, 1);
     }
@@ -277,7 +279,8 @@ void printFigures(const CatalogueSize &size, const EngineFigures &v, const Engin
         char right[32];
         std::snprintf(left, sizeof left, "%.*f", decimals, a);
         std::snprintf(right, sizeof right, "%.*f", decimals, b);
-        std::printf("%-28s %12s %12s %8s\n", name, left, b >= 0 ? right : "-", qPrintable(ratio(a, b)));
+        std::printf("%-28s %12s %12s %8s\n", name, left, b >= 0 ? right : "-",
+                    qPrintable(ratio(a, b)));
     };
     row("full build (ms)", v.buildMs, s.buildMs, 0);
     row("full build, CPU (ms)", v.buildCpuMs, s.buildCpuMs, 0);
@@ -290,18 +293,21 @@ void printFigures(const CatalogueSize &size, const EngineFigures &v, const Engin
     std::printf("heap of the index right after its build (MB): %.1f\n", v.builtMemoryBytes / mb);
     row("peak resident, build (MB)", v.peakKiB / 1024.0, s.peakKiB / 1024.0, 0);
 
-    std::printf("\n%-13s %4s | %8s %8s %8s %8s %6s | %8s %8s %8s %8s %6s | %6s %6s\n", "class", "n", "vyn med",
-                "vyn p95", "wall p95", "results", "found", "fts med", "fts p95", "wall p95", "results", "found", "med",
-                "p95");
+    std::printf("\n%-13s %4s | %8s %8s %8s %8s %6s | %8s %8s %8s %8s %6s | %6s %6s\n", "class", "n",
+                "vyn med", "vyn p95", "wall p95", "results", "found", "fts med", "fts p95",
+                "wall p95", "results", "found", "med", "p95");
     for (auto it = v.classes.cbegin(); it != v.classes.cend(); ++it) {
         const ClassFigures &a = it.value();
         const ClassFigures b = s.classes.value(it.key());
-        std::printf("%-13s %4d | %8.3f %8.3f %8.3f %8.1f %5.1f%% | %8.3f %8.3f %8.3f %8.1f %5.1f%% | %6s %6s\n",
-                    qPrintable(it.key()), a.queries, a.median(), a.p95(), a.wallP95(), a.meanResults(),
-                    a.foundShare() * 100, b.median(), b.p95(), b.wallP95(), b.meanResults(), b.foundShare() * 100,
+        std::printf("%-13s %4d | %8.3f %8.3f %8.3f %8.1f %5.1f%% | %8.3f %8.3f %8.3f %8.1f %5.1f%% "
+                    "| %6s %6s\n",
+                    qPrintable(it.key()), a.queries, a.median(), a.p95(), a.wallP95(),
+                    a.meanResults(), a.foundShare() * 100, b.median(), b.p95(), b.wallP95(),
+                    b.meanResults(), b.foundShare() * 100,
                     qPrintable(ratio(a.median(), b.median())), qPrintable(ratio(a.p95(), b.p95())));
     }
-    std::printf("(latencies in ms of thread CPU time, wall p95 of each query's best pass beside them; ratios are vynindex / FTS5 of the CPU "
+    std::printf("(latencies in ms of thread CPU time, wall p95 of each query's best pass beside "
+                "them; ratios are vynindex / FTS5 of the CPU "
                 "figures)\n");
 }
 
@@ -343,27 +349,35 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("vynindex against SQLite FTS5 on one catalogue."));
+    parser.setApplicationDescription(
+        QStringLiteral("vynindex against SQLite FTS5 on one catalogue."));
     parser.addHelpOption();
-    const QCommandLineOption catalogue(QStringLiteral("catalogue"), QStringLiteral("Catalogue file."),
+    const QCommandLineOption catalogue(QStringLiteral("catalogue"),
+                                       QStringLiteral("Catalogue file."),
                                        QStringLiteral("content.db"));
-    const QCommandLineOption alternatives(QStringLiteral("alternatives"), QStringLiteral("Alternatives file."),
+    const QCommandLineOption alternatives(QStringLiteral("alternatives"),
+                                          QStringLiteral("Alternatives file."),
                                           QStringLiteral("alternate.txt"));
     const QCommandLineOption queriesOption(QStringLiteral("queries"), QStringLiteral("Query file."),
                                            QStringLiteral("FILE"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Also write the figures as JSON."),
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Also write the figures as JSON."),
                                   QStringLiteral("OUT"));
     const QCommandLineOption work(QStringLiteral("work"),
                                   QStringLiteral("Folder for the index files (a temporary one)."),
                                   QStringLiteral("DIR"));
-    const QCommandLineOption repeat(QStringLiteral("repeat"), QStringLiteral("Timed passes over the queries (3)."),
+    const QCommandLineOption repeat(QStringLiteral("repeat"),
+                                    QStringLiteral("Timed passes over the queries (3)."),
                                     QStringLiteral("N"), QStringLiteral("3"));
-    const QCommandLineOption keepCase(QStringLiteral("keep-case"),
-                                      QStringLiteral("Send queries to vyn_search without upper-casing them."));
+    const QCommandLineOption keepCase(
+        QStringLiteral("keep-case"),
+        QStringLiteral("Send queries to vyn_search without upper-casing them."));
     const QCommandLineOption misses(QStringLiteral("misses"),
                                     QStringLiteral("List the queries whose song was not found."));
-    const QCommandLineOption skipFts(QStringLiteral("no-fts"), QStringLiteral("Measure vynindex only."));
-    parser.addOptions({catalogue, alternatives, queriesOption, json, work, repeat, keepCase, misses, skipFts});
+    const QCommandLineOption skipFts(QStringLiteral("no-fts"),
+                                     QStringLiteral("Measure vynindex only."));
+    parser.addOptions(
+        {catalogue, alternatives, queriesOption, json, work, repeat, keepCase, misses, skipFts});
     parser.process(app);
     if (!parser.isSet(catalogue) || !parser.isSet(queriesOption))
         return failWith(QStringLiteral("--catalogue and --queries are required"));
@@ -391,9 +405,8 @@ int main(int argc, char *argv[])
     if (!measureVyn(paths, queries, passes, parser.isSet(keepCase), parser.isSet(misses), &vyn,
                     &error))
         return failWith(error);
-    if (!parser.isSet(skipFts)
-        && !measureFts(paths, folder.filePath(QStringLiteral("fts5.db")), queries, passes, parser.isSet(misses), &fts,
-                       &error))
+    if (!parser.isSet(skipFts) && !measureFts(paths, folder.filePath(QStringLiteral("fts5.db")),
+                                              queries, passes, parser.isSet(misses), &fts, &error))
         return failWith(error);
 
     const CatalogueSize size = catalogueSize(paths.catalogue);

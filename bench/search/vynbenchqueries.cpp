@@ -34,28 +34,36 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Query files for vyn-bench."));
     parser.addHelpOption();
-    const QCommandLineOption catalogue(QStringLiteral("catalogue"), QStringLiteral("Catalogue file."),
+    const QCommandLineOption catalogue(QStringLiteral("catalogue"),
+                                       QStringLiteral("Catalogue file."),
                                        QStringLiteral("content.db"));
-    const QCommandLineOption alternatives(QStringLiteral("alternatives"),
-                                          QStringLiteral("Alternatives file; its words are no typos."),
-                                          QStringLiteral("alternate.txt"));
-    const QCommandLineOption perClass(QStringLiteral("per-class"), QStringLiteral("Queries per class (200)."),
+    const QCommandLineOption alternatives(
+        QStringLiteral("alternatives"),
+        QStringLiteral("Alternatives file; its words are no typos."),
+        QStringLiteral("alternate.txt"));
+    const QCommandLineOption perClass(QStringLiteral("per-class"),
+                                      QStringLiteral("Queries per class (200)."),
                                       QStringLiteral("N"), QStringLiteral("200"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed (1)."), QStringLiteral("N"),
-                                  QStringLiteral("1"));
-    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Query file (standard output)."),
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed (1)."),
+                                  QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption out(QStringLiteral("out"),
+                                 QStringLiteral("Query file (standard output)."),
                                  QStringLiteral("FILE"));
-    const QCommandLineOption generate(QStringLiteral("generate"),
-                                      QStringLiteral("Only generate a catalogue of SONGS songs into --out-dir."),
-                                      QStringLiteral("SONGS"));
-    const QCommandLineOption outDir(QStringLiteral("out-dir"), QStringLiteral("Folder for --generate."),
-                                    QStringLiteral("DIR"));
-    const QCommandLineOption upperLyrics(QStringLiteral("upper-lyrics"),
-                                         QStringLiteral("With --generate: store the lyrics upper-cased."));
-    const QCommandLineOption lyricsTable(QStringLiteral("lyrics-table"),
-                                         QStringLiteral("With --generate: keyed or plain lyrics table (plain)."),
-                                         QStringLiteral("KIND"), QStringLiteral("plain"));
-    parser.addOptions({catalogue, alternatives, perClass, seed, out, generate, outDir, upperLyrics, lyricsTable});
+    const QCommandLineOption generate(
+        QStringLiteral("generate"),
+        QStringLiteral("Only generate a catalogue of SONGS songs into --out-dir."),
+        QStringLiteral("SONGS"));
+    const QCommandLineOption outDir(
+        QStringLiteral("out-dir"), QStringLiteral("Folder for --generate."), QStringLiteral("DIR"));
+    const QCommandLineOption upperLyrics(
+        QStringLiteral("upper-lyrics"),
+        QStringLiteral("With --generate: store the lyrics upper-cased."));
+    const QCommandLineOption lyricsTable(
+        QStringLiteral("lyrics-table"),
+        QStringLiteral("With --generate: keyed or plain lyrics table (plain)."),
+        QStringLiteral("KIND"), QStringLiteral("plain"));
+    parser.addOptions(
+        {catalogue, alternatives, perClass, seed, out, generate, outDir, upperLyrics, lyricsTable});
     parser.process(app);
 
     const quint32 seedValue = parser.value(seed).toUInt();
@@ -66,7 +74,8 @@ int main(int argc, char *argv[])
         const QString table = parser.value(lyricsTable);
         if (table != QLatin1String("keyed") && table != QLatin1String("plain"))
             return failWith(QStringLiteral("--lyrics-table must be keyed or plain"));
-        if (!generateCatalogue(parser.value(outDir), parser.value(generate).toInt(), seedValue, &error,
+        if (!generateCatalogue(parser.value(outDir), parser.value(generate).toInt(), seedValue,
+                               &error,
                                table == QLatin1String("keyed") ? catgen::LyricsTable::Keyed
                                                                : catgen::LyricsTable::Plain))
             return failWith(error);

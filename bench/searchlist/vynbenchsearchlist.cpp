@@ -53,8 +53,9 @@ namespace {
 // The search area's flag word with every combo box on its first entry:
 // all fields, both recording types, every genre.  A lossless recording
 // carries the live bit too, so it finds what VYN_SEARCH_ALL finds.
-constexpr unsigned SearchAreaAll = VYN_SEARCH_ARTIST | VYN_SEARCH_TITLE | VYN_SEARCH_TEXT | VYN_SEARCH_MOVIE
-    | VYN_SEARCH_MIDI | VYN_SEARCH_LIVE | VYN_SEARCH_GENRE_ALL_MASK;
+constexpr unsigned SearchAreaAll = VYN_SEARCH_ARTIST | VYN_SEARCH_TITLE | VYN_SEARCH_TEXT |
+                                   VYN_SEARCH_MOVIE | VYN_SEARCH_MIDI | VYN_SEARCH_LIVE |
+                                   VYN_SEARCH_GENRE_ALL_MASK;
 
 constexpr int ViewWidth = 800;
 constexpr int ViewHeight = 600;
@@ -116,14 +117,13 @@ private:
 
 // One query's way through, in ms; view and frame are -1 without a view,
 // frame also when no frame came.
-struct Sample
-{
+struct Sample {
     double search = 0;
     double fill = 0;
     double view = 0;
     double frame = 0;
     double clear = 0; // the part of the fill that releases the last list
-    double cpu = 0; // everything up to the frame, or to the fill's end
+    double cpu = 0;   // everything up to the frame, or to the fill's end
     qint64 results = 0;
 
     double total() const { return search + fill + std::max(view, 0.0); }
@@ -132,7 +132,10 @@ struct Sample
 class SearchList
 {
 public:
-    SearchList(MediaDB *db, unsigned flags, bool withView) : m_db(db), m_flags(flags), m_model(nullptr, db)
+    SearchList(MediaDB *db, unsigned flags, bool withView)
+        : m_db(db)
+        , m_flags(flags)
+        , m_model(nullptr, db)
     {
         if (withView)
             makeView();
@@ -203,7 +206,8 @@ private:
         }
         m_view->setContent(QUrl(), component, root);
         m_view->resize(ViewWidth, ViewHeight);
-        QObject::connect(m_view.get(), &QQuickWindow::frameSwapped, m_view.get(), [this] { m_frameAt = nowMs(); });
+        QObject::connect(m_view.get(), &QQuickWindow::frameSwapped, m_view.get(),
+                         [this] { m_frameAt = nowMs(); });
         m_view->show();
         // The first frame of an empty view is nobody's query.
         m_frameAt = -1;
@@ -235,8 +239,7 @@ private:
     std::unique_ptr<QQuickView> m_view; // last: it goes before the model it shows
 };
 
-struct Options
-{
+struct Options {
     int songs = 30000;
     QString dir;
     QString queries;
@@ -258,24 +261,31 @@ bool parseOptions(const QCoreApplication &app, Options *o, QString *error)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("From the search text to a filled song list."));
     parser.addHelpOption();
-    const QCommandLineOption songs(QStringLiteral("songs"), QStringLiteral("Songs to generate (30000)."),
+    const QCommandLineOption songs(QStringLiteral("songs"),
+                                   QStringLiteral("Songs to generate (30000)."),
                                    QStringLiteral("N"), QStringLiteral("30000"));
-    const QCommandLineOption dir(QStringLiteral("dir"),
-                                 QStringLiteral("Catalogue folder, kept; used as it is if it holds content.db."),
-                                 QStringLiteral("DIR"));
-    const QCommandLineOption queries(QStringLiteral("queries"),
-                                     QStringLiteral("Query file of vyn-bench-queries (drawn here otherwise)."),
-                                     QStringLiteral("FILE"));
-    const QCommandLineOption perClass(QStringLiteral("per-class"), QStringLiteral("Queries per class (200)."),
+    const QCommandLineOption dir(
+        QStringLiteral("dir"),
+        QStringLiteral("Catalogue folder, kept; used as it is if it holds content.db."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption queries(
+        QStringLiteral("queries"),
+        QStringLiteral("Query file of vyn-bench-queries (drawn here otherwise)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption perClass(QStringLiteral("per-class"),
+                                      QStringLiteral("Queries per class (200)."),
                                       QStringLiteral("N"), QStringLiteral("200"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of catalogue and queries (1)."),
+    const QCommandLineOption seed(QStringLiteral("seed"),
+                                  QStringLiteral("Seed of catalogue and queries (1)."),
                                   QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption repeat(QStringLiteral("repeat"), QStringLiteral("Timed passes (3)."),
                                     QStringLiteral("N"), QStringLiteral("3"));
-    const QCommandLineOption flags(QStringLiteral("flags"),
-                                   QStringLiteral("Search flag word (the search area's \"All\", 0x3ffff)."),
-                                   QStringLiteral("WORD"));
-    const QCommandLineOption noView(QStringLiteral("no-view"), QStringLiteral("Fill the model without a view."));
+    const QCommandLineOption flags(
+        QStringLiteral("flags"),
+        QStringLiteral("Search flag word (the search area's \"All\", 0x3ffff)."),
+        QStringLiteral("WORD"));
+    const QCommandLineOption noView(QStringLiteral("no-view"),
+                                    QStringLiteral("Fill the model without a view."));
     parser.addOptions({songs, dir, queries, perClass, seed, repeat, flags, noView});
     parser.process(app);
 
@@ -289,8 +299,8 @@ bool parseOptions(const QCoreApplication &app, Options *o, QString *error)
     if (parser.isSet(flags))
         o->flags = parser.value(flags).toUInt(&ok[4], 0);
     o->view = !parser.isSet(noView);
-    if (std::find(std::begin(ok), std::end(ok), false) != std::end(ok) || o->songs <= 0 || o->perClass <= 0
-        || o->repeat <= 0) {
+    if (std::find(std::begin(ok), std::end(ok), false) != std::end(ok) || o->songs <= 0 ||
+        o->perClass <= 0 || o->repeat <= 0) {
         *error = QStringLiteral("every number must be a positive integer");
         return false;
     }
@@ -301,15 +311,16 @@ bool prepareCatalogue(const Options &o, const QDir &dir, QString *error)
 {
     if (QFile::exists(dir.filePath(QStringLiteral("content.db"))))
         return true;
-    return generateCatalogue(dir.path(), o.songs, o.seed, error)
-        && upperCaseLyrics(dir.filePath(QStringLiteral("content.db")), error);
+    return generateCatalogue(dir.path(), o.songs, o.seed, error) &&
+           upperCaseLyrics(dir.filePath(QStringLiteral("content.db")), error);
 }
 
 // Opens the catalogue with a current word index: the cached one, or one
 // built now and saved for the next run.
 bool openIndexed(MediaDB *db, const QDir &dir)
 {
-    if (!db->open(dir.filePath(QStringLiteral("content.db")), dir.filePath(QStringLiteral("search.index")),
+    if (!db->open(dir.filePath(QStringLiteral("content.db")),
+                  dir.filePath(QStringLiteral("search.index")),
                   dir.filePath(QStringLiteral("alternate.txt"))))
         return false;
     if (!db->isCacheObsolete())
@@ -333,8 +344,9 @@ bool drawQueries(const Options &o, const QDir &dir, QVector<BenchQuery> *queries
     if (!readCatalogue(dir.filePath(QStringLiteral("content.db")), &songs, error))
         return false;
     QFile alternatives(dir.filePath(QStringLiteral("alternate.txt")));
-    const QString alternativesText =
-        alternatives.open(QIODevice::ReadOnly) ? QString::fromUtf8(alternatives.readAll()) : QString();
+    const QString alternativesText = alternatives.open(QIODevice::ReadOnly)
+                                         ? QString::fromUtf8(alternatives.readAll())
+                                         : QString();
     *queries = makeQueries(songs, catalogueWords(songs, alternativesText), o.perClass, o.seed);
     return true;
 }
@@ -404,18 +416,20 @@ QString cell(const QVector<double> &values)
 {
     if (values.isEmpty())
         return QStringLiteral("- | -");
-    return QStringLiteral("%1 | %2").arg(percentile(values, 50), 0, 'f', 3).arg(percentile(values, 95), 0, 'f', 3);
+    return QStringLiteral("%1 | %2")
+        .arg(percentile(values, 50), 0, 'f', 3)
+        .arg(percentile(values, 95), 0, 'f', 3);
 }
 
-struct ClassSamples
-{
+struct ClassSamples {
     QVector<double> search, fill, clear, view, total, frame, cpu;
     double results = 0;
     int queries = 0;
     int unshown = 0; // queries whose rows or frame never came
 };
 
-QMap<QString, ClassSamples> byClass(const QVector<BenchQuery> &queries, const QVector<Sample> &samples, bool view)
+QMap<QString, ClassSamples> byClass(const QVector<BenchQuery> &queries,
+                                    const QVector<Sample> &samples, bool view)
 {
     QMap<QString, ClassSamples> classes;
     for (int i = 0; i < queries.size(); ++i) {
@@ -443,14 +457,16 @@ QMap<QString, ClassSamples> byClass(const QVector<BenchQuery> &queries, const QV
 void printTables(const QMap<QString, ClassSamples> &classes, bool view)
 {
     std::printf("Wall time (ms) of each query's best pass, p50 | p95:\n\n");
-    std::printf("| class | queries | results (mean) | search p50 | search p95 | fill p50 | fill p95 |%s total p50 "
+    std::printf("| class | queries | results (mean) | search p50 | search p95 | fill p50 | fill "
+                "p95 |%s total p50 "
                 "| total p95 |%s\n",
                 view ? " view p50 | view p95 |" : "", view ? " to frame p50 | to frame p95 |" : "");
-    std::printf("|---|--:|--:|--:|--:|--:|--:|%s--:|--:|%s\n", view ? "--:|--:|" : "", view ? "--:|--:|" : "");
+    std::printf("|---|--:|--:|--:|--:|--:|--:|%s--:|--:|%s\n", view ? "--:|--:|" : "",
+                view ? "--:|--:|" : "");
     for (auto it = classes.cbegin(); it != classes.cend(); ++it) {
         const ClassSamples &c = it.value();
-        std::printf("| %s | %d | %.1f | %s | %s |", qPrintable(it.key()), c.queries, c.results / c.queries,
-                    qPrintable(cell(c.search)), qPrintable(cell(c.fill)));
+        std::printf("| %s | %d | %.1f | %s | %s |", qPrintable(it.key()), c.queries,
+                    c.results / c.queries, qPrintable(cell(c.search)), qPrintable(cell(c.fill)));
         if (view)
             std::printf(" %s |", qPrintable(cell(c.view)));
         std::printf(" %s |", qPrintable(cell(c.total)));
@@ -458,7 +474,8 @@ void printTables(const QMap<QString, ClassSamples> &classes, bool view)
             std::printf(" %s |", qPrintable(cell(c.frame)));
         std::printf("\n");
     }
-    std::printf("\nThe fill's clear() (releasing the last query's list) in wall time, and the thread CPU time of "
+    std::printf("\nThe fill's clear() (releasing the last query's list) in wall time, and the "
+                "thread CPU time of "
                 "the whole way, of the same passes (ms), p50 | p95:\n\n");
     std::printf("| class | clear p50 | clear p95 | CPU p50 | CPU p95 |\n");
     std::printf("|---|--:|--:|--:|--:|\n");
@@ -467,7 +484,8 @@ void printTables(const QMap<QString, ClassSamples> &classes, bool view)
         std::printf("| %s | %s | %s |\n", qPrintable(it.key()), qPrintable(cell(c.clear)),
                     qPrintable(cell(c.cpu)));
         if (c.unshown)
-            std::fprintf(stderr, "%s: %d queries got no rows or no frame\n", qPrintable(it.key()), c.unshown);
+            std::fprintf(stderr, "%s: %d queries got no rows or no frame\n", qPrintable(it.key()),
+                         c.unshown);
     }
 }
 
@@ -498,27 +516,33 @@ int main(int argc, char *argv[])
     if (!openIndexed(&db, dir))
         return failWith(QStringLiteral("cannot open and index %1").arg(dir.path()));
     QVector<BenchQuery> queries;
-    if (!(o.queries.isEmpty() ? drawQueries(o, dir, &queries, &error) : readQueries(o.queries, &queries, &error)))
+    if (!(o.queries.isEmpty() ? drawQueries(o, dir, &queries, &error)
+                              : readQueries(o.queries, &queries, &error)))
         return failWith(error);
 
-    const QString started = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString started =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     const QString loadBefore = loadAverage();
     const int differ = countDifferences(&db, queries, o.flags, VYN_SEARCH_ALL);
     SearchList list(&db, o.flags, o.view);
     const QVector<Sample> samples = measure(&list, queries, o.repeat);
 
-    std::printf("Measured %s UTC on %d processors (nproc), \"%s\"; load average %s before, %s after.\n",
-                qPrintable(started), processors(), qPrintable(cpuModel()), qPrintable(loadBefore),
-                qPrintable(loadAverage()));
-    std::printf("Catalogue: %zu songs in %s; %d queries; flags 0x%x (VYN_SEARCH_ALL: %s); 1 warm-up pass, "
-                "%d timed.\n",
-                db.count(), qPrintable(QDir::toNativeSeparators(dir.path())), int(queries.size()), o.flags,
-                differ ? qPrintable(QStringLiteral("%1 queries find other counts").arg(differ))
-                       : "the same counts",
-                o.repeat);
-    std::printf("%s\n\n",
-                list.hasView() ? "View: ListView of 30 rows on an 800x600 offscreen window, software rendering."
-                               : "No view: the model is filled alone.");
+    std::printf(
+        "Measured %s UTC on %d processors (nproc), \"%s\"; load average %s before, %s after.\n",
+        qPrintable(started), processors(), qPrintable(cpuModel()), qPrintable(loadBefore),
+        qPrintable(loadAverage()));
+    std::printf(
+        "Catalogue: %zu songs in %s; %d queries; flags 0x%x (VYN_SEARCH_ALL: %s); 1 warm-up pass, "
+        "%d timed.\n",
+        db.count(), qPrintable(QDir::toNativeSeparators(dir.path())), int(queries.size()), o.flags,
+        differ ? qPrintable(QStringLiteral("%1 queries find other counts").arg(differ))
+               : "the same counts",
+        o.repeat);
+    std::printf(
+        "%s\n\n",
+        list.hasView()
+            ? "View: ListView of 30 rows on an 800x600 offscreen window, software rendering."
+            : "No view: the model is filled alone.");
     printTables(byClass(queries, samples, list.hasView()), list.hasView());
     return 0;
 }

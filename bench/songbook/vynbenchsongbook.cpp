@@ -30,24 +30,26 @@ int main(int argc, char *argv[])
     QTemporaryDir temporary;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
     QString error;
-    if (!QFile::exists(folder + QStringLiteral("/content.db")) && !generateCatalogue(folder, songs, 1, &error)) {
+    if (!QFile::exists(folder + QStringLiteral("/content.db")) &&
+        !generateCatalogue(folder, songs, 1, &error)) {
         fprintf(stderr, "cannot generate the catalogue: %s\n", qPrintable(error));
         return 1;
     }
     QElapsedTimer timer;
     timer.start();
-    vyn_media_db_t *h = vyn_db_open(QFile::encodeName(folder + QStringLiteral("/content.db")).constData(),
-                                    QFile::encodeName(folder + QStringLiteral("/none.index")).constData(), nullptr);
+    vyn_media_db_t *h =
+        vyn_db_open(QFile::encodeName(folder + QStringLiteral("/content.db")).constData(),
+                    QFile::encodeName(folder + QStringLiteral("/none.index")).constData(), nullptr);
     if (!h) {
         fprintf(stderr, "cannot open the catalogue\n");
         return 1;
     }
     const QVector<SongbookEntry> entries = songbookEntries(h, SongbookTypes::All);
     vyn_db_close(h);
-    printf("catalogue: %d songs, opened and copied in %lld ms\n", int(entries.size()), timer.elapsed());
+    printf("catalogue: %d songs, opened and copied in %lld ms\n", int(entries.size()),
+           timer.elapsed());
 
-    const struct
-    {
+    const struct {
         const char *name;
         SongbookWriter::Order order;
     } orders[] = {{"artist", SongbookWriter::Order::Artist},
@@ -63,8 +65,8 @@ int main(int argc, char *argv[])
         }
         const qint64 ms = timer.elapsed();
         const qint64 size = QFileInfo(path).size();
-        printf("by %-6s: %5lld ms, %4d pages, %8lld bytes (%.2f MB)\n", o.name, ms, writer.pageCount(), size,
-               size / 1e6);
+        printf("by %-6s: %5lld ms, %4d pages, %8lld bytes (%.2f MB)\n", o.name, ms,
+               writer.pageCount(), size, size / 1e6);
     }
     return 0;
 }

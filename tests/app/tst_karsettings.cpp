@@ -78,7 +78,8 @@ void TestKarSettings::absentKeyGivesDefaultUnchanged()
 {
     KarSettings settings(writeIni("[main]\ntheme=black\n"));
     QCOMPARE(settings.value(QStringLiteral("main/missing")), QVariant());
-    const QVariant textTrue = settings.value(QStringLiteral("main/missing"), QStringLiteral("true"));
+    const QVariant textTrue =
+        settings.value(QStringLiteral("main/missing"), QStringLiteral("true"));
     QCOMPARE(textTrue.type(), QVariant::String);
     QCOMPARE(settings.value(QStringLiteral("main/theme"), QStringLiteral("white")).toString(),
              QStringLiteral("black"));
@@ -143,9 +144,9 @@ void TestKarSettings::defaultDeviceAddressIsPrivate()
     QHostAddress address;
     QVERIFY(address.setAddress(settingsDefault(QStringLiteral("net/ip")).toString()));
     QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
-    QVERIFY(address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")))
-            || address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")))
-            || address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16"))));
+    QVERIFY(address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8"))) ||
+            address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12"))) ||
+            address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16"))));
 }
 
 void TestKarSettings::readGivesTheTableType_data()
@@ -154,17 +155,17 @@ void TestKarSettings::readGivesTheTableType_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("expected");
 
-    QTest::newRow("stored number") << QByteArray("[multicast]\nvolume=70\n")
-                                   << "multicast/volume" << QVariant(70);
-    QTest::newRow("text for a number") << QByteArray("[multicast]\nvolume=loud\n")
-                                       << "multicast/volume" << QVariant(50);
+    QTest::newRow("stored number")
+        << QByteArray("[multicast]\nvolume=70\n") << "multicast/volume" << QVariant(70);
+    QTest::newRow("text for a number")
+        << QByteArray("[multicast]\nvolume=loud\n") << "multicast/volume" << QVariant(50);
     QTest::newRow("stored switch") << QByteArray("[reserv]\nsectionVisible=false\n")
                                    << "reserv/sectionVisible" << QVariant(false);
-    QTest::newRow("number for a switch") << QByteArray("[reserv]\nsectionVisible=0\n")
-                                         << "reserv/sectionVisible" << QVariant(true);
+    QTest::newRow("number for a switch")
+        << QByteArray("[reserv]\nsectionVisible=0\n") << "reserv/sectionVisible" << QVariant(true);
     QTest::newRow("absent") << QByteArray() << "blacklist/sectionVisible" << QVariant(false);
-    QTest::newRow("negative language") << QByteArray("[main]\nlanguage=-3\n")
-                                       << "main/language" << QVariant(96u);
+    QTest::newRow("negative language")
+        << QByteArray("[main]\nlanguage=-3\n") << "main/language" << QVariant(96u);
     QTest::newRow("no geometry") << QByteArray() << "main/geometry" << QVariant();
 }
 

@@ -59,12 +59,17 @@ void TestLogHandler::lineLayout_data()
     QTest::addColumn<QString>("expected");
 
     const QString stamp = QStringLiteral("24.06.15 14:51:04.123 ");
-    QTest::newRow("warning x") << int(QtWarningMsg) << "x" << "[W]" + stamp + "x\n";
-    QTest::newRow("debug") << int(QtDebugMsg) << "event: 3" << "[D]" + stamp + "event: 3\n";
-    QTest::newRow("critical") << int(QtCriticalMsg) << "c" << "[C]" + stamp + "c\n";
-    QTest::newRow("fatal") << int(QtFatalMsg) << "f" << "[F]" + stamp + "f\n";
+    QTest::newRow("warning x") << int(QtWarningMsg) << "x"
+                               << "[W]" + stamp + "x\n";
+    QTest::newRow("debug") << int(QtDebugMsg) << "event: 3"
+                           << "[D]" + stamp + "event: 3\n";
+    QTest::newRow("critical") << int(QtCriticalMsg) << "c"
+                              << "[C]" + stamp + "c\n";
+    QTest::newRow("fatal") << int(QtFatalMsg) << "f"
+                           << "[F]" + stamp + "f\n";
     QTest::newRow("info has no tag") << int(QtInfoMsg) << "i" << stamp + "i\n";
-    QTest::newRow("empty message") << int(QtWarningMsg) << "" << "[W]" + stamp + "\n";
+    QTest::newRow("empty message") << int(QtWarningMsg) << ""
+                                   << "[W]" + stamp + "\n";
     QTest::newRow("cyrillic") << int(QtDebugMsg) << QStringLiteral("Готово")
                               << "[D]" + stamp + QStringLiteral("Готово\n");
 }
@@ -86,8 +91,8 @@ void TestLogHandler::pathIsBesideExecutable()
 void TestLogHandler::unopenableFileInstallsNothing()
 {
     const QString path = m_dir.filePath(QStringLiteral("missing/folder/debug.log"));
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^log handler create file: .* error: ")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^log handler create file: .* error: ")));
     QVERIFY(!setupLogHandler(path));
     qDebug("not for any file");
     QVERIFY(!QFile::exists(path));
@@ -140,7 +145,8 @@ void TestLogHandler::concurrentMessagesStayWhole()
 
     const QStringList lines = fileLines(path);
     QCOMPARE(lines.size(), threads * perThread);
-    const QRegularExpression whole(QStringLiteral(" thread \\d message \\d+ with some padding text$"));
+    const QRegularExpression whole(
+        QStringLiteral(" thread \\d message \\d+ with some padding text$"));
     for (const QString& line : lines) {
         QVERIFY2(logLine.match(line).hasMatch(), qPrintable(line));
         QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));

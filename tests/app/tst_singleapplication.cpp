@@ -95,8 +95,7 @@ void TestSingleApplication::secondProcessActivatesWindow()
     QSignalSpy spy(app(), &SingleApplication::messageAvailable);
 
     QProcess peer;
-    peer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/singleapp_peer"),
-               {Key});
+    peer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/singleapp_peer"), {Key});
     QVERIFY(peer.waitForFinished(10000));
     QCOMPARE(peer.exitCode(), 0);
     QCOMPARE(peer.readAllStandardOutput().trimmed(), QByteArray("sent 1"));
@@ -123,7 +122,8 @@ void TestSingleApplication::activationCanBeSwitchedOff()
 
 void TestSingleApplication::crashedInstanceDoesNotBlockNextStart()
 {
-    const QString peerPath = QCoreApplication::applicationDirPath() + QStringLiteral("/singleapp_peer");
+    const QString peerPath =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/singleapp_peer");
     const QString key = QStringLiteral("a copy that crashed");
     QProcess crashed;
     crashed.start(peerPath, {key, QStringLiteral("crash")});
@@ -151,7 +151,8 @@ void TestSingleApplication::oldSegmentUnderReusedInodeDoesNotUnguardFirstStart()
 {
     // A segment left behind under the name the next key file will get: a
     // key file made and deleted again frees its inode number for the next.
-    const QString peerPath = QCoreApplication::applicationDirPath() + QStringLiteral("/singleapp_peer");
+    const QString peerPath =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/singleapp_peer");
     const QString key = QStringLiteral("a key met by an old segment");
     QSharedMemory probe(key);
     const QString keyFile = probe.nativeKey();
@@ -167,7 +168,8 @@ void TestSingleApplication::oldSegmentUnderReusedInodeDoesNotUnguardFirstStart()
 
     QProcess first;
     first.start(peerPath, {key, QStringLiteral("hold")});
-    QVERIFY(QTest::qWaitFor([&] { return first.canReadLine() || first.state() == QProcess::NotRunning; }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return first.canReadLine() || first.state() == QProcess::NotRunning; }, 10000));
     const bool sameName = ftok(QFile::encodeName(keyFile).constData(), 'Q') == oldName;
     QProcess second;
     second.start(peerPath, {key});

@@ -19,7 +19,8 @@ const QString DeviceAddress = QStringLiteral("127.0.0.91");
 
 QString debugLogPath()
 {
-    return QFileInfo(QStringLiteral(VYN_MANAGER_PATH)).absolutePath() + QStringLiteral("/debug.log");
+    return QFileInfo(QStringLiteral(VYN_MANAGER_PATH)).absolutePath() +
+           QStringLiteral("/debug.log");
 }
 
 QByteArray readFile(const QString& path)
@@ -201,15 +202,18 @@ void TestVynManager::logFileOnlyWithDebugArgument()
 {
     QFile::remove(debugLogPath());
     // The first copy runs without the device; it only holds the guard.
-    QProcess* first = startProgram(QStringLiteral(VYN_MANAGER_PATH), {QStringLiteral("-debug")}).release();
+    QProcess* first =
+        startProgram(QStringLiteral(VYN_MANAGER_PATH), {QStringLiteral("-debug")}).release();
     m_programs.append(first);
-    QVERIFY(QTest::qWaitFor([&] { return readFile(debugLogPath()).contains("settings ip:"); }, 20000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return readFile(debugLogPath()).contains("settings ip:"); }, 20000));
     const QList<QByteArray> lines = readFile(debugLogPath()).split('\n');
     const QRegularExpression layout(
-        QStringLiteral("^\\[D\\]\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d ")
-        + QRegularExpression::escape(QStringLiteral("VYN Manager v." VYN_VERSION " "))
-        + QStringLiteral("[A-Z][a-z]{2} [ \\d]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d$"));
-    QVERIFY2(layout.match(QString::fromLocal8Bit(lines.value(0))).hasMatch(), lines.value(0).constData());
+        QStringLiteral("^\\[D\\]\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d ") +
+        QRegularExpression::escape(QStringLiteral("VYN Manager v." VYN_VERSION " ")) +
+        QStringLiteral("[A-Z][a-z]{2} [ \\d]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d$"));
+    QVERIFY2(layout.match(QString::fromLocal8Bit(lines.value(0))).hasMatch(),
+             lines.value(0).constData());
     QVERIFY(lines.value(1).startsWith("[D]"));
     QVERIFY(lines.value(1).contains(" dpi:  "));
 
@@ -222,7 +226,8 @@ void TestVynManager::logFileOnlyWithDebugArgument()
     QVERIFY(!before.contains("another instance"));
 
     // With it, a new run starts a new file.
-    std::unique_ptr<QProcess> loud = startProgram(QStringLiteral(VYN_MANAGER_PATH), {QStringLiteral("-debug")});
+    std::unique_ptr<QProcess> loud =
+        startProgram(QStringLiteral(VYN_MANAGER_PATH), {QStringLiteral("-debug")});
     QVERIFY(loud->waitForFinished(10000));
     const QByteArray after = readFile(debugLogPath());
     QVERIFY(after.contains("another instance of application is already running, exiting"));
@@ -243,10 +248,10 @@ void TestVynManager::unloadableSceneFails()
                           "failed to load QML scene into a view"),
              err.constData());
     QVERIFY2(err.contains("BOX: Failed to launch application\n"
-                         "The was an error during application initialization and startup.\n\n"
-                         "Please try again.\n\n"
-                         "Should the error persist, please contact technical support.\n\n"
-                         "Error code: 110.\nEND BOX"),
+                          "The was an error during application initialization and startup.\n\n"
+                          "Please try again.\n\n"
+                          "Should the error persist, please contact technical support.\n\n"
+                          "Error code: 110.\nEND BOX"),
              err.constData());
     // Nothing was stored on the way out.
     QSettings ini(dataFolder() + QStringLiteral("/ip.ini"), QSettings::IniFormat);

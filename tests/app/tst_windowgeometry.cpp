@@ -81,7 +81,8 @@ void TestWindowGeometry::storeWindow()
     const QRect now(100, 200, 1300, 800);
     ::storeWindow(settings, Qt::WindowStates(states), now);
     QCOMPARE(settings.value(QStringLiteral("main/window_state")).toInt(), stored);
-    QCOMPARE(settings.value(QStringLiteral("main/geometry")).toRect(), geometryStored ? now : earlier);
+    QCOMPARE(settings.value(QStringLiteral("main/geometry")).toRect(),
+             geometryStored ? now : earlier);
 }
 
 QTEST_GUILESS_MAIN(TestWindowGeometry)

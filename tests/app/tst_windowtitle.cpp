@@ -42,7 +42,8 @@ void TestWindowTitle::player_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("idle") << "" << Title;
     QTest::newRow("playing") << "Playing" << Title + " (Playing)";
-    QTest::newRow("paused, translated") << QStringLiteral("Пауза") << Title + QStringLiteral(" (Пауза)");
+    QTest::newRow("paused, translated")
+        << QStringLiteral("Пауза") << Title + QStringLiteral(" (Пауза)");
 }
 
 void TestWindowTitle::player()
@@ -63,8 +64,8 @@ void TestWindowTitle::progress_data()
     QTest::newRow("two thirds") << 2 << 3 << Title + " Database indexing (67%)";
     QTest::newRow("done") << 300 << 300 << Title + " Database indexing (100%)";
     QTest::newRow("no total") << 5 << 0 << Title + " Database indexing (0%)";
-    QTest::newRow("large byte counts") << 2000000000 << 2100000000
-                                       << Title + " Database indexing (95%)";
+    QTest::newRow("large byte counts")
+        << 2000000000 << 2100000000 << Title + " Database indexing (95%)";
 }
 
 void TestWindowTitle::progress()
@@ -72,7 +73,8 @@ void TestWindowTitle::progress()
     QFETCH(int, n);
     QFETCH(int, total);
     QFETCH(QString, expected);
-    QCOMPARE(windowTitleForProgress(Title, QStringLiteral("Database indexing"), n, total), expected);
+    QCOMPARE(windowTitleForProgress(Title, QStringLiteral("Database indexing"), n, total),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestWindowTitle)

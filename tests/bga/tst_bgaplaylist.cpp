@@ -23,7 +23,13 @@ namespace {
 const char cp1251Title[] = "\xcf\xf0\xe8\xe2\xe5\xf2";
 const char cp1251Artist[] = "\xca\xe8\xed\xee";
 
-enum TagKind { NoTag, Id3v1Cp1251, Id3v2Unicode, Id3v2Latin, Id3v2ArtistOnly };
+enum TagKind {
+    NoTag,
+    Id3v1Cp1251,
+    Id3v2Unicode,
+    Id3v2Latin,
+    Id3v2ArtistOnly
+};
 
 // Some bytes that no tag reader takes for a tag.
 void writeBody(const QString &path)
@@ -116,13 +122,11 @@ void TestBgaPlaylist::folderScan_data()
         << QStringList{"a.MP2", "b.Mp3", "c.OGG", "d.wav"};
     QTest::newRow("hidden files and folders skipped")
         << QStringList{".a.mp3", ".hidden/b.mp3", "c.mp3"} << QStringList{"c.mp3"};
-    QTest::newRow("several subfolders")
-        << QStringList{"x/a.mp3", "y/b.ogg", "y/z/c.wav", "w/d.mp2"}
-        << QStringList{"a.mp3", "b.ogg", "d.mp2"};
+    QTest::newRow("several subfolders") << QStringList{"x/a.mp3", "y/b.ogg", "y/z/c.wav", "w/d.mp2"}
+                                        << QStringList{"a.mp3", "b.ogg", "d.mp2"};
     QTest::newRow("folder named like audio is scanned, not listed")
         << QStringList{"album.mp3/a.ogg"} << QStringList{"a.ogg"};
-    QTest::newRow("nothing to play") << QStringList{"notes.txt", "sub/cover.jpg"}
-                                     << QStringList{};
+    QTest::newRow("nothing to play") << QStringList{"notes.txt", "sub/cover.jpg"} << QStringList{};
 }
 
 void TestBgaPlaylist::folderScan()
@@ -182,17 +186,19 @@ void TestBgaPlaylist::entryOfFile_data()
     QTest::addColumn<QString>("artist");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("no tag") << "plain.mp3" << int(NoTag) << "" << "plain.mp3";
-    QTest::newRow("not audio at all") << "notes.txt" << int(NoTag) << "" << "notes.txt";
+    QTest::newRow("no tag") << "plain.mp3" << int(NoTag) << ""
+                            << "plain.mp3";
+    QTest::newRow("not audio at all") << "notes.txt" << int(NoTag) << ""
+                                      << "notes.txt";
     QTest::newRow("Cyrillic as 8-bit ID3v1")
-        << "ru.mp3" << int(Id3v1Cp1251) << QString::fromUtf8("Кино")
-        << QString::fromUtf8("Привет");
+        << "ru.mp3" << int(Id3v1Cp1251) << QString::fromUtf8("Кино") << QString::fromUtf8("Привет");
     QTest::newRow("Cyrillic as Unicode ID3v2")
         << "ru2.mp3" << int(Id3v2Unicode) << QString::fromUtf8("Кино")
         << QString::fromUtf8("Группа крови");
-    QTest::newRow("Latin ID3v2") << "en.mp3" << int(Id3v2Latin) << "New Order" << "Blue Monday";
-    QTest::newRow("artist without title")
-        << "half.mp3" << int(Id3v2ArtistOnly) << "Nobody" << "";
+    QTest::newRow("Latin ID3v2") << "en.mp3" << int(Id3v2Latin) << "New Order"
+                                 << "Blue Monday";
+    QTest::newRow("artist without title") << "half.mp3" << int(Id3v2ArtistOnly) << "Nobody"
+                                          << "";
 }
 
 void TestBgaPlaylist::entryOfFile()
@@ -232,10 +238,9 @@ void TestBgaPlaylist::tagText_data()
 
     QTest::newRow("empty") << QByteArray() << true << QString();
     QTest::newRow("ASCII") << QByteArray("Hello 42") << true << "Hello 42";
-    QTest::newRow("CP1251 bytes") << QByteArray(cp1251Title) << true
-                                  << QString::fromUtf8("Привет");
-    QTest::newRow("CP1251 yo and No sign") << QByteArray("\xa8\xb8 \xb9") << true
-                                           << QString::fromUtf8("Ёё №");
+    QTest::newRow("CP1251 bytes") << QByteArray(cp1251Title) << true << QString::fromUtf8("Привет");
+    QTest::newRow("CP1251 yo and No sign")
+        << QByteArray("\xa8\xb8 \xb9") << true << QString::fromUtf8("Ёё №");
     // Eight-bit tags: CP1251 Cyrillic read back as such, real Latin-1 kept.
     const struct {
         const char *name;
@@ -244,9 +249,15 @@ void TestBgaPlaylist::tagText_data()
     } eightBitTable[] = {
         {"Latin-1 accent at a word's end", "Beyonc\xe9", "Beyoncé"},
         {"Latin-1 accents in two places", "D\xe9j\xe0 vu", "Déjà vu"},
-        {"Latin-1 umlauts", "M\xf6tley Cr\xfc" "e", "Mötley Crüe"},
+        {"Latin-1 umlauts",
+         "M\xf6tley Cr\xfc"
+         "e",
+         "Mötley Crüe"},
         {"Latin-1 word of one accented letter", "Tour \xe0 Paris", "Tour à Paris"},
-        {"Latin-1 capital accent first", "\xc9" "dith Piaf", "Édith Piaf"},
+        {"Latin-1 capital accent first",
+         "\xc9"
+         "dith Piaf",
+         "Édith Piaf"},
         {"Latin-1 sign only", "50\xb0 North", "50° North"},
         {"CP1251 words beside Latin ones", "DJ \xc3\xf0\xf3\xe2", "DJ Грув"},
         {"CP1251 with a one-letter word", "\xdf \xeb\xfe\xe1\xeb\xfe", "Я люблю"},
@@ -256,8 +267,8 @@ void TestBgaPlaylist::tagText_data()
     for (const auto &row : eightBitTable)
         QTest::newRow(row.name) << QByteArray(row.bytes) << true << QString::fromUtf8(row.shown);
     QTest::newRow("wide Cyrillic") << QByteArray("Кино") << false << QString::fromUtf8("Кино");
-    QTest::newRow("wide, Latin-1 letter kept") << QByteArray("Ж café") << false
-                                               << QString::fromUtf8("Ж café");
+    QTest::newRow("wide, Latin-1 letter kept")
+        << QByteArray("Ж café") << false << QString::fromUtf8("Ж café");
 }
 
 void TestBgaPlaylist::tagText()

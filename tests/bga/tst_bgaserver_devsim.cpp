@@ -71,8 +71,9 @@ public:
     {
         // The test's own loop keeps turning meanwhile: the adapter and the
         // server live on it.
-        if (!QTest::qWaitFor([this] { return canReadLine() || state() == NotRunning; }, timeoutMs)
-            || !canReadLine())
+        if (!QTest::qWaitFor([this] { return canReadLine() || state() == NotRunning; },
+                             timeoutMs) ||
+            !canReadLine())
             return false;
         *line = readLine().trimmed();
         return true;
@@ -131,9 +132,9 @@ void TestBgaServerDevsim::initTestCase()
     devsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     devsim.start(QStringLiteral(VYN_DEVSIM_PATH),
                  {QStringLiteral("--bind"), deviceAddress, QStringLiteral("--data"),
-                  dir.filePath(QStringLiteral("device")), QStringLiteral("--songs"), QStringLiteral("40"),
-                  QStringLiteral("--state-interval"), QStringLiteral("600000"), QStringLiteral("--log"),
-                  logPath});
+                  dir.filePath(QStringLiteral("device")), QStringLiteral("--songs"),
+                  QStringLiteral("40"), QStringLiteral("--state-interval"),
+                  QStringLiteral("600000"), QStringLiteral("--log"), logPath});
     QVERIFY2(devsim.waitForStarted(5000), qPrintable(devsim.errorString()));
     QByteArray line;
     QVERIFY(devsim.waitForLine(&line, 20000));
@@ -158,7 +159,8 @@ void TestBgaServerDevsim::init()
     connect(server.get(), &BGAServer::progress, this, [this](qlonglong current, qlonglong total) {
         events << QStringLiteral("%1/%2").arg(current).arg(total);
     });
-    connect(server.get(), &BGAServer::finished, this, [this] { events << QStringLiteral("finished"); });
+    connect(server.get(), &BGAServer::finished, this,
+            [this] { events << QStringLiteral("finished"); });
     connect(server.get(), &BGAServer::error, this,
             [this](const QString &message) { events << QStringLiteral("error: ") + message; });
 }
@@ -181,7 +183,8 @@ QByteArrayList TestBgaServerDevsim::fetchesLogged() const
     for (const QByteArray &line : lines) {
         // Each line is the time, a space, then what was logged.
         const QByteArray text = line.mid(line.indexOf(' ') + 1);
-        if (text.startsWith("bga-received ") || text.startsWith("bga-aborted ") || text.startsWith("bga-failed "))
+        if (text.startsWith("bga-received ") || text.startsWith("bga-aborted ") ||
+            text.startsWith("bga-failed "))
             fetches << text.left(text.indexOf(" reads="));
     }
     return fetches;
@@ -203,7 +206,8 @@ void TestBgaServerDevsim::deviceFetchesWholeFile()
     const QByteArray expected = "bga-received 100000 bytes sha1=" + sha1Of(content);
     QTRY_COMPARE_WITH_TIMEOUT(fetchesLogged(), QByteArrayList{expected}, 10000);
     const QByteArray status = deviceStatus();
-    QVERIFY2(status.startsWith("ok bga playing 100000 " + sha1Of(content) + ' '), status.constData());
+    QVERIFY2(status.startsWith("ok bga playing 100000 " + sha1Of(content) + ' '),
+             status.constData());
     QVERIFY2(status.endsWith(" fetch=received"), status.constData());
 }
 
@@ -224,7 +228,8 @@ void TestBgaServerDevsim::playlistStreamsFileAfterFile()
     for (int i = 0; i < playlist.size(); ++i) {
         const QVariantMap item = playlist.at(i).toMap();
         const QByteArray content = readFile(item.value(QStringLiteral("filepath")).toString());
-        expected << "bga-received " + QByteArray::number(content.size()) + " bytes sha1=" + sha1Of(content);
+        expected << "bga-received " + QByteArray::number(content.size()) +
+                        " bytes sha1=" + sha1Of(content);
         server->start(item);
         QTRY_COMPARE_WITH_TIMEOUT(events.count(QStringLiteral("finished")), i + 1, 10000);
     }

@@ -125,7 +125,8 @@ void TestFileTask::makeTask(const QString &path)
     connect(task.get(), &FileTask::bytesSent, this, [this](qlonglong sent, qlonglong total) {
         events << QStringLiteral("%1/%2").arg(sent).arg(total);
     });
-    connect(task.get(), &FileTask::finished, this, [this] { events << QStringLiteral("finished"); });
+    connect(task.get(), &FileTask::finished, this,
+            [this] { events << QStringLiteral("finished"); });
     connect(task.get(), &FileTask::error, this,
             [this](const QString &message) { events << QStringLiteral("error: ") + message; });
 }
@@ -303,7 +304,8 @@ void TestFileTask::slowReaderKeepsBufferBounded()
     readAll();
 
     qInfo("peak bytes waiting: %lld", peak);
-    QVERIFY2(peak <= FileTask::highWaterMark + FileTask::chunkSize, qPrintable(QString::number(peak)));
+    QVERIFY2(peak <= FileTask::highWaterMark + FileTask::chunkSize,
+             qPrintable(QString::number(peak)));
     QCOMPARE(received.size(), content.size());
     QVERIFY(received == content);
     QCOMPARE(events.last(), QStringLiteral("finished"));

@@ -20,12 +20,12 @@ void bindText(sqlite3_stmt *statement, int column, const QString &text)
 bool insertSong(sqlite3_stmt *statement, const FixtureSong &song)
 {
     sqlite3_reset(statement);
-    const int integers[] = {song.num,   song.type,  song.voice, 0,          song.release,
-                            song.key,   song.tempo, song.genre, song.duration, 0};
+    const int integers[] = {song.num,   song.type,  song.voice,    0, song.release, song.key,
+                            song.tempo, song.genre, song.duration, 0};
     int column = 1;
     for (int value : integers)
         sqlite3_bind_int(statement, column++, value);
-    bindText(statement, column++, QString());        // aux_text
+    bindText(statement, column++, QString()); // aux_text
     bindText(statement, column++, song.title);
     bindText(statement, column++, song.singer);
     bindText(statement, column++, QStringLiteral("x")); // spare texts, never read
@@ -55,17 +55,18 @@ bool fill(sqlite3 *db, const QVector<FixtureSong> &songs, bool withLyricsTable)
 
     sqlite3_stmt *info = nullptr;
     sqlite3_stmt *lyrics = nullptr;
-    bool ok = exec(db, "BEGIN;")
-        && sqlite3_prepare_v2(db, "INSERT INTO media_info VALUES "
-                                  "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-                              -1, &info, nullptr) == SQLITE_OK
-        && sqlite3_prepare_v2(db, "INSERT INTO media_lyrics VALUES (?,?);", -1, &lyrics,
-                              nullptr) == (withLyricsTable ? SQLITE_OK : SQLITE_ERROR);
+    bool ok = exec(db, "BEGIN;") &&
+              sqlite3_prepare_v2(db,
+                                 "INSERT INTO media_info VALUES "
+                                 "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                                 -1, &info, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, "INSERT INTO media_lyrics VALUES (?,?);", -1, &lyrics,
+                                 nullptr) == (withLyricsTable ? SQLITE_OK : SQLITE_ERROR);
     for (const FixtureSong &song : songs) {
         if (!ok)
             break;
-        ok = insertSong(info, song)
-            && (!withLyricsTable || song.lyrics.isEmpty() || insertLyrics(lyrics, song));
+        ok = insertSong(info, song) &&
+             (!withLyricsTable || song.lyrics.isEmpty() || insertLyrics(lyrics, song));
     }
     sqlite3_finalize(info);
     sqlite3_finalize(lyrics);
@@ -78,8 +79,8 @@ bool writeCatalogue(const QString &path, const QVector<FixtureSong> &songs, bool
 {
     QFile::remove(path);
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }
@@ -90,6 +91,6 @@ bool writeCatalogue(const QString &path, const QVector<FixtureSong> &songs, bool
 bool writeTextFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(content) == content.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
 }

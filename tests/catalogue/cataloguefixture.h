@@ -5,8 +5,7 @@
 #include <QVector>
 
 // A song as the tests write it into a catalogue file.
-struct FixtureSong
-{
+struct FixtureSong {
     int num = 0;
     QString title;
     QString singer;

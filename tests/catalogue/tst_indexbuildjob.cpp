@@ -56,10 +56,13 @@ void TestIndexBuildJob::buildHandsOverACompleteHandle()
 {
     std::atomic<int> steps{0};
     std::atomic<bool> finished{false};
-    IndexBuildJob job(files(), [&](size_t, size_t total) {
-        if (total == 5)
-            ++steps;
-    }, [&] { finished = true; });
+    IndexBuildJob job(
+        files(),
+        [&](size_t, size_t total) {
+            if (total == 5)
+                ++steps;
+        },
+        [&] { finished = true; });
     waitFor(finished);
     QCOMPARE(job.outcome(), IndexBuildJob::Outcome::Built);
     QCOMPARE(steps.load(), 5);
@@ -88,13 +91,16 @@ void TestIndexBuildJob::cancelStopsBetweenTwoSongs()
     std::atomic<bool> second{false};
     std::atomic<bool> cancelSent{false};
     std::atomic<bool> finished{false};
-    IndexBuildJob job(files(), [&](size_t position, size_t) {
-        ++steps;
-        if (position == 1) {
-            second = true;
-            waitFor(cancelSent);
-        }
-    }, [&] { finished = true; });
+    IndexBuildJob job(
+        files(),
+        [&](size_t position, size_t) {
+            ++steps;
+            if (position == 1) {
+                second = true;
+                waitFor(cancelSent);
+            }
+        },
+        [&] { finished = true; });
     waitFor(second);
     job.cancel();
     cancelSent = true;

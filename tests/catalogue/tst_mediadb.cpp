@@ -277,7 +277,7 @@ void TestMediaDB::weightsAreOnePositionPerSong()
     for (int i = 0; i < songs.size(); ++i) {
         const int block = artistWeights[i] / 10;
         QCOMPARE(block, songs[i].singer == QLatin1String("ALPHA")    ? 0
-                      : songs[i].singer == QLatin1String("MIDDLE") ? 1
+                        : songs[i].singer == QLatin1String("MIDDLE") ? 1
                                                                      : 2);
         QVERIFY(titleWeights[i] >= 0 && titleWeights[i] < songs.size());
     }
@@ -345,8 +345,8 @@ void TestMediaDB::lastSongDate()
 
 void TestMediaDB::iteratorWalksEverySongInNumberOrder()
 {
-    vyn_media_db_t *handle = vyn_db_open(dbPath().toUtf8().constData(),
-                                         cachePath().toUtf8().constData(), nullptr);
+    vyn_media_db_t *handle =
+        vyn_db_open(dbPath().toUtf8().constData(), cachePath().toUtf8().constData(), nullptr);
     QVERIFY(handle);
     QVector<int> seen;
     const vyn_media_db_iterator end = vyn_media_db_end(handle);

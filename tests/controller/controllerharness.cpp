@@ -39,7 +39,8 @@ QString ControllerHarness::dataFolder()
 }
 
 ControllerHarness::ControllerHarness()
-    : m_settings(std::make_unique<KarSettings>(QDir(dataFolderPath()).filePath(QStringLiteral("ip.ini"))))
+    : m_settings(
+          std::make_unique<KarSettings>(QDir(dataFolderPath()).filePath(QStringLiteral("ip.ini"))))
     , m_ctrl(std::make_unique<KarCtrl>())
 {
     m_ctrl->setSettings(m_settings.get());

@@ -108,7 +108,8 @@ void TestKarBlackList::blackListRoundTrip()
 
 void TestKarBlackList::blackListWholeSearchResult()
 {
-    const QString title = ctrl().songMapByNum(m_c.song(20)).value(QStringLiteral("title")).toString();
+    const QString title =
+        ctrl().songMapByNum(m_c.song(20)).value(QStringLiteral("title")).toString();
     ctrl().search(title.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0), VYN_SEARCH_ALL);
     const std::vector<int> listed = ctrl().songModel()->songNumbers();
     QVERIFY(!listed.empty());
@@ -141,7 +142,8 @@ void TestKarBlackList::blackListSwitchFollowsDevice()
     QVERIFY(m_c.sim().waitForLine(QStringLiteral("blacklist-state"), from));
     // Lines of the black list commands of init() may still reach the log
     // after the mark, so look for the switch and what follows it.
-    const QStringList lines = m_c.sim().receivedLinesFrom(from).filter(QStringLiteral("blacklist-"));
+    const QStringList lines =
+        m_c.sim().receivedLinesFrom(from).filter(QStringLiteral("blacklist-"));
     const int enable = lines.indexOf(QStringLiteral("blacklist-enable %1").arg(initial ? 0 : 1));
     QVERIFY2(enable >= 0, qPrintable(lines.join(QLatin1Char('|'))));
     QCOMPARE(lines.value(enable + 1), QStringLiteral("blacklist-state"));
@@ -162,8 +164,8 @@ void TestKarBlackList::blackListSort_data()
     QTest::newRow("number") << uint(SORTBY_NUMBER) << int(SongModel::IndexByNumber);
     QTest::newRow("artist") << uint(SORTBY_ARTIST) << int(SongModel::IndexByArtist);
     QTest::newRow("title") << uint(SORTBY_TITLE) << int(SongModel::IndexByTitle);
-    QTest::newRow("artist and title") << uint(SORTBY_ARTIST | SORTBY_TITLE)
-                                      << int(SongModel::IndexByArtist);
+    QTest::newRow("artist and title")
+        << uint(SORTBY_ARTIST | SORTBY_TITLE) << int(SongModel::IndexByArtist);
 }
 
 void TestKarBlackList::blackListSort()

@@ -74,7 +74,8 @@ void TestKarConnection::firstStartThenCurrentCache()
     DevSimProcess sim;
     sim.setLogPath(m_dir.filePath("61.log"));
     QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.61"), m_catalogue));
-    const QString cache = QDir(ControllerHarness::dataFolder()).filePath(QStringLiteral("search.index"));
+    const QString cache =
+        QDir(ControllerHarness::dataFolder()).filePath(QStringLiteral("search.index"));
     {
         ControllerHarness h;
         QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
@@ -105,10 +106,18 @@ void TestKarConnection::firmwareCheck_data()
     QTest::addColumn<QString>("firmware");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("3.2.5 refused") << "127.0.0.62" << "3.2.5" << "3.02.005";
-    QTest::newRow("3.3.30 refused") << "127.0.0.63" << "3.3.30" << "3.03.030";
-    QTest::newRow("3.3.31 accepted") << "127.0.0.64" << "3.3.31" << "";
-    QTest::newRow("4.0.0 accepted") << "127.0.0.65" << "4.0.0" << "";
+    QTest::newRow("3.2.5 refused") << "127.0.0.62"
+                                   << "3.2.5"
+                                   << "3.02.005";
+    QTest::newRow("3.3.30 refused") << "127.0.0.63"
+                                    << "3.3.30"
+                                    << "3.03.030";
+    QTest::newRow("3.3.31 accepted") << "127.0.0.64"
+                                     << "3.3.31"
+                                     << "";
+    QTest::newRow("4.0.0 accepted") << "127.0.0.65"
+                                    << "4.0.0"
+                                    << "";
 }
 
 void TestKarConnection::firmwareCheck()
@@ -124,8 +133,7 @@ void TestKarConnection::firmwareCheck()
     QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
     QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
     KarCtrl::State stateAtMessage = KarCtrl::ok;
-    connect(&h.ctrl(), &KarCtrl::errorOccurred, this,
-            [&] { stateAtMessage = h.ctrl().state(); });
+    connect(&h.ctrl(), &KarCtrl::errorOccurred, this, [&] { stateAtMessage = h.ctrl().state(); });
 
     if (shown.isEmpty()) {
         QVERIFY(h.startAndWaitReady(address));
@@ -138,9 +146,9 @@ void TestKarConnection::firmwareCheck()
     QVERIFY(errors.wait(15000));
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.at(0).at(0).toString(),
-             "Karaoke device you are trying to connect to has obsolete firmware version " + shown
-                 + ".\nIn order to connect to that device please consider firmware upgrade to "
-                   "version 3.03.031 or higher (116).");
+             "Karaoke device you are trying to connect to has obsolete firmware version " + shown +
+                 ".\nIn order to connect to that device please consider firmware upgrade to "
+                 "version 3.03.031 or higher (116).");
     QCOMPARE(errors.at(0).at(1).value<MessageIcon>(), MessageIcon::Critical);
     // The message follows the change to error.
     QCOMPARE(stateAtMessage, KarCtrl::error);
@@ -169,7 +177,8 @@ void TestKarConnection::notKaraokeShowsInformation()
     QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
     h.ctrl().play(5, 0, 0, 2, 0);
     QVERIFY(errors.wait(5000));
-    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("Please switch device to the Karaoke mode"));
+    QCOMPARE(errors.at(0).at(0).toString(),
+             QStringLiteral("Please switch device to the Karaoke mode"));
     QCOMPARE(errors.at(0).at(1).value<MessageIcon>(), MessageIcon::Information);
     QCOMPARE(h.ctrl().state(), KarCtrl::ok);
     QCOMPARE(state.count(), 0);
@@ -181,8 +190,8 @@ void TestKarConnection::downloadErrorRestartsLater()
     // bytes than it announced, once.
     DevSimProcess sim;
     sim.setLogPath(m_dir.filePath("67.log"));
-    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.67"), m_otherCatalogue,
-                      {QStringLiteral("--overrun"), QStringLiteral("100")}));
+    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.67"),
+                      m_otherCatalogue, {QStringLiteral("--overrun"), QStringLiteral("100")}));
     ControllerHarness h;
     QCOMPARE(h.ctrl().connection()->restartDelay(), 5000);
     h.ctrl().connection()->setRestartDelay(400);
@@ -229,7 +238,8 @@ void TestKarConnection::restartRightAfterIndexBuild()
     // A catalogue of its own, so that the index is built on connecting.
     DevSimProcess sim;
     sim.setLogPath(m_dir.filePath("69.log"));
-    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.69"), m_thirdCatalogue));
+    QVERIFY(
+        sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.69"), m_thirdCatalogue));
     ControllerHarness h;
     QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
     MediaDB* media = h.ctrl().songModel()->mediaDB();

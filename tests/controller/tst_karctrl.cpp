@@ -18,10 +18,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-
 namespace {
 
-const QString Persist = QStringLiteral("\nShould the error persist, please contact technical support.");
+const QString Persist =
+    QStringLiteral("\nShould the error persist, please contact technical support.");
 
 } // namespace
 
@@ -124,9 +124,10 @@ void TestKarCtrl::firmwareTooOldText()
     QFETCH(int, patch);
     QFETCH(QString, version);
     QCOMPARE(KarConnection::firmwareTooOldMessage(major, minor, patch),
-             "Karaoke device you are trying to connect to has obsolete firmware version " + version
-                 + ".\nIn order to connect to that device please consider firmware upgrade to "
-                   "version 3.03.031 or higher (116).");
+             "Karaoke device you are trying to connect to has obsolete firmware version " +
+                 version +
+                 ".\nIn order to connect to that device please consider firmware upgrade to "
+                 "version 3.03.031 or higher (116).");
 }
 
 void TestKarCtrl::reactionToDeviceErrors_data()
@@ -142,13 +143,13 @@ void TestKarCtrl::reactionToDeviceErrors_data()
         "There was an error connecting to device:\n\n%1\n\nThere will be an automatic attempt "
         "to reconnect.\n");
     const auto recoverable = [&](const char* description, int code) {
-        return reconnect.arg(QLatin1String(description)) + Persist
-               + QStringLiteral("\n\nError code: %1.").arg(code);
+        return reconnect.arg(QLatin1String(description)) + Persist +
+               QStringLiteral("\n\nError code: %1.").arg(code);
     };
 
     QTest::newRow("no error") << int(VynDeviceControl::NoError) << 0 << false << "" << 0 << false;
-    QTest::newRow("connection") << int(VynDeviceControl::ConnectionError) << -102 << true << ""
-                                << 0 << false;
+    QTest::newRow("connection") << int(VynDeviceControl::ConnectionError) << -102 << true << "" << 0
+                                << false;
     QTest::newRow("firmware version")
         << int(VynDeviceControl::FirmwareVersionError) << -107 << true
         << "Karaoke device you are trying to connect to has obsolete firmware version (2.xx). "
@@ -165,8 +166,7 @@ void TestKarCtrl::reactionToDeviceErrors_data()
         << recoverable("Failed to request database", -103) << int(MessageIcon::Warning) << true;
     QTest::newRow("database sync")
         << int(VynDeviceControl::DatabaseSyncError) << -104 << true
-        << recoverable("Failed to synchronize database", -104) << int(MessageIcon::Warning)
-        << true;
+        << recoverable("Failed to synchronize database", -104) << int(MessageIcon::Warning) << true;
     QTest::newRow("database download")
         << int(VynDeviceControl::DatabaseDownloadError) << -105 << true
         << recoverable("Failed to download database", -105) << int(MessageIcon::Warning) << true;
@@ -222,10 +222,9 @@ void TestKarCtrl::commentsImport_data()
     QTest::newRow("plain") << QByteArray("12;nice song\n7;too high\n")
                            << QVariantMap{{"12", "nice song"}, {"7", "too high"}};
     QTest::newRow("later wins, blanks skipped")
-        << QByteArray("\n12;first\n\n12;second\r\n")
-        << QVariantMap{{"12", "second"}};
-    QTest::newRow("empty parts dropped") << QByteArray(";;5;;five;extra\n")
-                                         << QVariantMap{{"5", "five"}};
+        << QByteArray("\n12;first\n\n12;second\r\n") << QVariantMap{{"12", "second"}};
+    QTest::newRow("empty parts dropped")
+        << QByteArray(";;5;;five;extra\n") << QVariantMap{{"5", "five"}};
     QTest::newRow("malformed lines")
         << QByteArray("abc;text\n12\n0x10;hex\n3.5;fraction\n-4;negative\n")
         << QVariantMap{{"-4", "negative"}};
@@ -374,7 +373,8 @@ public:
     QVariantMap askForUserName(const QString& question) override
     {
         asked.append(question);
-        return {{QStringLiteral("accepted"), true}, {QStringLiteral("text"), QStringLiteral("Маша")}};
+        return {{QStringLiteral("accepted"), true},
+                {QStringLiteral("text"), QStringLiteral("Маша")}};
     }
     QStringList asked;
 };

@@ -87,19 +87,20 @@ void TestKarCtrlRussian::deviceErrorTexts_data()
         << int(VynDeviceControl::FirmwareVersionError)
         << QStringLiteral("Караоке-система, с которой устанавливается соединение, использует "
                           "устаревшую версию прошивки (2.xx).");
-    QTest::newRow("download")
-        << int(VynDeviceControl::DatabaseDownloadError)
-        << QStringLiteral("При подключении к Караоке-системе возникла ошибка:\n\n");
-    QTest::newRow("karaoke mode")
-        << int(VynDeviceControl::KaraokeModeError)
-        << QStringLiteral("Пожалуйста, переключите Караоке-систему в режим Караоке");
+    QTest::newRow("download") << int(VynDeviceControl::DatabaseDownloadError)
+                              << QStringLiteral(
+                                     "При подключении к Караоке-системе возникла ошибка:\n\n");
+    QTest::newRow("karaoke mode") << int(VynDeviceControl::KaraokeModeError)
+                                  << QStringLiteral(
+                                         "Пожалуйста, переключите Караоке-систему в режим Караоке");
 }
 
 void TestKarCtrlRussian::deviceErrorTexts()
 {
     QFETCH(int, kind);
     QFETCH(QString, start);
-    const QString message = KarConnection::reactionToDeviceError(kind, QStringLiteral("D"), -105).message;
+    const QString message =
+        KarConnection::reactionToDeviceError(kind, QStringLiteral("D"), -105).message;
     QVERIFY2(message.startsWith(start), qPrintable(message));
 }
 

@@ -113,7 +113,8 @@ void TestKarPlayback::playIsSentAndReportedBack()
     playback().play(song(0), 1, -2, 3, 4);
     // The player state follows the device, not the command.
     QCOMPARE(playback().playerState(), KarCtrl::Idle);
-    QVERIFY(m_sim.waitForLine(QStringLiteral("player-play ") + n(0) + QStringLiteral(" 1 -2 3 lines:4"), from));
+    QVERIFY(m_sim.waitForLine(
+        QStringLiteral("player-play ") + n(0) + QStringLiteral(" 1 -2 3 lines:4"), from));
     QVERIFY(waitForPlayer(KarCtrl::Playing));
     QCOMPARE(player.count(), 1);
 
@@ -140,14 +141,16 @@ void TestKarPlayback::playOrReservPlaysWhenIdleAndQueuesWhenNot()
 {
     int from = mark();
     playback().playOrReserv(song(1), SongOpts, 2);
-    QVERIFY(m_sim.waitForLine(QStringLiteral("player-play ") + n(1) + QStringLiteral(" 2 -1 2 lines:2"), from));
+    QVERIFY(m_sim.waitForLine(
+        QStringLiteral("player-play ") + n(1) + QStringLiteral(" 2 -1 2 lines:2"), from));
     QVERIFY(waitForPlayer(KarCtrl::Playing));
 
     playback().pause();
     QVERIFY(waitForPlayer(KarCtrl::Paused));
     from = mark();
     playback().playOrReserv(song(2), SongOpts, 0);
-    QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-priority ") + n(2) + QStringLiteral(" 2 -1 2 _"), from));
+    QVERIFY(m_sim.waitForLine(
+        QStringLiteral("reserve-priority ") + n(2) + QStringLiteral(" 2 -1 2 _"), from));
     QTRY_COMPARE(playback().reservCount(), 1);
     QCOMPARE(playback().playerState(), KarCtrl::Paused);
     QCOMPARE(playback().currentParameters().num, song(1));
@@ -159,7 +162,8 @@ void TestKarPlayback::rewindOnlyWhilePlaying()
     QVERIFY(waitForPlayer(KarCtrl::Playing));
     int from = mark();
     playback().rewind();
-    QVERIFY(m_sim.waitForLine(QStringLiteral("player-play ") + n(3) + QStringLiteral(" 0 1 2 lines:2"), from));
+    QVERIFY(m_sim.waitForLine(
+        QStringLiteral("player-play ") + n(3) + QStringLiteral(" 0 1 2 lines:2"), from));
 
     playback().pause();
     QVERIFY(waitForPlayer(KarCtrl::Paused));
@@ -184,10 +188,10 @@ void TestKarPlayback::soundStepsStartFromDeviceValues()
     playback().tempUp();
     playback().melodyDown();
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-modify melody 2"), from));
-    QCOMPARE(m_sim.receivedLinesFrom(from),
-             (QStringList{"player-modify key 6", "player-modify tempo -7", "player-modify melody 3",
-                          "player-modify key 5", "player-modify tempo -6",
-                          "player-modify melody 2"}));
+    QCOMPARE(
+        m_sim.receivedLinesFrom(from),
+        (QStringList{"player-modify key 6", "player-modify tempo -7", "player-modify melody 3",
+                     "player-modify key 5", "player-modify tempo -6", "player-modify melody 2"}));
 }
 
 void TestKarPlayback::reserveReportsKeepRowsInPlace()
@@ -222,8 +226,7 @@ void TestKarPlayback::moveDownAtTheEndAndUpAtTheTop()
     playback().reservMoveDown(0);
     playback().reservMoveUp(2);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-move 2 1"), from));
-    QCOMPARE(m_sim.receivedLinesFrom(from),
-             (QStringList{"reserve-move 0 1", "reserve-move 2 1"}));
+    QCOMPARE(m_sim.receivedLinesFrom(from), (QStringList{"reserve-move 0 1", "reserve-move 2 1"}));
 }
 
 void TestKarPlayback::clearEmptiesModelAtOnce()

@@ -80,7 +80,8 @@ void TestKarSearch::emptySearchListsWholeCatalogue()
 
 void TestKarSearch::textSearchKeepsLibraryOrder()
 {
-    const QString title = search().songMapByNum(m_c.song(10)).value(QStringLiteral("title")).toString();
+    const QString title =
+        search().songMapByNum(m_c.song(10)).value(QStringLiteral("title")).toString();
     const QString word = title.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
     QVERIFY(!word.isEmpty());
     QSignalSpy result(&search(), &KarSearch::searchResultChanged);
@@ -108,7 +109,8 @@ void TestKarSearch::searchFindingNothing()
 void TestKarSearch::topListLeavesOutUnknownSongs()
 {
     QSignalSpy top(&search(), &KarSearch::topSongsListChanged);
-    m_c.sim().control(QStringLiteral("send top-list %1 999999999 %2").arg(m_c.n(7), m_c.n(2)).toUtf8());
+    m_c.sim().control(
+        QStringLiteral("send top-list %1 999999999 %2").arg(m_c.n(7), m_c.n(2)).toUtf8());
     // Earlier questions of the top list may still be answered; the report
     // sent here is the one naming an unknown song.
     QVariantList items;

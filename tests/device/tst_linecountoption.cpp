@@ -50,8 +50,7 @@ void TestLineCountOption::toIntAndClient_data()
     QTest::newRow("default") << LineCountOption::Default << 0 << VYN_LINE_COUNT_DEFAULT;
     QTest::newRow("two lines") << LineCountOption::TwoLines << 2 << VYN_LINE_COUNT_TWO;
     QTest::newRow("four lines") << LineCountOption::FourLines << 4 << VYN_LINE_COUNT_FOUR;
-    QTest::newRow("out of range") << static_cast<LineCountOption>(7) << 0
-                                  << VYN_LINE_COUNT_DEFAULT;
+    QTest::newRow("out of range") << static_cast<LineCountOption>(7) << 0 << VYN_LINE_COUNT_DEFAULT;
 }
 
 void TestLineCountOption::toIntAndClient()

@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 #include <algorithm>
 #include <memory>
 
@@ -24,11 +23,11 @@ const QString deviceAddress = QStringLiteral("127.0.0.21");
 const QString refusingDeviceAddress = QStringLiteral("127.0.0.22");
 
 // True once some emission recorded by spy satisfies matches.
-template <typename Predicate>
+template<typename Predicate>
 bool waitForEmission(QSignalSpy &spy, Predicate matches, int timeoutMs = 10000)
 {
-    return QTest::qWaitFor(
-        [&] { return std::any_of(spy.constBegin(), spy.constEnd(), matches); }, timeoutMs);
+    return QTest::qWaitFor([&] { return std::any_of(spy.constBegin(), spy.constEnd(), matches); },
+                           timeoutMs);
 }
 
 int countInFile(const QString &path, const QByteArray &needle)
@@ -88,14 +87,14 @@ void TestVynDeviceControl::initTestCase()
 
     logPath = simFolder.filePath(QStringLiteral("received.log"));
     QString error;
-    QVERIFY2(devsim.start(QStringLiteral(VYN_DEVSIM_PATH), deviceAddress,
-                          simFolder.filePath(QStringLiteral("device")),
-                          {QStringLiteral("--songs"), QStringLiteral("40"),
-                           QStringLiteral("--firmware"), QStringLiteral("3.2.1"),
-                           QStringLiteral("--state-interval"), QStringLiteral("600000"),
-                           QStringLiteral("--log"), logPath},
-                          &error),
-             qPrintable(error));
+    QVERIFY2(
+        devsim.start(QStringLiteral(VYN_DEVSIM_PATH), deviceAddress,
+                     simFolder.filePath(QStringLiteral("device")),
+                     {QStringLiteral("--songs"), QStringLiteral("40"), QStringLiteral("--firmware"),
+                      QStringLiteral("3.2.1"), QStringLiteral("--state-interval"),
+                      QStringLiteral("600000"), QStringLiteral("--log"), logPath},
+                     &error),
+        qPrintable(error));
     device = std::make_unique<VynDeviceControl>();
 #endif
 }
@@ -221,8 +220,7 @@ void TestVynDeviceControl::reserveModifyChangesEntry()
     QCOMPARE(device->reserveModifyTempo(0, -4), 0);
     QCOMPARE(device->reserveModifyMelody(0, 1), 0);
     QCOMPARE(device->reserveModifyLineCount(0, LineCountOption::FourLines), 0);
-    const ReserveSongParametersContainer expected{
-        {songs[0], 3, -4, 1, LineCountOption::FourLines}};
+    const ReserveSongParametersContainer expected{{songs[0], 3, -4, 1, LineCountOption::FourLines}};
     QVERIFY(waitForEmission(reserve, [&](const QList<QVariant> &args) {
         return args.at(0).value<ReserveSongParametersContainer>() == expected;
     }));
@@ -238,9 +236,8 @@ void TestVynDeviceControl::playerState_data()
                              << QVariantList{true, 65, 240, 12, 1, -2, 3};
     QTest::newRow("paused, nothing else")
         << QByteArray("player-state paused") << QVariantList{false, -1, -1, -1, 0, 0, 0};
-    QTest::newRow("stopped with a song")
-        << QByteArray("player-state stopped 7 0 0 2 x 0 200")
-        << QVariantList{false, 0, 200, 7, 0, 0, 2};
+    QTest::newRow("stopped with a song") << QByteArray("player-state stopped 7 0 0 2 x 0 200")
+                                         << QVariantList{false, 0, 200, 7, 0, 0, 2};
 }
 
 void TestVynDeviceControl::playerState()
@@ -322,7 +319,8 @@ void TestVynDeviceControl::topListAndCounter()
     QSignalSpy counter(device.get(), &VynDeviceControl::songCounterChanged);
     QVERIFY(devsim.control("send top-list 12 0 34"));
     QVERIFY(devsim.control("send counter 77"));
-    QVERIFY(waitForEmission(counter, [](const QList<QVariant> &a) { return a.at(0).toInt() == 77; }));
+    QVERIFY(
+        waitForEmission(counter, [](const QList<QVariant> &a) { return a.at(0).toInt() == 77; }));
     QCOMPARE(top.count(), 1);
     QCOMPARE(top.first().at(0).value<std::vector<int>>(), (std::vector<int>{12, 34}));
 
@@ -371,11 +369,11 @@ void TestVynDeviceControl::notKaraokeModeError()
     QTemporaryDir folder;
     DevSimProcess refusing;
     QString error;
-    QVERIFY2(refusing.start(QStringLiteral(VYN_DEVSIM_PATH), refusingDeviceAddress,
-                            folder.filePath(QStringLiteral("device")),
-                            {QStringLiteral("--songs"), QStringLiteral("40"),
-                             QStringLiteral("--not-karaoke")},
-                            &error),
+    QVERIFY2(refusing.start(
+                 QStringLiteral(VYN_DEVSIM_PATH), refusingDeviceAddress,
+                 folder.filePath(QStringLiteral("device")),
+                 {QStringLiteral("--songs"), QStringLiteral("40"), QStringLiteral("--not-karaoke")},
+                 &error),
              qPrintable(error));
     QVERIFY(goOnline(refusingDeviceAddress));
     QSignalSpy errors(device.get(), &VynDeviceControl::errorOccurred);
@@ -383,7 +381,8 @@ void TestVynDeviceControl::notKaraokeModeError()
     QVERIFY(errors.wait(5000));
     QCOMPARE(device->error(), VynDeviceControl::KaraokeModeError);
     QCOMPARE(device->errorCode(), -111);
-    QCOMPARE(device->errorDescription(), QStringLiteral("Please switch device to the Karaoke mode"));
+    QCOMPARE(device->errorDescription(),
+             QStringLiteral("Please switch device to the Karaoke mode"));
     QCOMPARE(device->state(), int(VYN_STATE_ONLINE));
 }
 

@@ -208,10 +208,12 @@ void TestVynDeviceControlOffline::signalsCrossQueuedConnections()
     ReserveSongParametersContainer reserve;
     std::vector<int> top;
     QObject receiver;
-    connect(device.get(), &VynDeviceControl::reserveListChanged, &receiver,
-            [&](const ReserveSongParametersContainer &r) { reserve = r; }, Qt::QueuedConnection);
-    connect(device.get(), &VynDeviceControl::topListChanged, &receiver,
-            [&](const std::vector<int> &n) { top = n; }, Qt::QueuedConnection);
+    connect(
+        device.get(), &VynDeviceControl::reserveListChanged, &receiver,
+        [&](const ReserveSongParametersContainer &r) { reserve = r; }, Qt::QueuedConnection);
+    connect(
+        device.get(), &VynDeviceControl::topListChanged, &receiver,
+        [&](const std::vector<int> &n) { top = n; }, Qt::QueuedConnection);
 
     const ReserveSongParametersContainer sent{{12, 1, -2, 3, LineCountOption::FourLines}};
     emit device->reserveListChanged(sent);

@@ -16,8 +16,7 @@ void TestVynDeviceErrors::mapping_data()
     QTest::addColumn<VynDeviceControl::Error>("error");
     QTest::addColumn<QString>("description");
 
-    QTest::newRow("-102") << -102 << VynDeviceControl::ConnectionError
-                          << "Connection error";
+    QTest::newRow("-102") << -102 << VynDeviceControl::ConnectionError << "Connection error";
     QTest::newRow("-107") << -107 << VynDeviceControl::FirmwareVersionError
                           << "Incompatible device firmware version";
     QTest::newRow("-108") << -108 << VynDeviceControl::FirmwareInfoError

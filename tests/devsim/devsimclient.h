@@ -26,12 +26,13 @@ public:
     bool connectTo(const QHostAddress &address, quint16 port = 2202)
     {
         m_socket.connectToHost(address, port);
-        return waitUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+        return waitUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; },
+                         5000);
     }
 
     // Runs the event loop until the condition holds, waking on every
     // socket event rather than polling.
-    template <typename Condition>
+    template<typename Condition>
     bool waitUntil(Condition condition, int timeoutMs)
     {
         QElapsedTimer timer;

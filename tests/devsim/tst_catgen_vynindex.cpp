@@ -78,8 +78,8 @@ private slots:
     {
         // Searches arrive upper-cased; a word that stands only in a song's
         // lyrics must still find that song through the lyrics field.
-        const unsigned lyricsOnly = VYN_SEARCH_TEXT | VYN_SEARCH_LIVE | VYN_SEARCH_MIDI
-            | VYN_SEARCH_LOSSLESS | VYN_SEARCH_GENRE_ALL_MASK;
+        const unsigned lyricsOnly = VYN_SEARCH_TEXT | VYN_SEARCH_LIVE | VYN_SEARCH_MIDI |
+                                    VYN_SEARCH_LOSSLESS | VYN_SEARCH_GENRE_ALL_MASK;
         const QVector<int> hits = numbersOf(vyn_search(m_db, "СЕРДЦЕ", lyricsOnly));
         QVERIFY(hits.size() > kSongs / 20);
     }
@@ -88,7 +88,8 @@ private slots:
     {
         // The generator's plain lyrics table holds a marked later copy of a
         // few songs' lyrics; only a number's first row counts.
-        QCOMPARE(numbersOf(vyn_search(m_db, catgen::kStaleCopyWord, VYN_SEARCH_ALL)), QVector<int>{});
+        QCOMPARE(numbersOf(vyn_search(m_db, catgen::kStaleCopyWord, VYN_SEARCH_ALL)),
+                 QVector<int>{});
     }
 
     void alternativesWidenArtistSearch()
@@ -97,7 +98,8 @@ private slots:
         // the alternative finds the key's songs only through the file.
         QSet<QByteArray> singerWords;
         for (size_t i = 0; i < size_t(kSongs); ++i) {
-            for (const QByteArray &w : QByteArray(vyn_song_info_by_index(m_db, i)->singer).split(' '))
+            for (const QByteArray &w :
+                 QByteArray(vyn_song_info_by_index(m_db, i)->singer).split(' '))
                 singerWords.insert(w);
         }
         QFile file(QString::fromLocal8Bit(path("alternate.txt")));
@@ -105,14 +107,18 @@ private slots:
         int checked = 0;
         for (const QByteArray &line : file.readAll().split('\n')) {
             const QByteArrayList words = line.split(' ');
-            if (words.size() < 2 || !singerWords.contains(words.first()) || singerWords.contains(words.last()))
+            if (words.size() < 2 || !singerWords.contains(words.first()) ||
+                singerWords.contains(words.last()))
                 continue;
-            const unsigned artists = VYN_SEARCH_ARTIST | VYN_SEARCH_LIVE | VYN_SEARCH_MIDI | VYN_SEARCH_LOSSLESS
-                | VYN_SEARCH_GENRE_ALL_MASK;
-            const QVector<int> hits = numbersOf(vyn_search(m_db, words.last().constData(), artists));
+            const unsigned artists = VYN_SEARCH_ARTIST | VYN_SEARCH_LIVE | VYN_SEARCH_MIDI |
+                                     VYN_SEARCH_LOSSLESS | VYN_SEARCH_GENRE_ALL_MASK;
+            const QVector<int> hits =
+                numbersOf(vyn_search(m_db, words.last().constData(), artists));
             QVERIFY2(!hits.isEmpty(), line.constData());
             for (const int num : hits)
-                QVERIFY(QByteArray(vyn_song_info(m_db, num)->singer).split(' ').contains(words.first()));
+                QVERIFY(QByteArray(vyn_song_info(m_db, num)->singer)
+                            .split(' ')
+                            .contains(words.first()));
             if (++checked == 5)
                 break;
         }
@@ -121,7 +127,10 @@ private slots:
 
 private:
     static constexpr int kSongs = 3000;
-    QByteArray path(const char *name) const { return QFile::encodeName(m_dir.filePath(QLatin1String(name))); }
+    QByteArray path(const char *name) const
+    {
+        return QFile::encodeName(m_dir.filePath(QLatin1String(name)));
+    }
 
     QTemporaryDir m_dir;
     vyn_media_db_t *m_db = nullptr;

@@ -138,7 +138,8 @@ void TestDevSim::discoveryIgnoresOtherDatagrams()
     QUdpSocket udp;
     QVERIFY(udp.bind(QHostAddress(QHostAddress::LocalHost), 0));
     const QByteArray good = QByteArray::fromHex("ABAAACAA0000000000000000");
-    const QByteArray bad[] = {good.left(11), good + '\0', QByteArray::fromHex("ABAAACAB0000000000000000")};
+    const QByteArray bad[] = {good.left(11), good + '\0',
+                              QByteArray::fromHex("ABAAACAB0000000000000000")};
     for (const QByteArray &d : bad)
         udp.writeDatagram(d, kDevice, 2201);
     udp.writeDatagram(good, kDevice, 2201);
@@ -159,14 +160,18 @@ void TestDevSim::handshakeServesFilesByteForByte()
     QVERIFY(c.connectTo(kDevice));
     QCOMPARE(c.ask("fwinfo", "fwinfo"), QByteArray("fwinfo VYN-SIM devsim 3.4.0"));
 
-    const struct { const char *info; const char *sync; const char *file; } files[] = {
-        {"dbinfo", "dbsync", "data/content.db"}, {"alterinfo", "altersync", "data/alternate.txt"}};
+    const struct {
+        const char *info;
+        const char *sync;
+        const char *file;
+    } files[] = {{"dbinfo", "dbsync", "data/content.db"},
+                 {"alterinfo", "altersync", "data/alternate.txt"}};
     for (const auto &f : files) {
         const QString path = m_dir.filePath(QLatin1String(f.file));
         const QByteArray expected = readFile(path);
         const quint32 crc = vyn_crc32_calc_from_file(QFile::encodeName(path).constData());
-        QCOMPARE(c.ask(f.info, f.info),
-                 f.info + (' ' + QByteArray::number(crc, 16)) + ' ' + QByteArray::number(expected.size()));
+        QCOMPARE(c.ask(f.info, f.info), f.info + (' ' + QByteArray::number(crc, 16)) + ' ' +
+                                            QByteArray::number(expected.size()));
         c.send(f.sync);
         QCOMPARE(c.readRaw(expected.size()), expected);
     }
@@ -186,17 +191,21 @@ void TestDevSim::reserveList_data()
         << QByteArrayList{"reserve-add %1 0 0 2 _ ", "reserve-priority %2 -2 0 3 lines:4 "}
         << QByteArray("reserve-list\t%2 -2 0 3 lines:4\t%1 0 0 2 _");
     QTest::newRow("modify every field")
-        << QByteArrayList{"reserve-add %1 0 0 2 _ ", "reserve-modify 0 key -6", "reserve-modify 0 tempo 7",
-                          "reserve-modify 0 melody 0", "reserve-modify 0 lines 4"}
+        << QByteArrayList{"reserve-add %1 0 0 2 _ ", "reserve-modify 0 key -6",
+                          "reserve-modify 0 tempo 7", "reserve-modify 0 melody 0",
+                          "reserve-modify 0 lines 4"}
         << QByteArray("reserve-list\t%1 -6 7 0 lines:4");
     QTest::newRow("lines back to default")
         << QByteArrayList{"reserve-add %1 0 0 2 lines:2 ", "reserve-modify 0 lines _"}
         << QByteArray("reserve-list\t%1 0 0 2 _");
-    QTest::newRow("move") << QByteArrayList{"reserve-add %1 0 0 0 _ ", "reserve-add %2 0 0 0 _ ", "reserve-move 0 1"}
+    QTest::newRow("move") << QByteArrayList{"reserve-add %1 0 0 0 _ ", "reserve-add %2 0 0 0 _ ",
+                                            "reserve-move 0 1"}
                           << QByteArray("reserve-list\t%2 0 0 0 _\t%1 0 0 0 _");
-    QTest::newRow("delete") << QByteArrayList{"reserve-add %1 0 0 0 _ ", "reserve-add %2 0 0 0 _ ", "reserve-delete 0"}
+    QTest::newRow("delete") << QByteArrayList{"reserve-add %1 0 0 0 _ ", "reserve-add %2 0 0 0 _ ",
+                                              "reserve-delete 0"}
                             << QByteArray("reserve-list\t%2 0 0 0 _");
-    QTest::newRow("clear") << QByteArrayList{"reserve-add %1 0 0 0 _ ", "reserve-clear"} << QByteArray("reserve-list");
+    QTest::newRow("clear") << QByteArrayList{"reserve-add %1 0 0 0 _ ", "reserve-clear"}
+                           << QByteArray("reserve-list");
     QTest::newRow("user song") << QByteArrayList{"reserve-add 11005 0 0 0 _ "}
                                << QByteArray("reserve-list\t11005 0 0 0 _");
 }
@@ -223,23 +232,32 @@ void TestDevSim::errors_data()
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("reply");
     QTest::newRow("unknown") << QByteArray("dance") << QByteArray("error unknown-command");
-    QTest::newRow("empty line ignored") << QByteArray("\r\nvolume 101") << QByteArray("error invalid-parameter");
-    QTest::newRow("unknown prefix") << QByteArray("player-stat") << QByteArray("error unknown-command");
-    QTest::newRow("no such song") << QByteArray("reserve-add 10 0 0 0 _ ") << QByteArray("error no-such-song");
-    QTest::newRow("play no such song") << QByteArray("player-play 11700 0 0 0 _ ")
-                                       << QByteArray("error no-such-song");
-    QTest::newRow("key out of range") << QByteArray("reserve-add %1 7 0 0 _ ")
-                                      << QByteArray("error invalid-parameter");
-    QTest::newRow("tempo out of range") << QByteArray("player-play %1 0 -8 0 _ ")
-                                        << QByteArray("error invalid-parameter");
-    QTest::newRow("missing melody") << QByteArray("reserve-add %1 0 0") << QByteArray("error invalid-parameter");
-    QTest::newRow("delete past the end") << QByteArray("reserve-delete 0") << QByteArray("error invalid-parameter");
-    QTest::newRow("modify what") << QByteArray("reserve-modify 0 colour 1") << QByteArray("error invalid-parameter");
-    QTest::newRow("player-modify range") << QByteArray("player-modify key 7")
-                                         << QByteArray("error invalid-parameter");
-    QTest::newRow("volume range") << QByteArray("volume 101") << QByteArray("error invalid-parameter");
-    QTest::newRow("effect name") << QByteArray("mic-effect ROOMY") << QByteArray("error invalid-parameter");
-    QTest::newRow("black list word") << QByteArray("blacklist-add 5 x") << QByteArray("error invalid-parameter");
+    QTest::newRow("empty line ignored")
+        << QByteArray("\r\nvolume 101") << QByteArray("error invalid-parameter");
+    QTest::newRow("unknown prefix")
+        << QByteArray("player-stat") << QByteArray("error unknown-command");
+    QTest::newRow("no such song") << QByteArray("reserve-add 10 0 0 0 _ ")
+                                  << QByteArray("error no-such-song");
+    QTest::newRow("play no such song")
+        << QByteArray("player-play 11700 0 0 0 _ ") << QByteArray("error no-such-song");
+    QTest::newRow("key out of range")
+        << QByteArray("reserve-add %1 7 0 0 _ ") << QByteArray("error invalid-parameter");
+    QTest::newRow("tempo out of range")
+        << QByteArray("player-play %1 0 -8 0 _ ") << QByteArray("error invalid-parameter");
+    QTest::newRow("missing melody")
+        << QByteArray("reserve-add %1 0 0") << QByteArray("error invalid-parameter");
+    QTest::newRow("delete past the end")
+        << QByteArray("reserve-delete 0") << QByteArray("error invalid-parameter");
+    QTest::newRow("modify what") << QByteArray("reserve-modify 0 colour 1")
+                                 << QByteArray("error invalid-parameter");
+    QTest::newRow("player-modify range")
+        << QByteArray("player-modify key 7") << QByteArray("error invalid-parameter");
+    QTest::newRow("volume range") << QByteArray("volume 101")
+                                  << QByteArray("error invalid-parameter");
+    QTest::newRow("effect name") << QByteArray("mic-effect ROOMY")
+                                 << QByteArray("error invalid-parameter");
+    QTest::newRow("black list word")
+        << QByteArray("blacklist-add 5 x") << QByteArray("error invalid-parameter");
 }
 
 void TestDevSim::errors()
@@ -279,7 +297,8 @@ void TestDevSim::player()
     for (const auto &step : steps)
         QCOMPARE(c.ask(step.first, "player-state"), step.second);
     // Play without a song while stopped and with nothing reserved stays stopped.
-    QCOMPARE(c.ask("player-play", "player-state"), QByteArray("player-state stopped 0 0 0 0 _ 0 0"));
+    QCOMPARE(c.ask("player-play", "player-state"),
+             QByteArray("player-state stopped 0 0 0 0 _ 0 0"));
 }
 
 void TestDevSim::longPlayerState_data()
@@ -287,8 +306,10 @@ void TestDevSim::longPlayerState_data()
     QTest::addColumn<int>("num");
     QTest::addColumn<QByteArray>("artist");
     QTest::addColumn<QByteArray>("title");
-    QTest::newRow("user song without artist") << 11001 << QByteArray() << QByteArray("МОЯ ПЕСНЯ 11001");
-    QTest::newRow("user song with artist") << 11002 << QByteArray("ГОСТЬ") << QByteArray("МОЯ ПЕСНЯ 11002");
+    QTest::newRow("user song without artist")
+        << 11001 << QByteArray() << QByteArray("МОЯ ПЕСНЯ 11001");
+    QTest::newRow("user song with artist")
+        << 11002 << QByteArray("ГОСТЬ") << QByteArray("МОЯ ПЕСНЯ 11002");
     QTest::newRow("catalogue song") << 0 << QByteArray() << QByteArray();
 }
 
@@ -351,9 +372,11 @@ void TestDevSim::songEndStartsNextAndCounts()
 void TestDevSim::notKaraokeDeniesPlayerAndReserve_data()
 {
     QTest::addColumn<QByteArray>("command");
-    for (const char *c : {"player-play", "player-play %1 0 0 2 _ ", "player-pause", "player-stop", "player-modify key 1",
-                          "tone-up", "tempo-down", "melody-up", "reserve-add %1 0 0 0 _ ", "reserve-priority %1 0 0 0 _ ",
-                          "reserve-modify 0 key 1", "reserve-move 0 1", "reserve-delete 0", "reserve-clear"})
+    for (const char *c :
+         {"player-play", "player-play %1 0 0 2 _ ", "player-pause", "player-stop",
+          "player-modify key 1", "tone-up", "tempo-down", "melody-up", "reserve-add %1 0 0 0 _ ",
+          "reserve-priority %1 0 0 0 _ ", "reserve-modify 0 key 1", "reserve-move 0 1",
+          "reserve-delete 0", "reserve-clear"})
         QTest::newRow(c) << QByteArray(c);
 }
 
@@ -370,7 +393,8 @@ void TestDevSim::notKaraokeDeniesPlayerAndReserve()
     QVERIFY(c.nextLine(&line));
     QCOMPARE(line, QByteArray("error command-denied-in-non-karaoke-mode"));
     // Questions are still answered.
-    QCOMPARE(c.ask("player-state", "player-state"), QByteArray("player-state stopped 0 0 0 0 _ 0 0"));
+    QCOMPARE(c.ask("player-state", "player-state"),
+             QByteArray("player-state stopped 0 0 0 0 _ 0 0"));
 }
 
 void TestDevSim::blackListLeavesTopList()
@@ -404,9 +428,12 @@ void TestDevSim::sound_data()
     QTest::addColumn<QByteArrayList>("commands");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("volume") << QByteArrayList{"volume 55"} << QByteArray("volume 55");
-    QTest::newRow("volume steps") << QByteArrayList{"volume 98", "volume-up"} << QByteArray("volume 100");
-    QTest::newRow("volume floor") << QByteArrayList{"volume 3", "volume-down"} << QByteArray("volume 0");
-    QTest::newRow("effect") << QByteArrayList{"mic-effect CATHEDR"} << QByteArray("mic-effect CATHEDR 40 0");
+    QTest::newRow("volume steps") << QByteArrayList{"volume 98", "volume-up"}
+                                  << QByteArray("volume 100");
+    QTest::newRow("volume floor") << QByteArrayList{"volume 3", "volume-down"}
+                                  << QByteArray("volume 0");
+    QTest::newRow("effect") << QByteArrayList{"mic-effect CATHEDR"}
+                            << QByteArray("mic-effect CATHEDR 40 0");
     QTest::newRow("effect steps") << QByteArrayList{"mic-effect VPLATE", "mic-effect-up"}
                                   << QByteArray("mic-effect CHURCH 40 0");
     QTest::newRow("last effect") << QByteArrayList{"mic-effect VELVET", "mic-effect-up"}
@@ -415,7 +442,8 @@ void TestDevSim::sound_data()
                            << QByteArray("mic-effect ROOM 100 0");
     QTest::newRow("mic volume") << QByteArrayList{"mic-volume -3", "mic-volume-down"}
                                 << QByteArray("mic-effect ROOM 40 -3");
-    QTest::newRow("mic volume up") << QByteArrayList{"mic-volume-up"} << QByteArray("mic-effect ROOM 40 1");
+    QTest::newRow("mic volume up")
+        << QByteArrayList{"mic-volume-up"} << QByteArray("mic-effect ROOM 40 1");
 }
 
 void TestDevSim::sound()
@@ -523,7 +551,8 @@ void TestDevSim::reloadAnnouncesNewFiles()
     QCOMPARE(m_server->control("reload"), QByteArray("ok"));
     const QString path = o.dataDir + "/content.db";
     const quint32 crc = vyn_crc32_calc_from_file(QFile::encodeName(path).constData());
-    QCOMPARE(c.ask("dbinfo", "dbinfo"), "dbinfo " + QByteArray::number(crc, 16) + ' ' + QByteArray::number(QFileInfo(path).size()));
+    QCOMPARE(c.ask("dbinfo", "dbinfo"), "dbinfo " + QByteArray::number(crc, 16) + ' ' +
+                                            QByteArray::number(QFileInfo(path).size()));
     QVERIFY(c.ask("dbinfo", "dbinfo") != before);
     QCOMPARE(m_server->catalogue().numbers().size(), 60);
 }

@@ -46,8 +46,10 @@ QByteArray readFile(const QString &path)
 class StreamSource : public QObject
 {
 public:
-    StreamSource(const QByteArray &content, bool hold = false, const QHostAddress &address = QHostAddress::LocalHost)
-        : m_content(content), m_hold(hold)
+    StreamSource(const QByteArray &content, bool hold = false,
+                 const QHostAddress &address = QHostAddress::LocalHost)
+        : m_content(content)
+        , m_hold(hold)
     {
         m_server.listen(address, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -64,8 +66,8 @@ public:
 
     QByteArray url() const
     {
-        return "tcp://" + m_server.serverAddress().toString().toLatin1() + ':'
-               + QByteArray::number(m_server.serverPort());
+        return "tcp://" + m_server.serverAddress().toString().toLatin1() + ':' +
+               QByteArray::number(m_server.serverPort());
     }
 
     QList<QHostAddress> peers;
@@ -188,14 +190,14 @@ void TestDevSimBga::fetchesWholeStream()
     // The computer saw the device's own address, once.
     QCOMPARE(computer.peers, QList<QHostAddress>{kDevice});
     const QByteArrayList fields = status().split(' ');
-    QCOMPARE(fields.mid(0, 6), QByteArrayList({"ok", "bga", "playing", QByteArray::number(size), sha1Of(content),
-                                               "volume=80"}));
+    QCOMPARE(fields.mid(0, 6), QByteArrayList({"ok", "bga", "playing", QByteArray::number(size),
+                                               sha1Of(content), "volume=80"}));
     const int reads = fields.at(6).mid(6).toInt();
     QVERIFY(size == 0 ? reads == 0 : reads >= 1);
     if (size > 1024 * 1024)
         QVERIFY2(reads > 1, "a large stream arrives in several reads");
-    QVERIFY(log().contains(" bga-received " + QByteArray::number(size) + " bytes sha1=" + sha1Of(content)
-                           + " reads=" + QByteArray::number(reads) + '\n'));
+    QVERIFY(log().contains(" bga-received " + QByteArray::number(size) + " bytes sha1=" +
+                           sha1Of(content) + " reads=" + QByteArray::number(reads) + '\n'));
 }
 
 void TestDevSimBga::refusedUrls_data()
@@ -240,17 +242,23 @@ void TestDevSimBga::urlRule_data()
     QTest::addColumn<QString>("sender");
     QTest::addColumn<QString>("host"); // empty when refused
     QTest::addColumn<int>("port");
-    QTest::newRow("loopback") << QByteArray("tcp://127.0.0.1:4000") << "127.0.0.1" << "127.0.0.1" << 4000;
-    QTest::newRow("any 127 address, any sender") << QByteArray("tcp://127.9.8.7:65535") << "192.168.1.20"
-                                                 << "127.9.8.7" << 65535;
+    QTest::newRow("loopback") << QByteArray("tcp://127.0.0.1:4000") << "127.0.0.1"
+                              << "127.0.0.1" << 4000;
+    QTest::newRow("any 127 address, any sender")
+        << QByteArray("tcp://127.9.8.7:65535") << "192.168.1.20"
+        << "127.9.8.7" << 65535;
     QTest::newRow("the sender's address") << QByteArray("tcp://192.168.1.20:4000") << "192.168.1.20"
                                           << "192.168.1.20" << 4000;
-    QTest::newRow("the sender seen as IPv6") << QByteArray("tcp://192.168.1.20:4000") << "::ffff:192.168.1.20"
-                                             << "192.168.1.20" << 4000;
-    QTest::newRow("the sender's neighbour") << QByteArray("tcp://192.168.1.21:4000") << "192.168.1.20" << ""
-                                            << 0;
-    QTest::newRow("no sender") << QByteArray("tcp://192.168.1.20:4000") << "" << "" << 0;
-    QTest::newRow("port with leading zeros") << QByteArray("tcp://127.0.0.1:00080") << "" << "127.0.0.1" << 80;
+    QTest::newRow("the sender seen as IPv6")
+        << QByteArray("tcp://192.168.1.20:4000") << "::ffff:192.168.1.20"
+        << "192.168.1.20" << 4000;
+    QTest::newRow("the sender's neighbour")
+        << QByteArray("tcp://192.168.1.21:4000") << "192.168.1.20"
+        << "" << 0;
+    QTest::newRow("no sender") << QByteArray("tcp://192.168.1.20:4000") << ""
+                               << "" << 0;
+    QTest::newRow("port with leading zeros") << QByteArray("tcp://127.0.0.1:00080") << ""
+                                             << "127.0.0.1" << 80;
 }
 
 void TestDevSimBga::urlRule()
@@ -281,27 +289,33 @@ void TestDevSimBga::playbackControls_data()
     const QByteArrayList none;
     const QByteArray bad("error invalid-parameter");
     // %1 stands for the URL of a short stream.
-    QTest::newRow("pause while stopped") << QByteArrayList{"bga-pause"} << none << QByteArray("stopped") << 80;
-    QTest::newRow("resume while stopped") << QByteArrayList{"bga-resume"} << none << QByteArray("stopped") << 80;
-    QTest::newRow("play") << QByteArrayList{"bga-play-url %1"} << none << QByteArray("playing") << 80;
-    QTest::newRow("pause") << QByteArrayList{"bga-play-url %1", "bga-pause"} << none << QByteArray("paused") << 80;
-    QTest::newRow("pause twice") << QByteArrayList{"bga-play-url %1", "bga-pause", "bga-pause"} << none
-                                 << QByteArray("paused") << 80;
+    QTest::newRow("pause while stopped")
+        << QByteArrayList{"bga-pause"} << none << QByteArray("stopped") << 80;
+    QTest::newRow("resume while stopped")
+        << QByteArrayList{"bga-resume"} << none << QByteArray("stopped") << 80;
+    QTest::newRow("play") << QByteArrayList{"bga-play-url %1"} << none << QByteArray("playing")
+                          << 80;
+    QTest::newRow("pause") << QByteArrayList{"bga-play-url %1", "bga-pause"} << none
+                           << QByteArray("paused") << 80;
+    QTest::newRow("pause twice") << QByteArrayList{"bga-play-url %1", "bga-pause", "bga-pause"}
+                                 << none << QByteArray("paused") << 80;
     QTest::newRow("resume") << QByteArrayList{"bga-play-url %1", "bga-pause", "bga-resume"} << none
                             << QByteArray("playing") << 80;
-    QTest::newRow("stop while paused") << QByteArrayList{"bga-play-url %1", "bga-pause", "bga-stop"} << none
-                                       << QByteArray("stopped") << 80;
-    QTest::newRow("new URL while paused") << QByteArrayList{"bga-play-url %1", "bga-pause", "bga-play-url %1"}
-                                          << none << QByteArray("playing") << 80;
+    QTest::newRow("stop while paused") << QByteArrayList{"bga-play-url %1", "bga-pause", "bga-stop"}
+                                       << none << QByteArray("stopped") << 80;
+    QTest::newRow("new URL while paused")
+        << QByteArrayList{"bga-play-url %1", "bga-pause", "bga-play-url %1"} << none
+        << QByteArray("playing") << 80;
     QTest::newRow("refused URL changes nothing")
-        << QByteArrayList{"bga-play-url %1", "bga-pause", "bga-play-url tcp://10.1.1.1:80"} << QByteArrayList{bad}
-        << QByteArray("paused") << 80;
-    QTest::newRow("volume limits") << QByteArrayList{"bga-volume 0", "bga-volume 100"} << none
-                                   << QByteArray("stopped") << 100;
-    QTest::newRow("silence") << QByteArrayList{"bga-volume 0"} << none << QByteArray("stopped") << 0;
+        << QByteArrayList{"bga-play-url %1", "bga-pause", "bga-play-url tcp://10.1.1.1:80"}
+        << QByteArrayList{bad} << QByteArray("paused") << 80;
+    QTest::newRow("volume limits")
+        << QByteArrayList{"bga-volume 0", "bga-volume 100"} << none << QByteArray("stopped") << 100;
+    QTest::newRow("silence") << QByteArrayList{"bga-volume 0"} << none << QByteArray("stopped")
+                             << 0;
     QTest::newRow("volume out of range")
-        << QByteArrayList{"bga-volume 30", "bga-volume 101", "bga-volume -1"} << QByteArrayList{bad, bad}
-        << QByteArray("stopped") << 30;
+        << QByteArrayList{"bga-volume 30", "bga-volume 101", "bga-volume -1"}
+        << QByteArrayList{bad, bad} << QByteArray("stopped") << 30;
     QTest::newRow("volume not a number") << QByteArrayList{"bga-volume loud", "bga-volume"}
                                          << QByteArrayList{bad, bad} << QByteArray("stopped") << 80;
 }
@@ -343,12 +357,13 @@ void TestDevSimBga::runningFetchLeft()
     QVERIFY(QTest::qWaitFor(
         [&] {
             const QByteArray now = status();
-            return now.startsWith("ok bga playing 1000 " + sha1Of(first) + " volume=80 ")
-                   && now.endsWith(" fetch=receiving");
+            return now.startsWith("ok bga playing 1000 " + sha1Of(first) + " volume=80 ") &&
+                   now.endsWith(" fetch=receiving");
         },
         10000));
 
-    QCOMPARE(repliesTo(c, {byStop ? QByteArray("bga-stop") : "bga-play-url " + next.url()}), QByteArrayList());
+    QCOMPARE(repliesTo(c, {byStop ? QByteArray("bga-stop") : "bga-play-url " + next.url()}),
+             QByteArrayList());
     QTRY_VERIFY(endless.ended);
     const QByteArray left = " bga-aborted 1000 bytes sha1=" + sha1Of(first) + " reads=";
     QVERIFY(log().contains(left));
@@ -371,7 +386,8 @@ void TestDevSimBga::streamEndedBeforeNextUrlCountsWhole()
     StreamSource computer(QByteArray(), true);
     StreamSource next(contentOf(10, 4));
     SimDevice *device = m_server->device();
-    QCOMPARE(device->handle("bga-play-url " + computer.url(), QHostAddress::LocalHost), QList<QByteArray>());
+    QCOMPARE(device->handle("bga-play-url " + computer.url(), QHostAddress::LocalHost),
+             QList<QByteArray>());
     QTRY_VERIFY(computer.socket && device->bga().fetch() == SimBgaPlayer::Receiving);
 
     QTcpSocket *s = computer.socket;
@@ -383,7 +399,8 @@ void TestDevSimBga::streamEndedBeforeNextUrlCountsWhole()
     // the kernel lags behind.
     QThread::msleep(20);
 
-    QCOMPARE(device->handle("bga-play-url " + next.url(), QHostAddress::LocalHost), QList<QByteArray>());
+    QCOMPARE(device->handle("bga-play-url " + next.url(), QHostAddress::LocalHost),
+             QList<QByteArray>());
     QVERIFY(log().contains(" bga-received 50000 bytes sha1=" + sha1Of(first)));
     QVERIFY(!log().contains("bga-aborted"));
     QVERIFY(waitForFetch("received"));
@@ -400,10 +417,12 @@ void TestDevSimBga::unreachableSourceFails()
     }
     LineClient c;
     QVERIFY(c.connectTo(kDevice));
-    QCOMPARE(repliesTo(c, {"bga-play-url tcp://127.0.0.1:" + QByteArray::number(closedPort)}), QByteArrayList());
+    QCOMPARE(repliesTo(c, {"bga-play-url tcp://127.0.0.1:" + QByteArray::number(closedPort)}),
+             QByteArrayList());
     QVERIFY(waitForFetch("failed"));
     // Nothing to play: the player stops.
-    QCOMPARE(status(), "ok bga stopped 0 " + sha1Of(QByteArray()) + " volume=80 reads=0 fetch=failed");
+    QCOMPARE(status(),
+             "ok bga stopped 0 " + sha1Of(QByteArray()) + " volume=80 reads=0 fetch=failed");
     QVERIFY(log().contains(" bga-failed 0 bytes sha1=" + sha1Of(QByteArray()) + " reads=0 error "));
 }
 

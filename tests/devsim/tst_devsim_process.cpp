@@ -97,8 +97,10 @@ void TestDevSimProcess::generateWritesTheLibrarysCatalogue_data()
     QTest::addColumn<QStringList>("tableOption");
     QTest::addColumn<int>("table");
     QTest::newRow("default") << QStringList{} << int(catgen::LyricsTable::Plain);
-    QTest::newRow("keyed") << QStringList{"--lyrics-table", "keyed"} << int(catgen::LyricsTable::Keyed);
-    QTest::newRow("plain") << QStringList{"--lyrics-table", "plain"} << int(catgen::LyricsTable::Plain);
+    QTest::newRow("keyed") << QStringList{"--lyrics-table", "keyed"}
+                           << int(catgen::LyricsTable::Keyed);
+    QTest::newRow("plain") << QStringList{"--lyrics-table", "plain"}
+                           << int(catgen::LyricsTable::Plain);
 }
 
 void TestDevSimProcess::generateWritesTheLibrarysCatalogue()
@@ -107,11 +109,13 @@ void TestDevSimProcess::generateWritesTheLibrarysCatalogue()
     QFETCH(int, table);
     const QString out = m_dir.filePath(QStringLiteral("generated") + QTest::currentDataTag());
     QCOMPARE(QProcess::execute(QStringLiteral(VYN_DEVSIM_BINARY),
-                               QStringList{"--generate", "40", "--out", out, "--seed", "9"} + tableOption),
+                               QStringList{"--generate", "40", "--out", out, "--seed", "9"} +
+                                   tableOption),
              0);
     QString error;
     const QString reference = m_dir.filePath(QStringLiteral("reference") + QTest::currentDataTag());
-    QVERIFY2(generateCatalogue(reference, 40, 9, &error, catgen::LyricsTable(table)), qPrintable(error));
+    QVERIFY2(generateCatalogue(reference, 40, 9, &error, catgen::LyricsTable(table)),
+             qPrintable(error));
     QCOMPARE(readFile(out + "/content.db"), readFile(reference + "/content.db"));
     QCOMPARE(readFile(out + "/alternate.txt"), readFile(reference + "/alternate.txt"));
 }
@@ -142,7 +146,8 @@ void TestDevSimProcess::badArguments()
 void TestDevSimProcess::generatesMissingCatalogueAndTakesVersions()
 {
     const QString data = m_dir.filePath(QStringLiteral("empty"));
-    QVERIFY(start({"--data", data, "--songs", "120", "--firmware", "3.2.5", "--protocol-version", "0x00040001"}));
+    QVERIFY(start({"--data", data, "--songs", "120", "--firmware", "3.2.5", "--protocol-version",
+                   "0x00040001"}));
     QString error;
     const QString reference = m_dir.filePath(QStringLiteral("reference120"));
     QVERIFY2(generateCatalogue(reference, 120, 1, &error), qPrintable(error));
@@ -166,8 +171,13 @@ void TestDevSimProcess::logRecordsEveryLine()
     QVERIFY(start({"--data", m_data, "--log", log}));
     LineClient c;
     QVERIFY(c.connectTo(kDevice));
-    const QByteArrayList sent = {"fwinfo", "player-play 7 0 0 2 lines:2 ", "reserve-modify 4 lines 4",
-                                 "blacklist-add 5 9 ", "", "two\twords", "counter"};
+    const QByteArrayList sent = {"fwinfo",
+                                 "player-play 7 0 0 2 lines:2 ",
+                                 "reserve-modify 4 lines 4",
+                                 "blacklist-add 5 9 ",
+                                 "",
+                                 "two\twords",
+                                 "counter"};
     for (const QByteArray &line : sent)
         c.send(line);
     // A bare line feed ends a line too.
@@ -176,7 +186,8 @@ void TestDevSimProcess::logRecordsEveryLine()
 
     const QByteArrayList logged = readFile(log).split('\n');
     QCOMPARE(logged.size(), sent.size() + 2); // and the empty piece after the last line end
-    const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} $"));
+    const QRegularExpression stamp(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} $"));
     QByteArray previous;
     for (int i = 0; i <= sent.size(); ++i) {
         const QByteArray &entry = logged.at(i);

@@ -24,8 +24,7 @@ const char kGarblingDevice[] = "127.0.0.223";
 const char kHugeLineDevice[] = "127.0.0.224";
 
 // One event, copied out of the client's record.
-struct Seen
-{
+struct Seen {
     int type = -1;
     int error = 0;
     int value = 0;
@@ -209,10 +208,12 @@ void TestVynapiDevsim::initTestCase()
     m_log = m_dir.filePath(QStringLiteral("received.log"));
     QString error;
     QVERIFY2(generateCatalogue(m_data, 400, 5, &error), qPrintable(error));
-    QVERIFY(m_device.start(QLatin1String(kMainDevice), m_data, {"--log", m_log, "--time-scale", "0.002"}));
+    QVERIFY(m_device.start(QLatin1String(kMainDevice), m_data,
+                           {"--log", m_log, "--time-scale", "0.002"}));
 
     sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_data + "/content.db").constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_data + "/content.db").constData(), &db,
+                             SQLITE_OPEN_READONLY, nullptr),
              SQLITE_OK);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db, "SELECT num FROM media_info ORDER BY num;", -1, &stmt, nullptr);
@@ -234,7 +235,8 @@ void TestVynapiDevsim::init()
 
 void TestVynapiDevsim::initClient()
 {
-    vyn_api_init(QFile::encodeName(client("content.db")).constData(), QFile::encodeName(client("db.crc")).constData(),
+    vyn_api_init(QFile::encodeName(client("content.db")).constData(),
+                 QFile::encodeName(client("db.crc")).constData(),
                  QFile::encodeName(client("alternate.txt")).constData(),
                  QFile::encodeName(client("alternate.crc")).constData());
 }
@@ -267,8 +269,9 @@ bool TestVynapiDevsim::goOnline(const char *host)
 {
     if (vyn_connect(host) != 0)
         return false;
-    return pullUntil([](const Seen &s) { return s.type == VYN_EVENT_ONLINE || s.type == VYN_EVENT_ERROR; }).type
-        == VYN_EVENT_ONLINE;
+    return pullUntil([](const Seen &s) {
+               return s.type == VYN_EVENT_ONLINE || s.type == VYN_EVENT_ERROR;
+           }).type == VYN_EVENT_ONLINE;
 }
 
 int TestVynapiDevsim::logCount(const QByteArray &line) const
@@ -284,7 +287,8 @@ int TestVynapiDevsim::logCount(const QByteArray &line) const
 QPair<QByteArray, QByteArray> TestVynapiDevsim::song(int num) const
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(client("content.db")).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(client("content.db")).constData(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db, "SELECT singer, title FROM media_info WHERE num=?;", -1, &stmt, nullptr);
     sqlite3_bind_int(stmt, 1, num);
@@ -322,7 +326,8 @@ void TestVynapiDevsim::handshakeDownloadsThenSecondConnectionDownloadsNothing()
     QCOMPARE(readFile(client("content.db")), catalogue);
     QCOMPARE(readFile(client("alternate.txt")), readFile(m_data + "/alternate.txt"));
     const auto announced = [](const QString &path) {
-        return QByteArray::number(qint32(vyn_crc32_calc_from_file(QFile::encodeName(path).constData())));
+        return QByteArray::number(
+            qint32(vyn_crc32_calc_from_file(QFile::encodeName(path).constData())));
     };
     QCOMPARE(readFile(client("db.crc")), announced(m_data + "/content.db"));
     QCOMPARE(readFile(client("alternate.crc")), announced(m_data + "/alternate.txt"));
@@ -354,7 +359,8 @@ void TestVynapiDevsim::everyNotificationArrivesAsItsEvent()
 
     vyn_song_params_t first = params(a, -2, 1, 3, VYN_LINE_COUNT_TWO);
     QCOMPARE(vyn_reserve(&first), 0);
-    Seen s = pullUntil([](const Seen &e) { return e.type == VYN_EVENT_RESERVE_LIST && !e.reserve.isEmpty(); });
+    Seen s = pullUntil(
+        [](const Seen &e) { return e.type == VYN_EVENT_RESERVE_LIST && !e.reserve.isEmpty(); });
     QCOMPARE(s.reserve.size(), 1);
     QCOMPARE(int(s.reserve.at(0).number), a);
     QCOMPARE(s.reserve.at(0).key, -2);
@@ -372,7 +378,8 @@ void TestVynapiDevsim::everyNotificationArrivesAsItsEvent()
 
     const vyn_song_params_t play = params(b, 1, 0, 2, VYN_LINE_COUNT_DEFAULT);
     QCOMPARE(vyn_play(&play), 0);
-    s = pullUntil([b](const Seen &e) { return e.type == VYN_EVENT_PLAYER_STATE && e.player.number == b; });
+    s = pullUntil(
+        [b](const Seen &e) { return e.type == VYN_EVENT_PLAYER_STATE && e.player.number == b; });
     QCOMPARE(s.player.running, 1);
     QCOMPARE(s.player.key, 1);
     QCOMPARE(s.player.melody, 2);
@@ -383,7 +390,8 @@ void TestVynapiDevsim::everyNotificationArrivesAsItsEvent()
     QCOMPARE(s.artist, song(b).first);
     QCOMPARE(s.title, song(b).second);
     QCOMPARE(vyn_stop(), 0);
-    s = pullUntil([](const Seen &e) { return e.type == VYN_EVENT_PLAYER_STATE && e.player.running == 0; });
+    s = pullUntil(
+        [](const Seen &e) { return e.type == VYN_EVENT_PLAYER_STATE && e.player.running == 0; });
     QCOMPARE(s.player.number, 0);
 
     // A user song has no artist on the device.
@@ -414,7 +422,8 @@ void TestVynapiDevsim::everyNotificationArrivesAsItsEvent()
     QCOMPARE(expect(VYN_EVENT_BLACKLIST).numbers, (QVector<int>{top.at(0), top.at(2)}));
     QCOMPARE(vyn_toplist(), 0);
     const QVector<int> filtered = expect(VYN_EVENT_TOPLIST).numbers;
-    QVERIFY(!filtered.contains(top.at(0)) && !filtered.contains(top.at(2)) && filtered.contains(top.at(1)));
+    QVERIFY(!filtered.contains(top.at(0)) && !filtered.contains(top.at(2)) &&
+            filtered.contains(top.at(1)));
     QCOMPARE(vyn_blacklist_remove(listed, 1), 0);
     QCOMPARE(expect(VYN_EVENT_BLACKLIST).numbers, QVector<int>{top.at(2)});
     QCOMPARE(vyn_blacklist_fetch(), 0);
@@ -589,20 +598,23 @@ void TestVynapiDevsim::reconnectsAfterTheDeviceGoesSilent()
 void TestVynapiDevsim::garbledNotificationsChangeNothing()
 {
     Device garbling;
-    QVERIFY(garbling.start(QLatin1String(kGarblingDevice), m_data,
-                           {"--malformed", "--huge-line", "0", "--split-random", "7", "--state-interval", "600000"}));
+    QVERIFY(garbling.start(
+        QLatin1String(kGarblingDevice), m_data,
+        {"--malformed", "--huge-line", "0", "--split-random", "7", "--state-interval", "600000"}));
     QVERIFY(goOnline(kGarblingDevice));
     for (int volume = 0; volume < 12; ++volume)
         QCOMPARE(vyn_apply_sound_parameter_value(3, volume), 0);
-    QCOMPARE(pullUntil([](const Seen &s) { return s.type == VYN_EVENT_VOLUME && s.value == 11; }).value, 11);
+    QCOMPARE(
+        pullUntil([](const Seen &s) { return s.type == VYN_EVENT_VOLUME && s.value == 11; }).value,
+        11);
     QVector<int> volumes;
     for (const Seen &s : qAsConst(m_seen)) {
         if (s.type == VYN_EVENT_VOLUME)
             volumes << s.value;
         else
-            QVERIFY2(s.type == VYN_EVENT_ONLINE || s.type == VYN_EVENT_CONNECTING
-                         || s.type == VYN_EVENT_FWINFO || s.type == VYN_EVENT_RESERVE_LIST
-                         || s.type == VYN_EVENT_PLAYER_STATE,
+            QVERIFY2(s.type == VYN_EVENT_ONLINE || s.type == VYN_EVENT_CONNECTING ||
+                         s.type == VYN_EVENT_FWINFO || s.type == VYN_EVENT_RESERVE_LIST ||
+                         s.type == VYN_EVENT_PLAYER_STATE,
                      qPrintable(QStringLiteral("event %1 error %2").arg(s.type).arg(s.error)));
     }
     QCOMPARE(volumes, (QVector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
@@ -614,7 +626,8 @@ void TestVynapiDevsim::hugeLineCostsOneReconnection()
     // A line of megabytes is more than the client keeps: it gives the
     // connection up, reconnects, and works on.
     Device garbling;
-    QVERIFY(garbling.start(QLatin1String(kHugeLineDevice), m_data, {"--malformed", "--state-interval", "600000"}));
+    QVERIFY(garbling.start(QLatin1String(kHugeLineDevice), m_data,
+                           {"--malformed", "--state-interval", "600000"}));
     QVERIFY(goOnline(kHugeLineDevice));
     QCOMPARE(vyn_apply_sound_parameter_value(3, 10), 0);
     QCOMPARE(expect(VYN_EVENT_ERROR).error, int(VYN_ERR_CONNECTION));

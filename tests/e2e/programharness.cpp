@@ -24,8 +24,8 @@ QByteArray readFile(const QString& path)
 bool ProgramHarness::setUp(int songs, QString* reason, bool* skip)
 {
     *skip = true;
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
         *reason = QStringLiteral("xdotool and xprop are needed to read the program's windows");
         return false;
     }
@@ -40,8 +40,8 @@ bool ProgramHarness::setUp(int songs, QString* reason, bool* skip)
     generate.start(QStringLiteral(VYN_DEVSIM_PATH),
                    {QStringLiteral("--generate"), QString::number(songs), QStringLiteral("--out"),
                     m_catalogue});
-    if (!generate.waitForFinished(60000) || generate.exitCode() != 0
-        || !QFile::exists(m_catalogue + QStringLiteral("/content.db"))) {
+    if (!generate.waitForFinished(60000) || generate.exitCode() != 0 ||
+        !QFile::exists(m_catalogue + QStringLiteral("/content.db"))) {
         *reason = QStringLiteral("the simulated device could not generate a catalogue");
         return false;
     }
@@ -89,8 +89,8 @@ QProcessEnvironment ProgramHarness::environment()
     // for the next one.
     const QString tmp = m_tmp->filePath(QStringLiteral("run-%1").arg(++m_runs));
     QDir().mkpath(tmp);
-    QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                   | QFileDevice::ExeOwner);
+    QFile::setPermissions(tmp,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp);
     env.insert(QStringLiteral("TMPDIR"), tmp);
     env.insert(QStringLiteral("DISPLAY"), m_x->display());
@@ -116,8 +116,8 @@ bool ProgramHarness::startDevice(const QStringList& args)
     m_device->start(QStringLiteral(VYN_DEVSIM_PATH),
                     QStringList{QStringLiteral("--bind"), m_deviceAddress, QStringLiteral("--data"),
                                 m_catalogue, QStringLiteral("--log"),
-                                m_tmp->filePath(QStringLiteral("device.log"))}
-                        + args);
+                                m_tmp->filePath(QStringLiteral("device.log"))} +
+                        args);
     return QTest::qWaitFor(
         [this] {
             m_device->waitForReadyRead(20);
@@ -163,12 +163,12 @@ void ProgramHarness::startProgram()
         launchProgram();
         const bool settled = QTest::qWaitFor(
             [this] {
-                return !m_watch->mainWindow().isEmpty()
-                       || m_program->state() == QProcess::NotRunning;
+                return !m_watch->mainWindow().isEmpty() ||
+                       m_program->state() == QProcess::NotRunning;
             },
             30000);
-        if (!settled || m_program->state() == QProcess::Running
-            || !programLog().contains("could not connect to display"))
+        if (!settled || m_program->state() == QProcess::Running ||
+            !programLog().contains("could not connect to display"))
             return;
         qWarning("the program could not connect to the X server; starting it again");
     }
@@ -236,10 +236,10 @@ bool ProgramHarness::xdotool(const QStringList& args) const
 bool ProgramHarness::search(const QString& text)
 {
     const QString window = m_watch->mainWindow();
-    if (window.isEmpty()
-        || !xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})
-        || !xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")})
-        || !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}))
+    if (window.isEmpty() ||
+        !xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}) ||
+        !xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")}) ||
+        !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}))
         return false;
     // Typing is throttled: wait for the search of the whole text.
     const QByteArray logged = "search text: " + text.toUpper().toUtf8() + ' ';
@@ -282,8 +282,8 @@ int ProgramHarness::itemCount(const QString& name) const
 
 QString ProgramHarness::itemProperty(const QString& name, const QString& property, int n) const
 {
-    return QString::fromUtf8(askProbe("prop " + name.toUtf8() + ' ' + QByteArray::number(n) + ' '
-                                      + property.toUtf8()));
+    return QString::fromUtf8(
+        askProbe("prop " + name.toUtf8() + ' ' + QByteArray::number(n) + ' ' + property.toUtf8()));
 }
 
 bool ProgramHarness::click(const QString& name, int n, int clicks) const
@@ -293,9 +293,9 @@ bool ProgramHarness::click(const QString& name, int n, int clicks) const
         return false;
     const QPoint at = rect.center();
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                    QString::number(at.y())})
-           && xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
-                       QStringLiteral("--delay"), QStringLiteral("120"), QStringLiteral("1")});
+                    QString::number(at.y())}) &&
+           xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
+                    QStringLiteral("--delay"), QStringLiteral("120"), QStringLiteral("1")});
 }
 
 bool ProgramHarness::drag(const QString& from, int n, const QString& to, int m) const
@@ -309,14 +309,15 @@ bool ProgramHarness::drag(const QString& from, int n, const QString& to, int m) 
     const QPoint start(source.left() + 40, source.center().y());
     const QPoint end = target.center();
     if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(start.x()),
-                  QString::number(start.y())})
-        || !xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
+                  QString::number(start.y())}) ||
+        !xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
         return false;
     const int steps = 12;
     for (int i = 1; i <= steps; ++i) {
         const QPoint at = start + (end - start) * i / steps;
         QTest::qWait(40);
-        if (!xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}))
+        if (!xdotool(
+                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}))
             return false;
     }
     QTest::qWait(200);

@@ -26,7 +26,9 @@ public:
 
     // The device serves on its own loopback address, one per test program,
     // so that test programs can run side by side.
-    explicit ProgramHarness(const QString& deviceAddress) : m_deviceAddress(deviceAddress) {}
+    explicit ProgramHarness(const QString& deviceAddress)
+        : m_deviceAddress(deviceAddress)
+    { }
 
     // Starts the X server and generates one catalogue of the given size for
     // every device; on failure the reason says whether to skip or fail.

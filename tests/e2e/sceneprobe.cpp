@@ -112,9 +112,9 @@ QByteArray answer(const QList<QByteArray>& words)
         return "none";
     if (verb == "find") {
         const QPointF at = item->mapToGlobal(QPointF(0, 0));
-        return QByteArray::number(qRound(at.x())) + ' ' + QByteArray::number(qRound(at.y())) + ' '
-               + QByteArray::number(qRound(item->width())) + ' '
-               + QByteArray::number(qRound(item->height()));
+        return QByteArray::number(qRound(at.x())) + ' ' + QByteArray::number(qRound(at.y())) + ' ' +
+               QByteArray::number(qRound(item->width())) + ' ' +
+               QByteArray::number(qRound(item->height()));
     }
     if (verb == "prop") {
         const QVariant value = propertyPath(item, words.value(3));

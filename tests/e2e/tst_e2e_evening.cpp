@@ -77,8 +77,8 @@ void TestE2EEvening::cleanup()
 // Search, select the first song found with Down and choose it with Return.
 bool TestE2EEvening::chooseFirstFound(const QString& text)
 {
-    return m_run.search(text)
-           && m_run.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    return m_run.search(text) &&
+           m_run.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
 }
 
 bool TestE2EEvening::waitForTitle(const QString& title, int timeoutMs)
@@ -90,8 +90,8 @@ bool TestE2EEvening::waitForReady(const QString& title)
 {
     // The window opens with the plain title as well: ready is the title
     // once a search finds something.
-    return QTest::qWaitFor([&] { return m_run.watch()->title() == title; }, 30000)
-           && QTest::qWaitFor([&] { return m_run.search(QStringLiteral("love")); }, 30000);
+    return QTest::qWaitFor([&] { return m_run.watch()->title() == title; }, 30000) &&
+           QTest::qWaitFor([&] { return m_run.search(QStringLiteral("love")); }, 30000);
 }
 
 bool TestE2EEvening::waitForCount(const QString& name, int count, int timeoutMs)
@@ -109,7 +109,9 @@ QByteArray TestE2EEvening::resultParameters(int n)
 {
     QByteArray words = resultNumber(n);
     for (const char* name : {"item.key", "item.tempo", "item.melody"})
-        words += ' ' + m_run.itemProperty(QStringLiteral("filter/songRow"), QLatin1String(name), n).toUtf8();
+        words +=
+            ' ' +
+            m_run.itemProperty(QStringLiteral("filter/songRow"), QLatin1String(name), n).toUtf8();
     return words;
 }
 
@@ -118,11 +120,11 @@ QByteArray TestE2EEvening::resultParameters(int n)
 // the melody level are left out.
 QByteArray TestE2EEvening::deviceCommands() const
 {
-    static const QSet<QByteArray> doing = {
-        "player-play",    "player-stop",    "player-pause",  "player-modify",
-        "reserve-add",    "reserve-priority", "reserve-modify", "reserve-move",
-        "reserve-delete", "reserve-clear",  "blacklist-add", "blacklist-remove",
-        "blacklist-clear", "blacklist-enable"};
+    static const QSet<QByteArray> doing = {"player-play",     "player-stop",     "player-pause",
+                                           "player-modify",   "reserve-add",     "reserve-priority",
+                                           "reserve-modify",  "reserve-move",    "reserve-delete",
+                                           "reserve-clear",   "blacklist-add",   "blacklist-remove",
+                                           "blacklist-clear", "blacklist-enable"};
     QList<QByteArray> commands;
     for (const QByteArray& line : m_run.deviceLog()) {
         const QList<QByteArray> words = line.split(' ');
@@ -148,7 +150,8 @@ void TestE2EEvening::scriptedEvening()
     }
     m_run.useSceneProbe();
     m_run.startProgram();
-    QVERIFY2(waitForReady(ready), qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
+    QVERIFY2(waitForReady(ready),
+             qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
     QVERIFY(m_run.itemCount(QStringLiteral("filter/songRow")) >= 6);
     const QByteArray first = resultParameters(0);
     const QByteArray second = resultParameters(1);
@@ -166,19 +169,22 @@ void TestE2EEvening::scriptedEvening()
 
     // The dragged song, selected: its key a step up, then one place up.
     QVERIFY(m_run.click(QStringLiteral("reserv/reservRow"), 1));
-    QVERIFY(QTest::qWaitFor([&] { return m_run.itemCount(QStringLiteral("reserv/keyField/plusButton")) == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return m_run.itemCount(QStringLiteral("reserv/keyField/plusButton")) == 1; }, 5000));
     QVERIFY(m_run.click(QStringLiteral("reserv/keyField/plusButton")));
     QTRY_COMPARE_WITH_TIMEOUT(m_run.deviceLines("reserve-modify"), 1, 5000);
     QVERIFY(m_run.click(QStringLiteral("reserv/upButton")));
     QTRY_COMPARE_WITH_TIMEOUT(m_run.deviceLines("reserve-move"), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_run.itemProperty(QStringLiteral("reserv/reservRow"),
-                                                 QStringLiteral("item.num"), 0).toUtf8(),
-                              third.split(' ').value(0), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_run.itemProperty(QStringLiteral("reserv/reservRow"), QStringLiteral("item.num"), 0)
+            .toUtf8(),
+        third.split(' ').value(0), 5000);
 
     // Next: the device plays the first song of the queue.
     QVERIFY(m_run.click(QStringLiteral("player/nextButton")));
     QVERIFY(waitForCount(QStringLiteral("reserv/reservRow"), 1));
-    QCOMPARE(m_run.itemProperty(QStringLiteral("reserv/reservRow"), QStringLiteral("item.num"), 0).toUtf8(),
+    QCOMPARE(m_run.itemProperty(QStringLiteral("reserv/reservRow"), QStringLiteral("item.num"), 0)
+                 .toUtf8(),
              second.split(' ').value(0));
 
     // A listener of the evening and a favourite of hers.
@@ -190,7 +196,8 @@ void TestE2EEvening::scriptedEvening()
     QVERIFY(waitForCount(QStringLiteral("favourite/userRow"), 1));
     QVERIFY(m_run.click(QStringLiteral("favourite/userRow"), 0, 2));
     QVERIFY(m_run.click(QStringLiteral("filter/songRow"), 3));
-    QVERIFY(QTest::qWaitFor([&] { return m_run.itemCount(QStringLiteral("filter/favouriteButton")) == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return m_run.itemCount(QStringLiteral("filter/favouriteButton")) == 1; }, 5000));
     const QByteArray favourite = resultNumber(3);
     QVERIFY(m_run.click(QStringLiteral("filter/favouriteButton")));
     QVERIFY(waitForCount(QStringLiteral("favourite/favouriteRow"), 1));
@@ -201,28 +208,34 @@ void TestE2EEvening::scriptedEvening()
     QVERIFY(m_run.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
                            QStringLiteral("sings it in G")}));
     QVERIFY(m_run.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    QTRY_COMPARE_WITH_TIMEOUT(m_run.itemProperty(QStringLiteral("filter/commentText"), QStringLiteral("text"), 3),
-                              QStringLiteral("sings it in G"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_run.itemProperty(QStringLiteral("filter/commentText"), QStringLiteral("text"), 3),
+        QStringLiteral("sings it in G"), 5000);
 
     // The black list opened and a song dragged onto it.
     QVERIFY(m_run.click(QStringLiteral("blacklist/headerButton")));
-    QVERIFY(QTest::qWaitFor([&] { return !m_run.itemRect(QStringLiteral("blacklist/blackListView")).isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !m_run.itemRect(QStringLiteral("blacklist/blackListView")).isEmpty(); },
+        5000));
     const QByteArray banned = resultNumber(4);
-    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 4, QStringLiteral("blacklist/blackListView")));
+    QVERIFY(
+        m_run.drag(QStringLiteral("filter/songRow"), 4, QStringLiteral("blacklist/blackListView")));
     QVERIFY(waitForCount(QStringLiteral("blacklist/blackRow"), 1));
 
-    const QByteArray expected = QList<QByteArray>{
-        "player-play " + first,
-        "reserve-priority " + second,
-        "reserve-add " + third,
-        "reserve-modify 1 key 1",
-        "reserve-move 1 0",
-        "player-stop",
-        "player-play",
-        // The device gets the whole black list anew.
-        "blacklist-clear",
-        "blacklist-add " + banned,
-    }.join('|');
+    const QByteArray expected =
+        QList<QByteArray>{
+            "player-play " + first,
+            "reserve-priority " + second,
+            "reserve-add " + third,
+            "reserve-modify 1 key 1",
+            "reserve-move 1 0",
+            "player-stop",
+            "player-play",
+            // The device gets the whole black list anew.
+            "blacklist-clear",
+            "blacklist-add " + banned,
+        }
+            .join('|');
     QCOMPARE(deviceCommands(), expected);
     // The name dialog was the only window besides the main one: no message.
     QCOMPARE(m_run.watch()->boxesShown(), 1);
@@ -237,17 +250,20 @@ void TestE2EEvening::scriptedEvening()
     // build; the favourite, the comment and the open black list are back.
     // The device still plays the song of the first run.
     m_run.startProgram();
-    QVERIFY2(waitForReady(playing), qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
+    QVERIFY2(waitForReady(playing),
+             qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
     QCOMPARE(m_run.deviceLines("dbsync"), 1);
     QVERIFY(!m_run.programLog().contains("mediadb ready"));
-    QVERIFY(!m_run.watch()->titleTexts().join(QLatin1Char('|')).contains(QStringLiteral("indexing")));
+    QVERIFY(
+        !m_run.watch()->titleTexts().join(QLatin1Char('|')).contains(QStringLiteral("indexing")));
     QVERIFY(waitForCount(QStringLiteral("favourite/userRow"), 1));
     QVERIFY(m_run.click(QStringLiteral("favourite/userRow"), 0, 2));
     QVERIFY(waitForCount(QStringLiteral("favourite/favouriteRow"), 1));
     QVERIFY(waitForCount(QStringLiteral("blacklist/blackRow"), 1));
     QVERIFY(m_run.search(QString::fromUtf8(favourite)));
-    QTRY_COMPARE_WITH_TIMEOUT(m_run.itemProperty(QStringLiteral("filter/commentText"), QStringLiteral("text"), 0),
-                              QStringLiteral("sings it in G"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_run.itemProperty(QStringLiteral("filter/commentText"), QStringLiteral("text"), 0),
+        QStringLiteral("sings it in G"), 5000);
     QCOMPARE(m_run.closeProgram(), 0);
     QCOMPARE(deviceCommands(), expected);
 }
@@ -260,12 +276,11 @@ void TestE2EEvening::queuedSongFollows()
                                QStringLiteral("--state-interval"), QStringLiteral("100")}));
     m_run.startProgram();
     // Ready after the download and the index build.
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     return m_run.watch()->titles().size() >= 2 && m_run.watch()->title() == ready;
-                 },
-                 30000),
-             qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return m_run.watch()->titles().size() >= 2 && m_run.watch()->title() == ready; },
+            30000),
+        qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
 
     // Nothing plays: the chosen song starts at once.
     QVERIFY(chooseFirstFound(QStringLiteral("love")));
@@ -281,11 +296,11 @@ void TestE2EEvening::queuedSongFollows()
     // The first song ends, the queued one follows and empties the list; when
     // it ends too, nothing plays and the title is plain again.
     QTRY_VERIFY_WITH_TIMEOUT(m_run.programLog().indexOf("reserve list updated:  0 items",
-                                                        m_run.programLog().indexOf("1 items"))
-                                 > 0,
+                                                        m_run.programLog().indexOf("1 items")) > 0,
                              20000);
     QCOMPARE(m_run.watch()->title(), playing);
-    QVERIFY2(waitForTitle(ready, 20000), qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
+    QVERIFY2(waitForTitle(ready, 20000),
+             qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
     QCOMPARE(m_run.watch()->boxesShown(), 0);
     QCOMPARE(m_run.program()->state(), QProcess::Running);
 

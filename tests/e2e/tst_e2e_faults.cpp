@@ -29,18 +29,18 @@ QString titleIn(const QString& state)
 
 // What is done to the data folder before the watched start.
 enum Prepare {
-    Fresh,              // an empty data folder
-    IndexGarbage,       // a run to ready, then the index cache overwritten
-    IndexTruncated,     // a run to ready, then the cache cut to half
-    CatalogueGarbage,   // a run to ready, then "content.db" overwritten
-    KilledWhileSaving,  // a run killed as soon as the cache file appears
+    Fresh,             // an empty data folder
+    IndexGarbage,      // a run to ready, then the index cache overwritten
+    IndexTruncated,    // a run to ready, then the cache cut to half
+    CatalogueGarbage,  // a run to ready, then "content.db" overwritten
+    KilledWhileSaving, // a run killed as soon as the cache file appears
 };
 
 // What happens during the watched run, besides the device's own faults.
 enum Stimulus {
     Nothing,
-    ResumeAfterError,   // the silent device speaks again after the error
-    PlayFromSearch,     // once ready, the user searches and plays a song
+    ResumeAfterError, // the silent device speaks again after the error
+    PlayFromSearch,   // once ready, the user searches and plays a song
 };
 
 // The search index cache keeps its own length at this offset, written last.
@@ -55,16 +55,16 @@ QByteArray readFile(const QString& path)
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-           && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 // The cache writes its own length last: a whole cache holds its size.
 bool cacheIsWhole(const QByteArray& cache)
 {
-    return cache.size() >= CacheLengthOffset + 8
-           && qFromLittleEndian<quint64>(cache.constData() + CacheLengthOffset)
-                  == quint64(cache.size());
+    return cache.size() >= CacheLengthOffset + 8 &&
+           qFromLittleEndian<quint64>(cache.constData() + CacheLengthOffset) ==
+               quint64(cache.size());
 }
 
 // Deterministic bytes that are neither SQLite nor a cache.
@@ -133,8 +133,8 @@ void TestE2EFaults::cleanup()
 // list and Return plays it.
 bool TestE2EFaults::playFromSearch()
 {
-    return m_run.search(QStringLiteral("love"))
-           && m_run.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    return m_run.search(QStringLiteral("love")) &&
+           m_run.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
 }
 
 bool TestE2EFaults::runToReady()
@@ -145,8 +145,8 @@ bool TestE2EFaults::runToReady()
     const QString cache = m_run.dataFolder() + QStringLiteral("/search.index");
     const bool ready = QTest::qWaitFor(
         [&] {
-            return m_run.programLog().contains("mediadb ready") && cacheIsWhole(readFile(cache))
-                   && m_run.watch()->title() == ProgramHarness::ReadyTitle;
+            return m_run.programLog().contains("mediadb ready") && cacheIsWhole(readFile(cache)) &&
+                   m_run.watch()->title() == ProgramHarness::ReadyTitle;
         },
         60000);
     m_run.stopProgram();
@@ -221,17 +221,17 @@ void TestE2EFaults::faults_data()
     // How long the settled title must hold: no restart comes in that time.
     QTest::addColumn<int>("holdMs");
 
-
-    QTest::newRow("fresh start")
-        << QStringList() << Fresh << Nothing << QStringList{Ready} << 0 << QString()
-        << QStringLiteral("mediadb ready") << 1 << 0;
+    QTest::newRow("fresh start") << QStringList() << Fresh << Nothing << QStringList{Ready} << 0
+                                 << QString() << QStringLiteral("mediadb ready") << 1 << 0;
     // The device drops the connection a third into the catalogue: a warning,
     // a restart 5 s later and a second, whole download.
     QTest::newRow("drop during download")
         << QStringList{QStringLiteral("--drop-after-bytes"), QStringLiteral("800000")} << Fresh
-        << Nothing
-        << QStringList{titleIn(QStringLiteral("Error")), Ready}
-        << 1 << QStringLiteral("Failed to download database\n\nThere will be an automatic attempt to reconnect.\n\nShould the error persist, please contact technical support.\n\nError code: -105.") << QStringLiteral("mediadb ready") << 2 << 0;
+        << Nothing << QStringList{titleIn(QStringLiteral("Error")), Ready} << 1
+        << QStringLiteral("Failed to download database\n\nThere will be an automatic attempt to "
+                          "reconnect.\n\nShould the error persist, please contact technical "
+                          "support.\n\nError code: -105.")
+        << QStringLiteral("mediadb ready") << 2 << 0;
     // A device that takes the connection and never answers: 20 s of
     // silence in the handshake end it like a lost connection (the title
     // says so), and the client connects again by itself 5 s later.
@@ -252,22 +252,27 @@ void TestE2EFaults::faults_data()
     // reconnects by itself once the device answers again; no message.
     QTest::newRow("silent while online")
         << QStringList{QStringLiteral("--silent-after"), QStringLiteral("1")} << Fresh
-        << ResumeAfterError << QStringList{Ready, titleIn(QStringLiteral("Error")), Ready} << 0 << QString()
-        << QStringLiteral("mediadb ready") << 1 << 0;
+        << ResumeAfterError << QStringList{Ready, titleIn(QStringLiteral("Error")), Ready} << 0
+        << QString() << QStringLiteral("mediadb ready") << 1 << 0;
     QTest::newRow("old firmware 3.2.5")
         << QStringList{QStringLiteral("--firmware"), QStringLiteral("3.2.5")} << Fresh << Nothing
-        << QStringList{titleIn(QStringLiteral("Error"))} << 1 << QStringLiteral("obsolete firmware version 3.02.005.\nIn order to connect to that device please consider firmware upgrade to version 3.03.031 or higher (116).")
+        << QStringList{titleIn(QStringLiteral("Error"))} << 1
+        << QStringLiteral("obsolete firmware version 3.02.005.\nIn order to connect to that device "
+                          "please consider firmware upgrade to version 3.03.031 or higher (116).")
         << QStringLiteral("device firmware is of too old version: 302005") << 0 << 6500;
     QTest::newRow("protocol version 4.0")
         << QStringList{QStringLiteral("--protocol-version"), QStringLiteral("0x00040000")} << Fresh
-        << Nothing << QStringList{titleIn(QStringLiteral("Error"))} << 1 << QStringLiteral("obsolete firmware version (2.xx)") << QString() << 0 << 6500;
+        << Nothing << QStringList{titleIn(QStringLiteral("Error"))} << 1
+        << QStringLiteral("obsolete firmware version (2.xx)") << QString() << 0 << 6500;
     QTest::newRow("protocol version 3.0")
         << QStringList{QStringLiteral("--protocol-version"), QStringLiteral("0x00030000")} << Fresh
-        << Nothing << QStringList{titleIn(QStringLiteral("Error"))} << 1 << QStringLiteral("obsolete firmware version (2.xx)") << QString() << 0 << 6500;
+        << Nothing << QStringList{titleIn(QStringLiteral("Error"))} << 1
+        << QStringLiteral("obsolete firmware version (2.xx)") << QString() << 0 << 6500;
     // The device refuses to play: information only, the state stays ready.
     QTest::newRow("not in karaoke mode")
         << QStringList{QStringLiteral("--not-karaoke")} << Fresh << PlayFromSearch
-        << QStringList{Ready} << 1 << QStringLiteral("Please switch device to the Karaoke mode") << QStringLiteral("mediadb ready") << 1 << 3000;
+        << QStringList{Ready} << 1 << QStringLiteral("Please switch device to the Karaoke mode")
+        << QStringLiteral("mediadb ready") << 1 << 3000;
     QTest::newRow("index cache overwritten")
         << QStringList() << IndexGarbage << Nothing << QStringList{Ready} << 0 << QString()
         << QStringLiteral("mediadb ready") << 0 << 0;
@@ -281,7 +286,10 @@ void TestE2EFaults::faults_data()
     // matches the device: no download, the open fails, no restart.
     QTest::newRow("catalogue not a database")
         << QStringList() << CatalogueGarbage << Nothing
-        << QStringList{titleIn(QStringLiteral("Error"))} << 1 << QStringLiteral("There was an error during attempt to open database.\n\nPlease restart application.\n\nShould the error persist, please contact technical support.\n\nError code: 112.")
+        << QStringList{titleIn(QStringLiteral("Error"))} << 1
+        << QStringLiteral("There was an error during attempt to open database.\n\nPlease restart "
+                          "application.\n\nShould the error persist, please contact technical "
+                          "support.\n\nError code: 112.")
         << QStringLiteral("Failed to open database file") << 0 << 6500;
 }
 
@@ -324,11 +332,11 @@ void TestE2EFaults::faults()
         }
         // An index build ends with its own log line; the program is settled
         // once that line is there too.
-        const bool there = matched == titles.size()
-                           && (logged.isEmpty() || m_run.programLog().contains(logged.toUtf8()))
-                           && QRegularExpression(QRegularExpression::anchoredPattern(titles.last()))
-                                  .match(watch->title())
-                                  .hasMatch();
+        const bool there = matched == titles.size() &&
+                           (logged.isEmpty() || m_run.programLog().contains(logged.toUtf8())) &&
+                           QRegularExpression(QRegularExpression::anchoredPattern(titles.last()))
+                               .match(watch->title())
+                               .hasMatch();
         if (there && !stimulated && stimulus == PlayFromSearch) {
             stimulated = true;
             played = playFromSearch();
@@ -367,7 +375,8 @@ void TestE2EFaults::faults()
     if (!logged.isEmpty())
         QVERIFY2(m_run.programLog().contains(logged.toUtf8()), m_run.programLog().constData());
     if (!shown.isEmpty())
-        QVERIFY2(m_run.programLog().contains(shown.toUtf8()), m_run.programLog().right(6000).constData());
+        QVERIFY2(m_run.programLog().contains(shown.toUtf8()),
+                 m_run.programLog().right(6000).constData());
 
     // Whatever happened, closing the window ends the program normally.
     const int exitCode = m_run.closeProgram();
@@ -379,11 +388,13 @@ void TestE2EFaults::faults()
     if (downloads > 1 || stimulus == ResumeAfterError) {
         const QVector<WindowWatch::Title>& seen = watch->titles();
         int i = 0;
-        while (i < seen.size() && seen.at(i).text != QStringLiteral("VYN Manager v." VYN_VERSION " (Error)"))
+        while (i < seen.size() &&
+               seen.at(i).text != QStringLiteral("VYN Manager v." VYN_VERSION " (Error)"))
             ++i;
         QVERIFY(i + 1 < seen.size());
         const qint64 wait = seen.at(i + 1).ms - seen.at(i).ms;
-        QVERIFY2(wait >= 4500 && wait <= 7500, qPrintable(QStringLiteral("next title after %1 ms").arg(wait)));
+        QVERIFY2(wait >= 4500 && wait <= 7500,
+                 qPrintable(QStringLiteral("next title after %1 ms").arg(wait)));
     }
 }
 

@@ -11,7 +11,8 @@ const QString InstanceName = QStringLiteral("vynmanager");
 } // namespace
 
 WindowWatch::WindowWatch(const QString& display, QObject* parent)
-    : QObject(parent), m_display(display)
+    : QObject(parent)
+    , m_display(display)
 {
     m_timer.setInterval(50);
     connect(&m_timer, &QTimer::timeout, this, &WindowWatch::poll);
@@ -69,8 +70,8 @@ QStringList WindowWatch::run(const QStringList& args) const
         process.waitForFinished(1000);
         return {};
     }
-    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'),
-                                                                     Qt::SkipEmptyParts);
+    return QString::fromUtf8(process.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void WindowWatch::poll()
@@ -83,15 +84,15 @@ void WindowWatch::poll()
     for (const QString& window : visible) {
         if (m_known.contains(window))
             continue;
-        const QString props = run({QStringLiteral("xprop"), QStringLiteral("-id"), window,
-                                   QStringLiteral("_NET_WM_WINDOW_TYPE"),
-                                   QStringLiteral("_NET_WM_NAME")})
-                                  .join(QLatin1Char('\n'));
+        const QString props =
+            run({QStringLiteral("xprop"), QStringLiteral("-id"), window,
+                 QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("_NET_WM_NAME")})
+                .join(QLatin1Char('\n'));
         if (props.contains(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG"))) {
             m_known.insert(window);
             m_dialogs.insert(window);
-        } else if (m_main.isEmpty()
-                   && props.contains(QLatin1String("_NET_WM_NAME(UTF8_STRING) = \"VYN Manager v."))) {
+        } else if (m_main.isEmpty() &&
+                   props.contains(QLatin1String("_NET_WM_NAME(UTF8_STRING) = \"VYN Manager v."))) {
             m_known.insert(window);
             watchTitle(window);
         }
@@ -125,7 +126,8 @@ void WindowWatch::readTitles()
     if (!m_spy)
         return;
     m_spyBuffer += m_spy->readAllStandardOutput();
-    static const QRegularExpression line(QStringLiteral("^_NET_WM_NAME\\(UTF8_STRING\\) = \"(.*)\"$"));
+    static const QRegularExpression line(
+        QStringLiteral("^_NET_WM_NAME\\(UTF8_STRING\\) = \"(.*)\"$"));
     int end;
     while ((end = m_spyBuffer.indexOf('\n')) >= 0) {
         const QString text = QString::fromUtf8(m_spyBuffer.left(end));

@@ -21,10 +21,10 @@ bool XServer::start()
     // -displayfd 1: the server writes the display number it chose to its
     // standard output once it accepts connections.
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                           QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                           QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1280x1024x24")});
+    m_process.start(xvfb,
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("1280x1024x24")});
     if (!m_process.waitForStarted(5000))
         return false;
     QByteArray out;

@@ -66,7 +66,8 @@ void TestEveningModels::eveningsNewestFirst()
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "started,"));
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
+                             "started,"));
     QCOMPARE(bytes.count("\r\n"), 3);
     QVERIFY(bytes.contains(QStringLiteral("\"Песня, 2\"").toUtf8()));
     QVERIFY(!model.exportCsv(dir.filePath(QStringLiteral("no/such/folder.csv")), -1).isEmpty());
@@ -82,13 +83,15 @@ void TestEveningModels::songbookFromTheCatalogue()
     QString error;
     QVERIFY2(generateCatalogue(folder, 300, 3, &error), qPrintable(error));
     MediaDB db;
-    QVERIFY(db.open(folder + QStringLiteral("/content.db"), folder + QStringLiteral("/search.index"),
+    QVERIFY(db.open(folder + QStringLiteral("/content.db"),
+                    folder + QStringLiteral("/search.index"),
                     folder + QStringLiteral("/alternate.txt")));
     SongbookExport book(&db);
     QSignalSpy finished(&book, &SongbookExport::finished);
     const QString pdf = dir.filePath(QStringLiteral("book.pdf"));
     QVERIFY(!book.start(pdf, QStringLiteral("genre"), QStringLiteral("all")));
-    QVERIFY(book.start(QUrl::fromLocalFile(pdf).toString(), QStringLiteral("title"), QStringLiteral("midi")));
+    QVERIFY(book.start(QUrl::fromLocalFile(pdf).toString(), QStringLiteral("title"),
+                       QStringLiteral("midi")));
     QVERIFY(book.isRunning());
     QVERIFY(!book.start(pdf, QStringLiteral("title"), QStringLiteral("all")));
     QVERIFY(finished.wait(30000));

@@ -20,18 +20,30 @@ void TestHistoryCsv::field_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("cell");
-    QTest::newRow("plain") << "Калинка" << "Калинка";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("comma") << "Hello, Goodbye" << "\"Hello, Goodbye\"";
-    QTest::newRow("quote") << "The \"Best\"" << "\"The \"\"Best\"\"\"";
-    QTest::newRow("line feed") << "one\ntwo" << "\"one\ntwo\"";
-    QTest::newRow("carriage return") << "one\rtwo" << "\"one\rtwo\"";
-    QTest::newRow("formula") << "=HYPERLINK(\"x\")" << "\"'=HYPERLINK(\"\"x\"\")\"";
-    QTest::newRow("plus") << "+1" << "'+1";
-    QTest::newRow("minus") << "-2 dB" << "'-2 dB";
-    QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
-    QTest::newRow("formula sign inside") << "A=B" << "A=B";
-    QTest::newRow("apostrophe first") << "'Til Tuesday" << "'Til Tuesday";
+    QTest::newRow("plain") << "Калинка"
+                           << "Калинка";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("comma") << "Hello, Goodbye"
+                           << "\"Hello, Goodbye\"";
+    QTest::newRow("quote") << "The \"Best\""
+                           << "\"The \"\"Best\"\"\"";
+    QTest::newRow("line feed") << "one\ntwo"
+                               << "\"one\ntwo\"";
+    QTest::newRow("carriage return") << "one\rtwo"
+                                     << "\"one\rtwo\"";
+    QTest::newRow("formula") << "=HYPERLINK(\"x\")"
+                             << "\"'=HYPERLINK(\"\"x\"\")\"";
+    QTest::newRow("plus") << "+1"
+                          << "'+1";
+    QTest::newRow("minus") << "-2 dB"
+                           << "'-2 dB";
+    QTest::newRow("at") << "@SUM(A1)"
+                        << "'@SUM(A1)";
+    QTest::newRow("formula sign inside") << "A=B"
+                                         << "A=B";
+    QTest::newRow("apostrophe first") << "'Til Tuesday"
+                                      << "'Til Tuesday";
 }
 
 void TestHistoryCsv::field()
@@ -52,10 +64,9 @@ void TestHistoryCsv::wholeFile()
     e.tempo = 1;
     e.completed = true;
     const QByteArray csv = historyCsv({e});
-    QCOMPARE(csv,
-             QByteArray("started,number,title,artist,singer,key,tempo,completed\r\n"
-                        "2026-12-12 20:15:07,12345,'=cmd|' /C calc'!A0,") + QStringLiteral("Ария").toUtf8()
-                 + QByteArray(",,-2,1,yes\r\n"));
+    QCOMPARE(csv, QByteArray("started,number,title,artist,singer,key,tempo,completed\r\n"
+                             "2026-12-12 20:15:07,12345,'=cmd|' /C calc'!A0,") +
+                      QStringLiteral("Ария").toUtf8() + QByteArray(",,-2,1,yes\r\n"));
 }
 
 void TestHistoryCsv::evenings_data()

@@ -25,8 +25,7 @@ namespace {
 
 const QString deviceAddress = QStringLiteral("127.0.0.171");
 
-struct CatalogueCloser
-{
+struct CatalogueCloser {
     void operator()(vyn_media_db_t *h) const { vyn_db_close(h); }
 };
 
@@ -66,9 +65,11 @@ void TestHistoryRecorder::initTestCase()
     QString error;
     // A song of two to six minutes lasts one to two seconds; the player
     // reports every 10 ms, a fraction of a song second.
-    QVERIFY2(devsim.start(QStringLiteral(VYN_DEVSIM_PATH), deviceAddress, simFolder.filePath(QStringLiteral("device")),
-                          {QStringLiteral("--songs"), QStringLiteral("20"), QStringLiteral("--time-scale"),
-                           QStringLiteral("0.005"), QStringLiteral("--state-interval"), QStringLiteral("10")},
+    QVERIFY2(devsim.start(QStringLiteral(VYN_DEVSIM_PATH), deviceAddress,
+                          simFolder.filePath(QStringLiteral("device")),
+                          {QStringLiteral("--songs"), QStringLiteral("20"),
+                           QStringLiteral("--time-scale"), QStringLiteral("0.005"),
+                           QStringLiteral("--state-interval"), QStringLiteral("10")},
                           &error),
              qPrintable(error));
     device = std::make_unique<VynDeviceControl>();
@@ -77,8 +78,9 @@ void TestHistoryRecorder::initTestCase()
     QVERIFY(QTest::qWaitFor([this] { return device->state() == VYN_STATE_ONLINE; }, 10000));
     songs = firstSongs(device->dbFilePath(), 4);
     QCOMPARE(songs.size(), size_t(4));
-    catalogue.reset(vyn_db_open(QFile::encodeName(device->dbFilePath()).constData(),
-                                QFile::encodeName(home.filePath(QStringLiteral("search.index"))).constData(), nullptr));
+    catalogue.reset(vyn_db_open(
+        QFile::encodeName(device->dbFilePath()).constData(),
+        QFile::encodeName(home.filePath(QStringLiteral("search.index"))).constData(), nullptr));
     QVERIFY(catalogue);
 
     store = std::make_unique<HistoryStore>();
@@ -93,7 +95,8 @@ void TestHistoryRecorder::initTestCase()
         *a = QString::fromUtf8(s->singer);
         return true;
     });
-    recorder->setSingerResolver([this](int number) { return number == songs[0] ? QStringLiteral("Анна") : QString(); });
+    recorder->setSingerResolver(
+        [this](int number) { return number == songs[0] ? QStringLiteral("Анна") : QString(); });
     QVERIFY(playerStopped());
 }
 
@@ -105,7 +108,8 @@ QString TestHistoryRecorder::title(int number)
 bool TestHistoryRecorder::playerStopped()
 {
     QSignalSpy player(device.get(), &VynDeviceControl::playerStateChanged);
-    return QTest::qWaitFor([&] { return !player.isEmpty() && player.last().at(3).toInt() == 0; }, 10000);
+    return QTest::qWaitFor([&] { return !player.isEmpty() && player.last().at(3).toInt() == 0; },
+                           10000);
 }
 
 void TestHistoryRecorder::playedToTheEnd()
@@ -125,7 +129,8 @@ void TestHistoryRecorder::playedToTheEnd()
     QCOMPARE(e.tempo, -1);
     QVERIFY(e.completed);
     QVERIFY(qAbs(e.started.secsTo(QDateTime::currentDateTimeUtc())) < 60);
-    QCOMPARE(store->lastParameters(QStringLiteral("Анна"), songs[0]), std::make_optional(std::make_pair(2, -1)));
+    QCOMPARE(store->lastParameters(QStringLiteral("Анна"), songs[0]),
+             std::make_optional(std::make_pair(2, -1)));
 }
 
 void TestHistoryRecorder::stoppedEarly()
@@ -151,8 +156,9 @@ void TestHistoryRecorder::songMissingFromCatalogue()
 {
     QSignalSpy changed(recorder.get(), &HistoryRecorder::historyChanged);
     QCOMPARE(device->play(songs[2], 0, 0, 2, LineCountOption::Default), 0);
-    QVERIFY(QTest::qWaitFor([&] { return store->entries().size() == 3 && !store->entries().at(2).title.isEmpty(); },
-                            5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return store->entries().size() == 3 && !store->entries().at(2).title.isEmpty(); },
+        5000));
     QCOMPARE(store->entries().at(2).title, title(songs[2]));
     QCOMPARE(device->stop(), 0);
     QVERIFY(playerStopped());
@@ -164,7 +170,8 @@ void TestHistoryRecorder::startedByAnotherRemote()
     QProcess vynctl;
     vynctl.start(QStringLiteral(VYNCTL_PATH),
                  {QStringLiteral("--host"), deviceAddress, QStringLiteral("--data"),
-                  simFolder.filePath(QStringLiteral("client")), QStringLiteral("play"), QString::number(songs[3]), QStringLiteral("--tempo"), QStringLiteral("3")});
+                  simFolder.filePath(QStringLiteral("client")), QStringLiteral("play"),
+                  QString::number(songs[3]), QStringLiteral("--tempo"), QStringLiteral("3")});
     QVERIFY(vynctl.waitForFinished(15000));
     QCOMPARE(vynctl.exitCode(), 0);
     QVERIFY(QTest::qWaitFor([&] { return changed.count() >= 2; }, 15000));

@@ -49,11 +49,14 @@ void TestHistoryStore::rowsSurviveReopen()
     {
         HistoryStore store;
         QVERIFY2(store.open(path), qPrintable(store.error()));
-        const qint64 id = store.addPlay(play(QStringLiteral("2026-12-12T20:00:00"), 12345, QStringLiteral("Анна"), 0, 0));
+        const qint64 id = store.addPlay(
+            play(QStringLiteral("2026-12-12T20:00:00"), 12345, QStringLiteral("Анна"), 0, 0));
         QVERIFY(id > 0);
         QVERIFY(store.finishPlay(id, -2, 3, true));
-        QVERIFY(store.setTitle(id, QStringLiteral("Robert'); DROP TABLE plays;--"), QStringLiteral("X")));
-        QVERIFY(store.addPlay(play(QStringLiteral("2026-12-12T19:00:00"), 777, QString(), 1, 1)) > id);
+        QVERIFY(store.setTitle(id, QStringLiteral("Robert'); DROP TABLE plays;--"),
+                               QStringLiteral("X")));
+        QVERIFY(store.addPlay(play(QStringLiteral("2026-12-12T19:00:00"), 777, QString(), 1, 1)) >
+                id);
     }
     HistoryStore reader;
     QVERIFY2(reader.openReadOnly(path), qPrintable(reader.error()));
@@ -82,8 +85,10 @@ void TestHistoryStore::lastParameters()
     store.addPlay(play(QStringLiteral("2026-12-01T20:00:00"), 500, QStringLiteral("Anna"), -3, 2));
     store.addPlay(play(QStringLiteral("2026-12-02T20:00:00"), 500, QStringLiteral("Boris"), 4, 4));
     store.addPlay(play(QStringLiteral("2026-12-03T20:00:00"), 501, QStringLiteral("Anna"), 5, 5));
-    QCOMPARE(store.lastParameters(QStringLiteral("Anna"), 500), std::make_optional(std::make_pair(-3, 2)));
-    QCOMPARE(store.lastParameters(QStringLiteral("Boris"), 500), std::make_optional(std::make_pair(4, 4)));
+    QCOMPARE(store.lastParameters(QStringLiteral("Anna"), 500),
+             std::make_optional(std::make_pair(-3, 2)));
+    QCOMPARE(store.lastParameters(QStringLiteral("Boris"), 500),
+             std::make_optional(std::make_pair(4, 4)));
     QVERIFY(!store.lastParameters(QStringLiteral("Boris"), 501));
     // A play nobody was known to sing offers nothing to anybody.
     store.addPlay(play(QStringLiteral("2026-12-04T20:00:00"), 600, QString(), 2, 2));
@@ -118,13 +123,16 @@ void TestHistoryStore::newerSchemaLeftAlone()
     const QString path = dir.filePath(QStringLiteral("newer.db"));
     sqlite3 *db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db, "CREATE TABLE later(x); PRAGMA user_version = 9", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "CREATE TABLE later(x); PRAGMA user_version = 9", nullptr, nullptr,
+                          nullptr),
+             SQLITE_OK);
     sqlite3_close(db);
     HistoryStore store;
     QVERIFY(!store.open(path));
     QVERIFY2(store.error().contains(QLatin1String("newer")), qPrintable(store.error()));
     QVERIFY(store.movedAside().isEmpty());
-    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("newer.db*")}), QStringList{QStringLiteral("newer.db")});
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("newer.db*")}),
+             QStringList{QStringLiteral("newer.db")});
 }
 
 void TestHistoryStore::readerNeedsAFile()

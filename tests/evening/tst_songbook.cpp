@@ -49,11 +49,13 @@ void TestSongbook::initTestCase()
 QStringList TestSongbook::text(const QString &pdf)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
     QStringList lines;
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString &line :
+         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         if (!line.trimmed().isEmpty())
             lines << line.trimmed();
     }
@@ -69,7 +71,8 @@ void TestSongbook::headingsInOrder_data()
     QTest::newRow("artist") << int(SongbookWriter::Order::Artist)
                             << QStringList{"Ансамбль", "Детский хор", "ABBA", "The Beatles"}
                             << QStringLiteral("10001 Калинка");
-    QTest::newRow("title") << int(SongbookWriter::Order::Title) << QStringList{"Ё", "К", "A", "L", "Y"}
+    QTest::newRow("title") << int(SongbookWriter::Order::Title)
+                           << QStringList{"Ё", "К", "A", "L", "Y"}
                            << QStringLiteral("30002 Yesterday");
     QTest::newRow("number") << int(SongbookWriter::Order::Number)
                             << QStringList{"10000–10999", "20000–20999", "30000–30999"}
@@ -100,7 +103,8 @@ void TestSongbook::headingsInOrder()
             seen << l;
     }
     QCOMPARE(seen, headings);
-    QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(line); }),
+    QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                         [&](const QString &l) { return l.startsWith(line); }),
              qPrintable(lines.join(QLatin1Char('|'))));
     QVERIFY(lines.contains(QStringLiteral("Page 1")));
     // Within a heading the titles keep their order: Калинка before Катюша.
@@ -115,7 +119,8 @@ void TestSongbook::stoppedLeavesNoFile()
 {
     const QString path = dir.filePath(QStringLiteral("stopped.pdf"));
     SongbookWriter writer;
-    QVERIFY(!writer.write(path, songs(), SongbookWriter::Order::Artist, [](int, int) { return false; }));
+    QVERIFY(!writer.write(path, songs(), SongbookWriter::Order::Artist,
+                          [](int, int) { return false; }));
     QVERIFY(!QFile::exists(path));
     QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
 }

@@ -14,8 +14,7 @@
 
 namespace {
 
-struct Run
-{
+struct Run {
     int exitCode = -1;
     QString out;
     QString err;
@@ -76,22 +75,28 @@ void TestVynCtlEvening::initTestCase()
     QVERIFY(store.open(data + QStringLiteral("/history.db")));
     // Two evenings, a week apart, in local time.
     const QDateTime first(QDate(2026, 12, 5), QTime(20, 0));
-    QVERIFY(store.addPlay(play(first, 10001, QStringLiteral("Калинка"), QStringLiteral("Анна"))) > 0);
-    QVERIFY(store.addPlay(play(first.addSecs(3 * 3600), 10002, QStringLiteral("=1+1"), QString())) > 0);
-    QVERIFY(store.addPlay(play(first.addDays(7), 10003, QStringLiteral("Let It Be"), QStringLiteral("Boris"))) > 0);
+    QVERIFY(store.addPlay(play(first, 10001, QStringLiteral("Калинка"), QStringLiteral("Анна"))) >
+            0);
+    QVERIFY(store.addPlay(play(first.addSecs(3 * 3600), 10002, QStringLiteral("=1+1"), QString())) >
+            0);
+    QVERIFY(store.addPlay(play(first.addDays(7), 10003, QStringLiteral("Let It Be"),
+                               QStringLiteral("Boris"))) > 0);
 }
 
 void TestVynCtlEvening::badArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("since not a date") << QStringList{"history", "--since", "2026-13-01"} << "--since";
+    QTest::newRow("since not a date")
+        << QStringList{"history", "--since", "2026-13-01"} << "--since";
     QTest::newRow("since alone") << QStringList{"history", "--since"} << "need a value";
     QTest::newRow("unknown option") << QStringList{"history", "--json"} << "--json";
     QTest::newRow("stray word") << QStringList{"history", "today"} << "today";
     QTest::newRow("no out") << QStringList{"songbook"} << "--out";
-    QTest::newRow("bad order") << QStringList{"songbook", "--out", "x.pdf", "--by", "genre"} << "--by";
-    QTest::newRow("bad type") << QStringList{"songbook", "--out", "x.pdf", "--type", "karaoke"} << "--type";
+    QTest::newRow("bad order") << QStringList{"songbook", "--out", "x.pdf", "--by", "genre"}
+                               << "--by";
+    QTest::newRow("bad type") << QStringList{"songbook", "--out", "x.pdf", "--type", "karaoke"}
+                              << "--type";
 }
 
 void TestVynCtlEvening::badArguments()
@@ -113,8 +118,8 @@ void TestVynCtlEvening::noHistory()
     QCOMPARE(history.exitCode, 7);
     QVERIFY2(history.err.contains(QLatin1String("no history")), qPrintable(history.err));
     QVERIFY(!QFile::exists(empty + QStringLiteral("/history.db")));
-    const Run book = vynctl({QStringLiteral("--data"), empty, QStringLiteral("songbook"), QStringLiteral("--out"),
-                             empty + QStringLiteral("/book.pdf")});
+    const Run book = vynctl({QStringLiteral("--data"), empty, QStringLiteral("songbook"),
+                             QStringLiteral("--out"), empty + QStringLiteral("/book.pdf")});
     QCOMPARE(book.exitCode, 7);
     QVERIFY2(book.err.contains(QLatin1String("no catalogue")), qPrintable(book.err));
 }
@@ -126,10 +131,12 @@ void TestVynCtlEvening::historyByEvenings()
     QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
     QCOMPARE(lines.at(0), QStringLiteral("Evening of 2026-12-05 20:00, 2 songs"));
-    QCOMPARE(lines.at(1), QStringLiteral("  20:00\t10001\tКалинка\tArtist\tАнна\tkey -1\ttempo +2\tstopped"));
+    QCOMPARE(lines.at(1),
+             QStringLiteral("  20:00\t10001\tКалинка\tArtist\tАнна\tkey -1\ttempo +2\tstopped"));
     QCOMPARE(lines.at(3), QStringLiteral("Evening of 2026-12-12 20:00, 1 song"));
 
-    run = vynctl({QStringLiteral("--data"), data, QStringLiteral("history"), QStringLiteral("--since=2026-12-06")});
+    run = vynctl({QStringLiteral("--data"), data, QStringLiteral("history"),
+                  QStringLiteral("--since=2026-12-06")});
     QCOMPARE(run.exitCode, 0);
     lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -138,7 +145,8 @@ void TestVynCtlEvening::historyByEvenings()
 
 void TestVynCtlEvening::historyCsv()
 {
-    const Run run = vynctl({QStringLiteral("--data"), data, QStringLiteral("history"), QStringLiteral("--csv")});
+    const Run run = vynctl(
+        {QStringLiteral("--data"), data, QStringLiteral("history"), QStringLiteral("--csv")});
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
@@ -151,18 +159,21 @@ void TestVynCtlEvening::songbook()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
     const QString pdf = dir.filePath(QStringLiteral("book.pdf"));
-    const Run run = vynctl({QStringLiteral("--data"), data, QStringLiteral("songbook"), QStringLiteral("--out"), pdf,
-                            QStringLiteral("--by"), QStringLiteral("number")});
+    const Run run =
+        vynctl({QStringLiteral("--data"), data, QStringLiteral("songbook"), QStringLiteral("--out"),
+                pdf, QStringLiteral("--by"), QStringLiteral("number")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(QLatin1String("60 songs")), qPrintable(run.out + run.err));
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     // Every song's number is in the book, with the first word of its title.
     const QByteArray cache = QFile::encodeName(dir.filePath(QStringLiteral("search.index")));
     vyn_media_db_t *h =
-        vyn_db_open(QFile::encodeName(data + QStringLiteral("/content.db")).constData(), cache.constData(), nullptr);
+        vyn_db_open(QFile::encodeName(data + QStringLiteral("/content.db")).constData(),
+                    cache.constData(), nullptr);
     QVERIFY(h);
     const size_t count = vyn_song_info_count(h);
     QCOMPARE(count, size_t(60));
@@ -182,8 +193,9 @@ void TestVynCtlEvening::songbook()
         live += (vyn_song_info_by_index(h, i)->type & MEDIA_TYPE_LIVE) ? 1 : 0;
     vyn_db_close(h);
     QVERIFY(live > 0 && live < 60);
-    const Run lives = vynctl({QStringLiteral("--data"), data, QStringLiteral("songbook"), QStringLiteral("--out"), pdf,
-                              QStringLiteral("--type"), QStringLiteral("live")});
+    const Run lives =
+        vynctl({QStringLiteral("--data"), data, QStringLiteral("songbook"), QStringLiteral("--out"),
+                pdf, QStringLiteral("--type"), QStringLiteral("live")});
     QCOMPARE(lives.exitCode, 0);
     QVERIFY2(lives.out.contains(QStringLiteral(": %1 songs").arg(live)), qPrintable(lives.out));
 }

@@ -19,8 +19,8 @@ public:
                    {103, QStringLiteral("Kalinka"), QStringLiteral("Folk"), 180},
                    {104, QStringLiteral("<b>Bold</b>"), QStringLiteral("Tags & Co"), 60}};
         for (int n = 0; n < 120; ++n)
-            m_songs.append({1000 + n, QStringLiteral("Love song %1").arg(n),
-                            QStringLiteral("Crooner"), 200});
+            m_songs.append(
+                {1000 + n, QStringLiteral("Love song %1").arg(n), QStringLiteral("Crooner"), 200});
     }
 
     bool ready() const override { return isReady; }
@@ -28,8 +28,8 @@ public:
     {
         GuestSearchPage page;
         for (const GuestSong& song : m_songs) {
-            if (!song.title.contains(text, Qt::CaseInsensitive)
-                && !song.artist.contains(text, Qt::CaseInsensitive))
+            if (!song.title.contains(text, Qt::CaseInsensitive) &&
+                !song.artist.contains(text, Qt::CaseInsensitive))
                 continue;
             if (page.total >= offset && page.rows.size() < limit)
                 page.rows.append(song);

@@ -15,8 +15,7 @@
 #include <future>
 #include <string>
 
-struct HttpAnswer
-{
+struct HttpAnswer {
     int status = 0; // 0: no answer at all
     QByteArray body;
     std::string contentType;

@@ -59,8 +59,13 @@ QByteArray answer(const QStringList& words)
         const QImage shot = whole.copy(area.toAlignedRect());
         if (shot.isNull())
             return QStringLiteral("none: nothing drawn in %1x%2 at %3,%4 %5x%6")
-                .arg(whole.width()).arg(whole.height()).arg(area.x()).arg(area.y())
-                .arg(area.width()).arg(area.height()).toUtf8();
+                .arg(whole.width())
+                .arg(whole.height())
+                .arg(area.x())
+                .arg(area.y())
+                .arg(area.width())
+                .arg(area.height())
+                .toUtf8();
         return shot.save(words.at(2)) ? "ok" : "none: not saved";
     }
     if (n < 0 || n >= items.size())

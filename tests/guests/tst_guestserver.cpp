@@ -51,8 +51,8 @@ private:
     HttpAnswer post(const std::string& body, const std::string& token = "phone-1",
                     const QString& code = Code)
     {
-        return httpCall(Host, m_server->port(), "POST",
-                        "/api/requests?code=" + code.toStdString(), body, token);
+        return httpCall(Host, m_server->port(), "POST", "/api/requests?code=" + code.toStdString(),
+                        body, token);
     }
 
     std::unique_ptr<FakeGuestBackend> m_backend;
@@ -68,8 +68,7 @@ void TestGuestServer::init()
     m_api = std::make_unique<GuestApi>(*m_backend, *m_requests);
     m_api->setRoomCode(Code);
     m_server = std::make_unique<GuestServer>(*m_api);
-    QVERIFY2(m_server->start(QString::fromStdString(Host), 0),
-             qPrintable(m_server->errorString()));
+    QVERIFY2(m_server->start(QString::fromStdString(Host), 0), qPrintable(m_server->errorString()));
 }
 
 void TestGuestServer::cleanup()
@@ -198,53 +197,72 @@ void TestGuestServer::badInputGetsAClearAnswerAndChangesNothing_data()
 
     const QString requests = QStringLiteral("/api/requests?code=") + Code;
     const QByteArray good = QByteArray::fromStdString(requestBody(101, QStringLiteral("Anna")));
-    QTest::newRow("no room code") << "POST" << "/api/requests" << good << 403;
-    QTest::newRow("wrong room code") << "POST" << "/api/requests?code=ROOM43" << good << 403;
-    QTest::newRow("body over 4 KiB") << "POST" << requests
+    QTest::newRow("no room code") << "POST"
+                                  << "/api/requests" << good << 403;
+    QTest::newRow("wrong room code") << "POST"
+                                     << "/api/requests?code=ROOM43" << good << 403;
+    QTest::newRow("body over 4 KiB")
+        << "POST" << requests
         << QByteArray("{\"number\":101,\"singer\":\"") + QByteArray(4200, 'a') + "\"}" << 413;
     QTest::newRow("malformed JSON") << "POST" << requests << QByteArray("{\"number\":101,") << 400;
     QTest::newRow("not an object") << "POST" << requests << QByteArray("[101]") << 400;
     QTest::newRow("empty body") << "POST" << requests << QByteArray() << 400;
-    QTest::newRow("number missing") << "POST" << requests
-        << QByteArray("{\"singer\":\"Anna\"}") << 400;
-    QTest::newRow("number a text") << "POST" << requests
-        << QByteArray("{\"number\":\"101\",\"singer\":\"Anna\"}") << 400;
-    QTest::newRow("number a fraction") << "POST" << requests
-        << QByteArray("{\"number\":101.5,\"singer\":\"Anna\"}") << 400;
+    QTest::newRow("number missing")
+        << "POST" << requests << QByteArray("{\"singer\":\"Anna\"}") << 400;
+    QTest::newRow("number a text")
+        << "POST" << requests << QByteArray("{\"number\":\"101\",\"singer\":\"Anna\"}") << 400;
+    QTest::newRow("number a fraction")
+        << "POST" << requests << QByteArray("{\"number\":101.5,\"singer\":\"Anna\"}") << 400;
     QTest::newRow("unknown song") << "POST" << requests
-        << QByteArray("{\"number\":99999,\"singer\":\"Anna\"}") << 404;
+                                  << QByteArray("{\"number\":99999,\"singer\":\"Anna\"}") << 404;
     QTest::newRow("singer missing") << "POST" << requests << QByteArray("{\"number\":101}") << 400;
     QTest::newRow("singer empty") << "POST" << requests
-        << QByteArray("{\"number\":101,\"singer\":\"  \"}") << 400;
-    QTest::newRow("singer of 41 characters") << "POST" << requests
+                                  << QByteArray("{\"number\":101,\"singer\":\"  \"}") << 400;
+    QTest::newRow("singer of 41 characters")
+        << "POST" << requests
         << QByteArray("{\"number\":101,\"singer\":\"") + QByteArray(41, 'x') + "\"}" << 400;
-    QTest::newRow("singer with a line break") << "POST" << requests
-        << QByteArray("{\"number\":101,\"singer\":\"An\\nna\"}") << 400;
-    QTest::newRow("singer with a NUL") << "POST" << requests
-        << QByteArray("{\"number\":101,\"singer\":\"An\\u0000na\"}") << 400;
-    QTest::newRow("singer turning text around") << "POST" << requests
-        << QByteArray("{\"number\":101,\"singer\":\"An\\u202Ena\"}") << 400;
-    QTest::newRow("key out of range") << "POST" << requests
-        << QByteArray("{\"number\":101,\"singer\":\"Anna\",\"key\":7}") << 400;
+    QTest::newRow("singer with a line break")
+        << "POST" << requests << QByteArray("{\"number\":101,\"singer\":\"An\\nna\"}") << 400;
+    QTest::newRow("singer with a NUL")
+        << "POST" << requests << QByteArray("{\"number\":101,\"singer\":\"An\\u0000na\"}") << 400;
+    QTest::newRow("singer turning text around")
+        << "POST" << requests << QByteArray("{\"number\":101,\"singer\":\"An\\u202Ena\"}") << 400;
+    QTest::newRow("key out of range")
+        << "POST" << requests << QByteArray("{\"number\":101,\"singer\":\"Anna\",\"key\":7}")
+        << 400;
     QTest::newRow("key a text") << "POST" << requests
-        << QByteArray("{\"number\":101,\"singer\":\"Anna\",\"key\":\"up\"}") << 400;
-    QTest::newRow("unknown request") << "GET" << "/api/requests/77" << QByteArray() << 404;
-    QTest::newRow("request id not a number") << "GET" << "/api/requests/abc" << QByteArray() << 404;
-    QTest::newRow("search limit 0") << "GET" << "/api/search?q=a&limit=0" << QByteArray() << 400;
-    QTest::newRow("search limit 51") << "GET" << "/api/search?q=a&limit=51" << QByteArray() << 400;
-    QTest::newRow("search offset -1") << "GET" << "/api/search?q=a&offset=-1" << QByteArray() << 400;
-    QTest::newRow("search offset past any catalogue") << "GET"
+                                << QByteArray("{\"number\":101,\"singer\":\"Anna\",\"key\":\"up\"}")
+                                << 400;
+    QTest::newRow("unknown request") << "GET"
+                                     << "/api/requests/77" << QByteArray() << 404;
+    QTest::newRow("request id not a number") << "GET"
+                                             << "/api/requests/abc" << QByteArray() << 404;
+    QTest::newRow("search limit 0") << "GET"
+                                    << "/api/search?q=a&limit=0" << QByteArray() << 400;
+    QTest::newRow("search limit 51") << "GET"
+                                     << "/api/search?q=a&limit=51" << QByteArray() << 400;
+    QTest::newRow("search offset -1") << "GET"
+                                      << "/api/search?q=a&offset=-1" << QByteArray() << 400;
+    QTest::newRow("search offset past any catalogue")
+        << "GET"
         << "/api/search?q=a&offset=2147483647" << QByteArray() << 400;
-    QTest::newRow("search offset not a number") << "GET" << "/api/search?q=a&offset=1e3"
-        << QByteArray() << 400;
-    QTest::newRow("search text too long") << "GET"
+    QTest::newRow("search offset not a number")
+        << "GET"
+        << "/api/search?q=a&offset=1e3" << QByteArray() << 400;
+    QTest::newRow("search text too long")
+        << "GET"
         << "/api/search?q=" + QString(101, QLatin1Char('a')) << QByteArray() << 400;
-    QTest::newRow("unlisted path") << "GET" << "/api/songs" << QByteArray() << 404;
-    QTest::newRow("a file from disk") << "GET" << "/../../etc/passwd" << QByteArray() << 404;
-    QTest::newRow("a resource path") << "GET" << "/guests/page/index.html" << QByteArray() << 404;
-    QTest::newRow("search by POST") << "POST" << "/api/search?q=a" << QByteArray("{}") << 404;
+    QTest::newRow("unlisted path") << "GET"
+                                   << "/api/songs" << QByteArray() << 404;
+    QTest::newRow("a file from disk") << "GET"
+                                      << "/../../etc/passwd" << QByteArray() << 404;
+    QTest::newRow("a resource path") << "GET"
+                                     << "/guests/page/index.html" << QByteArray() << 404;
+    QTest::newRow("search by POST") << "POST"
+                                    << "/api/search?q=a" << QByteArray("{}") << 404;
     QTest::newRow("requests by GET") << "GET" << requests << QByteArray() << 404;
-    QTest::newRow("queue by DELETE") << "DELETE" << "/api/queue" << QByteArray() << 404;
+    QTest::newRow("queue by DELETE") << "DELETE"
+                                     << "/api/queue" << QByteArray() << 404;
     QTest::newRow("requests by PUT") << "PUT" << requests << good << 404;
 }
 
@@ -282,7 +300,9 @@ void TestGuestServer::oneAddressMaySendThirtyRequestsAMinute()
 {
     m_api->setAutoAccept(true); // nothing stays pending: only the rate counts
     for (int i = 0; i < GuestApi::MaxRequestsPerMinute; ++i)
-        QCOMPARE(post(requestBody(101, QStringLiteral("Anna")), "phone-" + std::to_string(i)).status, 201);
+        QCOMPARE(
+            post(requestBody(101, QStringLiteral("Anna")), "phone-" + std::to_string(i)).status,
+            201);
     QCOMPARE(post(requestBody(101, QStringLiteral("Anna")), "phone-new").status, 429);
     QCOMPARE(m_requests->rowCount(), GuestApi::MaxRequestsPerMinute);
     // Searching is not requesting.
@@ -294,10 +314,19 @@ void TestGuestServer::aThousandBadRequestsLeaveTheServerAnswering()
     const std::string huge(5000, 'x');
     for (int i = 0; i < 1000; ++i) {
         switch (i % 4) {
-        case 0: QCOMPARE(post("{\"number\":", "t", Code).status / 100, 4); break;
-        case 1: QCOMPARE(post(huge, "t", Code).status, 413); break;
-        case 2: QCOMPARE(get("/no/such/" + std::to_string(i)).status, 404); break;
-        default: QCOMPARE(post(requestBody(101, QStringLiteral("A")), "t", QStringLiteral("X")).status, 403); break;
+        case 0:
+            QCOMPARE(post("{\"number\":", "t", Code).status / 100, 4);
+            break;
+        case 1:
+            QCOMPARE(post(huge, "t", Code).status, 413);
+            break;
+        case 2:
+            QCOMPARE(get("/no/such/" + std::to_string(i)).status, 404);
+            break;
+        default:
+            QCOMPARE(post(requestBody(101, QStringLiteral("A")), "t", QStringLiteral("X")).status,
+                     403);
+            break;
         }
     }
     QCOMPARE(m_requests->rowCount(), 0);

@@ -67,7 +67,8 @@ void TestGuestSession::switchServesTheStoredAddressWithANewCode()
     QVERIFY(!session.listening());
 
     // Port 0 is refused as a setting; a real port is free in the namespace.
-    settings.setValue(QString::fromLatin1(GuestSession::ListenKey), QStringLiteral("127.0.0.32:18080"));
+    settings.setValue(QString::fromLatin1(GuestSession::ListenKey),
+                      QStringLiteral("127.0.0.32:18080"));
     QSignalSpy addressSpy(&session, &GuestSession::addressChanged);
     session.setEnabled(true);
     QVERIFY2(session.listening(), qPrintable(session.errorText()));
@@ -96,21 +97,28 @@ void TestGuestSession::switchServesTheStoredAddressWithANewCode()
 void TestGuestSession::renewedCodeLocksOutTheOldOne()
 {
     KarSettings settings(m_dir.filePath(QStringLiteral("renew.ini")));
-    settings.setValue(QString::fromLatin1(GuestSession::ListenKey), QStringLiteral("127.0.0.33:18081"));
+    settings.setValue(QString::fromLatin1(GuestSession::ListenKey),
+                      QStringLiteral("127.0.0.33:18081"));
     FakeGuestBackend backend;
     GuestSession session(settings, backend);
     session.setEnabled(true);
     QVERIFY(session.listening());
     const QString old = session.code();
     const std::string body = "{\"number\":101,\"singer\":\"Anna\"}";
-    QCOMPARE(httpCall("127.0.0.33", 18081, "POST", "/api/requests?code=" + old.toStdString(), body).status, 201);
+    QCOMPARE(httpCall("127.0.0.33", 18081, "POST", "/api/requests?code=" + old.toStdString(), body)
+                 .status,
+             201);
 
     session.renewCode();
     QVERIFY(session.code() != old);
     QVERIFY(session.address().endsWith(session.code()));
-    QCOMPARE(httpCall("127.0.0.33", 18081, "POST", "/api/requests?code=" + old.toStdString(), body).status, 403);
+    QCOMPARE(httpCall("127.0.0.33", 18081, "POST", "/api/requests?code=" + old.toStdString(), body)
+                 .status,
+             403);
     QCOMPARE(httpCall("127.0.0.33", 18081, "POST",
-                      "/api/requests?code=" + session.code().toStdString(), body).status, 201);
+                      "/api/requests?code=" + session.code().toStdString(), body)
+                 .status,
+             201);
 }
 
 void TestGuestSession::unusableAddressIsReportedNotServed()
@@ -129,7 +137,8 @@ void TestGuestSession::unusableAddressIsReportedNotServed()
     GuestApi otherApi(otherBackend, otherRequests);
     GuestServer other(otherApi);
     QVERIFY(other.start(QStringLiteral("127.0.0.34"), 18082));
-    settings.setValue(QString::fromLatin1(GuestSession::ListenKey), QStringLiteral("127.0.0.34:18082"));
+    settings.setValue(QString::fromLatin1(GuestSession::ListenKey),
+                      QStringLiteral("127.0.0.34:18082"));
     session.setEnabled(false);
     session.setEnabled(true);
     QVERIFY(!session.listening());
@@ -139,13 +148,19 @@ void TestGuestSession::unusableAddressIsReportedNotServed()
 void TestGuestSession::automaticAcceptanceAnswersTheWaiting()
 {
     KarSettings settings(m_dir.filePath(QStringLiteral("auto.ini")));
-    settings.setValue(QString::fromLatin1(GuestSession::ListenKey), QStringLiteral("127.0.0.35:18083"));
+    settings.setValue(QString::fromLatin1(GuestSession::ListenKey),
+                      QStringLiteral("127.0.0.35:18083"));
     FakeGuestBackend backend;
     GuestSession session(settings, backend);
     session.setEnabled(true);
     const std::string path = "/api/requests?code=" + session.code().toStdString();
-    QCOMPARE(httpCall("127.0.0.35", 18083, "POST", path, "{\"number\":101,\"singer\":\"A\",\"key\":2}").status, 201);
-    QCOMPARE(httpCall("127.0.0.35", 18083, "POST", path, "{\"number\":102,\"singer\":\"B\"}").status, 201);
+    QCOMPARE(
+        httpCall("127.0.0.35", 18083, "POST", path, "{\"number\":101,\"singer\":\"A\",\"key\":2}")
+            .status,
+        201);
+    QCOMPARE(
+        httpCall("127.0.0.35", 18083, "POST", path, "{\"number\":102,\"singer\":\"B\"}").status,
+        201);
     QVERIFY(session.decline(2));
     QVERIFY(backend.reserved.isEmpty());
     session.setAutoAccept(true);

@@ -69,8 +69,8 @@ void TestModelsFollowCatalogue::init()
 bool TestModelsFollowCatalogue::openCatalogue(const QVector<FixtureSong> &songs)
 {
     const QString db = m_dir->filePath(QStringLiteral("content.db"));
-    return writeCatalogue(db, songs)
-        && m_db->open(db, m_dir->filePath(QStringLiteral("search.index")),
+    return writeCatalogue(db, songs) &&
+           m_db->open(db, m_dir->filePath(QStringLiteral("search.index")),
                       m_dir->filePath(QStringLiteral("alternate.txt")));
 }
 

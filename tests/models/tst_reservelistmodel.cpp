@@ -199,18 +199,16 @@ void TestReserveListModel::appliedAsTheController_data()
 
     const Entries three{entry(10), entry(20), entry(30)};
     QTest::newRow("first report") << Entries{} << three
-                                  << QStringList{"insert 0-0", "total 180", "insert 1-1",
-                                                 "total 380", "insert 2-2", "total 620"}
+                                  << QStringList{"insert 0-0", "total 180",  "insert 1-1",
+                                                 "total 380",  "insert 2-2", "total 620"}
                                   << 620;
     QTest::newRow("unchanged") << three << three << QStringList{} << 620;
-    QTest::newRow("gain at the end")
-        << three << Entries{entry(10), entry(20), entry(30), entry(40)}
-        << QStringList{"insert 3-3", "total 720"} << 720;
-    QTest::newRow("first entry sung")
-        << three << Entries{entry(20), entry(30)}
-        << QStringList{"change 0-0", "total 640", "change 1-1", "total 680", "remove 2-2",
-                       "total 440"}
-        << 440;
+    QTest::newRow("gain at the end") << three << Entries{entry(10), entry(20), entry(30), entry(40)}
+                                     << QStringList{"insert 3-3", "total 720"} << 720;
+    QTest::newRow("first entry sung") << three << Entries{entry(20), entry(30)}
+                                      << QStringList{"change 0-0", "total 640",  "change 1-1",
+                                                     "total 680",  "remove 2-2", "total 440"}
+                                      << 440;
     QTest::newRow("key changed in the middle")
         << three << Entries{entry(10), entry(20, 1), entry(30)}
         << QStringList{"change 1-1", "total 620"} << 620;

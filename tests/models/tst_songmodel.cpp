@@ -60,8 +60,6 @@ Numbers rowNumbers(const SongModel &model)
     return numbers;
 }
 
-
-
 // A model that can make indexes outside its rows, as a careless view might.
 class ProbeModel : public SongModel
 {
@@ -177,8 +175,8 @@ void TestSongModel::rowOrders()
     // Equal rows must be the songs in the order they were added.
     QCOMPARE(model.numbersInInsertionOrder(), toStd(added));
     for (int row = 0; row < model.rowCount(); ++row) {
-        auto *item = model.data(model.index(row), AbstractSongModel::OptsRole)
-                         .value<SongModelItem *>();
+        auto *item =
+            model.data(model.index(row), AbstractSongModel::OptsRole).value<SongModelItem *>();
         QVERIFY(item);
         QCOMPARE(item->num(), rows[row]);
         QCOMPARE(added[model.insertionPosition(row)], rows[row]);
@@ -360,8 +358,8 @@ void TestSongModel::sortedInsertionAnnouncesRowsWhereTheyGo_data()
     QTest::newRow("by title, first and last")
         << 2 << Numbers{300, 100} << Numbers{400, 200} << QStringList{"0-0", "3-3"}
         << Numbers{200, 100, 300, 400};
-    QTest::newRow("into an empty list") << 1 << Numbers{} << Numbers{3, 1, 2}
-                                        << QStringList{"0-2"} << Numbers{1, 2, 3};
+    QTest::newRow("into an empty list")
+        << 1 << Numbers{} << Numbers{3, 1, 2} << QStringList{"0-2"} << Numbers{1, 2, 3};
 }
 
 void TestSongModel::sortedInsertionAnnouncesRowsWhereTheyGo()
@@ -382,7 +380,8 @@ void TestSongModel::sortedInsertionAnnouncesRowsWhereTheyGo()
     connect(&model, &QAbstractItemModel::rowsInserted, this,
             [&](const QModelIndex &, int first, int last) {
                 for (int row = first; row <= last && row < rows.size(); ++row) {
-                    const int shown = model.data(model.index(row), AbstractSongModel::NumRole).toInt();
+                    const int shown =
+                        model.data(model.index(row), AbstractSongModel::NumRole).toInt();
                     if (shown != rows[row])
                         wrongRows << QString::number(row);
                 }
@@ -393,7 +392,8 @@ void TestSongModel::sortedInsertionAnnouncesRowsWhereTheyGo()
 
     QStringList announced;
     for (const QList<QVariant> &insertion : insertions)
-        announced << QStringLiteral("%1-%2").arg(insertion.at(1).toInt()).arg(insertion.at(2).toInt());
+        announced
+            << QStringLiteral("%1-%2").arg(insertion.at(1).toInt()).arg(insertion.at(2).toInt());
     QCOMPARE(announced, inserted);
     QCOMPARE(wrongRows, QStringList());
     QVERIFY(!log.words.join(' ').contains(QLatin1String("change")));
@@ -445,7 +445,8 @@ void TestSongModel::itemsAreMadeOnlyForRowsAsked()
     auto *item = model.data(model.index(7), AbstractSongModel::OptsRole).value<SongModelItem *>();
     QVERIFY(item);
     item->toneUp();
-    QCOMPARE(model.data(model.index(7), AbstractSongModel::OptsRole).value<SongModelItem *>(), item);
+    QCOMPARE(model.data(model.index(7), AbstractSongModel::OptsRole).value<SongModelItem *>(),
+             item);
     QCOMPARE(model.getItem(7, QStringLiteral("opts")).value<SongModelItem *>(), item);
     QCOMPARE(item->key(), 1);
     QCOMPARE(model.itemCount(), size_t(1));
@@ -505,7 +506,8 @@ void TestSongModel::capitalizedArtists()
     QCOMPARE(log.words, QStringList());
     QVERIFY(model.setProperty("capitalizedArtists", true));
     QCOMPARE(log.words, QStringList{"change 0-1"});
-    QCOMPARE(model.getItem(0, QStringLiteral("artist")).toString(), QStringLiteral("ALPHA STRASSE"));
+    QCOMPARE(model.getItem(0, QStringLiteral("artist")).toString(),
+             QStringLiteral("ALPHA STRASSE"));
     QCOMPARE(model.getItem(1, QStringLiteral("artist")).toString(), QStringLiteral("BRAVO"));
 }
 

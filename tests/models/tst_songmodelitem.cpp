@@ -375,8 +375,8 @@ void TestSongModelItem::equalsReserveEntry_data()
 {
     QTest::addColumn<ReserveSongParameters>("entry");
     QTest::addColumn<bool>("equal");
-    QTest::newRow("all five equal") << ReserveSongParameters(10, 1, -2, 3, LineCountOption::TwoLines)
-                                    << true;
+    QTest::newRow("all five equal")
+        << ReserveSongParameters(10, 1, -2, 3, LineCountOption::TwoLines) << true;
     QTest::newRow("other song") << ReserveSongParameters(11, 1, -2, 3, LineCountOption::TwoLines)
                                 << false;
     QTest::newRow("other key") << ReserveSongParameters(10, 0, -2, 3, LineCountOption::TwoLines)

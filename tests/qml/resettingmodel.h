@@ -20,7 +20,7 @@ public:
     int count() const { return m_rows.size(); }
 
     Q_INVOKABLE void replaceRows(const QVariantList &rows);
-    Q_INVOKABLE void setCapitalizedArtists(bool) {}
+    Q_INVOKABLE void setCapitalizedArtists(bool) { }
 
 signals:
     void countChanged();

@@ -35,7 +35,8 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     context->setContextProperty(QStringLiteral("scalingFactor"), 1.0);
     context->setContextProperty(QStringLiteral("logicalDpi"), 96.0);
     context->setContextProperty(QStringLiteral("hotReloadEnabled"), false);
-    context->setContextProperty(QStringLiteral("appTitle"), QStringLiteral("VYN Manager v." VYN_VERSION));
+    context->setContextProperty(QStringLiteral("appTitle"),
+                                QStringLiteral("VYN Manager v." VYN_VERSION));
     context->setContextProperty(QStringLiteral("MEDIA_TYPE_LIVE"), 1);
     context->setContextProperty(QStringLiteral("MEDIA_TYPE_MIDI"), 2);
     context->setContextProperty(QStringLiteral("MEDIA_TYPE_LOSSLESS"), 4);

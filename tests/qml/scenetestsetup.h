@@ -43,11 +43,21 @@ class ControllerEnums : public QObject
     Q_OBJECT
 public:
     enum State {
-        discovering, connecting, online, offline, error, databaseDownloading,
-        databaseIndexing, ok
+        discovering,
+        connecting,
+        online,
+        offline,
+        error,
+        databaseDownloading,
+        databaseIndexing,
+        ok
     };
     Q_ENUM(State)
-    enum PlayerState { Idle, Playing, Paused };
+    enum PlayerState {
+        Idle,
+        Playing,
+        Paused
+    };
     Q_ENUM(PlayerState)
 };
 

@@ -97,9 +97,9 @@ void TestTranslations::everySourceTextIsTranslated()
     // The folders that hold program and scene code; build output, tests and
     // tools carry no user-facing text.
     const QDir root(QStringLiteral(VYN_SOURCE_DIR));
-    const QStringList skipped = {QStringLiteral("build"), QStringLiteral("tests"),
-                                 QStringLiteral("tools"), QStringLiteral("bench"),
-                                 QStringLiteral("scripts"), QStringLiteral("cmake"),
+    const QStringList skipped = {QStringLiteral("build"),        QStringLiteral("tests"),
+                                 QStringLiteral("tools"),        QStringLiteral("bench"),
+                                 QStringLiteral("scripts"),      QStringLiteral("cmake"),
                                  QStringLiteral("translations"), QStringLiteral("docs")};
     QStringList args;
     for (const QString &sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -108,8 +108,8 @@ void TestTranslations::everySourceTextIsTranslated()
     }
     QVERIFY(!args.isEmpty());
     args << QStringLiteral("-extensions") << QStringLiteral("cpp,h,qml,js")
-         << QStringLiteral("-locations") << QStringLiteral("none")
-         << QStringLiteral("-silent") << QStringLiteral("-ts") << collected;
+         << QStringLiteral("-locations") << QStringLiteral("none") << QStringLiteral("-silent")
+         << QStringLiteral("-ts") << collected;
 
     QProcess lupdate;
     lupdate.start(QStringLiteral(VYN_LUPDATE), args);
@@ -133,8 +133,8 @@ void TestTranslations::everySourceTextIsTranslated()
         if (it == translated.constEnd() || !it->finished || it->translation.isEmpty())
             missing << m.context + QLatin1String(": \"") + m.source + QLatin1Char('"');
     }
-    QVERIFY2(missing.isEmpty(), qPrintable(QLatin1String("without Russian translation:\n")
-                                           + missing.join(QLatin1Char('\n'))));
+    QVERIFY2(missing.isEmpty(), qPrintable(QLatin1String("without Russian translation:\n") +
+                                           missing.join(QLatin1Char('\n'))));
 }
 
 void TestTranslations::compiledCatalogueIsInTheResources_data()
@@ -142,14 +142,18 @@ void TestTranslations::compiledCatalogueIsInTheResources_data()
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("russian");
-    QTest::newRow("scene") << "Main" << "Settings" << QStringLiteral("Настройки");
-    QTest::newRow("player") << "Player" << "Key" << QStringLiteral("Тон");
-    QTest::newRow("dialog") << "SettingsDialog" << "OK" << QStringLiteral("ОК");
-    QTest::newRow("same text, other context") << "SongModelItem" << "Mute"
-                                              << QStringLiteral("Выключено");
-    QTest::newRow("line breaks") << "KarCtrl" << "\n\nError code: %1."
-                                 << QStringLiteral("\n\nКод ошибки: %1.");
-    QTest::newRow("generic context") << "QObject" << "Paused" << QStringLiteral("Пауза");
+    QTest::newRow("scene") << "Main"
+                           << "Settings" << QStringLiteral("Настройки");
+    QTest::newRow("player") << "Player"
+                            << "Key" << QStringLiteral("Тон");
+    QTest::newRow("dialog") << "SettingsDialog"
+                            << "OK" << QStringLiteral("ОК");
+    QTest::newRow("same text, other context") << "SongModelItem"
+                                              << "Mute" << QStringLiteral("Выключено");
+    QTest::newRow("line breaks") << "KarCtrl"
+                                 << "\n\nError code: %1." << QStringLiteral("\n\nКод ошибки: %1.");
+    QTest::newRow("generic context") << "QObject"
+                                     << "Paused" << QStringLiteral("Пауза");
 }
 
 void TestTranslations::compiledCatalogueIsInTheResources()

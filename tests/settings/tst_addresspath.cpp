@@ -33,7 +33,8 @@ void recordDatagram(const struct sockaddr_in *destination, const void *, size_t)
 {
     char text[INET_ADDRSTRLEN] = "";
     inet_ntop(AF_INET, &destination->sin_addr, text, sizeof text);
-    g_destinations << QStringLiteral("%1:%2").arg(QLatin1String(text)).arg(ntohs(destination->sin_port));
+    g_destinations
+        << QStringLiteral("%1:%2").arg(QLatin1String(text)).arg(ntohs(destination->sin_port));
 }
 
 } // namespace
@@ -61,7 +62,7 @@ void TestAddressPath::initTestCase()
 void TestAddressPath::addressReachesTheDatagram_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("typed"); // typed into the dialog, else given to the controller
+    QTest::addColumn<bool>("typed");   // typed into the dialog, else given to the controller
     QTest::addColumn<QString>("kept"); // empty: the address cannot be used
 
     QTest::newRow("typed plain") << "192.168.1.10" << true << "192.168.1.10";

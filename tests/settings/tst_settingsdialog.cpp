@@ -39,7 +39,8 @@ private slots:
 
 private:
     std::unique_ptr<SettingsDialog> makeDialog(const QVariant &storedTheme = QVariant());
-    template<typename T> T *child(SettingsDialog &dialog, const char *name)
+    template<typename T>
+    T *child(SettingsDialog &dialog, const char *name)
     {
         T *widget = dialog.findChild<T *>(QLatin1String(name));
         if (!widget)
@@ -118,9 +119,12 @@ void TestSettingsDialog::typingRefusesWhatCanNeverBeAnAddress_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("fourth dot") << "1.2.3.4." << "1.2.3.4";
-    QTest::newRow("digit over 255") << "192.168.1.256" << "192.168.1.25";
-    QTest::newRow("letters") << "1a.2b" << "1.2";
+    QTest::newRow("fourth dot") << "1.2.3.4."
+                                << "1.2.3.4";
+    QTest::newRow("digit over 255") << "192.168.1.256"
+                                    << "192.168.1.25";
+    QTest::newRow("letters") << "1a.2b"
+                             << "1.2";
 }
 
 void TestSettingsDialog::typingRefusesWhatCanNeverBeAnAddress()

@@ -121,9 +121,9 @@ bool DevSimProcess::readLine(QByteArray *line, int timeoutMs)
 bool generateCatalogue(const QString &program, const QString &dir, int songs, int seed)
 {
     QProcess gen;
-    gen.start(program, {QStringLiteral("--generate"), QString::number(songs),
-                        QStringLiteral("--out"), dir, QStringLiteral("--seed"),
-                        QString::number(seed)});
-    return gen.waitForFinished(60000) && gen.exitStatus() == QProcess::NormalExit
-           && gen.exitCode() == 0;
+    gen.start(program,
+              {QStringLiteral("--generate"), QString::number(songs), QStringLiteral("--out"), dir,
+               QStringLiteral("--seed"), QString::number(seed)});
+    return gen.waitForFinished(60000) && gen.exitStatus() == QProcess::NormalExit &&
+           gen.exitCode() == 0;
 }

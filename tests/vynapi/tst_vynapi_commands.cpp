@@ -72,69 +72,168 @@ void TestVynapiCommands::wireText_data()
         QTest::newRow(name) << c << result << wire;
     };
 
-    row("player-state-long", [] { return vyn_ask_player_state_long(); }, "player-state-long\r\n");
-    row("play, two lines", [] { auto p = params(7, 0, 0, 2, 1); return vyn_play(&p); },
+    row(
+        "player-state-long", [] { return vyn_ask_player_state_long(); }, "player-state-long\r\n");
+    row(
+        "play, two lines",
+        [] {
+            auto p = params(7, 0, 0, 2, 1);
+            return vyn_play(&p);
+        },
         "player-play 7 0 0 2 lines:2 \r\n");
-    row("play, default lines", [] { auto p = params(7, 0, 0, 2, 0); return vyn_play(&p); },
+    row(
+        "play, default lines",
+        [] {
+            auto p = params(7, 0, 0, 2, 0);
+            return vyn_play(&p);
+        },
         "player-play 7 0 0 2 _ \r\n");
-    row("play, four lines", [] { auto p = params(1234, -2, 1, 3, 2); return vyn_play(&p); },
+    row(
+        "play, four lines",
+        [] {
+            auto p = params(1234, -2, 1, 3, 2);
+            return vyn_play(&p);
+        },
         "player-play 1234 -2 1 3 lines:4 \r\n");
-    row("play, unknown line count", [] { auto p = params(5, 6, -7, 0, 7); return vyn_play(&p); },
+    row(
+        "play, unknown line count",
+        [] {
+            auto p = params(5, 6, -7, 0, 7);
+            return vyn_play(&p);
+        },
         "player-play 5 6 -7 0 _ \r\n");
-    row("play, largest number",
-        [] { auto p = params(4294967295u, 0, 0, 0, 0); return vyn_play(&p); },
+    row(
+        "play, largest number",
+        [] {
+            auto p = params(4294967295u, 0, 0, 0, 0);
+            return vyn_play(&p);
+        },
         "player-play 4294967295 0 0 0 _ \r\n");
-    row("play what comes next", [] { return vyn_play(nullptr); }, "player-play\r\n");
-    row("play next", [] { return vyn_play_next(); }, "player-stop\r\nplayer-play\r\n");
-    row("pause", [] { return vyn_pause(); }, "player-pause\r\n");
-    row("stop", [] { return vyn_stop(); }, "player-stop\r\n");
-    row("reserve", [] { auto p = params(1234, -2, 1, 3, 1); return vyn_reserve(&p); },
+    row(
+        "play what comes next", [] { return vyn_play(nullptr); }, "player-play\r\n");
+    row(
+        "play next", [] { return vyn_play_next(); }, "player-stop\r\nplayer-play\r\n");
+    row(
+        "pause", [] { return vyn_pause(); }, "player-pause\r\n");
+    row(
+        "stop", [] { return vyn_stop(); }, "player-stop\r\n");
+    row(
+        "reserve",
+        [] {
+            auto p = params(1234, -2, 1, 3, 1);
+            return vyn_reserve(&p);
+        },
         "reserve-add 1234 -2 1 3 lines:2 \r\n");
-    row("priority reserve",
-        [] { auto p = params(88, 0, 0, 2, 0); return vyn_priority_reserve(&p); },
+    row(
+        "priority reserve",
+        [] {
+            auto p = params(88, 0, 0, 2, 0);
+            return vyn_priority_reserve(&p);
+        },
         "reserve-priority 88 0 0 2 _ \r\n");
-    row("modify key", [] { auto p = params(0, -3, 0, 0, 0); return vyn_reserve_modify(&p, 2, 0); },
+    row(
+        "modify key",
+        [] {
+            auto p = params(0, -3, 0, 0, 0);
+            return vyn_reserve_modify(&p, 2, 0);
+        },
         "reserve-modify 2 key -3\r\n");
-    row("modify tempo", [] { auto p = params(0, 0, 5, 0, 0); return vyn_reserve_modify(&p, 0, 1); },
+    row(
+        "modify tempo",
+        [] {
+            auto p = params(0, 0, 5, 0, 0);
+            return vyn_reserve_modify(&p, 0, 1);
+        },
         "reserve-modify 0 tempo 5\r\n");
-    row("modify melody", [] { auto p = params(0, 0, 0, 1, 0); return vyn_reserve_modify(&p, 9, 2); },
+    row(
+        "modify melody",
+        [] {
+            auto p = params(0, 0, 0, 1, 0);
+            return vyn_reserve_modify(&p, 9, 2);
+        },
         "reserve-modify 9 melody 1\r\n");
-    row("modify lines, four", [] { auto p = params(0, 0, 0, 0, 2); return vyn_reserve_modify(&p, 4, 3); },
+    row(
+        "modify lines, four",
+        [] {
+            auto p = params(0, 0, 0, 0, 2);
+            return vyn_reserve_modify(&p, 4, 3);
+        },
         "reserve-modify 4 lines 4\r\n");
-    row("modify lines, two", [] { auto p = params(0, 0, 0, 0, 1); return vyn_reserve_modify(&p, 4, 3); },
+    row(
+        "modify lines, two",
+        [] {
+            auto p = params(0, 0, 0, 0, 1);
+            return vyn_reserve_modify(&p, 4, 3);
+        },
         "reserve-modify 4 lines 2\r\n");
-    row("modify lines, default", [] { auto p = params(0, 0, 0, 0, 0); return vyn_reserve_modify(&p, 4, 3); },
+    row(
+        "modify lines, default",
+        [] {
+            auto p = params(0, 0, 0, 0, 0);
+            return vyn_reserve_modify(&p, 4, 3);
+        },
         "reserve-modify 4 lines _\r\n");
-    row("move to the same place", [] { return vyn_reserve_move(3, 3); }, "");
-    row("move", [] { return vyn_reserve_move(1, 4); }, "reserve-move 1 4\r\n");
-    row("delete", [] { return vyn_reserve_delete(2); }, "reserve-delete 2\r\n");
-    row("clear reserve list", [] { return vyn_reserve_clear(); }, "reserve-clear\r\n");
-    row("background audio url", [] { return vyn_bgaudio_play("tcp://127.0.0.1:5000"); },
+    row(
+        "move to the same place", [] { return vyn_reserve_move(3, 3); }, "");
+    row(
+        "move", [] { return vyn_reserve_move(1, 4); }, "reserve-move 1 4\r\n");
+    row(
+        "delete", [] { return vyn_reserve_delete(2); }, "reserve-delete 2\r\n");
+    row(
+        "clear reserve list", [] { return vyn_reserve_clear(); }, "reserve-clear\r\n");
+    row(
+        "background audio url", [] { return vyn_bgaudio_play("tcp://127.0.0.1:5000"); },
         "bga-play-url tcp://127.0.0.1:5000\r\n");
-    row("background audio without url", [] { return vyn_bgaudio_play(nullptr); }, "", -22);
-    row("background audio stop", [] { return vyn_bgaudio_stop(); }, "bga-stop\r\n");
-    row("background audio pause", [] { return vyn_bgaudio_pause(); }, "bga-pause\r\n");
-    row("background audio resume", [] { return vyn_bgaudio_resume(); }, "bga-resume\r\n");
-    row("background audio volume", [] { return vyn_bgaudio_set_volume(40); }, "bga-volume 40\r\n");
-    row("song counter", [] { return vyn_songcounter(); }, "counter\r\n");
-    row("top list", [] { return vyn_toplist(); }, "top-list\r\n");
-    row("black list on", [] { return vyn_blacklist_enable(5); }, "blacklist-enable 1\r\n");
-    row("black list off", [] { return vyn_blacklist_enable(0); }, "blacklist-enable 0\r\n");
-    row("black list state", [] { return vyn_blacklist_state(); }, "blacklist-state\r\n");
-    row("black list fetch", [] { return vyn_blacklist_fetch(); }, "blacklist-list\r\n");
-    row("black list add", [] { static const int n[] = {5, 9}; return vyn_blacklist_add(n, 2); },
+    row(
+        "background audio without url", [] { return vyn_bgaudio_play(nullptr); }, "", -22);
+    row(
+        "background audio stop", [] { return vyn_bgaudio_stop(); }, "bga-stop\r\n");
+    row(
+        "background audio pause", [] { return vyn_bgaudio_pause(); }, "bga-pause\r\n");
+    row(
+        "background audio resume", [] { return vyn_bgaudio_resume(); }, "bga-resume\r\n");
+    row(
+        "background audio volume", [] { return vyn_bgaudio_set_volume(40); }, "bga-volume 40\r\n");
+    row(
+        "song counter", [] { return vyn_songcounter(); }, "counter\r\n");
+    row(
+        "top list", [] { return vyn_toplist(); }, "top-list\r\n");
+    row(
+        "black list on", [] { return vyn_blacklist_enable(5); }, "blacklist-enable 1\r\n");
+    row(
+        "black list off", [] { return vyn_blacklist_enable(0); }, "blacklist-enable 0\r\n");
+    row(
+        "black list state", [] { return vyn_blacklist_state(); }, "blacklist-state\r\n");
+    row(
+        "black list fetch", [] { return vyn_blacklist_fetch(); }, "blacklist-list\r\n");
+    row(
+        "black list add",
+        [] {
+            static const int n[] = {5, 9};
+            return vyn_blacklist_add(n, 2);
+        },
         "blacklist-add 5 9 \r\n");
-    row("black list remove",
-        [] { static const int n[] = {-1, 100000, 2147483647}; return vyn_blacklist_remove(n, 3); },
+    row(
+        "black list remove",
+        [] {
+            static const int n[] = {-1, 100000, 2147483647};
+            return vyn_blacklist_remove(n, 3);
+        },
         "blacklist-remove -1 100000 2147483647 \r\n");
-    row("black list add nothing", [] { static const int n[] = {1}; return vyn_blacklist_add(n, 0); },
+    row(
+        "black list add nothing",
+        [] {
+            static const int n[] = {1};
+            return vyn_blacklist_add(n, 0);
+        },
         "blacklist-add \r\n");
-    row("black list clear", [] { return vyn_blacklist_clear(); }, "blacklist-clear\r\n");
+    row(
+        "black list clear", [] { return vyn_blacklist_clear(); }, "blacklist-clear\r\n");
 
-    const char *const steps[] = {"mic-effect-up", "mic-effect-down", "mic-level-up",
-                                 "mic-level-down", "mic-volume-up", "mic-volume-down",
-                                 "tone-up", "tone-down", "tempo-up", "tempo-down",
-                                 "melody-up", "melody-down", "volume-up", "volume-down"};
+    const char *const steps[] = {
+        "mic-effect-up",   "mic-effect-down", "mic-level-up", "mic-level-down", "mic-volume-up",
+        "mic-volume-down", "tone-up",         "tone-down",    "tempo-up",       "tempo-down",
+        "melody-up",       "melody-down",     "volume-up",    "volume-down"};
     for (int i = 0; i < 14; ++i)
         QTest::addRow("step %d", i) << Command([i] { return vyn_apply_sound_command(i); }) << 0
                                     << QByteArray(steps[i]) + "\r\n";
@@ -144,14 +243,30 @@ void TestVynapiCommands::wireText_data()
         const char *wire; // nullptr: refused with -1
     };
     const Value values[] = {
-        {0, -3, "mic-volume -3"}, {0, 3, "mic-volume 3"}, {0, -4, nullptr}, {0, 4, nullptr},
-        {1, 0, "mic-effect OFF"}, {1, 2, "mic-effect ROOM"}, {1, 9, "mic-effect VELVET"},
-        {1, -1, nullptr}, {1, 10, nullptr},
-        {2, 0, "mic-effect-level 0"}, {2, 100, "mic-effect-level 100"}, {2, 101, nullptr},
-        {3, 0, "volume 0"}, {3, 100, "volume 100"}, {3, -1, nullptr},
-        {4, 7, "player-modify tempo 7"}, {4, -7, "player-modify tempo -7"}, {4, 8, nullptr},
-        {5, -6, "player-modify key -6"}, {5, 6, "player-modify key 6"}, {5, 7, nullptr},
-        {6, 0, "player-modify melody 0"}, {6, 3, "player-modify melody 3"}, {6, 4, nullptr},
+        {0, -3, "mic-volume -3"},
+        {0, 3, "mic-volume 3"},
+        {0, -4, nullptr},
+        {0, 4, nullptr},
+        {1, 0, "mic-effect OFF"},
+        {1, 2, "mic-effect ROOM"},
+        {1, 9, "mic-effect VELVET"},
+        {1, -1, nullptr},
+        {1, 10, nullptr},
+        {2, 0, "mic-effect-level 0"},
+        {2, 100, "mic-effect-level 100"},
+        {2, 101, nullptr},
+        {3, 0, "volume 0"},
+        {3, 100, "volume 100"},
+        {3, -1, nullptr},
+        {4, 7, "player-modify tempo 7"},
+        {4, -7, "player-modify tempo -7"},
+        {4, 8, nullptr},
+        {5, -6, "player-modify key -6"},
+        {5, 6, "player-modify key 6"},
+        {5, 7, nullptr},
+        {6, 0, "player-modify melody 0"},
+        {6, 3, "player-modify melody 3"},
+        {6, 4, nullptr},
     };
     for (const Value &v : values) {
         const int index = v.index, value = v.value;

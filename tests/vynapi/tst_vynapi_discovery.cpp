@@ -56,7 +56,8 @@ int listFakeInterfaces(uv_interface_address_t **addresses, int *count)
     return 0;
 }
 
-void releaseFakeInterfaces(uv_interface_address_t *, int) {}
+void releaseFakeInterfaces(uv_interface_address_t *, int)
+{ }
 
 } // namespace
 
@@ -131,8 +132,8 @@ void TestVynapiDiscovery::versionWindow()
     device->replyDatagram = discoveryReply(version);
     QCOMPARE(vyn_connect("127.0.0.1"), 0);
     QVERIFY(pumpUntil(log, settled));
-    QCOMPARE(device->lastDatagram,
-             QByteArray::fromHex("abaaacaa" "0000000000000000"));
+    QCOMPARE(device->lastDatagram, QByteArray::fromHex("abaaacaa"
+                                                       "0000000000000000"));
     if (accepted) {
         QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
         QCOMPARE(device->connections, 1);
@@ -207,8 +208,8 @@ void TestVynapiDiscovery::destinations()
     }
     // Interfaces from the last listed to the first; loopback, IPv6 and
     // 0.0.0.0 are skipped, the netmask is not consulted.
-    QCOMPARE(addresses, (QStringList{"239.0.0.1", "255.255.255.255", "10.1.2.255",
-                                     "192.168.5.255"}));
+    QCOMPARE(addresses,
+             (QStringList{"239.0.0.1", "255.255.255.255", "10.1.2.255", "192.168.5.255"}));
     // The pass repeats.
     QVERIFY(pumpUntil(log, [] { return sentDatagrams.size() >= 8; }));
     QCOMPARE(sentDatagrams[4].address, QString("239.0.0.1"));
@@ -271,7 +272,8 @@ void TestVynapiDiscovery::reconnectAfterFiveSeconds()
     QElapsedTimer t;
     t.start();
     QCOMPARE(errorCodes(log), std::vector<int>{-102});
-    QVERIFY(pumpUntil(log, [&] { return device->datagrams > datagrams; }, 7000));
+    QVERIFY(pumpUntil(
+        log, [&] { return device->datagrams > datagrams; }, 7000));
     QVERIFY2(t.elapsed() >= 4800 && t.elapsed() <= 6000, qPrintable(QString::number(t.elapsed())));
     QVERIFY(pumpUntil(log, [] { return vyn_state() == VYN_STATE_ONLINE; }));
     QCOMPARE(device->connections, 2);

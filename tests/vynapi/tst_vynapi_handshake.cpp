@@ -195,8 +195,14 @@ void TestVynapiHandshake::checksumComparison()
     }
 }
 
-enum Break { NoBreak, FwinfoClosed, CatalogueHalf, CatalogueOverrun, AlternativesHalf,
-             CatalogueUnwritable };
+enum Break {
+    NoBreak,
+    FwinfoClosed,
+    CatalogueHalf,
+    CatalogueOverrun,
+    AlternativesHalf,
+    CatalogueUnwritable
+};
 
 void TestVynapiHandshake::failures_data()
 {
@@ -209,7 +215,8 @@ void TestVynapiHandshake::failures_data()
 
     const QByteArray fw = "fwinfo VYN K-100 1.2.3\r\n";
     const QByteArray db = "dbinfo 1234abcd " + QByteArray::number(kCatalogue.size()) + "\r\n";
-    const QByteArray alt = "alterinfo 80000001 " + QByteArray::number(kAlternatives.size()) + "\r\n";
+    const QByteArray alt =
+        "alterinfo 80000001 " + QByteArray::number(kAlternatives.size()) + "\r\n";
     const QByteArrayList untouched{"OLD-DB", "5", "OLD-ALT", "7"};
     const QByteArray newCrc = decimal(kCatalogueCrc);
 
@@ -390,8 +397,8 @@ void TestVynapiHandshake::replyAcrossReads()
     QCOMPARE(vyn_connect("127.0.0.1"), 0);
     QVERIFY(pumpUntil(log, [&] { return asked; }));
     // CR and LF in different reads, the reply cut in the middle of a word.
-    for (const QByteArray &piece : {QByteArray("fwinfo VYN K-1"), QByteArray("00 4.5.6\r"),
-                                    QByteArray("\n")}) {
+    for (const QByteArray &piece :
+         {QByteArray("fwinfo VYN K-1"), QByteArray("00 4.5.6\r"), QByteArray("\n")}) {
         device->send(piece);
         pumpFor(log, 30);
         if (piece != "\n")

@@ -24,28 +24,40 @@ QString describe(const vyn_event *e)
         const vyn_player_state_t &p = e->data.player;
         return QString("player running=%1 number=%2 key=%3 tempo=%4 melody=%5 position=%6 "
                        "duration=%7")
-            .arg(p.running).arg(p.number).arg(p.key).arg(p.tempo).arg(p.melody)
-            .arg(p.position).arg(p.duration);
+            .arg(p.running)
+            .arg(p.number)
+            .arg(p.key)
+            .arg(p.tempo)
+            .arg(p.melody)
+            .arg(p.position)
+            .arg(p.duration);
     }
     case VYN_EVENT_PLAYER_STATE_LONG: {
         const vyn_player_state_long_t &p = e->data.player_long;
         return QString("long running=%1 number=%2 title=[%3] artist=[%4]")
-            .arg(p.running).arg(p.number)
+            .arg(p.running)
+            .arg(p.number)
             .arg(QString::fromUtf8(p.title), QString::fromUtf8(p.artist));
     }
     case VYN_EVENT_RESERVE_LIST: {
         QStringList entries;
         for (int i = 0; i < e->data.reserve.count; ++i) {
             const vyn_song_params_t &s = e->data.reserve.entries[i];
-            entries << QString("%1 %2 %3 %4 %5 %6").arg(s.number).arg(s.key).arg(s.tempo)
-                           .arg(s.melody).arg(s.lines).arg(QString::fromLatin1(s.text));
+            entries << QString("%1 %2 %3 %4 %5 %6")
+                           .arg(s.number)
+                           .arg(s.key)
+                           .arg(s.tempo)
+                           .arg(s.melody)
+                           .arg(s.lines)
+                           .arg(QString::fromLatin1(s.text));
         }
         return QString("reserve %1: %2").arg(e->data.reserve.count).arg(entries.join("; "));
     }
     case VYN_EVENT_MIC_EFFECT:
         return QString("mic %1 second=%2 first=%3")
             .arg(QString::fromLatin1(e->data.mic_effect.abbreviation))
-            .arg(e->data.mic_effect.second).arg(e->data.mic_effect.first);
+            .arg(e->data.mic_effect.second)
+            .arg(e->data.mic_effect.first);
     case VYN_EVENT_VOLUME:
         return QString("volume %1").arg(e->data.volume);
     case VYN_EVENT_COUNTER:
@@ -53,10 +65,12 @@ QString describe(const vyn_event *e)
     case VYN_EVENT_BLACKLIST_STATE:
         return QString("blacklist-state %1").arg(e->data.blacklist_state);
     case VYN_EVENT_TOPLIST:
-        return QString("top %1: %2").arg(e->data.list.count)
+        return QString("top %1: %2")
+            .arg(e->data.list.count)
             .arg(numbers(e->data.list.numbers, e->data.list.count));
     case VYN_EVENT_BLACKLIST:
-        return QString("black %1: %2").arg(e->data.list.count)
+        return QString("black %1: %2")
+            .arg(e->data.list.count)
             .arg(numbers(e->data.list.numbers, e->data.list.count));
     case VYN_EVENT_ERROR:
         return QString("error %1").arg(e->data.error);
@@ -139,7 +153,8 @@ void TestVynapiLines::parse_data()
     auto row = [](const char *name, const QByteArray &line, const QStringList &events) {
         QTest::newRow(name) << line << events;
     };
-    const QString idle = "player running=0 number=-1 key=0 tempo=0 melody=0 position=-1 duration=-1";
+    const QString idle =
+        "player running=0 number=-1 key=0 tempo=0 melody=0 position=-1 duration=-1";
 
     // player-state
     row("player-state, all fields", "player-state running 12 1 -2 3 _ 65 240",
@@ -171,9 +186,12 @@ void TestVynapiLines::parse_data()
     row("long, spaces kept", "player-state-long\trunning\t5\tThe Band\tA Song Title\tx\ty",
         {"long running=1 number=5 title=[A Song Title] artist=[The Band]"});
     row("long, fields cut to 63 bytes",
-        "player-state-long\trunning\t5\t" + QByteArray(100, 'a') + "\t" + QByteArray(70, 'b') + "\tx\ty",
-        {"long running=1 number=5 title=[" + QString(63, 'b') + "] artist=[" + QString(63, 'a') + "]"});
-    row("long, UTF-8", QByteArray("player-state-long\trunning\t9\t") + "Группа" + "\t" + "Песня" + "\tx\ty",
+        "player-state-long\trunning\t5\t" + QByteArray(100, 'a') + "\t" + QByteArray(70, 'b') +
+            "\tx\ty",
+        {"long running=1 number=5 title=[" + QString(63, 'b') + "] artist=[" + QString(63, 'a') +
+         "]"});
+    row("long, UTF-8",
+        QByteArray("player-state-long\trunning\t9\t") + "Группа" + "\t" + "Песня" + "\tx\ty",
         {QString::fromUtf8("long running=1 number=9 title=[Песня] artist=[Группа]")});
 
     // reserve-list
@@ -183,8 +201,7 @@ void TestVynapiLines::parse_data()
         {"reserve 3: 1 2 3 1 2 _; 5 -1 -2 0 1 _; 9 0 0 2 0 _"});
     row("reserve-list, entry without number skipped", "reserve-list\tabc\t7 1 1 1 lines:2",
         {"reserve 1: 7 1 1 1 1 _"});
-    row("reserve-list, no line count word", "reserve-list\t7 1 2 3",
-        {"reserve 1: 7 1 2 3 0 _"});
+    row("reserve-list, no line count word", "reserve-list\t7 1 2 3", {"reserve 1: 7 1 2 3 0 _"});
     row("reserve-list, number only", "reserve-list\t7", {"reserve 1: 7 0 0 0 0 _"});
     row("reserve-list, runs of tabs", "reserve-list\t\t\t7 0 0 2 lines:4\t\t",
         {"reserve 1: 7 0 0 2 2 _"});
@@ -248,8 +265,7 @@ void TestVynapiLines::framing_data()
         << QList<QByteArray>{"volume 1\r\nvolume 2\r\nvol", "ume 3\r\n"}
         << QStringList{"volume 1", "volume 2", "volume 3"};
     QTest::newRow("CR and LF in different reads")
-        << QList<QByteArray>{"volume 4\r", "\nvolume 5\r\n"}
-        << QStringList{"volume 4", "volume 5"};
+        << QList<QByteArray>{"volume 4\r", "\nvolume 5\r\n"} << QStringList{"volume 4", "volume 5"};
     QTest::newRow("line end alone in the last read")
         << QList<QByteArray>{"volume 6", "\r", "\n"} << QStringList{"volume 6"};
     QTest::newRow("a line over three reads")
@@ -258,8 +274,7 @@ void TestVynapiLines::framing_data()
         << QList<QByteArray>{"volume 8\nvolume 9\r\n"} << QStringList{"volume 8"};
     QTest::newRow("CR alone does not end a line")
         << QList<QByteArray>{"volume 10\rvolume 11\r\n"} << QStringList{"volume 10"};
-    QTest::newRow("empty lines")
-        << QList<QByteArray>{"\r\n", "\r\n\r\n"} << QStringList{};
+    QTest::newRow("empty lines") << QList<QByteArray>{"\r\n", "\r\n\r\n"} << QStringList{};
     QTest::newRow("CR ending a read, then another CR")
         << QList<QByteArray>{"counter 1\r", "\r\n"} << QStringList{"counter 1"};
     QTest::newRow("many lines in one read")
@@ -292,22 +307,22 @@ void TestVynapiLines::overlongLine()
     QCOMPARE(errorCodes(log), std::vector<int>{-102});
 }
 
-
 // A long field is cut to 63 bytes, and the cut never splits a UTF-8
 // character: here one character sits at every position across the cut.
 void TestVynapiLines::longFieldCutKeepsCharactersWhole_data()
 {
     QTest::addColumn<QByteArray>("title");
     QTest::addColumn<QByteArray>("kept");
-    const QByteArray characters[] = {QByteArray("\xd0\x96"),           // Ж, 2 bytes
-                                     QByteArray("\xe2\x82\xac"),       // €, 3 bytes
+    const QByteArray characters[] = {QByteArray("\xd0\x96"),          // Ж, 2 bytes
+                                     QByteArray("\xe2\x82\xac"),      // €, 3 bytes
                                      QByteArray("\xf0\x9f\x8e\xa4")}; // microphone, 4 bytes
     for (const QByteArray &c : characters) {
         for (int inside = 0; inside <= c.size(); ++inside) {
             // The cut comes after byte `inside` of the character.
             const int start = 63 - inside;
             const QByteArray title = QByteArray(start, 'a') + c + QByteArray(8, 'z');
-            const QByteArray kept = QByteArray(start, 'a') + (inside == c.size() ? c : QByteArray());
+            const QByteArray kept =
+                QByteArray(start, 'a') + (inside == c.size() ? c : QByteArray());
             QTest::addRow("%d-byte character, cut after its byte %d", int(c.size()), inside)
                 << title << kept;
         }
@@ -320,8 +335,10 @@ void TestVynapiLines::longFieldCutKeepsCharactersWhole()
     QFETCH(QByteArray, kept);
     const QStringList events =
         deliver({"player-state-long\trunning\t5\tA\t" + title + "\tx\ty\r\n"});
-    QCOMPARE(events, QStringList{QString("long running=1 number=5 title=[%1] artist=[A]")
-                                     .arg(QString::fromUtf8(kept))});
+    QCOMPARE(
+        events,
+        QStringList{
+            QString("long running=1 number=5 title=[%1] artist=[A]").arg(QString::fromUtf8(kept))});
 }
 
 QTEST_GUILESS_MAIN(TestVynapiLines)

@@ -202,10 +202,9 @@ struct ClientFiles {
 
     int init() const
     {
-        return vyn_api_init(QFile::encodeName(db()).constData(),
-                            QFile::encodeName(dbCrc()).constData(),
-                            QFile::encodeName(alt()).constData(),
-                            QFile::encodeName(altCrc()).constData());
+        return vyn_api_init(
+            QFile::encodeName(db()).constData(), QFile::encodeName(dbCrc()).constData(),
+            QFile::encodeName(alt()).constData(), QFile::encodeName(altCrc()).constData());
     }
 
     static QByteArray read(const QString &path)
@@ -271,7 +270,8 @@ inline bool settled()
 // Turns both loops for a while whatever happens.
 inline void pumpFor(std::vector<EventPtr> &log, int ms)
 {
-    pumpUntil(log, [] { return false; }, ms);
+    pumpUntil(
+        log, [] { return false; }, ms);
 }
 
 inline int countType(const std::vector<EventPtr> &log, int type)

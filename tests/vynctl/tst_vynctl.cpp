@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 #include <vector>
 
 namespace {
@@ -24,8 +23,7 @@ const QString newerDeviceAddress = QStringLiteral("127.0.0.25");
 const QString silentAddress = QStringLiteral("127.0.0.29");
 const int songCount = 30;
 
-struct Run
-{
+struct Run {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
@@ -82,8 +80,8 @@ Run TestVynCtl::vynctl(const QString &host, const QStringList &arguments)
     QProcess p;
     p.start(QStringLiteral(VYNCTL_PATH),
             QStringList{QStringLiteral("--host"), host, QStringLiteral("--data"), clientData,
-                        QStringLiteral("--timeout"), QStringLiteral("5")}
-                + arguments);
+                        QStringLiteral("--timeout"), QStringLiteral("5")} +
+                arguments);
     Run run;
     if (!p.waitForFinished(20000)) {
         p.kill();
@@ -121,21 +119,21 @@ void TestVynCtl::badArguments_data()
     QTest::newRow("no command") << QStringList() << QByteArray("no command");
     QTest::newRow("unknown command") << QStringList{"dance"} << QByteArray("unknown command");
     QTest::newRow("key too high") << QStringList{"play", "12", "--key", "7"} << QByteArray("--key");
-    QTest::newRow("tempo not a number") << QStringList{"reserve", "12", "--tempo", "fast"}
-                                        << QByteArray("--tempo");
+    QTest::newRow("tempo not a number")
+        << QStringList{"reserve", "12", "--tempo", "fast"} << QByteArray("--tempo");
     QTest::newRow("three lines") << QStringList{"play", "12", "--lines", "3"}
                                  << QByteArray("--lines");
     QTest::newRow("song zero") << QStringList{"play", "0"} << QByteArray("song number");
     QTest::newRow("move one position") << QStringList{"move", "1"} << QByteArray("move");
     QTest::newRow("negative position") << QStringList{"remove", "-1"} << QByteArray("position");
-    QTest::newRow("blacklist word") << QStringList{"blacklist", "add", "five"}
-                                    << QByteArray("song number");
-    QTest::newRow("blacklist action") << QStringList{"blacklist", "toggle"}
-                                      << QByteArray("blacklist action");
-    QTest::newRow("unknown option") << QStringList{"status", "--loud"}
-                                    << QByteArray("unknown option");
-    QTest::newRow("firmware text") << QStringList{"--min-firmware", "3.x", "status"}
-                                   << QByteArray("--min-firmware");
+    QTest::newRow("blacklist word")
+        << QStringList{"blacklist", "add", "five"} << QByteArray("song number");
+    QTest::newRow("blacklist action")
+        << QStringList{"blacklist", "toggle"} << QByteArray("blacklist action");
+    QTest::newRow("unknown option")
+        << QStringList{"status", "--loud"} << QByteArray("unknown option");
+    QTest::newRow("firmware text")
+        << QStringList{"--min-firmware", "3.x", "status"} << QByteArray("--min-firmware");
 }
 
 void TestVynCtl::badArguments()
@@ -176,7 +174,8 @@ void TestVynCtl::statusReportsFirmwareAndCatalogue()
     QCOMPARE(status.value(QStringLiteral("songs")).toInt(), songCount);
     const QString catalogue = QDir(clientData).filePath(QStringLiteral("content.db"));
     QCOMPARE(status.value(QStringLiteral("catalogue")).toString(), catalogue);
-    QCOMPARE(status.value(QStringLiteral("catalogueBytes")).toInt(), int(QFileInfo(catalogue).size()));
+    QCOMPARE(status.value(QStringLiteral("catalogueBytes")).toInt(),
+             int(QFileInfo(catalogue).size()));
 
     songs = firstSongs(catalogue, 3);
     QCOMPARE(songs.size(), size_t(3));
@@ -208,14 +207,19 @@ void TestVynCtl::syncShowsProgressOnTerminal()
     const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
     if (script.isEmpty())
         QSKIP("no script(1) to give vynctl a terminal");
-    const QStringList command{QStringLiteral(VYNCTL_PATH), QStringLiteral("--host"), deviceAddress,
-                              QStringLiteral("--data"), clientData, QStringLiteral("sync"),
+    const QStringList command{QStringLiteral(VYNCTL_PATH),
+                              QStringLiteral("--host"),
+                              deviceAddress,
+                              QStringLiteral("--data"),
+                              clientData,
+                              QStringLiteral("sync"),
                               QStringLiteral("--force")};
     QStringList quoted;
     for (const QString &word : command)
         quoted << QLatin1Char('\'') + word + QLatin1Char('\'');
     QProcess p;
-    p.start(script, {QStringLiteral("-qec"), quoted.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
+    p.start(script,
+            {QStringLiteral("-qec"), quoted.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitCode(), 0);
     const QByteArray shown = p.readAllStandardOutput();
@@ -236,7 +240,8 @@ void TestVynCtl::reserveListCommands()
                                      QStringLiteral("--key"), QStringLiteral("-2"),
                                      QStringLiteral("--lines"), QStringLiteral("4")});
     QCOMPARE(run.exitCode, 0);
-    const QJsonObject entry = run.json().value(QStringLiteral("entries")).toArray().at(0).toObject();
+    const QJsonObject entry =
+        run.json().value(QStringLiteral("entries")).toArray().at(0).toObject();
     QCOMPARE(entry.value(QStringLiteral("num")).toInt(), songs[0]);
     QCOMPARE(entry.value(QStringLiteral("key")).toInt(), -2);
     QCOMPARE(entry.value(QStringLiteral("lines")).toInt(), 4);
@@ -255,13 +260,15 @@ void TestVynCtl::reserveListCommands()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(entryNumbers(run.json()), (QList<int>{songs[0], songs[1]}));
 
-    run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("remove"), QStringLiteral("0")});
+    run = vynctl(deviceAddress,
+                 {QStringLiteral("--json"), QStringLiteral("remove"), QStringLiteral("0")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(entryNumbers(run.json()), (QList<int>{songs[1]}));
 
     run = vynctl(deviceAddress, {QStringLiteral("queue")});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.out.startsWith("reserve-list 1 song(s): " + b.toLatin1() + " key 0 tempo 0 melody 2 lines 0"),
+    QVERIFY2(run.out.startsWith("reserve-list 1 song(s): " + b.toLatin1() +
+                                " key 0 tempo 0 melody 2 lines 0"),
              run.out.constData());
 
     // A song the device does not have is refused by the device.
@@ -285,9 +292,9 @@ void TestVynCtl::playerCommands()
         return run.json(4);
     };
 
-    Run run = vynctl(deviceAddress, {QStringLiteral("play"), QString::number(songs[2]),
-                                     QStringLiteral("--tempo"), QStringLiteral("-3"),
-                                     QStringLiteral("--melody"), QStringLiteral("1")});
+    Run run = vynctl(deviceAddress,
+                     {QStringLiteral("play"), QString::number(songs[2]), QStringLiteral("--tempo"),
+                      QStringLiteral("-3"), QStringLiteral("--melody"), QStringLiteral("1")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, "play " + QByteArray::number(songs[2]) + ": done\n");
     QJsonObject player = playerNow();
@@ -315,8 +322,8 @@ void TestVynCtl::blackListCommands()
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains("blacklist-state on\n"), run.out.constData());
 
-    run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("blacklist"),
-                                 QStringLiteral("clear")});
+    run = vynctl(deviceAddress,
+                 {QStringLiteral("--json"), QStringLiteral("blacklist"), QStringLiteral("clear")});
     QCOMPARE(run.exitCode, 0);
     // The device never reports an empty list; vynctl still says so.
     QCOMPARE(run.json(1).value(QStringLiteral("numbers")).toArray(), QJsonArray());
@@ -355,12 +362,12 @@ void TestVynCtl::refusedFirmware()
 {
     QFETCH(QString, minimum);
     QFETCH(int, exitCode);
-    const Run run = vynctl(deviceAddress, {QStringLiteral("--min-firmware"), minimum,
-                                           QStringLiteral("status")});
+    const Run run = vynctl(deviceAddress,
+                           {QStringLiteral("--min-firmware"), minimum, QStringLiteral("status")});
     QCOMPARE(run.exitCode, exitCode);
     if (exitCode != 0) {
-        QVERIFY2(run.err.contains("device firmware 3.2.1 is older than the required "
-                                  + minimum.toLatin1()),
+        QVERIFY2(run.err.contains("device firmware 3.2.1 is older than the required " +
+                                  minimum.toLatin1()),
                  run.err.constData());
         QVERIFY(run.out.isEmpty());
     }
@@ -404,15 +411,19 @@ void TestVynCtl::eventsStopOnInterrupt()
     p.start(QStringLiteral(VYNCTL_PATH),
             {QStringLiteral("--host"), deviceAddress, QStringLiteral("--data"), clientData,
              QStringLiteral("events")});
-    QVERIFY(QTest::qWaitFor([&] {
-        p.waitForReadyRead(100);
-        return p.peek(4096).contains("connection online");
-    }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            p.waitForReadyRead(100);
+            return p.peek(4096).contains("connection online");
+        },
+        10000));
     QVERIFY(devsim.control("send counter 42"));
-    QVERIFY(QTest::qWaitFor([&] {
-        p.waitForReadyRead(100);
-        return p.peek(4096).contains("counter 42\n");
-    }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            p.waitForReadyRead(100);
+            return p.peek(4096).contains("counter 42\n");
+        },
+        5000));
     p.terminate();
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -431,8 +442,8 @@ void TestVynCtl::notKaraokeMode()
                              QStringLiteral("--not-karaoke")},
                             &error),
              qPrintable(error));
-    const Run run = vynctl(refusingDeviceAddress, {QStringLiteral("reserve"),
-                                                   QString::number(songs[0])});
+    const Run run =
+        vynctl(refusingDeviceAddress, {QStringLiteral("reserve"), QString::number(songs[0])});
     QCOMPARE(run.exitCode, 6);
     QVERIFY2(run.err.contains("Please switch device to the Karaoke mode"), run.err.constData());
 }

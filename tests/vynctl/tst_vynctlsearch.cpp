@@ -17,8 +17,7 @@
 
 namespace {
 
-struct Song
-{
+struct Song {
     int num = 0;
     int type = 0;
     int genre = 0;
@@ -27,15 +26,13 @@ struct Song
     QString movie;
 };
 
-struct Row
-{
+struct Row {
     int num = 0;
     QString title;
     QString artist;
 };
 
-struct Run
-{
+struct Run {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
@@ -47,16 +44,21 @@ QMap<int, Song> readSongs(const QString &catalogue)
     QMap<int, Song> songs;
     sqlite3 *db = nullptr;
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-        && sqlite3_prepare_v2(db, "SELECT num, type, genre, title, singer, movie FROM media_info;", -1, &stmt,
-                              nullptr)
-               == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT num, type, genre, title, singer, movie FROM media_info;", -1,
+                           &stmt, nullptr) == SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             auto text = [stmt](int c) {
-                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
+                return QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
             };
-            const Song s{sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1), sqlite3_column_int(stmt, 2),
-                         text(3).replace(QLatin1String("//"), QLatin1String(" ")), text(4), text(5)};
+            const Song s{sqlite3_column_int(stmt, 0),
+                         sqlite3_column_int(stmt, 1),
+                         sqlite3_column_int(stmt, 2),
+                         text(3).replace(QLatin1String("//"), QLatin1String(" ")),
+                         text(4),
+                         text(5)};
             songs.insert(s.num, s);
         }
     }
@@ -120,7 +122,8 @@ Run TestVynCtlSearch::search(const QStringList &arguments, const QString &folder
 {
     QProcess p;
     p.start(QStringLiteral(VYNCTL_PATH),
-            QStringList{QStringLiteral("--data"), folder.isEmpty() ? dir.path() : folder} + arguments);
+            QStringList{QStringLiteral("--data"), folder.isEmpty() ? dir.path() : folder} +
+                arguments);
     Run run;
     if (!p.waitForFinished(20000)) {
         p.kill();
@@ -185,9 +188,9 @@ void TestVynCtlSearch::rebuildsAGarbledCache()
 void TestVynCtlSearch::results_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("typeBits");   // every result has one of them
-    QTest::addColumn<int>("genreBits");  // every result has one of them, 0: any
-    QTest::addColumn<bool>("titleOnly"); // every result holds the first word in title or film
+    QTest::addColumn<int>("typeBits");    // every result has one of them
+    QTest::addColumn<int>("genreBits");   // every result has one of them, 0: any
+    QTest::addColumn<bool>("titleOnly");  // every result holds the first word in title or film
     QTest::addColumn<int>("firstNumber"); // 0: the probe must be somewhere
 
     const QString word = probe.title.section(QLatin1Char(' '), 0, 0);
@@ -197,20 +200,25 @@ void TestVynCtlSearch::results_data()
         ++genreBit;
     const QString search = QStringLiteral("search");
     // Lower case on purpose: the text is upper-cased as the application does.
-    QTest::newRow("title word, every field") << QStringList{search, word.toLower()} << 7 << 0 << false << 0;
+    QTest::newRow("title word, every field")
+        << QStringList{search, word.toLower()} << 7 << 0 << false << 0;
     QTest::newRow("two title words, titles")
-        << QStringList{search, twoWords.toLower(), QStringLiteral("--fields"), QStringLiteral("title")} << 7 << 0
-        << true << 0;
-    QTest::newRow("singer, singers") << QStringList{search, probe.singer, QStringLiteral("--fields=singer")} << 7
-                                     << 0 << false << 0;
-    QTest::newRow("midi only") << QStringList{search, word, QStringLiteral("--type"), QStringLiteral("midi")} << 2
-                               << 0 << false << 0;
+        << QStringList{search, twoWords.toLower(), QStringLiteral("--fields"),
+                       QStringLiteral("title")}
+        << 7 << 0 << true << 0;
+    QTest::newRow("singer, singers")
+        << QStringList{search, probe.singer, QStringLiteral("--fields=singer")} << 7 << 0 << false
+        << 0;
+    QTest::newRow("midi only") << QStringList{search, word, QStringLiteral("--type"),
+                                              QStringLiteral("midi")}
+                               << 2 << 0 << false << 0;
     QTest::newRow("genre of the song")
-        << QStringList{search, word, QStringLiteral("--genre"), QString::number(genreBit)} << 7 << (1 << genreBit)
-        << false << 0;
+        << QStringList{search, word, QStringLiteral("--genre"), QString::number(genreBit)} << 7
+        << (1 << genreBit) << false << 0;
     QTest::newRow("song number ignores the filters")
-        << QStringList{search, QString::number(probe.num), QStringLiteral("--type"), QStringLiteral("live")} << 7
-        << 0 << false << probe.num;
+        << QStringList{search, QString::number(probe.num), QStringLiteral("--type"),
+                       QStringLiteral("live")}
+        << 7 << 0 << false << probe.num;
 }
 
 void TestVynCtlSearch::results()
@@ -234,7 +242,8 @@ void TestVynCtlSearch::results()
         QVERIFY(s.type & typeBits);
         QVERIFY(genreBits == 0 || (s.genre & genreBits));
         if (titleOnly)
-            QVERIFY2(s.title.split(QLatin1Char(' ')).contains(word) || s.movie.split(QLatin1Char(' ')).contains(word),
+            QVERIFY2(s.title.split(QLatin1Char(' ')).contains(word) ||
+                         s.movie.split(QLatin1Char(' ')).contains(word),
                      qPrintable(s.title));
         probeFound = probeFound || row.num == probe.num;
     }
@@ -245,8 +254,8 @@ void TestVynCtlSearch::results()
 
 void TestVynCtlSearch::jsonLines()
 {
-    const Run run = search({QStringLiteral("search"), QString(), QStringLiteral("--limit"), QStringLiteral("3"),
-                            QStringLiteral("--json")});
+    const Run run = search({QStringLiteral("search"), QString(), QStringLiteral("--limit"),
+                            QStringLiteral("3"), QStringLiteral("--json")});
     QCOMPARE(run.exitCode, 0);
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
@@ -265,10 +274,13 @@ void TestVynCtlSearch::badArguments_data()
     const QString s = QStringLiteral("search");
     const QString x = QStringLiteral("LOVE");
     QTest::newRow("no text") << QStringList{s};
-    QTest::newRow("unknown field") << QStringList{s, x, QStringLiteral("--fields"), QStringLiteral("lyrics")};
+    QTest::newRow("unknown field")
+        << QStringList{s, x, QStringLiteral("--fields"), QStringLiteral("lyrics")};
     QTest::newRow("unknown type") << QStringList{s, x, QStringLiteral("--type=karaoke")};
-    QTest::newRow("genre beyond the mask") << QStringList{s, x, QStringLiteral("--genre"), QStringLiteral("12")};
-    QTest::newRow("genre not a number") << QStringList{s, x, QStringLiteral("--genre"), QStringLiteral("pop")};
+    QTest::newRow("genre beyond the mask")
+        << QStringList{s, x, QStringLiteral("--genre"), QStringLiteral("12")};
+    QTest::newRow("genre not a number")
+        << QStringList{s, x, QStringLiteral("--genre"), QStringLiteral("pop")};
     QTest::newRow("negative limit") << QStringList{s, x, QStringLiteral("--limit=-1")};
     QTest::newRow("option without value") << QStringList{s, x, QStringLiteral("--type")};
     QTest::newRow("option of another command") << QStringList{s, x, QStringLiteral("--priority")};
@@ -299,7 +311,8 @@ void TestVynCtlSearch::emptyCatalogueIsCachedToo()
     QVERIFY(QFile::copy(dir.filePath(QStringLiteral("content.db")), db));
     sqlite3 *raw = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(db).constData(), &raw), SQLITE_OK);
-    const int rc = sqlite3_exec(raw, "DELETE FROM media_info; DELETE FROM media_lyrics;", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(raw, "DELETE FROM media_info; DELETE FROM media_lyrics;", nullptr,
+                                nullptr, nullptr);
     sqlite3_close(raw);
     QCOMPARE(rc, SQLITE_OK);
 

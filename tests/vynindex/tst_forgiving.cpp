@@ -104,7 +104,8 @@ void TestForgiving::search_data()
     // Transliteration both ways.
     QTest::newRow("Latin for Cyrillic singer") << QByteArray("PUGACHEVA") << QList<int>{13};
     QTest::newRow("Latin, YO for Ё") << QByteArray("PUGACHYOVA") << QList<int>{13};
-    QTest::newRow("Latin, first name and surname") << QByteArray("ALLA PUGACHEVA") << QList<int>{13};
+    QTest::newRow("Latin, first name and surname")
+        << QByteArray("ALLA PUGACHEVA") << QList<int>{13};
     QTest::newRow("Latin, TS and Y") << QByteArray("TSVETY") << QList<int>{17};
     QTest::newRow("Latin, C and I") << QByteArray("CVETI") << QList<int>{17};
     QTest::newRow("Latin, SHCH") << QByteArray("SHCHERBAKOV") << QList<int>{17};
@@ -124,7 +125,8 @@ void TestForgiving::search_data()
     // What the plain search finds comes first, in its own order.
     QTest::newRow("a word found as typed is not forgiven") << QByteArray("MONEY") << QList<int>{18};
     QTest::newRow("near hit before a slip") << QByteArray("MONKY") << QList<int>{18, 19};
-    QTest::newRow("forgiven last word narrows the result") << QByteArray("ZOO MONKY") << QList<int>{19};
+    QTest::newRow("forgiven last word narrows the result")
+        << QByteArray("ZOO MONKY") << QList<int>{19};
 }
 
 void TestForgiving::search()

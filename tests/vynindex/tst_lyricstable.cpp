@@ -31,7 +31,8 @@ QVector<CatalogueSong> songs()
 // Later copies of some songs' lyrics, with a word no first row holds.
 QVector<LyricsRow> laterCopies()
 {
-    return {{1001, "STALEWORD"}, {1002, "STALEWORD"}, {1150, "STALEWORD COMMON"}, {1001, "STALEWORD"}};
+    return {
+        {1001, "STALEWORD"}, {1002, "STALEWORD"}, {1150, "STALEWORD COMMON"}, {1001, "STALEWORD"}};
 }
 
 QByteArray indexPart(const QString &cachePath)
@@ -109,12 +110,13 @@ void TestLyricsTable::withoutRowIdsTheKeyServes()
     QVERIFY(writeCatalogue(path, songs()));
     sqlite3 *db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db,
-                          "CREATE TABLE lyrics2 (num INTEGER PRIMARY KEY, lyrics TEXT) WITHOUT ROWID;"
-                          "INSERT INTO lyrics2 SELECT num, lyrics FROM media_lyrics;"
-                          "DROP TABLE media_lyrics; ALTER TABLE lyrics2 RENAME TO media_lyrics;",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK);
+    QCOMPARE(
+        sqlite3_exec(db,
+                     "CREATE TABLE lyrics2 (num INTEGER PRIMARY KEY, lyrics TEXT) WITHOUT ROWID;"
+                     "INSERT INTO lyrics2 SELECT num, lyrics FROM media_lyrics;"
+                     "DROP TABLE media_lyrics; ALTER TABLE lyrics2 RENAME TO media_lyrics;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
     vyn_media_db_t *h = openCatalogue(path, dir.filePath("cache"));
     QVERIFY(h);

@@ -29,8 +29,8 @@ QVector<CatalogueSong> catalogue()
 }
 
 const QByteArray kAlternatives = "alpha alfa\nвысоцкий visotsky\n";
-const char *const kQueries[] = {"LOVE", "ПЕСНЯ", "ALFA", "VISOTSKY", "", "12",
-                                "HOUS", "ДРУГ", "ЕЛОЧКА", "WARS", "MIX",
+const char *const kQueries[] = {"LOVE", "ПЕСНЯ", "ALFA", "VISOTSKY", "", "12", "HOUS", "ДРУГ",
+                                "ЕЛОЧКА", "WARS", "MIX",
                                 // Forgiven: a slip, the other layout, a transliteration.
                                 "HUOSE", "GTCYZ", "VYSOTSKY PESNYA"};
 
@@ -168,8 +168,8 @@ void TestSearchCache::rejected()
     QFETCH(QString, change);
     QByteArray cache = readFile(path("search.index"));
     bool withAlternatives = true;
-    const bool sameFiles = change != "catalogue" && change != "alternatives" && change != "catalogue tail"
-                           && change != "alternatives tail";
+    const bool sameFiles = change != "catalogue" && change != "alternatives" &&
+                           change != "catalogue tail" && change != "alternatives tail";
     QVector<CatalogueSong> songs = catalogue();
     if (change == "longer")
         cache.append('\0');
@@ -273,8 +273,9 @@ void TestSearchCache::savingToUnwritablePathFails()
 {
     vyn_media_db_t *h = open();
     QVERIFY(h);
-    QCOMPARE(vyn_save_search_index_to_file(h, path("no/such/folder/search.index").toUtf8().constData()),
-             ENOENT);
+    QCOMPARE(
+        vyn_save_search_index_to_file(h, path("no/such/folder/search.index").toUtf8().constData()),
+        ENOENT);
     vyn_db_close(h);
 }
 

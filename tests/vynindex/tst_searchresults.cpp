@@ -36,8 +36,8 @@ public:
     bool exec(const char *sql) const
     {
         sqlite3 *db = nullptr;
-        bool ok = sqlite3_open(QFile::encodeName(path()).constData(), &db) == SQLITE_OK
-                  && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        bool ok = sqlite3_open(QFile::encodeName(path()).constData(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close(db);
         return ok;
     }
@@ -70,10 +70,10 @@ void TestSearchResults::typedSongComesFirst_data()
     QTest::addColumn<QByteArray>("typed");
     QTest::addColumn<QList<int>>("expected");
     // Twelve versions of one song, numbered 300 to 311.
-    QTest::newRow("last of twelve") << QByteArray("311")
-                                    << QList<int>{311, 300, 301, 302, 303, 304, 305, 306, 307, 308};
-    QTest::newRow("in the middle") << QByteArray("305")
-                                   << QList<int>{305, 300, 301, 302, 303, 304, 306, 307, 308, 309};
+    QTest::newRow("last of twelve")
+        << QByteArray("311") << QList<int>{311, 300, 301, 302, 303, 304, 305, 306, 307, 308};
+    QTest::newRow("in the middle")
+        << QByteArray("305") << QList<int>{305, 300, 301, 302, 303, 304, 306, 307, 308, 309};
     QTest::newRow("first") << QByteArray("300")
                            << QList<int>{300, 301, 302, 303, 304, 305, 306, 307, 308, 309};
     QTest::newRow("without versions") << QByteArray("400") << QList<int>{400};
@@ -96,7 +96,8 @@ void TestSearchResults::typedSongComesFirst()
 
 void TestSearchResults::rowWithoutNumberIsSkipped()
 {
-    const Catalogue catalogue({song(5, "FIRST", "A"), song(6, "SECOND", "B"), song(7, "THIRD", "C")});
+    const Catalogue catalogue(
+        {song(5, "FIRST", "A"), song(6, "SECOND", "B"), song(7, "THIRD", "C")});
     QVERIFY(catalogue.exec("INSERT INTO media_info VALUES (NULL,2,1,0,200001,0,120,128,180,0,'',"
                            "'NOBODY','NONE','','','');"));
     vyn_media_db_t *h = catalogue.open();
@@ -186,7 +187,8 @@ void TestSearchResults::wordBeingTypedIsAlsoAPrefix()
     });
     vyn_media_db_t *h = catalogue.open();
     QVERIFY(h);
-    QCOMPARE(searchNumbers(h, query.constData(), VYN_SEARCH_TITLE | VYN_SEARCH_MIDI | 0xFFF), expected);
+    QCOMPARE(searchNumbers(h, query.constData(), VYN_SEARCH_TITLE | VYN_SEARCH_MIDI | 0xFFF),
+             expected);
     vyn_db_close(h);
 }
 
@@ -194,8 +196,13 @@ void TestSearchResults::listingByArtistThenTitleThenNumber()
 {
     // Inserted out of number order; equal artists and titles.
     const Catalogue catalogue({
-        song(9, "B", "ARTIST"), song(3, "A", "ARTIST"), song(7, "A", "ARTIST"), song(1, "Z", "AARDVARK"),
-        song(5, "A", "ARTIST"), song(2, "C", "ZED"), song(8, "A", "artist"),
+        song(9, "B", "ARTIST"),
+        song(3, "A", "ARTIST"),
+        song(7, "A", "ARTIST"),
+        song(1, "Z", "AARDVARK"),
+        song(5, "A", "ARTIST"),
+        song(2, "C", "ZED"),
+        song(8, "A", "artist"),
     });
     const QList<int> expected = {1, 3, 5, 7, 9, 2, 8};
     for (int start = 0; start < 2; ++start) {

@@ -25,8 +25,8 @@ void TestTokenizer::filter_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("filtered");
     QTest::newRow("plain") << QByteArray("ABC DEF") << QByteArray("ABC DEF");
-    QTest::newRow("ascii marks dropped") << QByteArray("\"DON'T!\" WHY? YES.")
-                                         << QByteArray("DONT WHY YES");
+    QTest::newRow("ascii marks dropped")
+        << QByteArray("\"DON'T!\" WHY? YES.") << QByteArray("DONT WHY YES");
     QTest::newRow("angle quotes dropped") << QByteArray("«ПЕСНЯ»") << QByteArray("ПЕСНЯ");
     QTest::newRow("typographic apostrophes dropped")
         << QByteArray("IT\u2019S I\u02BCM \u275CX") << QByteArray("ITS IM X");
@@ -36,8 +36,8 @@ void TestTokenizer::filter_data()
     QTest::newRow("Ukrainian I and YI fold to Latin I")
         << QByteArray("\u0406\u0407") << QByteArray("II");
     QTest::newRow("lower case not folded") << QByteArray("ёлка й") << QByteArray("ёлка й");
-    QTest::newRow("separators kept by the filter") << QByteArray("A-B/C(D)")
-                                                   << QByteArray("A-B/C(D)");
+    QTest::newRow("separators kept by the filter")
+        << QByteArray("A-B/C(D)") << QByteArray("A-B/C(D)");
     QTest::newRow("empty") << QByteArray("") << QByteArray("");
 }
 
@@ -67,12 +67,12 @@ void TestTokenizer::words_data()
     QTest::addColumn<QList<QByteArray>>("words");
     QTest::newRow("blanks") << QByteArray("  ONE  TWO ") << QList<QByteArray>{"ONE", "TWO"};
     QTest::newRow("every separator")
-        << QByteArray("A\tB\nC\rD E(F)G,H-I/J") << QList<QByteArray>{"A", "B", "C", "D", "E",
-                                                                    "F", "G", "H", "I", "J"};
-    QTest::newRow("only separators and dropped marks") << QByteArray(" - !?. ,")
-                                                       << QList<QByteArray>{};
-    QTest::newRow("dropped marks join words") << QByteArray("ROCK'N'ROLL")
-                                              << QList<QByteArray>{"ROCKNROLL"};
+        << QByteArray("A\tB\nC\rD E(F)G,H-I/J")
+        << QList<QByteArray>{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+    QTest::newRow("only separators and dropped marks")
+        << QByteArray(" - !?. ,") << QList<QByteArray>{};
+    QTest::newRow("dropped marks join words")
+        << QByteArray("ROCK'N'ROLL") << QList<QByteArray>{"ROCKNROLL"};
     QTest::newRow("other punctuation is part of a word")
         << QByteArray("A&B 1:2") << QList<QByteArray>{"A&B", "1:2"};
 }
@@ -126,11 +126,15 @@ void TestTokenizer::decodesAsTheTreeReads_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("well-formed") << QByteArray("AЖ€😀");
-    QTest::newRow("overlong NUL") << QByteArray("A\xC0\x80" "B");
-    QTest::newRow("overlong three-byte NUL") << QByteArray("A\xE0\x80\x80" "B");
+    QTest::newRow("overlong NUL") << QByteArray("A\xC0\x80"
+                                                "B");
+    QTest::newRow("overlong three-byte NUL") << QByteArray("A\xE0\x80\x80"
+                                                           "B");
     QTest::newRow("overlong A") << QByteArray("\xC1\x81\xE0\x81\x81");
     QTest::newRow("stray continuation") << QByteArray("\x80\xBF");
-    QTest::newRow("lead without continuation") << QByteArray("\xD0" "B\xE2\x82" "C");
+    QTest::newRow("lead without continuation") << QByteArray("\xD0"
+                                                             "B\xE2\x82"
+                                                             "C");
     QTest::newRow("cut by the end") << QByteArray("A\xE2\x82");
     QTest::newRow("F8 and above") << QByteArray("\xF8\xFF\xFEZ");
     QTest::newRow("four-byte lead") << QByteArray("\xF4\x8F\xBF\xBF\xF7\xBF\xBF\xBF");

@@ -13,11 +13,13 @@ tst_t *buildTree(const Entries &entries)
 {
     tst_t *t = vyn__tst_make(TST_OPTION_UTF8);
     auto combine = [](void *old_value, void *value) -> void * {
-        return vyn__tst_set_insert(static_cast<tst_set_t *>(old_value), reinterpret_cast<qintptr>(value));
+        return vyn__tst_set_insert(static_cast<tst_set_t *>(old_value),
+                                   reinterpret_cast<qintptr>(value));
     };
     for (const auto &entry : entries) {
         for (qint64 n : entry.second)
-            vyn__tst_insert(t, entry.first.constData(), reinterpret_cast<void *>(qintptr(n)), combine);
+            vyn__tst_insert(t, entry.first.constData(), reinterpret_cast<void *>(qintptr(n)),
+                            combine);
     }
     return t;
 }
@@ -133,8 +135,8 @@ void TestTstFile::exactBytes()
     tst_t *t = buildTree({{"A", {7}}});
     QByteArray expected = QByteArray("TST\0", 4) + le32(0x80) + le32(2);
     expected += le32('A') + le32(0) + le32(1) + le32(0) + QByteArray(16, '\0'); // eq follows
-    expected += QByteArray(32, '\0');                                        // terminal
-    expected += le32(1) + le32(7) + le32(0);                                 // set {7}
+    expected += QByteArray(32, '\0');                                           // terminal
+    expected += le32(1) + le32(7) + le32(0);                                    // set {7}
     QCOMPARE(save(t).toHex(), expected.toHex());
     vyn__tst_free(t, vyn__tst_set_value_free);
 }
@@ -211,11 +213,14 @@ void TestTstFile::damaged_data()
     QTest::newRow("wrong magic") << patched(good, 0, "TSU") << 22;
     QTest::newRow("count beyond input") << patched(good, 8, le32(3)) << 5;
     QTest::newRow("count huge") << patched(good, 8, le32(0xFFFFFFFF)) << 5;
-    QTest::newRow("fewer nodes than counted") << patched(good, 8, le32(3)) + QByteArray(32, '\0') << 22;
+    QTest::newRow("fewer nodes than counted")
+        << patched(good, 8, le32(3)) + QByteArray(32, '\0') << 22;
     QTest::newRow("more nodes than counted") << patched(good, 8, le32(1)) << 22;
     QTest::newRow("link to a node not counted") << patched(good, 12 + 24, le32(1)) << 22;
-    QTest::newRow("link to a missing node") << patched(patched(good, 12 + 24, le32(1)), 8, le32(3)) + QByteArray(20, 0) << 5;
-    QTest::newRow("set count beyond input") << patched(good, kOneWordSetOffset, le32(0x7FFFFFFF)) << 5;
+    QTest::newRow("link to a missing node")
+        << patched(patched(good, 12 + 24, le32(1)), 8, le32(3)) + QByteArray(20, 0) << 5;
+    QTest::newRow("set count beyond input")
+        << patched(good, kOneWordSetOffset, le32(0x7FFFFFFF)) << 5;
     QTest::newRow("set values descending") << patched(pair, kOneWordSetOffset + 4, le32(10)) << 22;
     QTest::newRow("set values repeated") << patched(pair, kOneWordSetOffset + 4, le32(9)) << 22;
     QTest::newRow("set cut short") << good.left(good.size() - 1) << 5;
@@ -239,7 +244,8 @@ void TestTstFile::everyTruncationFails()
     for (int len = 0; len < bytes.size(); ++len) {
         tst_t *loaded = nullptr;
         int err = load(bytes.left(len), &loaded);
-        QVERIFY2(err == 5 || err == 22, qPrintable(QStringLiteral("length %1 gave %2").arg(len).arg(err)));
+        QVERIFY2(err == 5 || err == 22,
+                 qPrintable(QStringLiteral("length %1 gave %2").arg(len).arg(err)));
         QVERIFY(!loaded);
     }
 }
@@ -289,7 +295,8 @@ void TestTstFile::streamInputStopsAtLimit()
     tst_input_t in;
     vyn__tst_input_from_stream(&in, f, quint64(file.size()));
     tst_t *loaded = nullptr;
-    QCOMPARE(vyn__tst_load_from(&loaded, &in, vyn__tst_set_value_reader, vyn__tst_set_value_free), 0);
+    QCOMPARE(vyn__tst_load_from(&loaded, &in, vyn__tst_set_value_reader, vyn__tst_set_value_free),
+             0);
     QCOMPARE(vyn__tst_input_remaining(&in), quint64(4));
     char tag[4];
     QCOMPARE(vyn__tst_input_read(&in, tag, 4), 0);
@@ -302,7 +309,8 @@ void TestTstFile::streamInputStopsAtLimit()
     rewind(f);
     vyn__tst_input_from_stream(&in, f, quint64(tree.size() - 1));
     loaded = nullptr;
-    QCOMPARE(vyn__tst_load_from(&loaded, &in, vyn__tst_set_value_reader, vyn__tst_set_value_free), 5);
+    QCOMPARE(vyn__tst_load_from(&loaded, &in, vyn__tst_set_value_reader, vyn__tst_set_value_free),
+             5);
     QVERIFY(!loaded);
     fclose(f);
 }

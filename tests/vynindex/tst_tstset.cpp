@@ -8,17 +8,25 @@ namespace {
 // Words are stored with themselves as value, so a callback can tell which
 // word it was handed.
 const char *const kWords[] = {
-    "ABCD", "ABCE", "ABC", "ABCDE", "ABDC", "AB", "XYZ",
+    "ABCD",
+    "ABCE",
+    "ABC",
+    "ABCDE",
+    "ABDC",
+    "AB",
+    "XYZ",
     "\xD0\x81\xD0\x9B\xD0\x9A\xD0\x90", // ЁЛКА
     "\xD0\x81\xD0\x96",                 // ЁЖ
 };
 
 void collect(void *context, void *value)
 {
-    static_cast<QStringList *>(context)->append(QString::fromUtf8(static_cast<const char *>(value)));
+    static_cast<QStringList *>(context)->append(
+        QString::fromUtf8(static_cast<const char *>(value)));
 }
 
-void keep_value(void *) {}
+void keep_value(void *)
+{ }
 
 struct Tree {
     tst_t *t = vyn__tst_make(TST_OPTION_UTF8);
@@ -63,33 +71,45 @@ void TestTstSet::search_data()
     QTest::addColumn<QStringList>("words"); // in reported order, or sorted for near
 
     const int near = TST_SEARCH_NEAR;
-    QTest::newRow("exact hit") << QByteArray("ABCD") << TST_SEARCH_EXACT << 1 << QStringList{"ABCD"};
-    QTest::newRow("exact proper prefix of a word") << QByteArray("ABCDE").left(1) << TST_SEARCH_EXACT << 0 << QStringList{};
+    QTest::newRow("exact hit") << QByteArray("ABCD") << TST_SEARCH_EXACT << 1
+                               << QStringList{"ABCD"};
+    QTest::newRow("exact proper prefix of a word")
+        << QByteArray("ABCDE").left(1) << TST_SEARCH_EXACT << 0 << QStringList{};
     QTest::newRow("exact miss") << QByteArray("ABX") << TST_SEARCH_EXACT << 0 << QStringList{};
-    QTest::newRow("exact longer than stored") << QByteArray("ABCDEF") << TST_SEARCH_EXACT << 0 << QStringList{};
-    QTest::newRow("exact wins over other bits") << QByteArray("ABC") << (TST_SEARCH_EXACT | TST_SEARCH_PREFIX | near | 3) << 1
-                                                << QStringList{"ABC"};
+    QTest::newRow("exact longer than stored")
+        << QByteArray("ABCDEF") << TST_SEARCH_EXACT << 0 << QStringList{};
+    QTest::newRow("exact wins over other bits")
+        << QByteArray("ABC") << (TST_SEARCH_EXACT | TST_SEARCH_PREFIX | near | 3) << 1
+        << QStringList{"ABC"};
     QTest::newRow("prefix includes key, ascending") << QByteArray("ABC") << TST_SEARCH_PREFIX << 1
                                                     << QStringList{"ABC", "ABCD", "ABCDE", "ABCE"};
-    QTest::newRow("prefix, longer words only") << QByteArray("ABC") << (TST_SEARCH_PREFIX | TST_SEARCH_LONGER) << 1
-                                               << QStringList{"ABCD", "ABCDE", "ABCE"};
+    QTest::newRow("prefix, longer words only")
+        << QByteArray("ABC") << (TST_SEARCH_PREFIX | TST_SEARCH_LONGER) << 1
+        << QStringList{"ABCD", "ABCDE", "ABCE"};
     QTest::newRow("prefix one letter") << QByteArray("A") << TST_SEARCH_PREFIX << 1
                                        << QStringList{"AB", "ABC", "ABCD", "ABCDE", "ABCE", "ABDC"};
-    QTest::newRow("prefix of a word not stored itself") << QByteArray("ABD") << TST_SEARCH_PREFIX << 1 << QStringList{"ABDC"};
-    QTest::newRow("prefix longer than any word") << QByteArray("ABCDEF") << TST_SEARCH_PREFIX << 1 << QStringList{};
-    QTest::newRow("prefix diverging") << QByteArray("ABX") << TST_SEARCH_PREFIX << 1 << QStringList{};
-    QTest::newRow("prefix first letter absent") << QByteArray("Q") << TST_SEARCH_PREFIX << 0 << QStringList{};
+    QTest::newRow("prefix of a word not stored itself")
+        << QByteArray("ABD") << TST_SEARCH_PREFIX << 1 << QStringList{"ABDC"};
+    QTest::newRow("prefix longer than any word")
+        << QByteArray("ABCDEF") << TST_SEARCH_PREFIX << 1 << QStringList{};
+    QTest::newRow("prefix diverging")
+        << QByteArray("ABX") << TST_SEARCH_PREFIX << 1 << QStringList{};
+    QTest::newRow("prefix first letter absent")
+        << QByteArray("Q") << TST_SEARCH_PREFIX << 0 << QStringList{};
     QTest::newRow("prefix cyrillic") << QByteArray("\xD0\x81\xD0\x9B") << TST_SEARCH_PREFIX << 1
                                      << QStringList{QString::fromUtf8("ЁЛКА")};
-    QTest::newRow("near d=1 ABCD") << QByteArray("ABCD") << (near | 1) << 0
-                                   << QStringList{"ABC", "ABCD", "ABCDE", "ABCE"};
+    QTest::newRow("near d=1 ABCD")
+        << QByteArray("ABCD") << (near | 1) << 0 << QStringList{"ABC", "ABCD", "ABCDE", "ABCE"};
     QTest::newRow("near d=0 is exact") << QByteArray("ABCD") << near << 0 << QStringList{"ABCD"};
-    QTest::newRow("near d=1 one off at end") << QByteArray("ABCF") << (near | 1) << 0
-                                             << QStringList{"ABC", "ABCD", "ABCE"};
-    QTest::newRow("near d=2 shorter key") << QByteArray("AB") << (near | 2) << 0
-                                          << QStringList{"AB", "ABC", "ABCD", "ABCE", "ABDC", QString::fromUtf8("ЁЖ")};
-    QTest::newRow("near d=1 swapped letters") << QByteArray("ABDC") << (near | 1) << 0 << QStringList{"ABDC"};
-    QTest::newRow("near empty key") << QByteArray("") << (near | 2) << 0 << QStringList{"AB", QString::fromUtf8("ЁЖ")};
+    QTest::newRow("near d=1 one off at end")
+        << QByteArray("ABCF") << (near | 1) << 0 << QStringList{"ABC", "ABCD", "ABCE"};
+    QTest::newRow("near d=2 shorter key")
+        << QByteArray("AB") << (near | 2) << 0
+        << QStringList{"AB", "ABC", "ABCD", "ABCE", "ABDC", QString::fromUtf8("ЁЖ")};
+    QTest::newRow("near d=1 swapped letters")
+        << QByteArray("ABDC") << (near | 1) << 0 << QStringList{"ABDC"};
+    QTest::newRow("near empty key")
+        << QByteArray("") << (near | 2) << 0 << QStringList{"AB", QString::fromUtf8("ЁЖ")};
     QTest::newRow("no mode bit") << QByteArray("ABCD") << 0 << 0 << QStringList{};
 }
 
@@ -119,7 +139,8 @@ void TestTstSet::nearSearchCountsCodePoints()
     for (const char *w : kWords)
         tree.add(w);
     QStringList got;
-    vyn__tst_search(tree.t, "\xD0\x81\xD0\x9B\xD0\x9A\xD0\x98", TST_SEARCH_NEAR | 1, &got, collect); // ЁЛКИ
+    vyn__tst_search(tree.t, "\xD0\x81\xD0\x9B\xD0\x9A\xD0\x98", TST_SEARCH_NEAR | 1, &got,
+                    collect); // ЁЛКИ
     QCOMPARE(got, QStringList{QString::fromUtf8("ЁЛКА")});
 }
 
@@ -129,7 +150,8 @@ void TestTstSet::combineSeesFirstValue()
     seen.clear();
     auto combine = [](void *old_value, void *value) -> void * {
         seen << reinterpret_cast<quintptr>(old_value);
-        return reinterpret_cast<void *>(reinterpret_cast<quintptr>(old_value) + reinterpret_cast<quintptr>(value));
+        return reinterpret_cast<void *>(reinterpret_cast<quintptr>(old_value) +
+                                        reinterpret_cast<quintptr>(value));
     };
     tst_t *t = vyn__tst_make(TST_OPTION_UTF8);
     QCOMPARE(vyn__tst_insert(t, "LOVE", reinterpret_cast<void *>(2), combine), 1);
@@ -209,7 +231,8 @@ void TestTstSet::repeatedWordsKeepTheirOwnValues()
     // small table and then a large one; every word met again must still
     // reach its own terminal node.
     auto combine = [](void *old_value, void *value) -> void * {
-        return vyn__tst_set_insert(static_cast<tst_set_t *>(old_value), reinterpret_cast<qintptr>(value));
+        return vyn__tst_set_insert(static_cast<tst_set_t *>(old_value),
+                                   reinterpret_cast<qintptr>(value));
     };
     QVector<QByteArray> words;
     for (int i = 0; i < 40000; ++i) {
@@ -220,7 +243,9 @@ void TestTstSet::repeatedWordsKeepTheirOwnValues()
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < words.size(); ++i) {
             int k = (i * 31 + round * 7) % words.size();
-            vyn__tst_insert(t, words[k].constData(), reinterpret_cast<void *>(qintptr(k + (round == 1 ? 100000 : 0))), combine);
+            vyn__tst_insert(t, words[k].constData(),
+                            reinterpret_cast<void *>(qintptr(k + (round == 1 ? 100000 : 0))),
+                            combine);
         }
     }
     QVERIFY(t->node_count > 262144);
@@ -272,9 +297,12 @@ void TestTstSet::setOrder_data()
     QTest::addColumn<QList<qint64>>("expected");
     QTest::newRow("ascending") << QList<qint64>{1, 2, 3, 4, 5} << QList<qint64>{1, 2, 3, 4, 5};
     QTest::newRow("descending") << QList<qint64>{5, 4, 3, 2, 1} << QList<qint64>{1, 2, 3, 4, 5};
-    QTest::newRow("mixed with duplicates") << QList<qint64>{5, 3, 9, 3, 1, 9, 5, 7} << QList<qint64>{1, 3, 5, 7, 9};
-    QTest::newRow("negative and zero") << QList<qint64>{0, -4, 12, -1} << QList<qint64>{-4, -1, 0, 12};
-    QTest::newRow("into the middle") << QList<qint64>{10, 20, 30, 40, 15, 35, 25} << QList<qint64>{10, 15, 20, 25, 30, 35, 40};
+    QTest::newRow("mixed with duplicates")
+        << QList<qint64>{5, 3, 9, 3, 1, 9, 5, 7} << QList<qint64>{1, 3, 5, 7, 9};
+    QTest::newRow("negative and zero")
+        << QList<qint64>{0, -4, 12, -1} << QList<qint64>{-4, -1, 0, 12};
+    QTest::newRow("into the middle")
+        << QList<qint64>{10, 20, 30, 40, 15, 35, 25} << QList<qint64>{10, 15, 20, 25, 30, 35, 40};
 }
 
 void TestTstSet::setOrder()

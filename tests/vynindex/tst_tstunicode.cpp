@@ -32,16 +32,28 @@ void TestTstUnicode::getc_data()
     QTest::newRow("two bytes") << QByteArray("\xC3\xA9") << CodePoints{0xE9};
     QTest::newRow("three bytes") << QByteArray("\xE2\x82\xAC!") << CodePoints{0x20AC, '!'};
     QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << CodePoints{0x1F600};
-    QTest::newRow("largest four-byte form") << QByteArray("\xF7\xBF\xBF\xBF") << CodePoints{0x1FFFFF};
+    QTest::newRow("largest four-byte form")
+        << QByteArray("\xF7\xBF\xBF\xBF") << CodePoints{0x1FFFFF};
     QTest::newRow("cyrillic") << QByteArray("\xD0\x81\xD1\x8F") << CodePoints{0x401, 0x44F};
-    QTest::newRow("stray continuation byte") << QByteArray("\x80" "A") << CodePoints{0x80, 'A'};
-    QTest::newRow("lead F8 is one byte") << QByteArray("\xF8\x80" "A") << CodePoints{0xF8, 0x80, 'A'};
-    QTest::newRow("lead FF is one byte") << QByteArray("\xFF" "A") << CodePoints{0xFF, 'A'};
-    QTest::newRow("continuations not checked") << QByteArray("\xC3" "A") << CodePoints{(0x03 << 6) | 0x01};
+    QTest::newRow("stray continuation byte") << QByteArray("\x80"
+                                                           "A")
+                                             << CodePoints{0x80, 'A'};
+    QTest::newRow("lead F8 is one byte") << QByteArray("\xF8\x80"
+                                                       "A")
+                                         << CodePoints{0xF8, 0x80, 'A'};
+    QTest::newRow("lead FF is one byte") << QByteArray("\xFF"
+                                                       "A")
+                                         << CodePoints{0xFF, 'A'};
+    QTest::newRow("continuations not checked") << QByteArray("\xC3"
+                                                             "A")
+                                               << CodePoints{(0x03 << 6) | 0x01};
     QTest::newRow("two-byte cut by terminator") << QByteArray("A\xC3") << CodePoints{'A', 0x03};
-    QTest::newRow("three-byte cut by terminator") << QByteArray("\xE2\x82") << CodePoints{(0x2 << 6) | 0x02};
+    QTest::newRow("three-byte cut by terminator")
+        << QByteArray("\xE2\x82") << CodePoints{(0x2 << 6) | 0x02};
     QTest::newRow("four-byte cut after lead") << QByteArray("\xF0") << CodePoints{0xFFFD};
-    QTest::newRow("overlong NUL") << QByteArray("\xC0\x80" "B") << CodePoints{0xFFFD, 'B'};
+    QTest::newRow("overlong NUL") << QByteArray("\xC0\x80"
+                                                "B")
+                                  << CodePoints{0xFFFD, 'B'};
     QTest::newRow("empty") << QByteArray("") << CodePoints{};
 }
 
@@ -132,10 +144,12 @@ void TestTstUnicode::compare_data()
     QTest::newRow("equal") << QByteArray("ABC") << QByteArray("ABC") << 0;
     QTest::newRow("both empty") << QByteArray("") << QByteArray("") << 0;
     QTest::newRow("empty first") << QByteArray("") << QByteArray("A") << -1;
-    QTest::newRow("code point not byte count") << QByteArray("\xC3\xA9") << QByteArray("\xE2\x82\xAC") << -1;
+    QTest::newRow("code point not byte count")
+        << QByteArray("\xC3\xA9") << QByteArray("\xE2\x82\xAC") << -1;
     QTest::newRow("cyrillic after ascii z") << QByteArray("z") << QByteArray("\xD0\x90") << -1;
     QTest::newRow("cyrillic after ascii Z") << QByteArray("\xD0\x81") << QByteArray("Z") << 1;
-    QTest::newRow("IO before A by code point") << QByteArray("\xD0\x81") << QByteArray("\xD0\x90") << -1;
+    QTest::newRow("IO before A by code point")
+        << QByteArray("\xD0\x81") << QByteArray("\xD0\x90") << -1;
     QTest::newRow("lower after upper") << QByteArray("a") << QByteArray("B") << 1;
 }
 
@@ -155,15 +169,23 @@ void TestTstUnicode::upperCase_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("ascii") << QByteArray("Love me 2") << 8192 << QByteArray("LOVE ME 2");
-    QTest::newRow("sharp s grows") << QByteArray("stra\xC3\x9F" "e") << 8192 << QByteArray("STRASSE");
-    QTest::newRow("cyrillic") << QByteArray("\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x91\xD0\xB6")
-                              << 4096 << QByteArray("\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2 \xD0\x81\xD0\x96");
+    QTest::newRow("sharp s grows") << QByteArray("stra\xC3\x9F"
+                                                 "e")
+                                   << 8192 << QByteArray("STRASSE");
+    QTest::newRow("cyrillic")
+        << QByteArray("\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x91\xD0\xB6") << 4096
+        << QByteArray("\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2 \xD0\x81\xD0\x96");
     QTest::newRow("ligature") << QByteArray("\xEF\xAC\x81le") << 64 << QByteArray("FILE");
     QTest::newRow("dotted i stays root") << QByteArray("istanbul") << 64 << QByteArray("ISTANBUL");
     QTest::newRow("empty") << QByteArray("") << 1 << QByteArray("");
-    QTest::newRow("exact fit") << QByteArray("stra\xC3\x9F" "e") << 8 << QByteArray("STRASSE");
-    QTest::newRow("grown result one byte too long") << QByteArray("stra\xC3\x9F" "e") << 7 << QByteArray("STRASS");
-    QTest::newRow("cut before a two-byte letter") << QByteArray("\xD0\xBF\xD1\x80\xD0\xB8") << 6 << QByteArray("\xD0\x9F\xD0\xA0");
+    QTest::newRow("exact fit") << QByteArray("stra\xC3\x9F"
+                                             "e")
+                               << 8 << QByteArray("STRASSE");
+    QTest::newRow("grown result one byte too long") << QByteArray("stra\xC3\x9F"
+                                                                  "e")
+                                                    << 7 << QByteArray("STRASS");
+    QTest::newRow("cut before a two-byte letter")
+        << QByteArray("\xD0\xBF\xD1\x80\xD0\xB8") << 6 << QByteArray("\xD0\x9F\xD0\xA0");
     QTest::newRow("room for the terminator only") << QByteArray("abc") << 1 << QByteArray("");
     QTest::newRow("cut before an emoji") << QByteArray("a\xF0\x9F\x98\x80") << 4 << QByteArray("A");
     QTest::newRow("malformed bytes") << QByteArray("a\xFF\xC3") << 64 << QByteArray();

@@ -168,8 +168,10 @@ void TestVynMediaDb::openFailures_data()
     QTest::addColumn<QString>("alternatives");
     QTest::addColumn<bool>("opens");
     QTest::newRow("valid, no alternatives") << "content.db" << QString() << true;
-    QTest::newRow("valid, alternatives present") << "content.db" << "alternate.txt" << true;
-    QTest::newRow("alternatives missing") << "content.db" << "missing.txt" << false;
+    QTest::newRow("valid, alternatives present") << "content.db"
+                                                 << "alternate.txt" << true;
+    QTest::newRow("alternatives missing") << "content.db"
+                                          << "missing.txt" << false;
     QTest::newRow("catalogue missing") << "missing.db" << QString() << false;
     QTest::newRow("not a database") << "alternate.txt" << QString() << false;
     QTest::newRow("database without the table") << "other.db" << QString() << false;
@@ -186,10 +188,9 @@ void TestVynMediaDb::openFailures()
     QCOMPARE(sqlite3_open(path("other.db").toUtf8().constData(), &other), SQLITE_OK);
     sqlite3_exec(other, "CREATE TABLE x (a);", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    vyn_media_db_t *h = openCatalogue(path(db.toUtf8().constData()), path("search.index"),
-                                      alternatives.isEmpty()
-                                          ? QString()
-                                          : path(alternatives.toUtf8().constData()));
+    vyn_media_db_t *h =
+        openCatalogue(path(db.toUtf8().constData()), path("search.index"),
+                      alternatives.isEmpty() ? QString() : path(alternatives.toUtf8().constData()));
     QCOMPARE(h != nullptr, opens);
     if (h) {
         QCOMPARE(vyn_blacklist_enabled(h), 0);
@@ -254,10 +255,9 @@ void TestVynMediaDb::blackListCannotHoldZero()
 
 void TestVynMediaDb::searchDate()
 {
-    QVector<CatalogueSong> songs = {song(1, "B", "Y", MEDIA_TYPE_MIDI, 0x2),
-                                    song(2, "A", "Y", MEDIA_TYPE_LIVE, 0x4),
-                                    song(3, "C", "X", MEDIA_TYPE_MIDI, 0),
-                                    song(4, "D", "W", MEDIA_TYPE_MIDI, 0x2)};
+    QVector<CatalogueSong> songs = {
+        song(1, "B", "Y", MEDIA_TYPE_MIDI, 0x2), song(2, "A", "Y", MEDIA_TYPE_LIVE, 0x4),
+        song(3, "C", "X", MEDIA_TYPE_MIDI, 0), song(4, "D", "W", MEDIA_TYPE_MIDI, 0x2)};
     for (CatalogueSong &s : songs)
         s.release = 201905;
     songs[3].release = 201906;
@@ -285,16 +285,16 @@ void TestVynMediaDb::listingInCodePointOrder_data()
 {
     QTest::addColumn<QVector<CatalogueSong>>("songs");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("well-formed")
-        << QVector<CatalogueSong>{song(1, "B", "Ж"), song(2, "A", "Z"), song(3, "A", "Ж"),
-                                  song(4, "B", "ZZ"), song(5, "", "Z")}
-        << QList<int>{5, 2, 4, 3, 1};
+    QTest::newRow("well-formed") << QVector<CatalogueSong>{song(1, "B", "Ж"), song(2, "A", "Z"),
+                                                           song(3, "A", "Ж"), song(4, "B", "ZZ"),
+                                                           song(5, "", "Z")}
+                                 << QList<int>{5, 2, 4, 3, 1};
     // A stray continuation byte reads as code point 0xBF, which sorts after
     // U+0080 although its byte sorts before the lead byte 0xC2.
-    QTest::newRow("malformed")
-        << QVector<CatalogueSong>{song(1, "A", "\xBF"), song(2, "A", "\xC2\x80"),
-                                  song(3, "A", "Z"), song(4, "A", "Ж")}
-        << QList<int>{3, 2, 1, 4};
+    QTest::newRow("malformed") << QVector<CatalogueSong>{song(1, "A", "\xBF"),
+                                                         song(2, "A", "\xC2\x80"),
+                                                         song(3, "A", "Z"), song(4, "A", "Ж")}
+                               << QList<int>{3, 2, 1, 4};
 }
 
 void TestVynMediaDb::listingInCodePointOrder()

@@ -149,33 +149,31 @@ void TestVynSearch::search_data()
         << QByteArray("ONE TWO THREE FOUR FIVE SIX SEVEN EIGHT NINE TEN") << kTitle
         << QList<int>{80, 81};
     // The final word never empties a result; a middle word does.
-    QTest::newRow("final word matches nothing") << QByteArray("LOVE ZZZZZ") << kTitle
-                                                << QList<int>{140, 42, 17};
+    QTest::newRow("final word matches nothing")
+        << QByteArray("LOVE ZZZZZ") << kTitle << QList<int>{140, 42, 17};
     QTest::newRow("final word narrows") << QByteArray("LOVE TENDER") << kTitle << QList<int>{42};
-    QTest::newRow("middle word matches nothing") << QByteArray("LOVE ZZZZZ STORY") << kTitle
-                                                 << QList<int>{};
+    QTest::newRow("middle word matches nothing")
+        << QByteArray("LOVE ZZZZZ STORY") << kTitle << QList<int>{};
     // Weight first, title within one weight.
     QTest::newRow("title and artist outrank title only")
         << QByteArray("SWEET HOME") << (kTitle | VYN_SEARCH_ARTIST) << QList<int>{90, 91};
-    QTest::newRow("equal weights in title order") << QByteArray("RAIN") << kTitle
-                                                  << QList<int>{101, 102, 100};
-    QTest::newRow("film titles are title words") << QByteArray("WARS") << kTitle
-                                                 << QList<int>{170};
-    QTest::newRow("slashes of a title are a blank") << QByteArray("HATE") << kTitle
-                                                    << QList<int>{140};
-    QTest::newRow("separators and dropped marks") << QByteArray("\"LOVE\"-(TENDER)!") << kTitle
-                                                  << QList<int>{42};
+    QTest::newRow("equal weights in title order")
+        << QByteArray("RAIN") << kTitle << QList<int>{101, 102, 100};
+    QTest::newRow("film titles are title words") << QByteArray("WARS") << kTitle << QList<int>{170};
+    QTest::newRow("slashes of a title are a blank")
+        << QByteArray("HATE") << kTitle << QList<int>{140};
+    QTest::newRow("separators and dropped marks")
+        << QByteArray("\"LOVE\"-(TENDER)!") << kTitle << QList<int>{42};
     // Filters.
     const unsigned mix = VYN_SEARCH_TITLE;
     QTest::newRow("every type, every genre")
         << QByteArray("MIX") << (mix | kTypes | 0xFFF) << QList<int>{113, 110, 112, 111};
     QTest::newRow("MIDI only") << QByteArray("MIX") << (mix | VYN_SEARCH_MIDI | 0xFFF)
                                << QList<int>{113, 111};
-    QTest::newRow("LIVE only keeps lossless") << QByteArray("MIX")
-                                              << (mix | VYN_SEARCH_LIVE | 0xFFF)
-                                              << QList<int>{110, 112};
-    QTest::newRow("lossless only") << QByteArray("MIX") << (mix | VYN_SEARCH_LOSSLESS | 0xFFF)
-                                   << QList<int>{112};
+    QTest::newRow("LIVE only keeps lossless")
+        << QByteArray("MIX") << (mix | VYN_SEARCH_LIVE | 0xFFF) << QList<int>{110, 112};
+    QTest::newRow("lossless only")
+        << QByteArray("MIX") << (mix | VYN_SEARCH_LOSSLESS | 0xFFF) << QList<int>{112};
     QTest::newRow("no type accepted") << QByteArray("MIX") << (mix | 0xFFF) << QList<int>{};
     QTest::newRow("genre 0x100 excludes genre 0")
         << QByteArray("MIX") << (mix | kTypes | 0x100) << QList<int>{110};
@@ -185,37 +183,37 @@ void TestVynSearch::search_data()
     QTest::newRow("number") << QByteArray("12") << kAll << QList<int>{12, 13};
     QTest::newRow("number, leading blank") << QByteArray(" 12") << kAll << QList<int>{12, 13};
     QTest::newRow("number, plus sign") << QByteArray("+12") << kAll << QList<int>{12, 13};
-    QTest::newRow("number ignores flags, typed song first") << QByteArray("13") << 0u << QList<int>{13, 12};
-    QTest::newRow("number of a song with other singer") << QByteArray("14") << kAll
-                                                        << QList<int>{14};
+    QTest::newRow("number ignores flags, typed song first")
+        << QByteArray("13") << 0u << QList<int>{13, 12};
+    QTest::newRow("number of a song with other singer")
+        << QByteArray("14") << kAll << QList<int>{14};
     QTest::newRow("typed song, then at most nine versions")
-        << QByteArray("205") << kAll << QList<int>{205, 200, 201, 202, 203, 204, 206, 207, 208, 209};
+        << QByteArray("205") << kAll
+        << QList<int>{205, 200, 201, 202, 203, 204, 206, 207, 208, 209};
     QTest::newRow("typed song beyond the first ten versions")
-        << QByteArray("210") << kAll << QList<int>{210, 200, 201, 202, 203, 204, 205, 206, 207, 208};
-    QTest::newRow("versions need the same singer") << QByteArray("211") << kAll
-                                                   << QList<int>{211};
+        << QByteArray("210") << kAll
+        << QList<int>{210, 200, 201, 202, 203, 204, 205, 206, 207, 208};
+    QTest::newRow("versions need the same singer") << QByteArray("211") << kAll << QList<int>{211};
     QTest::newRow("0 is not numeric") << QByteArray("0") << kAll << QList<int>{};
     QTest::newRow("12a is not numeric") << QByteArray("12a") << kAll << QList<int>{};
     QTest::newRow("trailing blank: a word") << QByteArray("12 ") << kAll << QList<int>{120};
     QTest::newRow("absent number: a word") << QByteArray("9999") << kAll << QList<int>{};
-    QTest::newRow("number beyond int: a word") << QByteArray("99999999999999999999") << kAll
-                                               << QList<int>{};
+    QTest::newRow("number beyond int: a word")
+        << QByteArray("99999999999999999999") << kAll << QList<int>{};
     // Singer alternatives widen one way only.
-    QTest::newRow("alternative finds the key's singer") << QByteArray("ALFAH") << kArtist
-                                                        << QList<int>{1};
-    QTest::newRow("alternative and own singer") << QByteArray("ALFA") << kArtist
-                                                << QList<int>{1, 130};
-    QTest::newRow("key does not find alternatives' singers") << QByteArray("ALPHA") << kArtist
-                                                             << QList<int>{1};
+    QTest::newRow("alternative finds the key's singer")
+        << QByteArray("ALFAH") << kArtist << QList<int>{1};
+    QTest::newRow("alternative and own singer")
+        << QByteArray("ALFA") << kArtist << QList<int>{1, 130};
+    QTest::newRow("key does not find alternatives' singers")
+        << QByteArray("ALPHA") << kArtist << QList<int>{1};
     QTest::newRow("ninth word of a line") << QByteArray("A8") << kArtist << QList<int>{160};
-    QTest::newRow("tenth word of a line ignored") << QByteArray("A9") << kArtist
-                                                  << QList<int>{};
-    QTest::newRow("singer words are upper-cased") << QByteArray("ORCHESTRA") << kArtist
-                                                  << QList<int>{170};
+    QTest::newRow("tenth word of a line ignored") << QByteArray("A9") << kArtist << QList<int>{};
+    QTest::newRow("singer words are upper-cased")
+        << QByteArray("ORCHESTRA") << kArtist << QList<int>{170};
     // Texts without words, numbers beyond the number sets.
     QTest::newRow("no words") << QByteArray("!!! ... ?") << kAll << QList<int>{};
-    QTest::newRow("song number beyond 262143") << QByteArray("UNIQUEWORD") << kAll
-                                               << QList<int>{};
+    QTest::newRow("song number beyond 262143") << QByteArray("UNIQUEWORD") << kAll << QList<int>{};
 }
 
 void TestVynSearch::search()
@@ -254,8 +252,8 @@ void TestVynSearch::emptyTextListsBySingerThenTitle_data()
     QTest::addColumn<int>("genres");
     QTest::newRow("everything") << uint(kAll) << 7 << 0xFFF;
     QTest::newRow("MIDI only") << uint(VYN_SEARCH_MIDI | 0xFFF) << int(MEDIA_TYPE_MIDI) << 0xFFF;
-    QTest::newRow("LIVE, genre 0x100") << uint(VYN_SEARCH_LIVE | 0x100) << int(MEDIA_TYPE_LIVE)
-                                       << 0x100;
+    QTest::newRow("LIVE, genre 0x100")
+        << uint(VYN_SEARCH_LIVE | 0x100) << int(MEDIA_TYPE_LIVE) << 0x100;
 }
 
 void TestVynSearch::emptyTextListsBySingerThenTitle()
@@ -266,11 +264,12 @@ void TestVynSearch::emptyTextListsBySingerThenTitle()
     QVector<CatalogueSong> songs = catalogue();
     std::stable_sort(songs.begin(), songs.end(),
                      [](const CatalogueSong &a, const CatalogueSong &b) { return a.num < b.num; });
-    std::stable_sort(songs.begin(), songs.end(), [](const CatalogueSong &a, const CatalogueSong &b) {
-        if (a.singer != b.singer)
-            return a.singer < b.singer;
-        return QByteArray(a.title).replace("//", " ") < QByteArray(b.title).replace("//", " ");
-    });
+    std::stable_sort(
+        songs.begin(), songs.end(), [](const CatalogueSong &a, const CatalogueSong &b) {
+            if (a.singer != b.singer)
+                return a.singer < b.singer;
+            return QByteArray(a.title).replace("//", " ") < QByteArray(b.title).replace("//", " ");
+        });
     QList<int> expected;
     for (const CatalogueSong &s : songs)
         if ((s.type & types) && (genres == 0xFFF || (s.genre & genres)))

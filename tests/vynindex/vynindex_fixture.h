@@ -15,8 +15,7 @@
 
 // One catalogue row.  Texts are written as given; a null QByteArray is
 // written as SQL NULL.
-struct CatalogueSong
-{
+struct CatalogueSong {
     int num = 0;
     int type = MEDIA_TYPE_MIDI;
     int genre = 0x80;
@@ -93,11 +92,14 @@ inline bool insertSong(sqlite3_stmt *info, sqlite3_stmt *lyrics, const Catalogue
 
 // How the lyrics table is declared: with an index on its number, with the
 // number as its key, or plain (neither, as a device may serve it).
-enum class LyricsTable { Indexed, Keyed, Plain };
+enum class LyricsTable {
+    Indexed,
+    Keyed,
+    Plain
+};
 
 // A media_lyrics row written after all songs' own rows (a later copy).
-struct LyricsRow
-{
+struct LyricsRow {
     int num;
     QByteArray lyrics;
 };
@@ -116,22 +118,23 @@ inline bool writeCatalogue(const QString &path, const QVector<CatalogueSong> &so
         return false;
     }
     // The file is thrown away after the test: no need to wait for the disk.
-    bool ok = exec(db, "PRAGMA synchronous=OFF;") && exec(db, "PRAGMA journal_mode=MEMORY;")
-              && exec(db, "CREATE TABLE media_info (num INTEGER, type INTEGER, voice INTEGER,"
+    bool ok = exec(db, "PRAGMA synchronous=OFF;") && exec(db, "PRAGMA journal_mode=MEMORY;") &&
+              exec(db, "CREATE TABLE media_info (num INTEGER, type INTEGER, voice INTEGER,"
                        " bvocal INTEGER, release INTEGER, key INTEGER, tempo INTEGER,"
                        " genre INTEGER, duration INTEGER, aux_value INTEGER, aux_text TEXT,"
-                       " title TEXT, singer TEXT, spare1 TEXT, spare2 TEXT, movie TEXT);")
-              && exec(db, table == LyricsTable::Keyed
-                                  ? "CREATE TABLE media_lyrics (num INTEGER PRIMARY KEY, lyrics TEXT);"
-                                  : "CREATE TABLE media_lyrics (num INTEGER, lyrics TEXT);")
-              && (table != LyricsTable::Indexed || exec(db, "CREATE INDEX lyrics_num ON media_lyrics(num);"))
-              && exec(db, "BEGIN;");
+                       " title TEXT, singer TEXT, spare1 TEXT, spare2 TEXT, movie TEXT);") &&
+              exec(db, table == LyricsTable::Keyed
+                           ? "CREATE TABLE media_lyrics (num INTEGER PRIMARY KEY, lyrics TEXT);"
+                           : "CREATE TABLE media_lyrics (num INTEGER, lyrics TEXT);") &&
+              (table != LyricsTable::Indexed ||
+               exec(db, "CREATE INDEX lyrics_num ON media_lyrics(num);")) &&
+              exec(db, "BEGIN;");
     sqlite3_stmt *info = nullptr, *lyrics = nullptr;
-    ok = ok
-         && sqlite3_prepare_v2(db, "INSERT INTO media_info VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-                               -1, &info, nullptr) == SQLITE_OK
-         && sqlite3_prepare_v2(db, "INSERT INTO media_lyrics VALUES (?,?);", -1, &lyrics,
-                               nullptr) == SQLITE_OK;
+    ok = ok &&
+         sqlite3_prepare_v2(db, "INSERT INTO media_info VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                            -1, &info, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db, "INSERT INTO media_lyrics VALUES (?,?);", -1, &lyrics, nullptr) ==
+             SQLITE_OK;
     for (const CatalogueSong &s : songs) {
         if (!ok)
             break;

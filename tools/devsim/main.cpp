@@ -37,11 +37,13 @@ int main(int argc, char *argv[])
     }
     SimControl control(&server);
     control.watchStandardInput();
-    if (cmd.options.controlPort != 0 && !control.listen(cmd.options.bind, cmd.options.controlPort, &error)) {
+    if (cmd.options.controlPort != 0 &&
+        !control.listen(cmd.options.bind, cmd.options.controlPort, &error)) {
         std::fprintf(stderr, "vyn-devsim: %s\n", qPrintable(error));
         return 1;
     }
-    QObject::connect(&server, &SimServer::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&server, &SimServer::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     // Tests wait for this line before they connect.
     std::fprintf(stdout, "listening %s\n", qPrintable(cmd.options.bind.toString()));
     std::fflush(stdout);

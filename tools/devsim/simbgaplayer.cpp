@@ -6,7 +6,8 @@
 namespace {
 
 const char *const kStateWords[] = {"stopped", "playing", "paused"};
-const char *const kFetchWords[] = {"none", "connecting", "receiving", "received", "aborted", "failed"};
+const char *const kFetchWords[] = {"none",     "connecting", "receiving",
+                                   "received", "aborted",    "failed"};
 const char *const kEndWords[] = {"", "", "", "bga-received", "bga-aborted", "bga-failed"};
 
 // The address is taken as four decimal numbers, never through a resolver
@@ -27,13 +28,17 @@ bool readAddress(const QRegularExpressionMatch &match, quint32 *address)
 
 bool isWildcard(const QHostAddress &address)
 {
-    return address.isNull() || address == QHostAddress(QHostAddress::AnyIPv4)
-           || address == QHostAddress(QHostAddress::AnyIPv6) || address == QHostAddress(QHostAddress::Any);
+    return address.isNull() || address == QHostAddress(QHostAddress::AnyIPv4) ||
+           address == QHostAddress(QHostAddress::AnyIPv6) ||
+           address == QHostAddress(QHostAddress::Any);
 }
 
 } // namespace
 
-SimBgaPlayer::SimBgaPlayer(const QHostAddress &bind, QObject *parent) : QObject(parent), m_bind(bind) {}
+SimBgaPlayer::SimBgaPlayer(const QHostAddress &bind, QObject *parent)
+    : QObject(parent)
+    , m_bind(bind)
+{ }
 
 SimBgaPlayer::~SimBgaPlayer()
 {
@@ -44,10 +49,11 @@ SimBgaPlayer::~SimBgaPlayer()
     }
 }
 
-bool SimBgaPlayer::readUrl(const QByteArray &url, const QHostAddress &sender, QHostAddress *host, quint16 *port)
+bool SimBgaPlayer::readUrl(const QByteArray &url, const QHostAddress &sender, QHostAddress *host,
+                           quint16 *port)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^tcp://([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3}):([0-9]{1,5})$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^tcp://([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3}):([0-9]{1,5})$"));
     const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(url));
     if (!match.hasMatch())
         return false;
@@ -110,9 +116,10 @@ QByteArray SimBgaPlayer::sha1() const
 QByteArray SimBgaPlayer::statusLine() const
 {
     const QByteArray digest = sha1();
-    return QByteArray("bga ") + kStateWords[m_state] + ' ' + QByteArray::number(m_bytes) + ' '
-           + (digest.isEmpty() ? QByteArray("-") : digest) + " volume=" + QByteArray::number(m_volume)
-           + " reads=" + QByteArray::number(m_reads) + " fetch=" + kFetchWords[m_fetch];
+    return QByteArray("bga ") + kStateWords[m_state] + ' ' + QByteArray::number(m_bytes) + ' ' +
+           (digest.isEmpty() ? QByteArray("-") : digest) +
+           " volume=" + QByteArray::number(m_volume) + " reads=" + QByteArray::number(m_reads) +
+           " fetch=" + kFetchWords[m_fetch];
 }
 
 void SimBgaPlayer::startFetch(const QHostAddress &host, quint16 port)
@@ -156,7 +163,8 @@ void SimBgaPlayer::onError()
     const QAbstractSocket::SocketError error = m_socket->error();
     // The end of the stream is the disconnection; a timeout is only the
     // look for data that leaveFetch takes.
-    if (error == QAbstractSocket::RemoteHostClosedError || error == QAbstractSocket::SocketTimeoutError)
+    if (error == QAbstractSocket::RemoteHostClosedError ||
+        error == QAbstractSocket::SocketTimeoutError)
         return;
     endFetch(Failed, m_socket->errorString());
 }
@@ -169,7 +177,8 @@ void SimBgaPlayer::leaveFetch()
     // just before the command that ends it; what already arrived is taken
     // first, so such a stream still counts as received whole.  Waiting 0 ms
     // never blocks.
-    while (m_socket && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->waitForReadyRead(0)) {
+    while (m_socket && m_socket->state() == QAbstractSocket::ConnectedState &&
+           m_socket->waitForReadyRead(0)) {
     }
     onReadyRead();
     endFetch(Aborted);
@@ -190,8 +199,8 @@ void SimBgaPlayer::endFetch(Fetch outcome, const QString &error)
     m_fetch = outcome;
     if (outcome == Failed)
         m_state = Stopped;
-    QByteArray line = QByteArray(kEndWords[outcome]) + ' ' + QByteArray::number(m_bytes) + " bytes sha1=" + sha1()
-                      + " reads=" + QByteArray::number(m_reads);
+    QByteArray line = QByteArray(kEndWords[outcome]) + ' ' + QByteArray::number(m_bytes) +
+                      " bytes sha1=" + sha1() + " reads=" + QByteArray::number(m_reads);
     if (!error.isEmpty())
         line += " error " + error.toUtf8();
     emit fetchEnded(line);

@@ -19,8 +19,19 @@ class SimBgaPlayer : public QObject
     Q_OBJECT
 
 public:
-    enum State { Stopped, Playing, Paused };
-    enum Fetch { NoFetch, Connecting, Receiving, Received, Aborted, Failed };
+    enum State {
+        Stopped,
+        Playing,
+        Paused
+    };
+    enum Fetch {
+        NoFetch,
+        Connecting,
+        Receiving,
+        Received,
+        Aborted,
+        Failed
+    };
 
     static constexpr int kMaxVolume = 100;
 
@@ -32,7 +43,8 @@ public:
     // the URL must be exactly "tcp://" a dotted IPv4 address ":" a port
     // from 1 to 65535, and the address 127.x.x.x or sender's.  Nothing is
     // looked up and nothing is connected.
-    static bool readUrl(const QByteArray &url, const QHostAddress &sender, QHostAddress *host, quint16 *port);
+    static bool readUrl(const QByteArray &url, const QHostAddress &sender, QHostAddress *host,
+                        quint16 *port);
 
     // Leaves the running stream (keeping what had arrived) and fetches the
     // one at url; false, and nothing changes, when the URL is refused.

@@ -13,14 +13,17 @@ bool SimCatalogue::load(const QString &dbPath, QString *error)
     m_songs.clear();
     m_numbers.clear();
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        *error = QStringLiteral("cannot open %1: %2").arg(dbPath, QString::fromUtf8(sqlite3_errmsg(db)));
+    if (sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK) {
+        *error =
+            QStringLiteral("cannot open %1: %2").arg(dbPath, QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_close(db);
         return false;
     }
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT * FROM media_info ORDER BY num;", -1, &stmt, nullptr) != SQLITE_OK
-        || sqlite3_column_count(stmt) < 13) {
+    if (sqlite3_prepare_v2(db, "SELECT * FROM media_info ORDER BY num;", -1, &stmt, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_column_count(stmt) < 13) {
         *error = QStringLiteral("%1 holds no usable media_info table").arg(dbPath);
         sqlite3_finalize(stmt);
         sqlite3_close(db);

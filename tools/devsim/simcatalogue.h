@@ -6,8 +6,7 @@
 #include <QString>
 #include <QVector>
 
-struct SimSong
-{
+struct SimSong {
     int num = 0;
     int duration = 0;
     QByteArray title;

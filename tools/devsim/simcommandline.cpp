@@ -39,8 +39,7 @@ const char kDescription[] =
     "                       receiving, received, aborted or failed)\n"
     "  quit                 exit";
 
-struct IntOption
-{
+struct IntOption {
     const char *name;
     qint64 lo;
     qint64 hi;
@@ -53,7 +52,10 @@ bool readNumber(const QCommandLineParser &parser, const IntOption &o, qint64 *ou
     bool ok = false;
     const qint64 value = parser.value(QLatin1String(o.name)).toLongLong(&ok, 0);
     if (!ok || value < o.lo || value > o.hi) {
-        *error = QStringLiteral("--%1 must be a number from %2 to %3").arg(QLatin1String(o.name)).arg(o.lo).arg(o.hi);
+        *error = QStringLiteral("--%1 must be a number from %2 to %3")
+                     .arg(QLatin1String(o.name))
+                     .arg(o.lo)
+                     .arg(o.hi);
         return false;
     }
     *out = value;
@@ -83,30 +85,67 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     const QCommandLineOption help = parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("bind"), QStringLiteral("Address to serve on (default 127.0.0.1)."), QStringLiteral("IP")},
-        {QStringLiteral("data"), QStringLiteral("Data folder with content.db and alternate.txt (devsim-data)."), QStringLiteral("DIR")},
-        {QStringLiteral("songs"), QStringLiteral("Songs to generate when the folder has none (30000)."), QStringLiteral("N")},
-        {QStringLiteral("seed"), QStringLiteral("Seed of generated catalogues (1)."), QStringLiteral("N")},
-        {QStringLiteral("generate"), QStringLiteral("Only write a catalogue of N songs to --out, then exit."), QStringLiteral("N")},
+        {QStringLiteral("bind"), QStringLiteral("Address to serve on (default 127.0.0.1)."),
+         QStringLiteral("IP")},
+        {QStringLiteral("data"),
+         QStringLiteral("Data folder with content.db and alternate.txt (devsim-data)."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("songs"),
+         QStringLiteral("Songs to generate when the folder has none (30000)."),
+         QStringLiteral("N")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of generated catalogues (1)."),
+         QStringLiteral("N")},
+        {QStringLiteral("generate"),
+         QStringLiteral("Only write a catalogue of N songs to --out, then exit."),
+         QStringLiteral("N")},
         {QStringLiteral("out"), QStringLiteral("Folder for --generate."), QStringLiteral("DIR")},
-        {QStringLiteral("lyrics-table"), QStringLiteral("Lyrics table of generated catalogues: keyed or plain (plain: no key, a few later duplicate rows)."), QStringLiteral("KIND")},
-        {QStringLiteral("protocol-version"), QStringLiteral("Protocol version of discovery replies (0x00030005)."), QStringLiteral("X")},
-        {QStringLiteral("firmware"), QStringLiteral("Firmware version (3.4.0)."), QStringLiteral("X.Y.Z")},
-        {QStringLiteral("time-scale"), QStringLiteral("Real seconds per song second (1.0)."), QStringLiteral("F")},
-        {QStringLiteral("state-interval"), QStringLiteral("Milliseconds between player-state notifications (1000)."), QStringLiteral("MS")},
+        {QStringLiteral("lyrics-table"),
+         QStringLiteral("Lyrics table of generated catalogues: keyed or plain (plain: no key, a "
+                        "few later duplicate rows)."),
+         QStringLiteral("KIND")},
+        {QStringLiteral("protocol-version"),
+         QStringLiteral("Protocol version of discovery replies (0x00030005)."),
+         QStringLiteral("X")},
+        {QStringLiteral("firmware"), QStringLiteral("Firmware version (3.4.0)."),
+         QStringLiteral("X.Y.Z")},
+        {QStringLiteral("time-scale"), QStringLiteral("Real seconds per song second (1.0)."),
+         QStringLiteral("F")},
+        {QStringLiteral("state-interval"),
+         QStringLiteral("Milliseconds between player-state notifications (1000)."),
+         QStringLiteral("MS")},
         {QStringLiteral("not-karaoke"), QStringLiteral("Deny player and reserve commands.")},
-        {QStringLiteral("log"), QStringLiteral("Append every received line, time-stamped, to FILE."), QStringLiteral("FILE")},
-        {QStringLiteral("control"), QStringLiteral("Also take control commands on this TCP port."), QStringLiteral("PORT")},
-        {QStringLiteral("drop-after-bytes"), QStringLiteral("Drop the first catalogue transfer after N bytes."), QStringLiteral("N")},
-        {QStringLiteral("overrun"), QStringLiteral("Send N bytes more than announced in the first catalogue transfer."), QStringLiteral("N")},
-        {QStringLiteral("stall-sync-after"), QStringLiteral("Stop sending after N bytes of the first catalogue transfer, keeping the connection open."), QStringLiteral("N")},
-        {QStringLiteral("mute-handshake"), QStringLiteral("Accept control connections and never answer on them.")},
-        {QStringLiteral("sync-pace"), QStringLiteral("Send catalogue transfers in 4 KiB pieces MS apart (0)."), QStringLiteral("MS")},
-        {QStringLiteral("silent-after"), QStringLiteral("Go silent S seconds after the first subscription."), QStringLiteral("S")},
-        {QStringLiteral("malformed"), QStringLiteral("Mix malformed lines, and once a huge one, into notifications.")},
-        {QStringLiteral("huge-line"), QStringLiteral("Length of the huge line of --malformed (4 MiB; 0: none)."), QStringLiteral("BYTES")},
-        {QStringLiteral("split-random"), QStringLiteral("Split lines sent to subscribers at random, with small delays."), QStringLiteral("SEED")},
-        {QStringLiteral("reply-delay"), QStringLiteral("Delay everything sent on control connections by MS."), QStringLiteral("MS")},
+        {QStringLiteral("log"),
+         QStringLiteral("Append every received line, time-stamped, to FILE."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("control"), QStringLiteral("Also take control commands on this TCP port."),
+         QStringLiteral("PORT")},
+        {QStringLiteral("drop-after-bytes"),
+         QStringLiteral("Drop the first catalogue transfer after N bytes."), QStringLiteral("N")},
+        {QStringLiteral("overrun"),
+         QStringLiteral("Send N bytes more than announced in the first catalogue transfer."),
+         QStringLiteral("N")},
+        {QStringLiteral("stall-sync-after"),
+         QStringLiteral("Stop sending after N bytes of the first catalogue transfer, keeping the "
+                        "connection open."),
+         QStringLiteral("N")},
+        {QStringLiteral("mute-handshake"),
+         QStringLiteral("Accept control connections and never answer on them.")},
+        {QStringLiteral("sync-pace"),
+         QStringLiteral("Send catalogue transfers in 4 KiB pieces MS apart (0)."),
+         QStringLiteral("MS")},
+        {QStringLiteral("silent-after"),
+         QStringLiteral("Go silent S seconds after the first subscription."), QStringLiteral("S")},
+        {QStringLiteral("malformed"),
+         QStringLiteral("Mix malformed lines, and once a huge one, into notifications.")},
+        {QStringLiteral("huge-line"),
+         QStringLiteral("Length of the huge line of --malformed (4 MiB; 0: none)."),
+         QStringLiteral("BYTES")},
+        {QStringLiteral("split-random"),
+         QStringLiteral("Split lines sent to subscribers at random, with small delays."),
+         QStringLiteral("SEED")},
+        {QStringLiteral("reply-delay"),
+         QStringLiteral("Delay everything sent on control connections by MS."),
+         QStringLiteral("MS")},
     });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -123,7 +162,8 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
     }
 
     SimOptions &o = out->options;
-    if (parser.isSet(QStringLiteral("bind")) && !o.bind.setAddress(parser.value(QStringLiteral("bind")))) {
+    if (parser.isSet(QStringLiteral("bind")) &&
+        !o.bind.setAddress(parser.value(QStringLiteral("bind")))) {
         *error = QStringLiteral("--bind needs an IP address");
         return false;
     }
@@ -131,7 +171,8 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
         o.dataDir = parser.value(QStringLiteral("data"));
     if (parser.isSet(QStringLiteral("log")))
         o.logFile = parser.value(QStringLiteral("log"));
-    if (parser.isSet(QStringLiteral("firmware")) && !readFirmware(parser.value(QStringLiteral("firmware")), &o)) {
+    if (parser.isSet(QStringLiteral("firmware")) &&
+        !readFirmware(parser.value(QStringLiteral("firmware")), &o)) {
         *error = QStringLiteral("--firmware needs MAJOR.MINOR.PATCH");
         return false;
     }
@@ -161,19 +202,30 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
         }
     }
 
-    qint64 songs = o.songs, seed = o.seed, version = o.protocolVersion, interval = o.stateIntervalMs;
+    qint64 songs = o.songs, seed = o.seed, version = o.protocolVersion,
+           interval = o.stateIntervalMs;
     qint64 control = 0, drop = o.dropAfterBytes, overrun = o.overrun, silent = o.silentAfterSec;
     qint64 split = 0, delay = o.replyDelayMs, generate = 0, huge = o.hugeLineBytes;
     qint64 stall = o.stallSyncAfter, pace = o.syncPaceMs;
     const qint64 maxU32 = 0xFFFFFFFFLL;
-    const struct { IntOption option; qint64 *value; } numbers[] = {
-        {{"songs", 1, 262143}, &songs},           {{"seed", 0, maxU32}, &seed},
-        {{"protocol-version", 0, maxU32}, &version}, {{"state-interval", 10, 3600000}, &interval},
-        {{"control", 1, 65535}, &control},        {{"drop-after-bytes", 0, maxU32}, &drop},
-        {{"overrun", 0, 1 << 24}, &overrun},      {{"silent-after", 0, 86400}, &silent},
-        {{"split-random", 0, maxU32}, &split},    {{"reply-delay", 0, 600000}, &delay},
-        {{"generate", 1, 262143}, &generate},     {{"huge-line", 0, 256 << 20}, &huge},
-        {{"stall-sync-after", 0, maxU32}, &stall}, {{"sync-pace", 0, 60000}, &pace},
+    const struct {
+        IntOption option;
+        qint64 *value;
+    } numbers[] = {
+        {{"songs", 1, 262143}, &songs},
+        {{"seed", 0, maxU32}, &seed},
+        {{"protocol-version", 0, maxU32}, &version},
+        {{"state-interval", 10, 3600000}, &interval},
+        {{"control", 1, 65535}, &control},
+        {{"drop-after-bytes", 0, maxU32}, &drop},
+        {{"overrun", 0, 1 << 24}, &overrun},
+        {{"silent-after", 0, 86400}, &silent},
+        {{"split-random", 0, maxU32}, &split},
+        {{"reply-delay", 0, 600000}, &delay},
+        {{"generate", 1, 262143}, &generate},
+        {{"huge-line", 0, 256 << 20}, &huge},
+        {{"stall-sync-after", 0, maxU32}, &stall},
+        {{"sync-pace", 0, 60000}, &pace},
     };
     for (const auto &n : numbers) {
         if (!readNumber(parser, n.option, n.value, error))

@@ -5,8 +5,7 @@
 
 #include <QStringList>
 
-struct SimCommandLine
-{
+struct SimCommandLine {
     SimOptions options;
     // --generate N --out DIR: write a catalogue and exit.
     int generateSongs = 0;

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <unistd.h>
 
-SimControl::SimControl(SimServer *server, QObject *parent) : QObject(parent), m_server(server) {}
+SimControl::SimControl(SimServer *server, QObject *parent)
+    : QObject(parent)
+    , m_server(server)
+{ }
 
 void SimControl::watchStandardInput()
 {
@@ -41,7 +44,9 @@ bool SimControl::listen(const QHostAddress &address, quint16 port, QString *erro
 {
     m_tcp = new QTcpServer(this);
     if (!m_tcp->listen(address, port)) {
-        *error = QStringLiteral("cannot listen for control on port %1: %2").arg(port).arg(m_tcp->errorString());
+        *error = QStringLiteral("cannot listen for control on port %1: %2")
+                     .arg(port)
+                     .arg(m_tcp->errorString());
         return false;
     }
     connect(m_tcp, &QTcpServer::newConnection, this, &SimControl::onNewConnection);

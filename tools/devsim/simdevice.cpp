@@ -33,8 +33,11 @@ QByteArray joinNumbers(const char *keyword, const QVector<int> &numbers)
 } // namespace
 
 SimDevice::SimDevice(const SimCatalogue &catalogue, const SimOptions &options, QObject *parent)
-    : QObject(parent), m_catalogue(catalogue), m_karaoke(!options.notKaraoke),
-      m_player(catalogue, options.timeScale), m_bga(options.bind)
+    : QObject(parent)
+    , m_catalogue(catalogue)
+    , m_karaoke(!options.notKaraoke)
+    , m_player(catalogue, options.timeScale)
+    , m_bga(options.bind)
 {
     connect(&m_player, &SimPlayer::changed, this, [this] { emit notify(m_player.stateLine()); });
     connect(&m_player, &SimPlayer::finished, this, &SimDevice::onSongFinished);
@@ -91,7 +94,8 @@ void SimDevice::addCommands()
 void SimDevice::addPlayerCommands()
 {
     add("player-state", false, [this](const Words &) { return Replies{m_player.stateLine()}; });
-    add("player-state-long", false, [this](const Words &) { return Replies{m_player.stateLongLine()}; });
+    add("player-state-long", false,
+        [this](const Words &) { return Replies{m_player.stateLongLine()}; });
     add("player-play", true, [this](const Words &w) { return playerPlay(w); });
     add("player-pause", true, [this](const Words &) {
         m_player.togglePause();
@@ -106,11 +110,15 @@ void SimDevice::addPlayerCommands()
         return Replies();
     });
     add("player-modify", true, [this](const Words &w) { return playerModify(w); });
-    struct Step { const char *word; int SimSongParams::*field; int direction; };
+    struct Step {
+        const char *word;
+        int SimSongParams::*field;
+        int direction;
+    };
     static const Step steps[] = {
-        {"tone-up", &SimSongParams::key, 1},       {"tone-down", &SimSongParams::key, -1},
-        {"tempo-up", &SimSongParams::tempo, 1},    {"tempo-down", &SimSongParams::tempo, -1},
-        {"melody-up", &SimSongParams::melody, 1},  {"melody-down", &SimSongParams::melody, -1},
+        {"tone-up", &SimSongParams::key, 1},      {"tone-down", &SimSongParams::key, -1},
+        {"tempo-up", &SimSongParams::tempo, 1},   {"tempo-down", &SimSongParams::tempo, -1},
+        {"melody-up", &SimSongParams::melody, 1}, {"melody-down", &SimSongParams::melody, -1},
     };
     for (const Step &s : steps) {
         add(s.word, true, [this, s](const Words &) {
@@ -161,8 +169,10 @@ void SimDevice::addSoundCommands()
 {
     const QByteArray volume = QByteArrayLiteral("volume");
     const QByteArray mic = QByteArrayLiteral("mic-effect");
-    add("volume", false, [this, volume](const Words &w) { return soundValue(w, &SimSound::setVolume, volume); });
-    add("mic-volume", false, [this, mic](const Words &w) { return soundValue(w, &SimSound::setMicVolume, mic); });
+    add("volume", false,
+        [this, volume](const Words &w) { return soundValue(w, &SimSound::setVolume, volume); });
+    add("mic-volume", false,
+        [this, mic](const Words &w) { return soundValue(w, &SimSound::setMicVolume, mic); });
     add("mic-effect-level", false,
         [this, mic](const Words &w) { return soundValue(w, &SimSound::setEffectLevel, mic); });
     add("mic-effect", false, [this](const Words &w) {
@@ -171,13 +181,20 @@ void SimDevice::addSoundCommands()
         emit notify(m_sound.micEffectLine());
         return Replies();
     });
-    add("volume-up", false, [this](const Words &) { return soundStep(&SimSound::stepVolume, 1, true); });
-    add("volume-down", false, [this](const Words &) { return soundStep(&SimSound::stepVolume, -1, true); });
-    add("mic-volume-up", false, [this](const Words &) { return soundStep(&SimSound::stepMicVolume, 1, false); });
-    add("mic-volume-down", false, [this](const Words &) { return soundStep(&SimSound::stepMicVolume, -1, false); });
-    add("mic-effect-up", false, [this](const Words &) { return soundStep(&SimSound::stepEffect, 1, false); });
-    add("mic-effect-down", false, [this](const Words &) { return soundStep(&SimSound::stepEffect, -1, false); });
-    add("mic-level-up", false, [this](const Words &) { return soundStep(&SimSound::stepEffectLevel, 1, false); });
+    add("volume-up", false,
+        [this](const Words &) { return soundStep(&SimSound::stepVolume, 1, true); });
+    add("volume-down", false,
+        [this](const Words &) { return soundStep(&SimSound::stepVolume, -1, true); });
+    add("mic-volume-up", false,
+        [this](const Words &) { return soundStep(&SimSound::stepMicVolume, 1, false); });
+    add("mic-volume-down", false,
+        [this](const Words &) { return soundStep(&SimSound::stepMicVolume, -1, false); });
+    add("mic-effect-up", false,
+        [this](const Words &) { return soundStep(&SimSound::stepEffect, 1, false); });
+    add("mic-effect-down", false,
+        [this](const Words &) { return soundStep(&SimSound::stepEffect, -1, false); });
+    add("mic-level-up", false,
+        [this](const Words &) { return soundStep(&SimSound::stepEffectLevel, 1, false); });
     add("mic-level-down", false,
         [this](const Words &) { return soundStep(&SimSound::stepEffectLevel, -1, false); });
 }
@@ -352,7 +369,8 @@ SimDevice::Replies SimDevice::blackListChange(const Words &words, bool add)
     return Replies();
 }
 
-SimDevice::Replies SimDevice::soundValue(const Words &words, bool (SimSound::*setter)(int), const QByteArray &line)
+SimDevice::Replies SimDevice::soundValue(const Words &words, bool (SimSound::*setter)(int),
+                                         const QByteArray &line)
 {
     int value = 0;
     if (!readInt(words, 1, &value) || !(m_sound.*setter)(value))

@@ -7,8 +7,7 @@
 #include <QString>
 
 // Everything the command line can change about the simulated device.
-struct SimOptions
-{
+struct SimOptions {
     QHostAddress bind{QStringLiteral("127.0.0.1")};
     quint16 discoveryPort = 2201;
     quint16 controlConnectionPort = 2202;

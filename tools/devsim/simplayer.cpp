@@ -6,7 +6,9 @@
 #include <cmath>
 
 SimPlayer::SimPlayer(const SimCatalogue &catalogue, double timeScale, QObject *parent)
-    : QObject(parent), m_catalogue(catalogue), m_timeScale(timeScale)
+    : QObject(parent)
+    , m_catalogue(catalogue)
+    , m_timeScale(timeScale)
 {
     m_endTimer.setSingleShot(true);
     m_endTimer.setTimerType(Qt::PreciseTimer);
@@ -68,7 +70,8 @@ void SimPlayer::adjust(const SimSongParams &values)
         return;
     m_current.key = std::clamp(values.key, SimSongParams::kMinKey, SimSongParams::kMaxKey);
     m_current.tempo = std::clamp(values.tempo, SimSongParams::kMinTempo, SimSongParams::kMaxTempo);
-    m_current.melody = std::clamp(values.melody, SimSongParams::kMinMelody, SimSongParams::kMaxMelody);
+    m_current.melody =
+        std::clamp(values.melody, SimSongParams::kMinMelody, SimSongParams::kMaxMelody);
     emit changed();
 }
 
@@ -107,10 +110,10 @@ QByteArray SimPlayer::stateWord() const
 
 QByteArray SimPlayer::stateLine() const
 {
-    return "player-state " + stateWord() + ' ' + QByteArray::number(m_current.num) + ' '
-        + QByteArray::number(m_current.key) + ' ' + QByteArray::number(m_current.tempo) + ' '
-        + QByteArray::number(m_current.melody) + " _ " + QByteArray::number(position()) + ' '
-        + QByteArray::number(m_duration);
+    return "player-state " + stateWord() + ' ' + QByteArray::number(m_current.num) + ' ' +
+           QByteArray::number(m_current.key) + ' ' + QByteArray::number(m_current.tempo) + ' ' +
+           QByteArray::number(m_current.melody) + " _ " + QByteArray::number(position()) + ' ' +
+           QByteArray::number(m_duration);
 }
 
 QByteArray SimPlayer::stateLongLine() const
@@ -121,8 +124,9 @@ QByteArray SimPlayer::stateLongLine() const
         artist = song->singer;
         title = song->title;
     }
-    return "player-state-long\t" + stateWord() + '\t' + QByteArray::number(m_current.num) + '\t' + artist + '\t'
-        + title + '\t' + QByteArray::number(m_duration) + '\t' + QByteArray::number(position());
+    return "player-state-long\t" + stateWord() + '\t' + QByteArray::number(m_current.num) + '\t' +
+           artist + '\t' + title + '\t' + QByteArray::number(m_duration) + '\t' +
+           QByteArray::number(position());
 }
 
 void SimPlayer::onEnd()

@@ -17,7 +17,11 @@ class SimPlayer : public QObject
     Q_OBJECT
 
 public:
-    enum State { Stopped, Running, Paused };
+    enum State {
+        Stopped,
+        Running,
+        Paused
+    };
 
     SimPlayer(const SimCatalogue &catalogue, double timeScale, QObject *parent = nullptr);
 

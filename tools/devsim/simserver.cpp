@@ -22,7 +22,9 @@ constexpr int kDiscoveryReplySize = 60;
 
 } // namespace
 
-SimServer::SimServer(const SimOptions &options, QObject *parent) : QObject(parent), m_options(options)
+SimServer::SimServer(const SimOptions &options, QObject *parent)
+    : QObject(parent)
+    , m_options(options)
 {
     m_clock.start();
     m_dropAfterBytes = options.dropAfterBytes;
@@ -86,8 +88,8 @@ bool SimServer::start(QString *error)
 bool SimServer::prepareData(QString *error)
 {
     const QDir dir(m_options.dataDir);
-    if (!QFileInfo::exists(dir.filePath(QStringLiteral("content.db")))
-        || !QFileInfo::exists(dir.filePath(QStringLiteral("alternate.txt")))) {
+    if (!QFileInfo::exists(dir.filePath(QStringLiteral("content.db"))) ||
+        !QFileInfo::exists(dir.filePath(QStringLiteral("alternate.txt")))) {
         if (!generateCatalogue(m_options.dataDir, m_options.songs, m_options.seed, error,
                                m_options.lyricsTable))
             return false;
@@ -104,7 +106,8 @@ bool SimServer::refreshServedFiles(QString *error)
     const QString names[] = {QStringLiteral("content.db"), QStringLiteral("alternate.txt")};
     for (int i = 0; i < 2; ++i) {
         files[i]->path = dir.absoluteFilePath(names[i]);
-        files[i]->checksum = vyn_crc32_calc_from_file(QFile::encodeName(files[i]->path).constData());
+        files[i]->checksum =
+            vyn_crc32_calc_from_file(QFile::encodeName(files[i]->path).constData());
         files[i]->size = quint32(QFileInfo(files[i]->path).size());
     }
     return true;
@@ -139,8 +142,9 @@ void SimServer::onDatagrams()
         QHostAddress sender;
         quint16 port = 0;
         const qint64 n = m_udp->readDatagram(data.data(), data.size(), &sender, &port);
-        if (m_silent || n != kDiscoveryRequestSize
-            || qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(data.constData())) != kDiscoveryMagic)
+        if (m_silent || n != kDiscoveryRequestSize ||
+            qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(data.constData())) !=
+                kDiscoveryMagic)
             continue;
         m_udp->writeDatagram(discoveryReply(), sender, port);
     }
@@ -165,8 +169,10 @@ void SimServer::logLine(const QByteArray &line)
 {
     if (!m_log.isOpen())
         return;
-    m_log.write(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toLatin1() + ' '
-                + line + '\n');
+    m_log.write(QDateTime::currentDateTimeUtc()
+                    .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                    .toLatin1() +
+                ' ' + line + '\n');
     m_log.flush();
 }
 

@@ -18,8 +18,7 @@ class SimDevice;
 class SimSession;
 
 // A file the device serves, with the checksum and size it announces.
-struct SimServedFile
-{
+struct SimServedFile {
     QString path;
     quint32 checksum = 0;
     quint32 size = 0;

@@ -41,7 +41,10 @@ constexpr int kMalformedCount = int(sizeof(kMalformedLines) / sizeof(kMalformedL
 } // namespace
 
 SimSession::SimSession(QTcpSocket *socket, SimServer *server, quint32 splitSeed)
-    : QObject(server), m_socket(socket), m_server(server), m_random(splitSeed | 1u)
+    : QObject(server)
+    , m_socket(socket)
+    , m_server(server)
+    , m_random(splitSeed | 1u)
 {
     m_socket->setParent(this);
     m_pumpTimer.setSingleShot(true);
@@ -85,8 +88,10 @@ void SimSession::handleLine(const QByteArray &line)
     } else if (word == "fwinfo") {
         sendLine(m_server->firmwareLine());
     } else if (word == "dbinfo" || word == "alterinfo") {
-        const SimServedFile &f = word == "dbinfo" ? m_server->catalogueFile() : m_server->alternativesFile();
-        sendLine(word + ' ' + QByteArray::number(f.checksum, 16) + ' ' + QByteArray::number(f.size));
+        const SimServedFile &f =
+            word == "dbinfo" ? m_server->catalogueFile() : m_server->alternativesFile();
+        sendLine(word + ' ' + QByteArray::number(f.checksum, 16) + ' ' +
+                 QByteArray::number(f.size));
     } else if (word == "dbsync") {
         Pending item;
         item.filePath = m_server->catalogueFile().path;
@@ -193,7 +198,8 @@ quint32 SimSession::nextRandom()
 
 void SimSession::pump()
 {
-    while (!m_queue.isEmpty() && !m_streaming && !m_stalled && !m_closing && !m_server->isSilent()) {
+    while (!m_queue.isEmpty() && !m_streaming && !m_stalled && !m_closing &&
+           !m_server->isSilent()) {
         const qint64 wait = m_queue.head().due - m_server->now();
         if (wait > 0) {
             m_pumpTimer.start(int(wait));
@@ -225,7 +231,8 @@ void SimSession::startFile(const Pending &item)
 void SimSession::feedFile()
 {
     const int pace = m_server->options().syncPaceMs;
-    while (m_streaming && !m_closing && !m_server->isSilent() && m_socket->bytesToWrite() < kTransferHighWater) {
+    while (m_streaming && !m_closing && !m_server->isSilent() &&
+           m_socket->bytesToWrite() < kTransferHighWater) {
         QByteArray chunk = m_file.read(pace > 0 ? kPacedChunk : kTransferChunk);
         const bool last = m_file.atEnd();
         if (last && m_overrun > 0)

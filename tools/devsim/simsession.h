@@ -39,8 +39,7 @@ signals:
     void closed(SimSession *session);
 
 private:
-    struct Pending
-    {
+    struct Pending {
         qint64 due = 0;
         QByteArray bytes;
         QString filePath; // a raw file transfer when set

@@ -5,8 +5,7 @@
 #include <QList>
 
 // The parameters a song is played or queued with, as the device keeps them.
-struct SimSongParams
-{
+struct SimSongParams {
     int num = 0;
     int key = 0;    // shift, -6..6
     int tempo = 0;  // step, -7..7

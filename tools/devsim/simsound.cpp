@@ -4,8 +4,9 @@
 
 namespace {
 
-const char *const kEffects[SimSound::kEffectCount] = {"OFF",     "SHROOM", "ROOM",   "SMHALL",  "LARHALL",
-                                                      "SHPLATE", "VPLATE", "CHURCH", "CATHEDR", "VELVET"};
+const char *const kEffects[SimSound::kEffectCount] = {"OFF",     "SHROOM",  "ROOM",   "SMHALL",
+                                                      "LARHALL", "SHPLATE", "VPLATE", "CHURCH",
+                                                      "CATHEDR", "VELVET"};
 
 bool setWithin(int value, int lo, int hi, int *field)
 {
@@ -78,6 +79,6 @@ QByteArray SimSound::volumeLine() const
 
 QByteArray SimSound::micEffectLine() const
 {
-    return QByteArray("mic-effect ") + kEffects[m_effect] + ' ' + QByteArray::number(m_effectLevel) + ' '
-        + QByteArray::number(m_micVolume);
+    return QByteArray("mic-effect ") + kEffects[m_effect] + ' ' +
+           QByteArray::number(m_effectLevel) + ' ' + QByteArray::number(m_micVolume);
 }

@@ -18,7 +18,8 @@ int main(int argc, char *argv[])
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);
-    if (vynCtlCommandWord(words) == QLatin1String("songbook") && !words.contains(QStringLiteral("--help")))
+    if (vynCtlCommandWord(words) == QLatin1String("songbook") &&
+        !words.contains(QStringLiteral("--help")))
         return vynCtlSongbookMain(argc, argv);
 
     QCoreApplication app(argc, argv);
@@ -27,8 +28,8 @@ int main(int argc, char *argv[])
     // Searching needs no device, only the catalogue files.
     if (isVynCtlSearch(app.arguments().mid(1)))
         return vynCtlSearchMain(app.arguments().mid(1));
-    if (vynCtlCommandWord(app.arguments().mid(1)) == QLatin1String("history")
-        && !app.arguments().contains(QStringLiteral("--help"))) {
+    if (vynCtlCommandWord(app.arguments().mid(1)) == QLatin1String("history") &&
+        !app.arguments().contains(QStringLiteral("--help"))) {
         QTextStream out(stdout);
         QTextStream err(stderr);
         return runVynCtlHistory(app.arguments().mid(1), out, err);

@@ -55,8 +55,8 @@ bool onlyCommandLeft(const QStringList &args, const QString &command, QString *e
     for (const QString &a : args) {
         if (a != command) {
             *error = a.startsWith(QLatin1String("--"))
-                ? QStringLiteral("unknown option \"%1\" for %2").arg(a, command)
-                : QStringLiteral("unexpected argument \"%1\" for %2").arg(a, command);
+                         ? QStringLiteral("unknown option \"%1\" for %2").arg(a, command)
+                         : QStringLiteral("unexpected argument \"%1\" for %2").arg(a, command);
             return false;
         }
     }
@@ -74,8 +74,7 @@ QString signedNumber(int n)
     return n > 0 ? QStringLiteral("+%1").arg(n) : QString::number(n);
 }
 
-struct CatalogueCloser
-{
+struct CatalogueCloser {
     void operator()(vyn_media_db_t *h) const { vyn_db_close(h); }
 };
 
@@ -102,7 +101,8 @@ int runVynCtlHistory(const QStringList &arguments, QTextStream &out, QTextStream
     const bool csv = args.removeAll(QStringLiteral("--csv")) > 0;
     QString folder;
     QString since;
-    if (!takeValue(&args, QStringLiteral("data"), &folder) || !takeValue(&args, QStringLiteral("since"), &since))
+    if (!takeValue(&args, QStringLiteral("data"), &folder) ||
+        !takeValue(&args, QStringLiteral("since"), &since))
         return badArgument(err, QStringLiteral("--data and --since need a value"));
     QString error;
     if (!onlyCommandLeft(args, QStringLiteral("history"), &error))
@@ -111,7 +111,8 @@ int runVynCtlHistory(const QStringList &arguments, QTextStream &out, QTextStream
     if (!since.isNull()) {
         const QDate day = QDate::fromString(since, QStringLiteral("yyyy-MM-dd"));
         if (!day.isValid())
-            return badArgument(err, QStringLiteral("--since must be a date as YYYY-MM-DD, not \"%1\"").arg(since));
+            return badArgument(
+                err, QStringLiteral("--since must be a date as YYYY-MM-DD, not \"%1\"").arg(since));
         from = day.startOfDay();
     }
     const QDir dir(folder.isEmpty() ? dataFolderPath() : folder);
@@ -128,13 +129,14 @@ int runVynCtlHistory(const QStringList &arguments, QTextStream &out, QTextStream
     }
     for (const HistoryEvening &evening : groupEvenings(plays)) {
         const QDateTime first = plays.at(evening.first).started.toLocalTime();
-        out << "Evening of " << first.toString(QStringLiteral("yyyy-MM-dd HH:mm")) << ", " << evening.count
-            << (evening.count == 1 ? " song\n" : " songs\n");
+        out << "Evening of " << first.toString(QStringLiteral("yyyy-MM-dd HH:mm")) << ", "
+            << evening.count << (evening.count == 1 ? " song\n" : " songs\n");
         for (int i = evening.first; i < evening.first + evening.count; ++i) {
             const HistoryEntry &e = plays.at(i);
-            out << "  " << e.started.toLocalTime().toString(QStringLiteral("HH:mm")) << '\t' << e.number << '\t'
-                << e.title << '\t' << e.artist << '\t' << (e.singer.isEmpty() ? QStringLiteral("-") : e.singer)
-                << "\tkey " << signedNumber(e.key) << "\ttempo " << signedNumber(e.tempo) << '\t'
+            out << "  " << e.started.toLocalTime().toString(QStringLiteral("HH:mm")) << '\t'
+                << e.number << '\t' << e.title << '\t' << e.artist << '\t'
+                << (e.singer.isEmpty() ? QStringLiteral("-") : e.singer) << "\tkey "
+                << signedNumber(e.key) << "\ttempo " << signedNumber(e.tempo) << '\t'
                 << (e.completed ? "ended" : "stopped") << '\n';
         }
     }
@@ -149,8 +151,10 @@ int runVynCtlSongbook(const QStringList &arguments, QTextStream &out, QTextStrea
     QString path;
     QString by = QStringLiteral("artist");
     QString type = QStringLiteral("all");
-    if (!takeValue(&args, QStringLiteral("data"), &folder) || !takeValue(&args, QStringLiteral("out"), &path)
-        || !takeValue(&args, QStringLiteral("by"), &by) || !takeValue(&args, QStringLiteral("type"), &type))
+    if (!takeValue(&args, QStringLiteral("data"), &folder) ||
+        !takeValue(&args, QStringLiteral("out"), &path) ||
+        !takeValue(&args, QStringLiteral("by"), &by) ||
+        !takeValue(&args, QStringLiteral("type"), &type))
         return badArgument(err, QStringLiteral("--data, --out, --by and --type need a value"));
     QString error;
     if (!onlyCommandLeft(args, QStringLiteral("songbook"), &error))
@@ -165,7 +169,8 @@ int runVynCtlSongbook(const QStringList &arguments, QTextStream &out, QTextStrea
     else if (by == QLatin1String("number"))
         order = SongbookWriter::Order::Number;
     else
-        return badArgument(err, QStringLiteral("--by must be artist, title or number, not \"%1\"").arg(by));
+        return badArgument(
+            err, QStringLiteral("--by must be artist, title or number, not \"%1\"").arg(by));
     SongbookTypes types;
     if (type == QLatin1String("all"))
         types = SongbookTypes::All;
@@ -174,7 +179,8 @@ int runVynCtlSongbook(const QStringList &arguments, QTextStream &out, QTextStrea
     else if (type == QLatin1String("live"))
         types = SongbookTypes::Live;
     else
-        return badArgument(err, QStringLiteral("--type must be midi, live or all, not \"%1\"").arg(type));
+        return badArgument(
+            err, QStringLiteral("--type must be midi, live or all, not \"%1\"").arg(type));
 
     const QDir dir(folder.isEmpty() ? dataFolderPath() : folder);
     const QString dbFile = dir.filePath(QStringLiteral("content.db"));
@@ -199,8 +205,8 @@ int runVynCtlSongbook(const QStringList &arguments, QTextStream &out, QTextStrea
         err << "vynctl: " << writer.error() << '\n';
         return ExitLocalProblem;
     }
-    out << path << ": " << count << " songs, " << writer.pageCount() << " pages, " << QFileInfo(path).size()
-        << " bytes\n";
+    out << path << ": " << count << " songs, " << writer.pageCount() << " pages, "
+        << QFileInfo(path).size() << " bytes\n";
     out.flush();
     return ExitOk;
 }

@@ -46,12 +46,11 @@ bool inRange(int value, int low, int high)
 class ArgumentReader
 {
 public:
-    explicit ArgumentReader(const QStringList &arguments) : args(arguments) {}
+    explicit ArgumentReader(const QStringList &arguments)
+        : args(arguments)
+    { }
 
-    bool flag(const QString &name)
-    {
-        return args.removeAll(QStringLiteral("--") + name) > 0;
-    }
+    bool flag(const QString &name) { return args.removeAll(QStringLiteral("--") + name) > 0; }
 
     // Returns false when the option is there without a value.  Given more
     // than once, the last one counts, as scripts append to a base command.
@@ -84,8 +83,7 @@ private:
     QStringList args;
 };
 
-struct IntOption
-{
+struct IntOption {
     const char *name;
     int *target;
     int low;
@@ -107,7 +105,10 @@ bool readIntOptions(ArgumentReader &reader, const std::vector<IntOption> &table,
         int v = 0;
         if (!toInt(text, &v) || !inRange(v, o.low, o.high)) {
             *error = QStringLiteral("--%1 must be a number from %2 to %3, not \"%4\"")
-                         .arg(name).arg(o.low).arg(o.high).arg(text);
+                         .arg(name)
+                         .arg(o.low)
+                         .arg(o.high)
+                         .arg(text);
             return false;
         }
         *o.target = v;
@@ -140,7 +141,8 @@ bool parseCommandArguments(const QStringList &words, VynCtlOptions *o, QString *
     auto expectCount = [&](int n) {
         if (args.size() == n)
             return true;
-        *error = QStringLiteral("%1 takes %2 argument(s), got %3").arg(command).arg(n).arg(args.size());
+        *error =
+            QStringLiteral("%1 takes %2 argument(s), got %3").arg(command).arg(n).arg(args.size());
         return false;
     };
 
@@ -148,7 +150,8 @@ bool parseCommandArguments(const QStringList &words, VynCtlOptions *o, QString *
         if (!expectCount(1))
             return false;
         if (!parseSongNumber(args[0], &o->song)) {
-            *error = QStringLiteral("song number must be a positive number, not \"%1\"").arg(args[0]);
+            *error =
+                QStringLiteral("song number must be a positive number, not \"%1\"").arg(args[0]);
             return false;
         }
         return true;
@@ -166,7 +169,8 @@ bool parseCommandArguments(const QStringList &words, VynCtlOptions *o, QString *
         if (!expectCount(1))
             return false;
         if (!toInt(args[0], &o->from) || o->from < 0) {
-            *error = QStringLiteral("remove needs a position counted from 0, not \"%1\"").arg(args[0]);
+            *error =
+                QStringLiteral("remove needs a position counted from 0, not \"%1\"").arg(args[0]);
             return false;
         }
         return true;
@@ -176,8 +180,8 @@ bool parseCommandArguments(const QStringList &words, VynCtlOptions *o, QString *
             return true;
         o->blacklistAction = args[0];
         const QStringList rest = args.mid(1);
-        if (o->blacklistAction == QLatin1String("add")
-            || o->blacklistAction == QLatin1String("remove")) {
+        if (o->blacklistAction == QLatin1String("add") ||
+            o->blacklistAction == QLatin1String("remove")) {
             if (rest.isEmpty()) {
                 *error = QStringLiteral("blacklist %1 needs song numbers").arg(o->blacklistAction);
                 return false;
@@ -185,28 +189,31 @@ bool parseCommandArguments(const QStringList &words, VynCtlOptions *o, QString *
             for (const QString &n : rest) {
                 int song = 0;
                 if (!parseSongNumber(n, &song)) {
-                    *error = QStringLiteral("song number must be a positive number, not \"%1\"").arg(n);
+                    *error =
+                        QStringLiteral("song number must be a positive number, not \"%1\"").arg(n);
                     return false;
                 }
                 o->numbers.push_back(song);
             }
             return true;
         }
-        if (o->blacklistAction == QLatin1String("clear") || o->blacklistAction == QLatin1String("on")
-            || o->blacklistAction == QLatin1String("off")) {
+        if (o->blacklistAction == QLatin1String("clear") ||
+            o->blacklistAction == QLatin1String("on") ||
+            o->blacklistAction == QLatin1String("off")) {
             if (rest.isEmpty())
                 return true;
-            *error = QStringLiteral("blacklist %1 takes no further argument").arg(o->blacklistAction);
+            *error =
+                QStringLiteral("blacklist %1 takes no further argument").arg(o->blacklistAction);
             return false;
         }
         *error = QStringLiteral("unknown blacklist action \"%1\"").arg(o->blacklistAction);
         return false;
     }
-    static const QStringList bare = {
-        QStringLiteral("status"), QStringLiteral("sync"),  QStringLiteral("events"),
-        QStringLiteral("queue"),  QStringLiteral("clear"), QStringLiteral("pause"),
-        QStringLiteral("stop"),   QStringLiteral("next"),  QStringLiteral("top"),
-        QStringLiteral("counter")};
+    static const QStringList bare = {QStringLiteral("status"), QStringLiteral("sync"),
+                                     QStringLiteral("events"), QStringLiteral("queue"),
+                                     QStringLiteral("clear"),  QStringLiteral("pause"),
+                                     QStringLiteral("stop"),   QStringLiteral("next"),
+                                     QStringLiteral("top"),    QStringLiteral("counter")};
     if (bare.contains(command))
         return expectCount(0);
     *error = QStringLiteral("unknown command \"%1\"").arg(command);
@@ -237,8 +244,8 @@ bool parseVynCtlOptions(const QStringList &arguments, VynCtlOptions *o, QString 
 
     bool present = false;
     QString text;
-    if (!reader.value(QStringLiteral("host"), &o->host, &present)
-        || !reader.value(QStringLiteral("data"), &o->dataFolder, &present)) {
+    if (!reader.value(QStringLiteral("host"), &o->host, &present) ||
+        !reader.value(QStringLiteral("data"), &o->dataFolder, &present)) {
         *error = QStringLiteral("--host and --data need a value");
         return false;
     }
@@ -257,9 +264,12 @@ bool parseVynCtlOptions(const QStringList &arguments, VynCtlOptions *o, QString 
     int timeoutSeconds = o->timeoutMs / 1000;
     int lines = 0;
     const std::vector<IntOption> numbers = {
-        {"timeout", &timeoutSeconds, 1, 3600}, {"key", &o->key, -6, 6},
-        {"tempo", &o->tempo, -7, 7},           {"melody", &o->melody, 0, 3},
-        {"lines", &lines, 0, 4},               {"count", &o->eventCount, 1, 1000000},
+        {"timeout", &timeoutSeconds, 1, 3600},
+        {"key", &o->key, -6, 6},
+        {"tempo", &o->tempo, -7, 7},
+        {"melody", &o->melody, 0, 3},
+        {"lines", &lines, 0, 4},
+        {"count", &o->eventCount, 1, 1000000},
     };
     if (!readIntOptions(reader, numbers, error))
         return false;
@@ -284,8 +294,8 @@ bool parseVynCtlOptions(const QStringList &arguments, VynCtlOptions *o, QString 
     }
     // Only a single IPv4 address: vynctl never broadcasts.
     const QHostAddress address(o->host);
-    if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol
-        || o->host.count(QLatin1Char('.')) != 3) {
+    if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol ||
+        o->host.count(QLatin1Char('.')) != 3) {
         *error = QStringLiteral("--host must be an IPv4 address, not \"%1\"").arg(o->host);
         return false;
     }
@@ -293,7 +303,8 @@ bool parseVynCtlOptions(const QStringList &arguments, VynCtlOptions *o, QString 
     // every machine of a network.
     const quint32 ip4 = address.toIPv4Address();
     if (address.isMulticast() || (ip4 & 0xFFu) == 0xFFu || (ip4 >> 24) == 0) {
-        *error = QStringLiteral("--host must be the address of one device, not \"%1\"").arg(o->host);
+        *error =
+            QStringLiteral("--host must be the address of one device, not \"%1\"").arg(o->host);
         return false;
     }
     if (words.isEmpty()) {

@@ -10,14 +10,13 @@
 
 // Everything the command line asked for, checked before the device is
 // touched so that a bad argument never reaches it.
-struct VynCtlOptions
-{
+struct VynCtlOptions {
     QString host;
-    QString dataFolder;       // empty: the application's data folder
-    int timeoutMs = 10000;    // for reaching the device and for each reply
+    QString dataFolder;    // empty: the application's data folder
+    int timeoutMs = 10000; // for reaching the device and for each reply
     bool json = false;
-    bool verbose = false;     // show the adapter's debug messages
-    bool force = false;       // sync: download even when current
+    bool verbose = false; // show the adapter's debug messages
+    bool force = false;   // sync: download even when current
     bool hasMinimumFirmware = false;
     int minimumFirmware[3] = {0, 0, 0};
 
@@ -42,8 +41,8 @@ struct VynCtlOptions
 // Parses arguments (without the program name).  Returns false and sets
 // error to a one-line reason when they do not make a valid request; sets
 // helpRequested for --help.
-bool parseVynCtlOptions(const QStringList &arguments, VynCtlOptions *options,
-                        QString *error, bool *helpRequested);
+bool parseVynCtlOptions(const QStringList &arguments, VynCtlOptions *options, QString *error,
+                        bool *helpRequested);
 
 QString vynCtlUsage();
 

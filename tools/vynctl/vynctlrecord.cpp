@@ -52,9 +52,9 @@ QString stateName(int state)
 
 VynCtlRecord connectionRecord(int state)
 {
-    return {QStringLiteral("connection"), QStringLiteral("connection ") + stateName(state),
-            QJsonObject{{QStringLiteral("state"), state},
-                        {QStringLiteral("name"), stateName(state)}}};
+    return {
+        QStringLiteral("connection"), QStringLiteral("connection ") + stateName(state),
+        QJsonObject{{QStringLiteral("state"), state}, {QStringLiteral("name"), stateName(state)}}};
 }
 
 VynCtlRecord errorRecord(int code, const QString &kindName, const QString &description)
@@ -156,7 +156,8 @@ VynCtlRecord numberListRecord(const QString &kind, const std::vector<int> &numbe
 VynCtlRecord blackListStateRecord(bool enabled)
 {
     return {QStringLiteral("blacklist-state"),
-            QStringLiteral("blacklist-state ") + (enabled ? QStringLiteral("on") : QStringLiteral("off")),
+            QStringLiteral("blacklist-state ") +
+                (enabled ? QStringLiteral("on") : QStringLiteral("off")),
             QJsonObject{{QStringLiteral("enabled"), enabled}}};
 }
 

@@ -11,8 +11,7 @@
 
 // One thing vynctl prints: a readable line, or one JSON object per line
 // with --json.  The same record serves device events and command results.
-struct VynCtlRecord
-{
+struct VynCtlRecord {
     QString kind;
     QString text;
     QJsonObject fields;

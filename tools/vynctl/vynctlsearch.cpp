@@ -21,14 +21,12 @@
 
 namespace {
 
-struct CatalogueCloser
-{
+struct CatalogueCloser {
     void operator()(vyn_media_db_t *h) const { vyn_db_close(h); }
 };
 using Catalogue = std::unique_ptr<vyn_media_db_t, CatalogueCloser>;
 
-struct ResultFree
-{
+struct ResultFree {
     void operator()(vyn_media_db_query_result_t *r) const { vyn_media_db_query_result_free(r); }
 };
 using Result = std::unique_ptr<vyn_media_db_query_result_t, ResultFree>;
@@ -37,8 +35,9 @@ void drawProgress(QTextStream &err, size_t done, size_t total)
 {
     const int width = 40;
     const int filled = total ? int(done * width / total) : width;
-    err << '\r' << '[' << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char(' ')) << "] "
-        << (total ? done * 100 / total : 100) << "% " << done << '/' << total << " songs";
+    err << '\r' << '[' << QString(filled, QLatin1Char('#'))
+        << QString(width - filled, QLatin1Char(' ')) << "] " << (total ? done * 100 / total : 100)
+        << "% " << done << '/' << total << " songs";
     err.flush();
 }
 
@@ -84,7 +83,8 @@ QString resultLine(const vyn_song_info_t *song, bool json)
 
 } // namespace
 
-int runVynCtlSearch(const VynCtlSearchOptions &o, QTextStream &out, QTextStream &err, bool showProgress)
+int runVynCtlSearch(const VynCtlSearchOptions &o, QTextStream &out, QTextStream &err,
+                    bool showProgress)
 {
     const QDir folder(o.dataFolder.isEmpty() ? dataFolderPath() : o.dataFolder);
     const QString dbFile = folder.filePath(QStringLiteral("content.db"));
@@ -96,8 +96,10 @@ int runVynCtlSearch(const VynCtlSearchOptions &o, QTextStream &out, QTextStream 
     }
     // Without an alternatives file the catalogue is still searchable; the
     // cache then records that none was used.
-    const QByteArray alternativesName = QFile::exists(alternatives) ? QFile::encodeName(alternatives) : QByteArray();
-    Catalogue h(vyn_db_open(QFile::encodeName(dbFile).constData(), QFile::encodeName(cache).constData(),
+    const QByteArray alternativesName =
+        QFile::exists(alternatives) ? QFile::encodeName(alternatives) : QByteArray();
+    Catalogue h(vyn_db_open(QFile::encodeName(dbFile).constData(),
+                            QFile::encodeName(cache).constData(),
                             alternativesName.isEmpty() ? nullptr : alternativesName.constData()));
     if (!h) {
         err << "vynctl: cannot open the catalogue " << dbFile << '\n';
@@ -122,7 +124,8 @@ int runVynCtlSearch(const VynCtlSearchOptions &o, QTextStream &out, QTextStream 
         return ExitLocalProblem;
     }
     const int64_t *numbers = vyn_media_db_query_result_numbers(result.get());
-    const uint64_t shown = o.limit > 0 ? qMin<uint64_t>(result->count, uint64_t(o.limit)) : result->count;
+    const uint64_t shown =
+        o.limit > 0 ? qMin<uint64_t>(result->count, uint64_t(o.limit)) : result->count;
     for (uint64_t i = 0; i < shown; ++i) {
         if (!vyn_song_exists(h.get(), int(numbers[i])))
             continue;

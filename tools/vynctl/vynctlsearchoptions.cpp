@@ -11,9 +11,9 @@ namespace {
 
 // Options of vynctl that take a value, so that their value is not taken
 // for the command word.
-const char *const valueOptions[] = {"--data", "--host", "--timeout", "--min-firmware", "--fields",
-                                    "--type", "--genre",  "--limit",   "--key",          "--tempo",
-                                    "--melody", "--lines", "--count"};
+const char *const valueOptions[] = {
+    "--data",  "--host", "--timeout", "--min-firmware", "--fields", "--type", "--genre",
+    "--limit", "--key",  "--tempo",   "--melody",       "--lines",  "--count"};
 
 bool takesValue(const QString &option)
 {
@@ -47,7 +47,8 @@ bool takeValue(QStringList *args, const QString &name, QString *value, bool *pre
     return true;
 }
 
-bool lookUp(const std::pair<const char *, unsigned> *table, int size, const QString &word, unsigned *flags)
+bool lookUp(const std::pair<const char *, unsigned> *table, int size, const QString &word,
+            unsigned *flags)
 {
     for (int i = 0; i < size; ++i) {
         if (word == QLatin1String(table[i].first)) {
@@ -76,15 +77,16 @@ bool readFlags(QStringList *args, VynCtlSearchOptions *o, QString *error)
     QString limit;
     bool present = false;
     bool hasGenre = false;
-    if (!takeValue(args, QStringLiteral("fields"), &field, &present)
-        || !takeValue(args, QStringLiteral("type"), &type, &present)
-        || !takeValue(args, QStringLiteral("genre"), &genre, &hasGenre)
-        || !takeValue(args, QStringLiteral("limit"), &limit, &present)) {
+    if (!takeValue(args, QStringLiteral("fields"), &field, &present) ||
+        !takeValue(args, QStringLiteral("type"), &type, &present) ||
+        !takeValue(args, QStringLiteral("genre"), &genre, &hasGenre) ||
+        !takeValue(args, QStringLiteral("limit"), &limit, &present)) {
         *error = QStringLiteral("--fields, --type, --genre and --limit need a value");
         return false;
     }
     if (!lookUp(fields, 4, field, &o->flags)) {
-        *error = QStringLiteral("--fields must be all, title, singer or text, not \"%1\"").arg(field);
+        *error =
+            QStringLiteral("--fields must be all, title, singer or text, not \"%1\"").arg(field);
         return false;
     }
     if (!lookUp(types, 3, type, &o->flags)) {

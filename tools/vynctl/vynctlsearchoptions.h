@@ -6,8 +6,7 @@
 
 // The search command works on the catalogue files of a data folder alone,
 // without a device, so it has options of its own.
-struct VynCtlSearchOptions
-{
+struct VynCtlSearchOptions {
     QString dataFolder; // empty: the application's data folder
     QString text;
     unsigned flags = 0; // vyn_search flags
@@ -21,7 +20,8 @@ bool isVynCtlSearch(const QStringList &arguments);
 
 // Parses "[--data DIR] search TEXT... [--fields F] [--type T] [--genre N]
 // [--limit N] [--json]"; false with a one-line reason in *error otherwise.
-bool parseVynCtlSearchOptions(const QStringList &arguments, VynCtlSearchOptions *options, QString *error);
+bool parseVynCtlSearchOptions(const QStringList &arguments, VynCtlSearchOptions *options,
+                              QString *error);
 
 QString vynCtlSearchUsage();
 

@@ -42,12 +42,12 @@ int catalogueSongCount(const QString &path)
         return -1;
     sqlite3 *db = nullptr;
     int count = -1;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
         sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(num) FROM media_info;", -1, &stmt, nullptr)
-                == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, "SELECT count(num) FROM media_info;", -1, &stmt, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
             count = sqlite3_column_int(stmt, 0);
         sqlite3_finalize(stmt);
     }
@@ -58,7 +58,9 @@ int catalogueSongCount(const QString &path)
 } // namespace
 
 VynCtlSession::VynCtlSession(const VynCtlOptions &options)
-    : o(options), out(stdout), err(stderr)
+    : o(options)
+    , out(stdout)
+    , err(stderr)
 {
     out.setCodec(QTextCodec::codecForName("UTF-8"));
     err.setCodec(QTextCodec::codecForName("UTF-8"));
@@ -74,7 +76,8 @@ int VynCtlSession::run()
     device = std::make_unique<VynDeviceControl>(folder);
     const QString dataDir = QFileInfo(device->dbFilePath()).absolutePath();
     if (!QDir().mkpath(dataDir))
-        return fail(ExitLocalProblem, QStringLiteral("cannot create the data folder %1").arg(dataDir));
+        return fail(ExitLocalProblem,
+                    QStringLiteral("cannot create the data folder %1").arg(dataDir));
 
     if (o.command == QLatin1String("sync") && o.force) {
         // Without a checksum file nothing is current, whatever checksum the
@@ -96,9 +99,8 @@ int VynCtlSession::run()
 void VynCtlSession::watchDevice()
 {
     VynDeviceControl *dev = device.get();
-    QObject::connect(dev, &VynDeviceControl::connectionStateChanged, this, [this] {
-        online = device->state() == VYN_STATE_ONLINE;
-    });
+    QObject::connect(dev, &VynDeviceControl::connectionStateChanged, this,
+                     [this] { online = device->state() == VYN_STATE_ONLINE; });
     QObject::connect(dev, &VynDeviceControl::errorOccurred, this, &VynCtlSession::onErrorOccurred);
     QObject::connect(dev, &VynDeviceControl::fwInfoAvailable, this, [this] {
         if (firmwareTooOld(device->fwinfo())) {
@@ -196,9 +198,11 @@ bool VynCtlSession::settle()
     if (device->querySongCounter() != 0)
         return false;
     // A device that refuses commands may refuse the request too.
-    return waitUntil([this, before, errorsBefore] {
-        return counterReplies > before || deviceErrors > errorsBefore;
-    }, o.timeoutMs);
+    return waitUntil(
+        [this, before, errorsBefore] {
+            return counterReplies > before || deviceErrors > errorsBefore;
+        },
+        o.timeoutMs);
 }
 
 int VynCtlSession::fail(int exitCode, const QString &message)
@@ -225,8 +229,11 @@ int VynCtlSession::failFromDeviceError()
         const VynFwInfo fw = device->fwinfo();
         return fail(ExitFirmwareRefused,
                     QStringLiteral("device firmware %1.%2.%3 is older than the required %4.%5.%6")
-                        .arg(fw.major).arg(fw.minor).arg(fw.patch)
-                        .arg(o.minimumFirmware[0]).arg(o.minimumFirmware[1])
+                        .arg(fw.major)
+                        .arg(fw.minor)
+                        .arg(fw.patch)
+                        .arg(o.minimumFirmware[0])
+                        .arg(o.minimumFirmware[1])
                         .arg(o.minimumFirmware[2]));
     }
     const int code = device->errorCode();
@@ -267,17 +274,18 @@ void VynCtlSession::drawProgress(int current, int total)
     const int width = 40;
     const double part = total > 0 ? qBound(0.0, double(current) / total, 1.0) : 0.0;
     const int filled = int(part * width);
-    err << '\r' << '[' << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char(' '))
-        << "] " << qRound(part * 100) << "% " << current << '/' << total << " bytes";
+    err << '\r' << '[' << QString(filled, QLatin1Char('#'))
+        << QString(width - filled, QLatin1Char(' ')) << "] " << qRound(part * 100) << "% "
+        << current << '/' << total << " bytes";
     err.flush();
 }
 
 int VynCtlSession::runCommand()
 {
     static const std::pair<const char *, int (VynCtlSession::*)()> commands[] = {
-        {"status", &VynCtlSession::status},   {"sync", &VynCtlSession::sync},
-        {"events", &VynCtlSession::events},   {"play", &VynCtlSession::play},
-        {"reserve", &VynCtlSession::reserve}, {"queue", &VynCtlSession::queue},
+        {"status", &VynCtlSession::status},       {"sync", &VynCtlSession::sync},
+        {"events", &VynCtlSession::events},       {"play", &VynCtlSession::play},
+        {"reserve", &VynCtlSession::reserve},     {"queue", &VynCtlSession::queue},
         {"blacklist", &VynCtlSession::blacklist}, {"top", &VynCtlSession::top},
         {"counter", &VynCtlSession::counter},
     };
@@ -347,8 +355,10 @@ int VynCtlSession::sync()
                                 {QStringLiteral("bytes"), downloadedBytes},
                                 {QStringLiteral("catalogue"), device->dbFilePath()}};
     record.text = downloadStarted
-        ? QStringLiteral("catalogue downloaded: %1 bytes to %2").arg(downloadedBytes).arg(device->dbFilePath())
-        : QStringLiteral("catalogue is current: %1").arg(device->dbFilePath());
+                      ? QStringLiteral("catalogue downloaded: %1 bytes to %2")
+                            .arg(downloadedBytes)
+                            .arg(device->dbFilePath())
+                      : QStringLiteral("catalogue is current: %1").arg(device->dbFilePath());
     print(record);
     return ExitOk;
 }
@@ -373,29 +383,33 @@ void VynCtlSession::attachEventPrinter()
                      [this, show] { show(firmwareRecord(device->fwinfo())); });
     QObject::connect(dev, &VynDeviceControl::databaseDownloadStarted, this,
                      [show] { show(downloadStartedRecord()); });
-    QObject::connect(dev, &VynDeviceControl::databaseDownloadProgress, this,
-                     [show](int current, int total) { show(downloadProgressRecord(current, total)); });
-    QObject::connect(dev, &VynDeviceControl::reserveListChanged, this,
-                     [show](const ReserveSongParametersContainer &r) { show(reserveListRecord(r)); });
-    QObject::connect(dev, &VynDeviceControl::playerStateChanged, this,
-                     [show](bool running, int position, int duration, int num, int key, int tempo,
-                            int melody) {
-                         show(playerStateRecord(running, position, duration, num, key, tempo, melody));
-                     });
+    QObject::connect(
+        dev, &VynDeviceControl::databaseDownloadProgress, this,
+        [show](int current, int total) { show(downloadProgressRecord(current, total)); });
+    QObject::connect(
+        dev, &VynDeviceControl::reserveListChanged, this,
+        [show](const ReserveSongParametersContainer &r) { show(reserveListRecord(r)); });
+    QObject::connect(
+        dev, &VynDeviceControl::playerStateChanged, this,
+        [show](bool running, int position, int duration, int num, int key, int tempo, int melody) {
+            show(playerStateRecord(running, position, duration, num, key, tempo, melody));
+        });
     QObject::connect(dev, &VynDeviceControl::playerStateLongChanged, this,
                      [show](int num, const QString &title, const QString &artist) {
                          show(playerStateLongRecord(num, title, artist));
                      });
     QObject::connect(dev, &VynDeviceControl::songCounterChanged, this,
                      [show](int value) { show(counterRecord(value)); });
-    QObject::connect(dev, &VynDeviceControl::topListChanged, this, [show](const std::vector<int> &n) {
-        show(numberListRecord(QStringLiteral("top-list"), n));
-    });
+    QObject::connect(dev, &VynDeviceControl::topListChanged, this,
+                     [show](const std::vector<int> &n) {
+                         show(numberListRecord(QStringLiteral("top-list"), n));
+                     });
     QObject::connect(dev, &VynDeviceControl::blackListStateChanged, this,
                      [show](bool enabled) { show(blackListStateRecord(enabled)); });
-    QObject::connect(dev, &VynDeviceControl::blackListChanged, this, [show](const std::vector<int> &n) {
-        show(numberListRecord(QStringLiteral("blacklist"), n));
-    });
+    QObject::connect(dev, &VynDeviceControl::blackListChanged, this,
+                     [show](const std::vector<int> &n) {
+                         show(numberListRecord(QStringLiteral("blacklist"), n));
+                     });
 }
 
 int VynCtlSession::events()
@@ -430,8 +444,9 @@ int VynCtlSession::queue()
 {
     // The device reports its reserve list as soon as notifications start.
     if (!waitUntil([this] { return reserveLists > 0; }, o.timeoutMs))
-        return deviceFailed ? failFromDeviceError()
-                            : fail(ExitDeviceError, QStringLiteral("the device reported no reserve list"));
+        return deviceFailed
+                   ? failFromDeviceError()
+                   : fail(ExitDeviceError, QStringLiteral("the device reported no reserve list"));
     print(reserveListRecord(lastReserve));
     return ExitOk;
 }
@@ -446,7 +461,7 @@ int VynCtlSession::sendAndShowQueue(int result)
                             : fail(ExitUnreachable, QStringLiteral("the device stopped answering"));
     if (deviceErrors > 0)
         return device->error() == VynDeviceControl::KaraokeModeError ? ExitNotKaraokeMode
-                                                                       : ExitDeviceError;
+                                                                     : ExitDeviceError;
     if (reserveLists > before)
         print(reserveListRecord(lastReserve));
     else
@@ -463,7 +478,7 @@ int VynCtlSession::sendAndConfirm(int result, const QString &what)
                             : fail(ExitUnreachable, QStringLiteral("the device stopped answering"));
     if (deviceErrors > 0)
         return device->error() == VynDeviceControl::KaraokeModeError ? ExitNotKaraokeMode
-                                                                       : ExitDeviceError;
+                                                                     : ExitDeviceError;
     print({QStringLiteral("sent"), what + QStringLiteral(": done"),
            QJsonObject{{QStringLiteral("command"), what}}});
     return ExitOk;
@@ -494,7 +509,7 @@ int VynCtlSession::blacklist()
                             : fail(ExitUnreachable, QStringLiteral("the device stopped answering"));
     if (deviceErrors > 0)
         return device->error() == VynDeviceControl::KaraokeModeError ? ExitNotKaraokeMode
-                                                                       : ExitDeviceError;
+                                                                     : ExitDeviceError;
     if (blackListStateSeen)
         print(blackListStateRecord(blackListEnabled));
     print(numberListRecord(QStringLiteral("blacklist"), lastBlackList));

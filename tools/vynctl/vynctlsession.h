@@ -76,8 +76,8 @@ private:
     QTextStream err;
 
     bool online = false;
-    bool deviceFailed = false;   // an error that ends the session
-    int deviceErrors = 0;        // errors the device reported about commands
+    bool deviceFailed = false; // an error that ends the session
+    int deviceErrors = 0;      // errors the device reported about commands
     int counterReplies = 0;
     int lastCounter = 0;
     bool firmwareRefused = false;

@@ -40,8 +40,8 @@ static void free_singer_list(void *value)
 static int add_line(tst_t *tree, const char *line)
 {
     vyn__utf8_to_upper_case(line, g_static_buffer, LINE_BUFFER_HALF);
-    char **words = vyn__search_tokenize_lines(g_static_buffer + LINE_BUFFER_HALF,
-                                         LINE_BUFFER_HALF, g_static_buffer);
+    char **words = vyn__search_tokenize_lines(g_static_buffer + LINE_BUFFER_HALF, LINE_BUFFER_HALF,
+                                              g_static_buffer);
     if (!words[0] || !words[1])
         return 0;
     for (size_t k = 1; words[k]; k++) {
@@ -90,8 +90,7 @@ int vyn__alternatives_load(const char *path, vyn_alternatives_t **holder)
     return make_holder(tree, holder);
 }
 
-int vyn__alternatives_load_buffer(const char *data, size_t size,
-                             vyn_alternatives_t **holder)
+int vyn__alternatives_load_buffer(const char *data, size_t size, vyn_alternatives_t **holder)
 {
     assert((data || size == 0) && holder);
     tst_t *tree = vyn__tst_make(TST_OPTION_UTF8);
@@ -132,8 +131,7 @@ char **vyn__alternatives_find(const vyn_alternatives_t *holder, const char *word
     if (!holder)
         return NULL;
     string_list_t *list = NULL;
-    if (!vyn__tst_search(holder->tree, word, TST_SEARCH_EXACT, &list,
-                    search_singer_fn) || !list)
+    if (!vyn__tst_search(holder->tree, word, TST_SEARCH_EXACT, &list, search_singer_fn) || !list)
         return NULL;
     /* The list is newest first; the array gives the file order. */
     size_t length = vyn__string_list_length(list);

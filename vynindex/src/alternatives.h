@@ -22,8 +22,7 @@ typedef struct vyn_alternatives {
  * words gives an empty holder. */
 int vyn__alternatives_load(const char *path, vyn_alternatives_t **holder);
 /* The same from text in memory, size bytes (lines end at line feeds). */
-int vyn__alternatives_load_buffer(const char *data, size_t size,
-                             vyn_alternatives_t **holder);
+int vyn__alternatives_load_buffer(const char *data, size_t size, vyn_alternatives_t **holder);
 /* New null-terminated array of the alternatives of word in file order (the
  * caller frees the array, not the texts), or null when the word has none or
  * holder is null. */

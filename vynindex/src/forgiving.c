@@ -22,7 +22,11 @@
 #define TEXT_SIZE 4096
 #define MAX_PARTS SEARCH_MAX_LINE_WORDS
 
-enum { MODE_PLAIN = 0, MODE_ADDED = 1, MODE_REPLACED = 2 };
+enum {
+    MODE_PLAIN = 0,
+    MODE_ADDED = 1,
+    MODE_REPLACED = 2
+};
 
 /* One word of the forgiving reading: a word of the plain query (word >= 0)
  * or a word of another layout's reading (text). */
@@ -144,7 +148,7 @@ static void add_hits(void *context, void *value)
             continue;
         vyn__num_set_insert(hits->target, (uint64_t)n);
         vyn__num_set_insert(hits->kind == FORGIVEN_LYRICS ? f->forgiven_lyrics : f->forgiven_title,
-                       (uint64_t)n);
+                            (uint64_t)n);
         ++f->hits;
     }
 }
@@ -166,7 +170,7 @@ static const vyn_index_tag_t *find_tag(const vyn_index_t *index, const char *nam
     return NULL;
 }
 
-static const char *const tag_names[3] = { "title", "artist", "lyrics" };
+static const char *const tag_names[3] = {"title", "artist", "lyrics"};
 
 static int has_exact(const vyn_index_t *index, unsigned tag_bits, const char *word)
 {
@@ -205,8 +209,8 @@ static int slip_distance(size_t length)
 
 /* Slips and transliterations of a plain word that no asked tag holds as
  * typed: a word found somewhere is what the user meant. */
-static void forgive_word(forgiving_t *f, const vyn_index_t *index,
-                         unsigned tag_bits, const char *word, num_set_t *target)
+static void forgive_word(forgiving_t *f, const vyn_index_t *index, unsigned tag_bits,
+                         const char *word, num_set_t *target)
 {
     if (has_exact(index, tag_bits, word))
         return;
@@ -218,7 +222,7 @@ static void forgive_word(forgiving_t *f, const vyn_index_t *index,
         const vyn_index_tag_t *tag = (tag_bits & (1u << t)) ? find_tag(index, tag_names[t]) : NULL;
         if (!tag)
             continue;
-        forgiven_hits_t hits = { f, target, t == 2 ? FORGIVEN_LYRICS : FORGIVEN_TITLE };
+        forgiven_hits_t hits = {f, target, t == 2 ? FORGIVEN_LYRICS : FORGIVEN_TITLE};
         if (length >= FORGIVING_SLIP_FROM)
             vyn__slip_search(tag->tree, word, slip_distance(length), &hits, add_hits);
         if (t == 2)
@@ -232,7 +236,8 @@ static void forgive_word(forgiving_t *f, const vyn_index_t *index,
         if (script == TRANSLIT_NONE)
             continue;
         char name[VYN_INDEX_TAG_NAME_SIZE];
-        vyn__translit_tag_name(tag_names[t], script == TRANSLIT_LATIN ? TRANSLIT_CYRILLIC : TRANSLIT_LATIN, name);
+        vyn__translit_tag_name(tag_names[t],
+                               script == TRANSLIT_LATIN ? TRANSLIT_CYRILLIC : TRANSLIT_LATIN, name);
         const vyn_index_tag_t *keys = find_tag(index, name);
         if (keys)
             vyn__tst_search(keys->tree, key, TST_SEARCH_EXACT, &hits, add_hits);
@@ -241,16 +246,16 @@ static void forgive_word(forgiving_t *f, const vyn_index_t *index,
 
 /* A word of the other layout: its exact hits, and for the query's last
  * word (still being typed) the words it begins. */
-static void layout_word(forgiving_t *f, const vyn_index_t *index,
-                        unsigned tag_bits, const char *word, int last, num_set_t *target)
+static void layout_word(forgiving_t *f, const vyn_index_t *index, unsigned tag_bits,
+                        const char *word, int last, num_set_t *target)
 {
     for (unsigned t = 0; t < 3; ++t) {
         const vyn_index_tag_t *tag = (tag_bits & (1u << t)) ? find_tag(index, tag_names[t]) : NULL;
         if (!tag)
             continue;
-        forgiven_hits_t hits = { f, target, t == 2 ? FORGIVEN_LYRICS : FORGIVEN_TITLE };
-        if (!vyn__tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits, add_hits) &&
-            last && vyn__tst_utf8_strlen(word) >= 3)
+        forgiven_hits_t hits = {f, target, t == 2 ? FORGIVEN_LYRICS : FORGIVEN_TITLE};
+        if (!vyn__tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits, add_hits) && last &&
+            vyn__tst_utf8_strlen(word) >= 3)
             vyn__tst_search(tag->tree, word, TST_SEARCH_PREFIX, &hits, add_hits);
     }
     /* Reading the text the other way is forgiving even when it finds
@@ -328,7 +333,8 @@ static size_t read_again(forgiving_t *f, const vyn_index_t *index, const char *t
             if (room > 1) {
                 vyn__search_tokenize_buffer(store, room, f->layout, &len);
                 const char *cursor = store, *end = store + len, *word;
-                while ((word = vyn__search_next_word(&cursor, end)) != NULL && m < SEARCH_MAX_LINE_WORDS)
+                while ((word = vyn__search_next_word(&cursor, end)) != NULL &&
+                       m < SEARCH_MAX_LINE_WORDS)
                     other[m++] = word;
                 if (word)
                     m = 0;
@@ -347,10 +353,10 @@ static size_t read_again(forgiving_t *f, const vyn_index_t *index, const char *t
         }
         if (m > 0) {
             for (size_t i = 0; i < m && count < SEARCH_MAX_LINE_WORDS; ++i)
-                reading[count++] = (reading_word_t){ -1, other[i] };
+                reading[count++] = (reading_word_t){-1, other[i]};
         } else {
             for (size_t i = 0; i < n && count < SEARCH_MAX_LINE_WORDS; ++i)
-                reading[count++] = (reading_word_t){ (int)(next_word + i), NULL };
+                reading[count++] = (reading_word_t){(int)(next_word + i), NULL};
         }
         next_word += n;
     }
@@ -358,7 +364,7 @@ static size_t read_again(forgiving_t *f, const vyn_index_t *index, const char *t
 }
 
 void vyn__forgiving_extend(vyn_index_t *index, const char *text, char *const *words,
-                      unsigned tag_bits)
+                           unsigned tag_bits)
 {
     forgiving_t *f = state_of(index);
     if (!f)

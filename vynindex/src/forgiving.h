@@ -50,7 +50,7 @@ void vyn__forgiving_keep_matches(vyn_index_t *index, size_t k, const num_set_t *
 /* then, once the plain candidates are known, reads the query text again
  * (words are the plain query's words, null-terminated); */
 void vyn__forgiving_extend(vyn_index_t *index, const char *text, char *const *words,
-                      unsigned tag_bits);
+                           unsigned tag_bits);
 /* and after the plain candidates were listed as count entries, adds the
  * forgiven weights and songs; returns the new count. */
 size_t vyn__forgiving_finish(vyn_index_t *index, size_t count);

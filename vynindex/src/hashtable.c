@@ -9,8 +9,8 @@
 #include <stdlib.h>
 
 const uint32_t vyn__hash_table_primes[HASH_TABLE_PRIME_COUNT] = {
-    193, 389, 769, 1543, 3079, 6151, 12289, 24593,
-    49157, 98317, 196613, 393241, 786433, 1572869, 3145739, 6291469,
+    193,      389,      769,      1543,      3079,      6151,      12289,     24593,
+    49157,    98317,    196613,   393241,    786433,    1572869,   3145739,   6291469,
     12582917, 25165843, 50331653, 100663319, 201326611, 402653189, 805306457, 1610612741,
 };
 
@@ -77,9 +77,8 @@ void vyn__hash_table_free(hash_table_t *table)
     free(table);
 }
 
-void vyn__hash_table_register_free_functions(hash_table_t *table,
-                                        hash_table_key_free_fn key_free,
-                                        hash_table_value_free_fn value_free)
+void vyn__hash_table_register_free_functions(hash_table_t *table, hash_table_key_free_fn key_free,
+                                             hash_table_value_free_fn value_free)
 {
     assert(table);
     table->key_free = key_free;

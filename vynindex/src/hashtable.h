@@ -61,9 +61,8 @@ hash_table_t *vyn__hash_table_new(hash_table_hash_fn hash, hash_table_equal_fn e
 /* Releases every entry through the free functions, then the table.  A null
  * table is ignored. */
 void vyn__hash_table_free(hash_table_t *table);
-void vyn__hash_table_register_free_functions(hash_table_t *table,
-                                        hash_table_key_free_fn key_free,
-                                        hash_table_value_free_fn value_free);
+void vyn__hash_table_register_free_functions(hash_table_t *table, hash_table_key_free_fn key_free,
+                                             hash_table_value_free_fn value_free);
 /* 1, or 0 when memory runs out (the table is then unchanged).  An equal key
  * already present gives up its old key and value through the free
  * functions and takes the new ones. */

@@ -93,8 +93,8 @@ void vyn__lyrics_rows_free(lyrics_rows_t *rows)
 static void count_statement_cost(vyn_media_db_t *h, sqlite3_stmt *stmt)
 {
     if (stmt)
-        h->lyrics_scan_rows += (uint64_t)sqlite3_stmt_status(
-            stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+        h->lyrics_scan_rows +=
+            (uint64_t)sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
 }
 
 /* The song number of the current row, as "num=?" with an integer would
@@ -136,9 +136,8 @@ static int find_lyrics_rows(vyn_media_db_t *h)
         return VYN_INDEX_E_NOMEM;
     }
     sqlite3_stmt *scan = NULL;
-    int rc = sqlite3_prepare_v2(h->database,
-                                "SELECT rowid, num FROM media_lyrics;", -1,
-                                &scan, NULL);
+    int rc =
+        sqlite3_prepare_v2(h->database, "SELECT rowid, num FROM media_lyrics;", -1, &scan, NULL);
     if (rc != SQLITE_OK) {
         /* No row ids to go by; a missing table fails at the first song's
          * look-up as before. */
@@ -182,18 +181,15 @@ static int bind_lyrics_query(vyn_media_db_t *h, size_t position, int32_t num)
     if (h->lyrics_statement)
         rc = sqlite3_reset(h->lyrics_statement);
     else
-        rc = sqlite3_prepare_v2(h->database,
-                                "SELECT * FROM media_lyrics WHERE rowid=?;", -1,
+        rc = sqlite3_prepare_v2(h->database, "SELECT * FROM media_lyrics WHERE rowid=?;", -1,
                                 &h->lyrics_statement, NULL);
     if (rc != SQLITE_OK)
         return rc;
-    return sqlite3_bind_int64(h->lyrics_statement, 1,
-                              h->lyrics_rows->rowid[position]);
+    return sqlite3_bind_int64(h->lyrics_statement, 1, h->lyrics_rows->rowid[position]);
 }
 
 /* Adds the song's lyrics; 0 or the SQLite code of a failed query. */
-static int index_lyrics(vyn_media_db_t *h, size_t position,
-                        const vyn_song_info_t *info)
+static int index_lyrics(vyn_media_db_t *h, size_t position, const vyn_song_info_t *info)
 {
     if (!h->lyrics_rows->by_number && !h->lyrics_rows->found[position])
         return SQLITE_OK; /* a song without lyrics */
@@ -203,11 +199,9 @@ static int index_lyrics(vyn_media_db_t *h, size_t position,
     rc = sqlite3_step(h->lyrics_statement);
     h->lyrics_steps++;
     if (rc == SQLITE_ROW) {
-        const char *lyrics =
-            (const char *)sqlite3_column_text(h->lyrics_statement, 1);
+        const char *lyrics = (const char *)sqlite3_column_text(h->lyrics_statement, 1);
         if (lyrics)
-            vyn_index_add(h->search_index.index, h->search_index.lyrics_tag,
-                          info->num, lyrics);
+            vyn_index_add(h->search_index.index, h->search_index.lyrics_tag, info->num, lyrics);
         rc = SQLITE_OK;
     } else if (rc == SQLITE_DONE) {
         rc = SQLITE_OK;
@@ -222,21 +216,19 @@ static void index_alternatives(vyn_media_db_t *h, const vyn_song_info_t *info)
 {
     if (!h->alternatives)
         return;
-    char **words = vyn__search_tokenize_lines(h->scratch[2], VYN_SCRATCH_SIZE,
-                                         h->scratch[0]);
+    char **words = vyn__search_tokenize_lines(h->scratch[2], VYN_SCRATCH_SIZE, h->scratch[0]);
     for (size_t k = 0; words[k]; k++) {
         char **alternatives = vyn__alternatives_find(h->alternatives, words[k]);
         if (!alternatives)
             continue;
         for (size_t j = 0; alternatives[j]; j++)
-            vyn_index_add(h->search_index.index, h->search_index.artist_tag,
-                          info->num, alternatives[j]);
+            vyn_index_add(h->search_index.index, h->search_index.artist_tag, info->num,
+                          alternatives[j]);
         free(alternatives);
     }
 }
 
-static int index_song(vyn_media_db_t *h, size_t position,
-                      const vyn_song_info_t *info)
+static int index_song(vyn_media_db_t *h, size_t position, const vyn_song_info_t *info)
 {
     /* The index upper-cases every text it is given; the singer is also
      * upper-cased here, as its words are the keys of the alternatives. */
@@ -310,8 +302,7 @@ int vyn_index_next(vyn_media_db_t *h, size_t *position, size_t *total)
     return 0;
 }
 
-void vyn__media_db_lyrics_cost(const vyn_media_db_t *h, uint64_t *steps,
-                          uint64_t *scan_rows)
+void vyn__media_db_lyrics_cost(const vyn_media_db_t *h, uint64_t *steps, uint64_t *scan_rows)
 {
     assert(h);
     *steps = h->lyrics_steps;

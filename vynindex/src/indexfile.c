@@ -30,11 +30,9 @@ int vyn_index_save_to(const vyn_index_t *index, FILE *stream)
     if (fwrite(INDEX_MAGIC, 1, INDEX_MAGIC_SIZE, stream) != INDEX_MAGIC_SIZE)
         return VYN_INDEX_E_IO;
     int rc = vyn__tst_write_u32(stream, INDEX_FORMAT);
-    for (const vyn_index_tag_t *tag = index->tags; tag && rc == 0;
-         tag = tag->next) {
+    for (const vyn_index_tag_t *tag = index->tags; tag && rc == 0; tag = tag->next) {
         if (fwrite(TAG_MAGIC, 1, TAG_MAGIC_SIZE, stream) != TAG_MAGIC_SIZE ||
-            fwrite(tag->name, 1, VYN_INDEX_TAG_NAME_SIZE, stream) !=
-                VYN_INDEX_TAG_NAME_SIZE)
+            fwrite(tag->name, 1, VYN_INDEX_TAG_NAME_SIZE, stream) != VYN_INDEX_TAG_NAME_SIZE)
             return VYN_INDEX_E_IO;
         rc = vyn__tst_save_to(tag->tree, stream, vyn__tst_set_value_writer);
     }
@@ -106,9 +104,8 @@ int vyn__index_load_input(vyn_index_t **index, tst_input_t *in)
 {
     unsigned char header[INDEX_MAGIC_SIZE + 4];
     if (vyn__tst_input_read(in, header, sizeof header) != 0 ||
-        memcmp(header, INDEX_MAGIC, INDEX_MAGIC_SIZE) != 0 ||
-        header[8] != INDEX_FORMAT || header[9] != 0 || header[10] != 0 ||
-        header[11] != 0)
+        memcmp(header, INDEX_MAGIC, INDEX_MAGIC_SIZE) != 0 || header[8] != INDEX_FORMAT ||
+        header[9] != 0 || header[10] != 0 || header[11] != 0)
         return VYN_INDEX_E_FORMAT;
     vyn_index_t *loaded = vyn__make_vyn_index();
     if (!loaded)
@@ -127,8 +124,8 @@ static uint64_t stream_remaining(FILE *stream)
 {
     struct stat st;
     long position = ftell(stream);
-    if (position < 0 || fstat(fileno(stream), &st) != 0 ||
-        !S_ISREG(st.st_mode) || st.st_size < position)
+    if (position < 0 || fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size < position)
         return 0;
     return (uint64_t)(st.st_size - position);
 }

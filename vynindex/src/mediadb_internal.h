@@ -100,8 +100,7 @@ void vyn__song_orders_free(song_orders_t *orders);
 
 /* What the last build's lyrics reading cost: statement steps, and rows
  * stepped through by full-table scans (for tests). */
-void vyn__media_db_lyrics_cost(const vyn_media_db_t *h, uint64_t *steps,
-                          uint64_t *scan_rows);
+void vyn__media_db_lyrics_cost(const vyn_media_db_t *h, uint64_t *steps, uint64_t *scan_rows);
 
 /* The index held by a handle, or null (for tests and tools). */
 vyn_index_t *vyn__media_db_search_index(vyn_media_db_t *h);

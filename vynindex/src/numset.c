@@ -15,7 +15,7 @@ struct num_set {
     uint32_t words[];
 };
 
-const uint8_t vyn__bit_count[16] = { 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4 };
+const uint8_t vyn__bit_count[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
 /* Sets smaller than 32 still get one word. */
 static uint32_t word_count(const num_set_t *s)

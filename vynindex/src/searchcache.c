@@ -86,14 +86,13 @@ int vyn__search_cache_read_header(tst_input_t *in, search_cache_header_t *header
 
 /* The header is judged before the index is read: a cache for other files
  * would be thrown away after loading anyway. */
-static int header_is_current(const vyn_media_db_t *h,
-                             const search_cache_header_t *header, uint64_t length)
+static int header_is_current(const vyn_media_db_t *h, const search_cache_header_t *header,
+                             uint64_t length)
 {
     vyn_crc32_file_sums_t db, alternatives;
     if (header->length != length || files_checksums(h, &db, &alternatives) != 0)
         return 0;
-    return header->db_crc == db.device_crc &&
-           header->alternatives_crc == alternatives.device_crc &&
+    return header->db_crc == db.device_crc && header->alternatives_crc == alternatives.device_crc &&
            header->db_size == db.size && header->db_whole_crc == db.whole_crc &&
            header->alternatives_size == alternatives.size &&
            header->alternatives_whole_crc == alternatives.whole_crc;
@@ -105,8 +104,7 @@ static int header_is_current(const vyn_media_db_t *h,
 static int load_index(FILE *stream, uint64_t length, vyn_index_t **index)
 {
     tst_input_t in;
-    unsigned char *data = length <= SIZE_MAX ? malloc(length ? (size_t)length : 1)
-                                             : NULL;
+    unsigned char *data = length <= SIZE_MAX ? malloc(length ? (size_t)length : 1) : NULL;
     if (data) {
         if (fread(data, 1, (size_t)length, stream) != length) {
             free(data);
@@ -209,8 +207,7 @@ int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename)
     vyn_crc32_file_sums_t db, alternatives;
     /* A file the device's checksum cannot cover (shorter than 8 bytes)
      * gets no cache, as the device dialogue cannot vouch for it either. */
-    if (files_checksums(h, &db, &alternatives) != 0 ||
-        db.device_crc == UNREADABLE_CRC ||
+    if (files_checksums(h, &db, &alternatives) != 0 || db.device_crc == UNREADABLE_CRC ||
         alternatives.device_crc == UNREADABLE_CRC) {
         fclose(stream);
         return VYN_INDEX_E_FORMAT;

@@ -47,7 +47,7 @@ static uint8_t min3(uint8_t a, uint8_t b, uint8_t c)
 }
 
 int vyn__slip_search(const tst_t *tree, const char *key, int distance, void *context,
-                tst_search_callback_t callback)
+                     tst_search_callback_t callback)
 {
     if (distance < 1 || distance > 2)
         return VYN_INDEX_E_INVALID;
@@ -75,7 +75,7 @@ int vyn__slip_search(const tst_t *tree, const char *key, int distance, void *con
         rows[j] = (uint8_t)j;
     chars[0] = 0;
 
-    slip_walk_t walk = { NULL, 0, 0 };
+    slip_walk_t walk = {NULL, 0, 0};
     int err = slip_push(&walk, tree->root, 0);
     while (!err && walk.count > 0) {
         slip_item_t item = walk.items[--walk.count];
@@ -105,8 +105,7 @@ int vyn__slip_search(const tst_t *tree, const char *key, int distance, void *con
             uint8_t v = min3((uint8_t)(parent[j] + 1), (uint8_t)(row[j - 1] + 1),
                              (uint8_t)(parent[j - 1] + cost));
             /* Two neighbours typed the other way round. */
-            if (grand && j > 1 && ch == q[j - 2] && chars[k] == q[j - 1] &&
-                grand[j - 2] + 1 < v)
+            if (grand && j > 1 && ch == q[j - 2] && chars[k] == q[j - 1] && grand[j - 2] + 1 < v)
                 v = (uint8_t)(grand[j - 2] + 1);
             row[j] = v;
             if (v < best)

@@ -32,7 +32,7 @@ extern "C" {
  * for a distance out of range or a key that is empty or too long,
  * VYN_INDEX_E_NOMEM when memory runs out. */
 int vyn__slip_search(const tst_t *tree, const char *key, int distance, void *context,
-                tst_search_callback_t callback);
+                     tst_search_callback_t callback);
 
 #ifdef __cplusplus
 }

@@ -102,8 +102,7 @@ static int texts_are_plain(vyn_media_db_t *h, song_orders_t *orders)
         orders->plain_texts = 1;
         for (size_t i = 0; i < h->song_count && orders->plain_texts; i++) {
             const vyn_song_info_t *info = vyn__song_info_by_index(h, i);
-            if (info && (!is_well_formed(info->title) ||
-                         !is_well_formed(info->singer)))
+            if (info && (!is_well_formed(info->title) || !is_well_formed(info->singer)))
                 orders->plain_texts = 0;
         }
     }
@@ -114,8 +113,8 @@ static int texts_are_plain(vyn_media_db_t *h, song_orders_t *orders)
 
 typedef int (*position_compare_t)(const void *context, uint32_t a, uint32_t b);
 
-static void merge_sort(uint32_t *items, uint32_t *tmp, size_t n,
-                       position_compare_t compare, const void *context)
+static void merge_sort(uint32_t *items, uint32_t *tmp, size_t n, position_compare_t compare,
+                       const void *context)
 {
     /* Bottom-up, so that no recursion depth depends on the catalogue. */
     uint32_t *src = items, *dst = tmp;
@@ -125,8 +124,7 @@ static void merge_sort(uint32_t *items, uint32_t *tmp, size_t n,
             size_t hi = lo + 2 * width < n ? lo + 2 * width : n;
             size_t i = lo, j = mid, k = lo;
             while (i < mid && j < hi)
-                dst[k++] = compare(context, src[j], src[i]) < 0 ? src[j++]
-                                                                : src[i++];
+                dst[k++] = compare(context, src[j], src[i]) < 0 ? src[j++] : src[i++];
             while (i < mid)
                 dst[k++] = src[i++];
             while (j < hi)
@@ -171,8 +169,7 @@ static int compare_plain_titles(const void *context, uint32_t a, uint32_t b)
     return strcmp(title_at(h, a), title_at(h, b));
 }
 
-static int compare_plain_singers_titles(const void *context, uint32_t a,
-                                        uint32_t b)
+static int compare_plain_singers_titles(const void *context, uint32_t a, uint32_t b)
 {
     const vyn_media_db_t *h = context;
     int c = strcmp(singer_at(h, a), singer_at(h, b));
@@ -208,8 +205,7 @@ const song_filter_fields_t *vyn__song_listing(vyn_media_db_t *h, size_t *count)
         return NULL;
     if (!orders->listing) {
         uint32_t *order = sorted_positions(
-            h, texts_are_plain(h, orders) ? compare_plain_singers_titles
-                                          : compare_singers_titles);
+            h, texts_are_plain(h, orders) ? compare_plain_singers_titles : compare_singers_titles);
         song_filter_fields_t *listing =
             malloc((h->song_count ? h->song_count : 1) * sizeof *listing);
         if (!order || !listing) {
@@ -241,8 +237,8 @@ const uint32_t *vyn__song_title_order(vyn_media_db_t *h, const uint32_t **ranks)
     if (!orders)
         return NULL;
     if (!orders->title_order) {
-        uint32_t *order = sorted_positions(
-            h, texts_are_plain(h, orders) ? compare_plain_titles : compare_titles);
+        uint32_t *order =
+            sorted_positions(h, texts_are_plain(h, orders) ? compare_plain_titles : compare_titles);
         uint32_t *r = malloc((h->song_count ? h->song_count : 1) * sizeof *r);
         if (!order || !r) {
             free(order);
@@ -329,8 +325,7 @@ static void drop_version_groups(song_orders_t *orders)
     orders->collate_locale = NULL;
 }
 
-static int make_version_groups(vyn_media_db_t *h, song_orders_t *orders,
-                               const char *locale)
+static int make_version_groups(vyn_media_db_t *h, song_orders_t *orders, const char *locale)
 {
     size_t n = h->song_count ? h->song_count : 1;
     uint64_t *keys = malloc(n * sizeof *keys);
@@ -364,8 +359,7 @@ static int make_version_groups(vyn_media_db_t *h, song_orders_t *orders,
     return 1;
 }
 
-size_t vyn__song_versions(vyn_media_db_t *h, size_t position, int64_t *out,
-                     size_t max)
+size_t vyn__song_versions(vyn_media_db_t *h, size_t position, int64_t *out, size_t max)
 {
     song_orders_t *orders = orders_of(h);
     const char *locale = setlocale(LC_COLLATE, NULL);

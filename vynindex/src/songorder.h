@@ -37,7 +37,6 @@ uint32_t vyn__song_position_of_number(vyn_media_db_t *h, uint32_t number);
 /* Numbers of the songs whose title and singer collate equal (strcoll, the
  * process locale) to those of the song at position, in number order, at
  * most max; returns how many, or (size_t)-1 when memory runs out. */
-size_t vyn__song_versions(vyn_media_db_t *h, size_t position, int64_t *out,
-                     size_t max);
+size_t vyn__song_versions(vyn_media_db_t *h, size_t position, int64_t *out, size_t max);
 
 #endif /* VYNINDEX_SONGORDER_H */

@@ -23,8 +23,7 @@
 
 static vyn_media_db_query_result_t *media_db_query_result_init(size_t n)
 {
-    vyn_media_db_query_result_t *result =
-        malloc(sizeof(uint64_t) + n * sizeof(int64_t));
+    vyn_media_db_query_result_t *result = malloc(sizeof(uint64_t) + n * sizeof(int64_t));
     if (result)
         result->count = n;
     return result;
@@ -43,8 +42,8 @@ void vyn_media_db_query_result_free(vyn_media_db_query_result_t *result)
 
 /* 1 when a song of that number, type and genre passes the flags and the
  * enabled black list. */
-static int filter_fields(const vyn_media_db_t *h, int32_t num, int32_t type,
-                         int32_t genre, unsigned flags)
+static int filter_fields(const vyn_media_db_t *h, int32_t num, int32_t type, int32_t genre,
+                         unsigned flags)
 {
     if (h->black_list_enabled && vyn__is_song_blacklisted(h, num))
         return 0;
@@ -56,19 +55,16 @@ static int filter_fields(const vyn_media_db_t *h, int32_t num, int32_t type,
     return 1;
 }
 
-static int filter_song(const vyn_media_db_t *h, const vyn_song_info_t *info,
-                       unsigned flags)
+static int filter_song(const vyn_media_db_t *h, const vyn_song_info_t *info, unsigned flags)
 {
     return filter_fields(h, info->num, info->type, info->genre, flags);
 }
 
-static vyn_media_db_query_result_t *list_catalogue(vyn_media_db_t *h,
-                                                   unsigned flags)
+static vyn_media_db_query_result_t *list_catalogue(vyn_media_db_t *h, unsigned flags)
 {
     size_t count = 0;
     const song_filter_fields_t *listing = vyn__song_listing(h, &count);
-    vyn_media_db_query_result_t *result =
-        listing ? media_db_query_result_init(count) : NULL;
+    vyn_media_db_query_result_t *result = listing ? media_db_query_result_init(count) : NULL;
     if (!result)
         return NULL;
     int64_t *numbers = result_numbers(result);
@@ -84,8 +80,7 @@ static vyn_media_db_query_result_t *list_catalogue(vyn_media_db_t *h,
 
 /* The song the user typed the number of, then at most nine of its other
  * versions in number order. */
-static vyn_media_db_query_result_t *search_alternatives(vyn_media_db_t *h,
-                                                        size_t position)
+static vyn_media_db_query_result_t *search_alternatives(vyn_media_db_t *h, size_t position)
 {
     vyn_media_db_query_result_t *result = media_db_query_result_init(MAX_VERSIONS);
     if (!result)
@@ -114,13 +109,11 @@ static size_t numbered_song(const vyn_media_db_t *h, const char *text)
     char *end = NULL;
     errno = 0;
     long value = strtol(text, &end, 10);
-    if (value == 0 || *end != 0 || errno == ERANGE || value < INT_MIN ||
-        value > INT_MAX)
+    if (value == 0 || *end != 0 || errno == ERANGE || value < INT_MIN || value > INT_MAX)
         return (size_t)-1;
     int num = (int)value;
     size_t position = vyn__song_info_index_by_number(h, num);
-    if (position == (size_t)-1 ||
-        (h->black_list_enabled && vyn__is_song_blacklisted(h, num)))
+    if (position == (size_t)-1 || (h->black_list_enabled && vyn__is_song_blacklisted(h, num)))
         return (size_t)-1;
     return position;
 }
@@ -140,8 +133,7 @@ static unsigned tag_bits_of(unsigned flags)
 /* Hits ordered by weight, heaviest first, and by title within one weight.
  * Each kept hit becomes one key: the weight's complement above, the song's
  * title rank below, so that one ascending sort gives that order. */
-static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h,
-                                                 const char *text,
+static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h, const char *text,
                                                  unsigned flags)
 {
     vyn_index_t *index = h->search_index.index;
@@ -164,8 +156,7 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h,
     size_t primary = vyn_index_result_primary(index);
     for (size_t i = 0; i < hits; i++) {
         uint32_t entry = index->results[i];
-        uint32_t position =
-            vyn__song_position_of_number(h, entry & VYN_ENTRY_NUMBER_MASK);
+        uint32_t position = vyn__song_position_of_number(h, entry & VYN_ENTRY_NUMBER_MASK);
         if (position == SONG_POSITION_NONE)
             continue; /* not in this catalogue */
         const vyn_song_info_t *info = vyn__song_info_by_index(h, position);
@@ -184,8 +175,7 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h,
     return result;
 }
 
-vyn_media_db_query_result_t *vyn_search(vyn_media_db_t *h, const char *text,
-                                        unsigned flags)
+vyn_media_db_query_result_t *vyn_search(vyn_media_db_t *h, const char *text, unsigned flags)
 {
     assert(h && text);
     if (*text == 0)
@@ -205,8 +195,8 @@ vyn_media_db_query_result_t *vyn_search(vyn_media_db_t *h, const char *text,
 
 /* ---- search by release month ------------------------------------------- */
 
-static int prepare_date_query(sqlite3 *db, const char *sql, sqlite3_stmt **stmt,
-                              int month, int types, int genres)
+static int prepare_date_query(sqlite3 *db, const char *sql, sqlite3_stmt **stmt, int month,
+                              int types, int genres)
 {
     int rc = sqlite3_prepare_v2(db, sql, -1, stmt, NULL);
     if (rc == SQLITE_OK)
@@ -218,8 +208,7 @@ static int prepare_date_query(sqlite3 *db, const char *sql, sqlite3_stmt **stmt,
     return rc;
 }
 
-vyn_media_db_query_result_t *vyn_search_date(vyn_media_db_t *h, int month,
-                                             int types, int genres)
+vyn_media_db_query_result_t *vyn_search_date(vyn_media_db_t *h, int month, int types, int genres)
 {
     assert(h);
     sqlite3_stmt *stmt = NULL;
@@ -234,8 +223,7 @@ vyn_media_db_query_result_t *vyn_search_date(vyn_media_db_t *h, int month,
     sqlite3_int64 count = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
     stmt = NULL;
-    vyn_media_db_query_result_t *result =
-        media_db_query_result_init(count > 0 ? (size_t)count : 0);
+    vyn_media_db_query_result_t *result = media_db_query_result_init(count > 0 ? (size_t)count : 0);
     if (!result)
         return NULL;
     if (prepare_date_query(h->database,

@@ -79,12 +79,21 @@ static void encode_char(unsigned char *out, uint32_t cp, size_t length)
 static uint32_t filter_char(uint32_t cp)
 {
     switch (cp) {
-    case 0x21: case 0x22: case 0x27: case 0x2E: case 0x3F:
-    case 0xAB: case 0xBB: case 0x2BC: case 0x2019: case 0x275C:
+    case 0x21:
+    case 0x22:
+    case 0x27:
+    case 0x2E:
+    case 0x3F:
+    case 0xAB:
+    case 0xBB:
+    case 0x2BC:
+    case 0x2019:
+    case 0x275C:
         return 0;
     case 0x401:
         return 0x415;
-    case 0x406: case 0x407:
+    case 0x406:
+    case 0x407:
         return 0x49;
     case 0x419:
         return 0x418;
@@ -98,8 +107,15 @@ static uint32_t filter_char(uint32_t cp)
 static int is_separator(uint32_t cp)
 {
     switch (cp) {
-    case 0x09: case 0x0A: case 0x0D: case 0x20: case 0x28: case 0x29:
-    case 0x2C: case 0x2D: case 0x2F:
+    case 0x09:
+    case 0x0A:
+    case 0x0D:
+    case 0x20:
+    case 0x28:
+    case 0x29:
+    case 0x2C:
+    case 0x2D:
+    case 0x2F:
         return 1;
     default:
         return 0;
@@ -108,8 +124,7 @@ static int is_separator(uint32_t cp)
 
 /* The one pass behind every function here.  With split set, separators
  * become NUL bytes and words are counted. */
-static size_t filter_text(char *dst, size_t size, const char *src, int split,
-                          size_t *words)
+static size_t filter_text(char *dst, size_t size, const char *src, int split, size_t *words)
 {
     const char *in = src;
     unsigned char *out = (unsigned char *)dst;
@@ -156,8 +171,7 @@ char *vyn__search_text_filter(char *dst, size_t size, const char *src)
     return dst;
 }
 
-size_t vyn__search_tokenize_buffer(char *dst, size_t size, const char *src,
-                              size_t *length)
+size_t vyn__search_tokenize_buffer(char *dst, size_t size, const char *src, size_t *length)
 {
     assert(dst && size > 0 && src);
     size_t words = 0;
@@ -173,8 +187,7 @@ char **vyn__search_tokenize_lines(char *dst, size_t size, const char *src)
     vyn__search_tokenize_buffer(dst, size, src, &length);
     const char *cursor = dst, *end = dst + length;
     const char *word;
-    while (n < SEARCH_MAX_LINE_WORDS &&
-           (word = vyn__search_next_word(&cursor, end)) != NULL)
+    while (n < SEARCH_MAX_LINE_WORDS && (word = vyn__search_next_word(&cursor, end)) != NULL)
         g_line_words[n++] = (char *)word;
     g_line_words[n] = NULL;
     return g_line_words;

@@ -27,8 +27,7 @@ char *vyn__search_text_filter(char *dst, size_t size, const char *src);
 /* Filters src into dst and overwrites every separator with a NUL byte.
  * Returns the number of words; *length, when not null, receives the byte
  * length of the filtered text, so that the words can be walked. */
-size_t vyn__search_tokenize_buffer(char *dst, size_t size, const char *src,
-                              size_t *length);
+size_t vyn__search_tokenize_buffer(char *dst, size_t size, const char *src, size_t *length);
 
 /* vyn__search_tokenize_buffer, then a null-terminated array of the first nine
  * words at most.  The array is static and overwritten by every call. */

@@ -59,11 +59,9 @@ static const struct {
     const char *spelling;
     char key;
 } folds[] = {
-    { "SHCH", '3' }, { "SCH", '3' }, { "IYU", '5' }, { "IYA", '6' },
-    { "ZH", '4' },   { "KH", 'H' },  { "TS", 'C' },  { "CH", '1' },
-    { "SH", '2' },   { "YU", '5' },  { "IU", '5' },  { "YA", '6' },
-    { "IA", '6' },   { "YO", 'E' },  { "YE", 'E' },  { "J", '4' },
-    { "Y", 'I' },
+    {"SHCH", '3'}, {"SCH", '3'}, {"IYU", '5'}, {"IYA", '6'}, {"ZH", '4'}, {"KH", 'H'},
+    {"TS", 'C'},   {"CH", '1'},  {"SH", '2'},  {"YU", '5'},  {"IU", '5'}, {"YA", '6'},
+    {"IA", '6'},   {"YO", 'E'},  {"YE", 'E'},  {"J", '4'},   {"Y", 'I'},
 };
 
 /* Folds upper-case ASCII letters (other bytes are skipped) into key; a
@@ -130,8 +128,7 @@ translit_script_t vyn__translit_key(translit_t *t, const char *word, char *key)
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     /* Leave room: the Latin spelling is longer than the word. */
-    u_strFromUTF8WithSub(text, MAX_WORD_UNITS / 3, &length, word, -1, 0xFFFD,
-                         NULL, &status);
+    u_strFromUTF8WithSub(text, MAX_WORD_UNITS / 3, &length, word, -1, 0xFFFD, NULL, &status);
     if (U_FAILURE(status) || length >= MAX_WORD_UNITS / 3)
         return TRANSLIT_NONE;
     int32_t limit = length;
@@ -167,8 +164,7 @@ static void *unite_sets(void *old_value, void *value)
 }
 
 /* A fresh, empty key tree under that name. */
-static tst_t *empty_key_tree(vyn_index_t *index, const char *tag,
-                             translit_script_t script)
+static tst_t *empty_key_tree(vyn_index_t *index, const char *tag, translit_script_t script)
 {
     char name[VYN_INDEX_TAG_NAME_SIZE];
     vyn__translit_tag_name(tag, script, name);
@@ -206,7 +202,7 @@ static int build_tag_keys(vyn_index_t *index, translit_t *t, const char *tag)
     int32_t path[MAX_DEPTH];
     char word[MAX_DEPTH * 4 + 1];
     char key[TRANSLIT_KEY_SIZE];
-    stack[count++] = (key_item_t){ source->tree->root, 0 };
+    stack[count++] = (key_item_t){source->tree->root, 0};
     int err = 0;
     while (count > 0) {
         key_item_t item = stack[--count];
@@ -221,13 +217,13 @@ static int build_tag_keys(vyn_index_t *index, translit_t *t, const char *tag)
             capacity *= 2;
         }
         if (node->lo)
-            stack[count++] = (key_item_t){ node->lo, item.depth };
+            stack[count++] = (key_item_t){node->lo, item.depth};
         if (node->hi)
-            stack[count++] = (key_item_t){ node->hi, item.depth };
+            stack[count++] = (key_item_t){node->hi, item.depth};
         if (node->ch != 0) {
             if (node->eq && item.depth < MAX_DEPTH) {
                 path[item.depth] = node->ch;
-                stack[count++] = (key_item_t){ node->eq, item.depth + 1 };
+                stack[count++] = (key_item_t){node->eq, item.depth + 1};
             }
             continue;
         }
@@ -238,8 +234,7 @@ static int build_tag_keys(vyn_index_t *index, translit_t *t, const char *tag)
         translit_script_t script = vyn__translit_key(t, word, key);
         if (script == TRANSLIT_NONE || !node->value)
             continue;
-        vyn__tst_insert(script == TRANSLIT_LATIN ? latin : cyrillic, key,
-                   node->value, unite_sets);
+        vyn__tst_insert(script == TRANSLIT_LATIN ? latin : cyrillic, key, node->value, unite_sets);
     }
     free(stack);
     vyn__tst_release_insert_cache(latin);

@@ -28,7 +28,7 @@ extern "C" {
 
 /* Script of a word as far as keys go. */
 typedef enum translit_script {
-    TRANSLIT_NONE = 0,   /* digits, other scripts, mixed: no key */
+    TRANSLIT_NONE = 0, /* digits, other scripts, mixed: no key */
     TRANSLIT_LATIN = 1,
     TRANSLIT_CYRILLIC = 2
 } translit_script_t;

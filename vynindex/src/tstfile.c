@@ -120,7 +120,7 @@ int vyn__tst_write_u64(FILE *stream, uint64_t value)
  * bytes (and no heap addresses end up on disk). */
 static int write_node(FILE *stream, const tst_node_t *node)
 {
-    unsigned char b[TST_FILE_NODE_SIZE] = { 0 };
+    unsigned char b[TST_FILE_NODE_SIZE] = {0};
     put_u32(b, (uint32_t)node->ch);
     put_u64(b + 8, node->ch != 0 && node->eq != NULL);
     put_u64(b + 16, node->lo != NULL);
@@ -198,10 +198,9 @@ static int load_push(load_stack_t *s, tst_node_t **link, tst_node_t *value_of)
  * record read is one node, and a record costs 32 bytes of input, so what is
  * allocated stays in proportion to the input however the links are set.
  * The stack only holds reads still owed, at most three per node read. */
-static int load_nodes(tst_t *tree, tst_input_t *in, uint32_t count,
-                      tst_value_reader_t value_reader)
+static int load_nodes(tst_t *tree, tst_input_t *in, uint32_t count, tst_value_reader_t value_reader)
 {
-    load_stack_t stack = { NULL, 0, 0 };
+    load_stack_t stack = {NULL, 0, 0};
     uint64_t read = 0;
     int err = load_push(&stack, &tree->root, NULL);
     while (!err && stack.count > 0) {
@@ -244,7 +243,7 @@ static int load_nodes(tst_t *tree, tst_input_t *in, uint32_t count,
 }
 
 int vyn__tst_load_from(tst_t **tree, tst_input_t *in, tst_value_reader_t value_reader,
-                  tst_value_free_t value_free)
+                       tst_value_free_t value_free)
 {
     assert(tree && in && value_reader);
     unsigned char header[TST_FILE_HEADER_SIZE];

@@ -23,9 +23,9 @@ extern "C" {
  * that a loader can check a count against what remains before it allocates
  * anything for it. */
 typedef struct tst_input {
-    FILE *stream;               /* read from here when not null ... */
-    const unsigned char *data;  /* ... otherwise from this buffer */
-    uint64_t remaining;         /* bytes that may still be read */
+    FILE *stream;              /* read from here when not null ... */
+    const unsigned char *data; /* ... otherwise from this buffer */
+    uint64_t remaining;        /* bytes that may still be read */
 } tst_input_t;
 
 /* Reads from stream, at most limit bytes (pass what remains of the file). */
@@ -56,7 +56,7 @@ int vyn__tst_save_to(const tst_t *tree, FILE *stream, tst_value_writer_t value_w
  * reader's error.  A failed load releases what it built, values read so far
  * included (through value_free, free when null). */
 int vyn__tst_load_from(tst_t **tree, tst_input_t *in, tst_value_reader_t value_reader,
-                  tst_value_free_t value_free);
+                       tst_value_free_t value_free);
 
 #ifdef __cplusplus
 }

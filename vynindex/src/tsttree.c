@@ -67,7 +67,7 @@ int vyn__tst_walk_push(walk_stack_t *s, walk_item_t item)
 
 walk_item_t vyn__tst_walk_item(tst_node_t *node, int phase)
 {
-    walk_item_t item = { node, NULL, 0, 0, phase };
+    walk_item_t item = {node, NULL, 0, 0, phase};
     return item;
 }
 
@@ -136,8 +136,8 @@ static void cache_prepare(tst_t *tree)
 {
     struct tst_insert_cache *cache = tree->insert_cache;
     uint32_t want = tree->node_count > INSERT_CACHE_LARGE_FROM ? INSERT_CACHE_LARGE
-                  : tree->node_count > TST_CHUNK_NODES       ? INSERT_CACHE_SMALL
-                                                             : 0;
+                    : tree->node_count > TST_CHUNK_NODES       ? INSERT_CACHE_SMALL
+                                                               : 0;
     if (want == 0 || (cache && cache->slot_count >= want))
         return;
     struct tst_insert_cache *grown = calloc(1, sizeof *grown + want * sizeof grown->slots[0]);
@@ -168,12 +168,14 @@ static cache_slot_t *cache_slot(const tst_t *tree, uint32_t hash)
 static tst_node_t *cache_find(const tst_t *tree, const char *key, uint32_t hash, size_t len)
 {
     const cache_slot_t *slot = cache_slot(tree, hash);
-    if (slot->terminal && slot->hash == hash && slot->len == len && memcmp(slot->key, key, len) == 0)
+    if (slot->terminal && slot->hash == hash && slot->len == len &&
+        memcmp(slot->key, key, len) == 0)
         return slot->terminal;
     return NULL;
 }
 
-static void cache_store(tst_t *tree, const char *key, uint32_t hash, size_t len, tst_node_t *terminal)
+static void cache_store(tst_t *tree, const char *key, uint32_t hash, size_t len,
+                        tst_node_t *terminal)
 {
     cache_slot_t *slot = cache_slot(tree, hash);
     slot->terminal = terminal;
@@ -339,9 +341,9 @@ static void visit_in_order(tst_t *tree, tst_node_t *root, const tst_node_t *skip
         tst_node_t *node = item.node;
         if (item.phase == 0) {
             /* Pushed in reverse: lo comes off first. */
-            if ((node->hi && vyn__tst_walk_push(&stack, vyn__tst_walk_item(node->hi, 0)) != 0)
-                || vyn__tst_walk_push(&stack, vyn__tst_walk_item(node, 1)) != 0
-                || (node->lo && vyn__tst_walk_push(&stack, vyn__tst_walk_item(node->lo, 0)) != 0))
+            if ((node->hi && vyn__tst_walk_push(&stack, vyn__tst_walk_item(node->hi, 0)) != 0) ||
+                vyn__tst_walk_push(&stack, vyn__tst_walk_item(node, 1)) != 0 ||
+                (node->lo && vyn__tst_walk_push(&stack, vyn__tst_walk_item(node->lo, 0)) != 0))
                 break;
         } else if (node->ch == 0) {
             if (node != skip)
@@ -389,7 +391,7 @@ static void near_search(tst_t *tree, const char *key, int32_t d)
     uint32_t key_len = (uint32_t)tree->strlen_fn(key);
     walk_stack_t stack;
     vyn__tst_walk_init(&stack);
-    walk_item_t first = { tree->root, key, 0, d, 0 };
+    walk_item_t first = {tree->root, key, 0, d, 0};
     if (!tree->root || vyn__tst_walk_push(&stack, first) != 0)
         return;
     while (stack.count > 0) {
@@ -434,7 +436,7 @@ static void near_search(tst_t *tree, const char *key, int32_t d)
 }
 
 int vyn__tst_search(tst_t *tree, const char *key, int mode, void *context,
-               tst_search_callback_t callback)
+                    tst_search_callback_t callback)
 {
     assert(tree && key);
     tree->search_context = context;

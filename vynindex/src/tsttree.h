@@ -98,7 +98,7 @@ void vyn__tst_release_insert_cache(tst_t *tree);
  * word, a null callback doing nothing.  Exact: 1 when found.  Prefix: 1 when
  * the key matched for one character or more.  Near: 0. */
 int vyn__tst_search(tst_t *tree, const char *key, int mode, void *context,
-               tst_search_callback_t callback);
+                    tst_search_callback_t callback);
 #ifdef __cplusplus
 }
 #endif

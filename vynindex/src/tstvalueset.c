@@ -152,7 +152,7 @@ int64_t vyn__tst_set_at(const tst_set_t *s, uint32_t i)
 {
     assert(s);
     if (vyn__tst_is_set1(s)) {
-        assert(i==0);
+        assert(i == 0);
         return set1_value(s);
     }
     return i < s->count ? s->items[i] : 0;

@@ -77,8 +77,7 @@ static const char *column_text(sqlite3_stmt *stmt, int column, size_t *length)
  * out. */
 static vyn_song_info_t *fetch_song_info(sqlite3_stmt *stmt)
 {
-    static const int text_columns[4] = {COLUMN_AUX_TEXT, COLUMN_TITLE,
-                                        COLUMN_SINGER, COLUMN_MOVIE};
+    static const int text_columns[4] = {COLUMN_AUX_TEXT, COLUMN_TITLE, COLUMN_SINGER, COLUMN_MOVIE};
     const char *texts[4];
     size_t lengths[4];
     size_t size = align8(sizeof(vyn_song_info_t));
@@ -115,8 +114,7 @@ static vyn_song_info_t *fetch_song_info(sqlite3_stmt *stmt)
 static int count_songs(sqlite3 *db, size_t *count)
 {
     sqlite3_stmt *stmt = NULL;
-    int rc = sqlite3_prepare_v2(db, "SELECT count(num) FROM media_info;", -1,
-                                &stmt, NULL);
+    int rc = sqlite3_prepare_v2(db, "SELECT count(num) FROM media_info;", -1, &stmt, NULL);
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
@@ -134,9 +132,8 @@ static int count_songs(sqlite3 *db, size_t *count)
 static int load_songs(vyn_media_db_t *h)
 {
     sqlite3_stmt *stmt = NULL;
-    int rc = sqlite3_prepare_v2(h->database,
-                                "SELECT * FROM media_info ORDER BY num;", -1,
-                                &stmt, NULL);
+    int rc =
+        sqlite3_prepare_v2(h->database, "SELECT * FROM media_info ORDER BY num;", -1, &stmt, NULL);
     size_t i = 0, skipped = 0;
     while (rc == SQLITE_OK && i < h->song_count) {
         int step = sqlite3_step(stmt);
@@ -161,8 +158,10 @@ static int load_songs(vyn_media_db_t *h)
     }
     sqlite3_finalize(stmt);
     if (skipped > 0)
-        fprintf(stderr, "vynindex: %zu media_info row(s) without a song number "
-                        "skipped\n", skipped);
+        fprintf(stderr,
+                "vynindex: %zu media_info row(s) without a song number "
+                "skipped\n",
+                skipped);
     return rc;
 }
 
@@ -178,8 +177,7 @@ static void free_songs(vyn_media_db_t *h)
 
 static int db_open(vyn_media_db_t *h)
 {
-    int rc = sqlite3_open_v2(h->dbfilename, &h->database, SQLITE_OPEN_READONLY,
-                             NULL);
+    int rc = sqlite3_open_v2(h->dbfilename, &h->database, SQLITE_OPEN_READONLY, NULL);
     size_t count = 0;
     if (rc == SQLITE_OK)
         rc = count_songs(h->database, &count);
@@ -200,8 +198,7 @@ static int db_open(vyn_media_db_t *h)
     return rc;
 }
 
-vyn_media_db_t *vyn_db_open(const char *dbfilename,
-                            const char *local_search_cache_index_filename,
+vyn_media_db_t *vyn_db_open(const char *dbfilename, const char *local_search_cache_index_filename,
                             const char *alternatives_filename)
 {
     assert(dbfilename && local_search_cache_index_filename);
@@ -209,8 +206,7 @@ vyn_media_db_t *vyn_db_open(const char *dbfilename,
     if (!h)
         return NULL;
     h->dbfilename = copy_text(dbfilename);
-    h->local_search_cache_index_filename =
-        copy_text(local_search_cache_index_filename);
+    h->local_search_cache_index_filename = copy_text(local_search_cache_index_filename);
     h->alternatives_filename = copy_text(alternatives_filename);
     if (!h->dbfilename || !h->local_search_cache_index_filename ||
         (alternatives_filename && !h->alternatives_filename)) {
@@ -286,10 +282,9 @@ int vyn__has_song_info(const vyn_media_db_t *h, int n)
 static void fetch_missing_record(vyn_media_db_t *h, vyn_song_slot_t *slot)
 {
     sqlite3_stmt *stmt = NULL;
-    if (sqlite3_prepare_v2(h->database, "SELECT * FROM media_info WHERE num=?;",
-                           -1, &stmt, NULL) == SQLITE_OK &&
-        sqlite3_bind_int(stmt, 1, slot->num) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(h->database, "SELECT * FROM media_info WHERE num=?;", -1, &stmt, NULL) ==
+            SQLITE_OK &&
+        sqlite3_bind_int(stmt, 1, slot->num) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
         slot->info = fetch_song_info(stmt);
     sqlite3_finalize(stmt);
 }
@@ -335,8 +330,7 @@ int vyn__query_song_lyrics(sqlite3 *db, sqlite3_stmt **stmt, int n)
     if (*stmt)
         rc = sqlite3_reset(*stmt);
     else
-        rc = sqlite3_prepare_v2(db, "SELECT * FROM media_lyrics WHERE num=?;",
-                                -1, stmt, NULL);
+        rc = sqlite3_prepare_v2(db, "SELECT * FROM media_lyrics WHERE num=?;", -1, stmt, NULL);
     if (rc != SQLITE_OK)
         return rc;
     return sqlite3_bind_int(*stmt, 1, n);

@@ -71,15 +71,13 @@ typedef struct vyn_media_db_query_result {
 static inline const int64_t *
 vyn_media_db_query_result_numbers(const vyn_media_db_query_result_t *result)
 {
-    return (const int64_t *)(const void *)((const unsigned char *)result +
-                                           sizeof(uint64_t));
+    return (const int64_t *)(const void *)((const unsigned char *)result + sizeof(uint64_t));
 }
 
 /* Opening and closing.  The alternatives file name may be null; when given,
  * the file must exist.  A missing or stale cache is no failure: the handle
  * then reports its index obsolete. */
-vyn_media_db_t *vyn_db_open(const char *dbfilename,
-                            const char *local_search_cache_index_filename,
+vyn_media_db_t *vyn_db_open(const char *dbfilename, const char *local_search_cache_index_filename,
                             const char *alternatives_filename);
 void vyn_db_close(vyn_media_db_t *h);
 
@@ -111,10 +109,8 @@ int vyn_save_search_index_to_file(vyn_media_db_t *h, const char *filename);
  * song's versions, anything else is searched word by word, forgiving slips,
  * the other keyboard layout and Latin spellings of Cyrillic words (and the
  * reverse) after what the words find as typed. */
-vyn_media_db_query_result_t *vyn_search(vyn_media_db_t *h, const char *text,
-                                        unsigned flags);
-vyn_media_db_query_result_t *vyn_search_date(vyn_media_db_t *h, int month,
-                                             int types, int genres);
+vyn_media_db_query_result_t *vyn_search(vyn_media_db_t *h, const char *text, unsigned flags);
+vyn_media_db_query_result_t *vyn_search_date(vyn_media_db_t *h, int month, int types, int genres);
 void vyn_media_db_query_result_free(vyn_media_db_query_result_t *result);
 
 #ifdef __cplusplus

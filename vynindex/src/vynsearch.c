@@ -29,8 +29,8 @@ vyn_index_t *vyn__make_vyn_index(void)
     index->saved = vyn__make_num_set(VYN_INDEX_NUMBER_POWER);
     index->weights = calloc(VYN_INDEX_NUMBER_LIMIT, sizeof *index->weights);
     index->touched = calloc(VYN_INDEX_NUMBER_LIMIT, sizeof *index->touched);
-    if (!index->candidates || !index->matches || !index->saved ||
-        !index->weights || !index->touched) {
+    if (!index->candidates || !index->matches || !index->saved || !index->weights ||
+        !index->touched) {
         vyn__free_vyn_index(index);
         return NULL;
     }
@@ -105,13 +105,12 @@ static void *add_number_to_set(void *old_value, void *value)
 /* The upper-cased text; the text itself when memory runs out. */
 static const char *fold_text(vyn_index_t *index, const char *text)
 {
-    const char *folded = vyn__utf8_to_upper_case_whole(text, &index->folded,
-                                                  &index->folded_capacity);
+    const char *folded =
+        vyn__utf8_to_upper_case_whole(text, &index->folded, &index->folded_capacity);
     return folded ? folded : text;
 }
 
-size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
-                     const char *text)
+size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number, const char *text)
 {
     assert(index && tag && text);
     const char *folded = fold_text(index, text);
@@ -127,8 +126,7 @@ size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
         words_size = needed;
     }
     size_t length = 0;
-    size_t words = vyn__search_tokenize_buffer(words_buffer, words_size, folded,
-                                          &length);
+    size_t words = vyn__search_tokenize_buffer(words_buffer, words_size, folded, &length);
     const char *cursor = words_buffer, *end = words_buffer + length;
     const char *word;
     while ((word = vyn__search_next_word(&cursor, end)) != NULL)
@@ -186,29 +184,25 @@ static void search_word_unite_set(void *context, void *value)
  * word still being typed (the query's last) is also taken as a prefix when
  * it is a whole word, so that what the user is typing towards stays in
  * view, below the exact hits. */
-static void search_word(vyn_index_t *index, vyn_index_tag_t *tag,
-                        const char *word, int being_typed, num_set_t *target)
+static void search_word(vyn_index_t *index, vyn_index_tag_t *tag, const char *word, int being_typed,
+                        num_set_t *target)
 {
     int lyrics = strcmp(tag->name, "lyrics") == 0;
-    word_hits_t hits = {index, target,
-                        lyrics ? VYN_WEIGHT_EXACT_LYRICS : VYN_WEIGHT_EXACT_TITLE};
-    int exact = vyn__tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits,
-                           search_word_unite_set);
+    word_hits_t hits = {index, target, lyrics ? VYN_WEIGHT_EXACT_LYRICS : VYN_WEIGHT_EXACT_TITLE};
+    int exact = vyn__tst_search(tag->tree, word, TST_SEARCH_EXACT, &hits, search_word_unite_set);
     if (exact && !being_typed)
         return;
     hits.weight = lyrics ? VYN_WEIGHT_NEAR_LYRICS : VYN_WEIGHT_NEAR_TITLE;
     if (!exact)
-        vyn__tst_search(tag->tree, word, TST_SEARCH_NEAR | vyn__fuzzy_distance(word),
-                   &hits, search_word_unite_set);
+        vyn__tst_search(tag->tree, word, TST_SEARCH_NEAR | vyn__fuzzy_distance(word), &hits,
+                        search_word_unite_set);
     if (vyn__tst_utf8_strlen(word) >= 3)
-        vyn__tst_search(tag->tree, word,
-                   TST_SEARCH_PREFIX | (exact ? TST_SEARCH_LONGER : 0), &hits,
-                   search_word_unite_set);
+        vyn__tst_search(tag->tree, word, TST_SEARCH_PREFIX | (exact ? TST_SEARCH_LONGER : 0), &hits,
+                        search_word_unite_set);
 }
 
-static void search_word_in_tags(vyn_index_t *index, vyn_index_tag_t **tags,
-                                unsigned tag_bits, const char *word,
-                                int being_typed, num_set_t *target)
+static void search_word_in_tags(vyn_index_t *index, vyn_index_tag_t **tags, unsigned tag_bits,
+                                const char *word, int being_typed, num_set_t *target)
 {
     for (unsigned k = 0; k < 3; k++)
         if ((tag_bits & (1u << k)) && tags[k])
@@ -232,8 +226,7 @@ static int reserve_results(vyn_index_t *index, size_t n)
 {
     if (n <= index->result_capacity && index->results)
         return 0;
-    size_t capacity = index->result_capacity ? index->result_capacity
-                                             : INITIAL_RESULT_CAPACITY;
+    size_t capacity = index->result_capacity ? index->result_capacity : INITIAL_RESULT_CAPACITY;
     while (capacity < n)
         capacity *= 2;
     uint32_t *grown = realloc(index->results, capacity * sizeof *grown);
@@ -251,27 +244,23 @@ static void clear_weights(vyn_index_t *index)
     index->touched_count = 0;
 }
 
-size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text,
-                            unsigned tag_bits)
+size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text, unsigned tag_bits)
 {
     assert(index && text);
-    char **words = vyn__search_tokenize_lines(index->text, sizeof index->text,
-                                         fold_text(index, text));
+    char **words =
+        vyn__search_tokenize_lines(index->text, sizeof index->text, fold_text(index, text));
     clear_weights(index);
-    vyn_index_tag_t *tags[3] = {vyn_index_tag(index, "title"),
-                                vyn_index_tag(index, "artist"),
+    vyn_index_tag_t *tags[3] = {vyn_index_tag(index, "title"), vyn_index_tag(index, "artist"),
                                 vyn_index_tag(index, "lyrics")};
 
     vyn__num_set_clear(index->candidates);
     if (words[0]) {
-        search_word_in_tags(index, tags, tag_bits, words[0], !words[1],
-                            index->candidates);
+        search_word_in_tags(index, tags, tag_bits, words[0], !words[1], index->candidates);
         vyn__forgiving_keep_matches(index, 0, index->candidates);
     }
     for (size_t k = 1; words[k]; k++) {
         vyn__num_set_clear(index->matches);
-        search_word_in_tags(index, tags, tag_bits, words[k], !words[k + 1],
-                            index->matches);
+        search_word_in_tags(index, tags, tag_bits, words[k], !words[k + 1], index->matches);
         vyn__forgiving_keep_matches(index, k, index->matches);
         if (words[k + 1]) {
             vyn__num_set_intersection(index->candidates, index->matches);
@@ -293,8 +282,7 @@ size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text,
      * fills up is the array grown and the listing repeated. */
     size_t count;
     while ((count = vyn__num_set_to_list(index->candidates, index->results,
-                                    index->result_capacity)) ==
-           index->result_capacity) {
+                                         index->result_capacity)) == index->result_capacity) {
         if (reserve_results(index, (size_t)index->result_capacity * 2) != 0)
             return 0;
     }
@@ -318,8 +306,7 @@ size_t vyn_index_query(vyn_index_t *index, const char *text, unsigned tag_bits)
     size_t sizes[2] = {primary, count - primary};
     for (int p = 0; p < 2; p++)
         if (vyn__radix_sort_u32_desc(parts[p], sizes[p]) != 0)
-            qsort(parts[p], sizes[p], sizeof *index->results,
-                  compare_entries_descending);
+            qsort(parts[p], sizes[p], sizeof *index->results, compare_entries_descending);
     return count;
 }
 

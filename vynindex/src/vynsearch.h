@@ -84,8 +84,7 @@ vyn_index_tag_t *vyn_index_tag(vyn_index_t *index, const char *name);
 /* Adds every word of text to the tag's tree with song number; returns the
  * number of words.  Texts and queries are upper-cased alike (ICU's full
  * mapping: a stored STRAßE is found by STRASSE and by straße). */
-size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
-                     const char *text);
+size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number, const char *text);
 
 /* Ranks the songs for the first nine words of text in the tags given by
  * tag_bits; returns the number of results, ordered largest entry first
@@ -95,8 +94,7 @@ size_t vyn_index_add(vyn_index_t *index, vyn_index_tag_t *tag, int64_t number,
  * ranking below exact ones. */
 size_t vyn_index_query(vyn_index_t *index, const char *text, unsigned tag_bits);
 /* The same, leaving the entries in ascending number order. */
-size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text,
-                            unsigned tag_bits);
+size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text, unsigned tag_bits);
 /* Entry i of the most recent query, or 0xFFFFFFFF when i is out of range. */
 uint32_t vyn_index_result_at(const vyn_index_t *index, size_t i);
 

@@ -15,10 +15,20 @@
 #include "vynsearch.h"
 
 static const char *const queries[] = {
-    "LOVE STORY", "A", "ABC", "ABCDEFGH", "ABCDEFGHIJKLMNOP", "ПЕСНЯ О ДРУГЕ",
+    "LOVE STORY",
+    "A",
+    "ABC",
+    "ABCDEFGH",
+    "ABCDEFGHIJKLMNOP",
+    "ПЕСНЯ О ДРУГЕ",
     "1 2 3 4 5 6 7 8 9 10",
     /* forgiven: slips, the other layout both ways, transliterations */
-    "LVOE STROY", "ABDCEFGH", "GTCYZ J LHEUT", "ФИСВУ", "PESNYA O DRUGE", "ЛАВ СТОРИ",
+    "LVOE STROY",
+    "ABDCEFGH",
+    "GTCYZ J LHEUT",
+    "ФИСВУ",
+    "PESNYA O DRUGE",
+    "ЛАВ СТОРИ",
 };
 
 static char *save_to_memory(const vyn_index_t *index, size_t *length)

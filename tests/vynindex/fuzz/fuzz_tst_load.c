@@ -48,7 +48,7 @@ static tst_t *load_from_memory(const void *data, size_t size, int *err)
 
 static void exercise(tst_t *tree)
 {
-    static const char *const keys[] = { "", "A", "AB", "LOVE", "ABCD", "\xD0\x9B\xD0\x95", "\xFF" };
+    static const char *const keys[] = {"", "A", "AB", "LOVE", "ABCD", "\xD0\x9B\xD0\x95", "\xFF"};
     uint64_t hits = 0;
     for (size_t k = 0; k < sizeof keys / sizeof keys[0]; ++k) {
         vyn__tst_search(tree, keys[k], TST_SEARCH_EXACT, &hits, count_hits);

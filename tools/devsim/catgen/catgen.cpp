@@ -23,7 +23,9 @@ namespace {
 class Random
 {
 public:
-    explicit Random(quint64 seed) : m_state(seed) {}
+    explicit Random(quint64 seed)
+        : m_state(seed)
+    { }
 
     quint64 next()
     {
@@ -49,8 +51,7 @@ private:
     quint64 m_state;
 };
 
-struct Words
-{
+struct Words {
     std::vector<std::string> lower;
     std::vector<std::string> upper;
     std::vector<std::string> capital;
@@ -68,24 +69,24 @@ Words prepare(catgen::WordList list)
     return w;
 }
 
-struct Language
-{
+struct Language {
     Words words;
     Words first;
     Words last;
     Words band;
 };
 
-enum { Russian = 0, English = 1 };
+enum {
+    Russian = 0,
+    English = 1
+};
 
-struct Artist
-{
+struct Artist {
     std::string name;
     int language;
 };
 
-struct Song
-{
+struct Song {
     int num = 0;
     int type = 0;
     int voice = 0;
@@ -105,8 +106,8 @@ struct Song
 QString transliterateToLatin(const QString &word)
 {
     static const char *const table[] = {
-        "a", "b", "v", "g", "d", "e", "zh", "z", "i", "y", "k", "l", "m", "n", "o", "p",
-        "r", "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch", "", "y", "", "e", "yu", "ya"};
+        "a", "b", "v", "g", "d", "e",  "zh", "z",  "i",  "y",    "k", "l", "m", "n", "o",  "p",
+        "r", "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch", "",  "y", "",  "e", "yu", "ya"};
     QString out;
     for (const QChar c : word.toLower()) {
         const ushort u = c.unicode();
@@ -122,13 +123,15 @@ QString transliterateToLatin(const QString &word)
 
 QString transliterateToCyrillic(const QString &word)
 {
-    static const struct { const char *latin; const char *cyrillic; } pairs[] = {
-        {"shch", "щ"}, {"sh", "ш"}, {"ch", "ч"}, {"zh", "ж"}, {"kh", "х"}, {"ts", "ц"},
-        {"yu", "ю"}, {"ya", "я"}, {"yo", "ё"}, {"a", "а"}, {"b", "б"}, {"c", "к"},
-        {"d", "д"}, {"e", "е"}, {"f", "ф"}, {"g", "г"}, {"h", "х"}, {"i", "и"},
-        {"j", "дж"}, {"k", "к"}, {"l", "л"}, {"m", "м"}, {"n", "н"}, {"o", "о"},
-        {"p", "п"}, {"q", "к"}, {"r", "р"}, {"s", "с"}, {"t", "т"}, {"u", "у"},
-        {"v", "в"}, {"w", "у"}, {"x", "кс"}, {"y", "и"}, {"z", "з"}};
+    static const struct {
+        const char *latin;
+        const char *cyrillic;
+    } pairs[] = {{"shch", "щ"}, {"sh", "ш"}, {"ch", "ч"}, {"zh", "ж"}, {"kh", "х"}, {"ts", "ц"},
+                 {"yu", "ю"},   {"ya", "я"}, {"yo", "ё"}, {"a", "а"},  {"b", "б"},  {"c", "к"},
+                 {"d", "д"},    {"e", "е"},  {"f", "ф"},  {"g", "г"},  {"h", "х"},  {"i", "и"},
+                 {"j", "дж"},   {"k", "к"},  {"l", "л"},  {"m", "м"},  {"n", "н"},  {"o", "о"},
+                 {"p", "п"},    {"q", "к"},  {"r", "р"},  {"s", "с"},  {"t", "т"},  {"u", "у"},
+                 {"v", "в"},    {"w", "у"},  {"x", "кс"}, {"y", "и"},  {"z", "з"}};
     const QString lower = word.toLower();
     QString out;
     int i = 0;
@@ -163,12 +166,16 @@ QString collapseDoubles(const QString &word)
 class Generator
 {
 public:
-    Generator(int songs, quint32 seed) : m_songs(songs), m_random(0x5EED000000000000ULL ^ seed)
+    Generator(int songs, quint32 seed)
+        : m_songs(songs)
+        , m_random(0x5EED000000000000ULL ^ seed)
     {
-        m_lang[Russian] = Language{prepare(catgen::russianWords()), prepare(catgen::russianFirstNames()),
-                                   prepare(catgen::russianLastNames()), prepare(catgen::russianBandWords())};
-        m_lang[English] = Language{prepare(catgen::englishWords()), prepare(catgen::englishFirstNames()),
-                                   prepare(catgen::englishLastNames()), prepare(catgen::englishBandWords())};
+        m_lang[Russian] =
+            Language{prepare(catgen::russianWords()), prepare(catgen::russianFirstNames()),
+                     prepare(catgen::russianLastNames()), prepare(catgen::russianBandWords())};
+        m_lang[English] =
+            Language{prepare(catgen::englishWords()), prepare(catgen::englishFirstNames()),
+                     prepare(catgen::englishLastNames()), prepare(catgen::englishBandWords())};
     }
 
     std::vector<int> songNumbers();
@@ -244,7 +251,8 @@ void Generator::makeArtists()
         } else {
             // A Russian singer as foreign catalogues spell the name: what
             // the alternatives file exists for.
-            name = transliterateToLatin(QString::fromStdString(personName(m_lang[Russian]))).toStdString();
+            name = transliterateToLatin(QString::fromStdString(personName(m_lang[Russian])))
+                       .toStdString();
         }
         m_artists.push_back(Artist{name, lang});
     }
@@ -319,11 +327,14 @@ Song Generator::makeSong(int num)
     if (m_random.chance(8))
         s.movie = phrase(l, m_random.between(1, 3));
     if (m_random.chance(92)) {
-        QString chorus = QString::fromStdString(s.title).replace(QLatin1String("//"), QLatin1String(" ")).toLower();
+        QString chorus = QString::fromStdString(s.title)
+                             .replace(QLatin1String("//"), QLatin1String(" "))
+                             .toLower();
         chorus[0] = chorus[0].toUpper();
         // The device keeps lyrics in capitals like its titles: the word index
         // takes them as stored and searches with upper-cased words.
-        s.lyrics = QString::fromStdString(lyricsFor(l, chorus.toStdString())).toUpper().toStdString();
+        s.lyrics =
+            QString::fromStdString(lyricsFor(l, chorus.toStdString())).toUpper().toStdString();
     }
     return s;
 }
@@ -356,12 +367,10 @@ QByteArray Generator::alternatives() const
     return out;
 }
 
-struct DbCloser
-{
+struct DbCloser {
     void operator()(sqlite3 *db) const { sqlite3_close(db); }
 };
-struct StmtFinalizer
-{
+struct StmtFinalizer {
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
 };
 using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
@@ -378,7 +387,8 @@ const char kSchema[] =
     " aux_value INTEGER NOT NULL, aux_text TEXT NOT NULL, title TEXT NOT NULL,"
     " singer TEXT NOT NULL, spare_text_1 TEXT NOT NULL, spare_text_2 TEXT NOT NULL,"
     " movie TEXT NOT NULL);";
-const char kKeyedLyrics[] = "CREATE TABLE media_lyrics (num INTEGER PRIMARY KEY, lyrics TEXT NOT NULL);";
+const char kKeyedLyrics[] =
+    "CREATE TABLE media_lyrics (num INTEGER PRIMARY KEY, lyrics TEXT NOT NULL);";
 const char kPlainLyrics[] = "CREATE TABLE media_lyrics (num INTEGER, lyrics TEXT NOT NULL);";
 
 bool fail(QString *error, const QString &text)
@@ -390,7 +400,8 @@ bool fail(QString *error, const QString &text)
 
 bool sqlFail(QString *error, sqlite3 *db, const char *what)
 {
-    return fail(error, QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+    return fail(error, QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                                    QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 void bindText(sqlite3_stmt *stmt, int column, const std::string &text)
@@ -409,18 +420,21 @@ bool writeDatabase(const QString &path, Generator &gen, const std::vector<int> &
     if (rc != SQLITE_OK)
         return sqlFail(error, raw, "cannot create the catalogue");
     const bool plain = lyricsTable == catgen::LyricsTable::Plain;
-    if (sqlite3_exec(db.get(), kSchema, nullptr, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_exec(db.get(), plain ? kPlainLyrics : kKeyedLyrics, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db.get(), kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db.get(), plain ? kPlainLyrics : kKeyedLyrics, nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
         return sqlFail(error, db.get(), "cannot create the tables");
     if (sqlite3_exec(db.get(), "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK)
         return sqlFail(error, db.get(), "cannot begin");
 
     sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(db.get(), "INSERT INTO media_info VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);", -1, &s,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db.get(),
+                           "INSERT INTO media_info VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);", -1,
+                           &s, nullptr) != SQLITE_OK)
         return sqlFail(error, db.get(), "cannot prepare");
     StmtPtr info(s);
-    if (sqlite3_prepare_v2(db.get(), "INSERT INTO media_lyrics VALUES (?,?);", -1, &s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db.get(), "INSERT INTO media_lyrics VALUES (?,?);", -1, &s, nullptr) !=
+        SQLITE_OK)
         return sqlFail(error, db.get(), "cannot prepare");
     StmtPtr lyrics(s);
 
@@ -430,8 +444,8 @@ bool writeDatabase(const QString &path, Generator &gen, const std::vector<int> &
     int withLyrics = 0;
     for (const int num : numbers) {
         const Song song = gen.makeSong(num);
-        const int ints[] = {song.num, song.type, song.voice, song.bvocal, song.release, song.key,
-                            song.tempo, song.genre, song.duration, song.auxValue};
+        const int ints[] = {song.num, song.type,  song.voice, song.bvocal,   song.release,
+                            song.key, song.tempo, song.genre, song.duration, song.auxValue};
         for (int i = 0; i < 10; ++i)
             sqlite3_bind_int(info.get(), i + 1, ints[i]);
         bindText(info.get(), 11, empty);
@@ -450,7 +464,8 @@ bool writeDatabase(const QString &path, Generator &gen, const std::vector<int> &
                 return sqlFail(error, db.get(), "cannot insert lyrics");
             sqlite3_reset(lyrics.get());
             if (plain && withLyrics++ % catgen::kStaleCopyEvery == 0)
-                staleCopies.emplace_back(song.num, std::string(catgen::kStaleCopyWord) + ' ' + song.lyrics);
+                staleCopies.emplace_back(song.num,
+                                         std::string(catgen::kStaleCopyWord) + ' ' + song.lyrics);
         }
     }
     for (const auto &copy : staleCopies) {
@@ -491,8 +506,8 @@ bool generateCatalogue(const QString &dir, int songs, quint32 seed, QString *err
     }
 
     QSaveFile alternatives(folder.filePath(QStringLiteral("alternate.txt")));
-    if (!alternatives.open(QIODevice::WriteOnly) || alternatives.write(gen.alternatives()) < 0
-        || !alternatives.commit()) {
+    if (!alternatives.open(QIODevice::WriteOnly) || alternatives.write(gen.alternatives()) < 0 ||
+        !alternatives.commit()) {
         QFile::remove(partPath);
         return fail(error, QStringLiteral("cannot write alternate.txt"));
     }

@@ -16,14 +16,18 @@ constexpr int kLastSongNumber = 262143;
 constexpr int kFirstUserSong = 11000;
 constexpr int kLastUserSong = 11699;
 // How many catalogue numbers the range can hold at most.
-constexpr int kMaxSongs = (kLastSongNumber - kFirstSongNumber + 1) - (kLastUserSong - kFirstUserSong + 1);
+constexpr int kMaxSongs =
+    (kLastSongNumber - kFirstSongNumber + 1) - (kLastUserSong - kFirstUserSong + 1);
 
 // How media_lyrics is declared.  Keyed: the song number is the table's key.
 // Plain: no key and no index, as a device may serve it, with a later second
 // row for a few songs (every kStaleCopyEvery-th song with lyrics) whose text
 // starts with kStaleCopyWord: only a number's first row counts, so nothing
 // may ever find a song by that word.
-enum class LyricsTable { Keyed, Plain };
+enum class LyricsTable {
+    Keyed,
+    Plain
+};
 constexpr int kStaleCopyEvery = 500;
 constexpr const char *kStaleCopyWord = "ZZSTALECOPY";
 

@@ -11,8 +11,7 @@
 
 namespace catgen {
 
-struct WordList
-{
+struct WordList {
     const char *const *words;
     std::size_t count;
 };
