@@ -156,15 +156,20 @@ void TestVynManager::startsAndReachesReady()
     QVERIFY(startDevice());
     QProcess* first = startProgram(QStringLiteral(VYN_MANAGER_PATH)).release();
     m_programs.append(first);
-    // The cache is written just before the controller reports itself ready.
+    // The index build writes the cache on its own thread, then hands the
+    // index over and the program logs that it is ready.
     const QString cache = dataFolder() + QStringLiteral("/search.index");
-    QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(cache); }, 30000),
-             first->peek(1 << 20).constData());
+    QByteArray err;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     err += first->readAllStandardError();
+                     return QFile::exists(cache) && err.contains("mediadb ready");
+                 },
+                 30000),
+             err.constData());
     QCOMPARE(first->state(), QProcess::Running);
     QVERIFY(QFile::exists(dataFolder() + QStringLiteral("/content.db")));
-    const QByteArray err = first->readAllStandardError();
     QVERIFY2(err.contains("settings ip: \"127.0.0.91\""), err.constData());
-    QVERIFY2(err.contains("mediadb ready"), err.constData());
 }
 
 void TestVynManager::secondInstancePokesFirstAndExits()
