@@ -325,13 +325,12 @@ void MediaDB::processStart()
         if (percent == toldPercent)
             return;
         toldPercent = percent;
-        QMetaObject::invokeMethod(
-            this, [this, job, position, total] { buildStepDone(job, position, total); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "buildStepDone", Qt::QueuedConnection, Q_ARG(uint, job),
+                                  Q_ARG(qlonglong, qlonglong(position)),
+                                  Q_ARG(qlonglong, qlonglong(total)));
     };
     auto finished = [this, job] {
-        QMetaObject::invokeMethod(
-            this, [this, job] { buildFinished(job); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "buildFinished", Qt::QueuedConnection, Q_ARG(uint, job));
     };
     m_job = std::make_unique<IndexBuildJob>(
         IndexBuildJob::Files{m_dbPath.toUtf8(), m_cachePath.toUtf8(), m_alternativesPath.toUtf8()},
@@ -345,13 +344,13 @@ void MediaDB::stopBuild()
     m_job.reset();
 }
 
-void MediaDB::buildStepDone(unsigned job, size_t position, size_t total)
+void MediaDB::buildStepDone(uint job, qlonglong position, qlonglong total)
 {
     if (m_job && job == m_jobSerial)
         emit progress(int(position), int(total));
 }
 
-void MediaDB::buildFinished(unsigned job)
+void MediaDB::buildFinished(uint job)
 {
     if (!m_job || job != m_jobSerial)
         return;

@@ -88,8 +88,11 @@ signals:
 private:
     void processStart();
     void stopBuild();
-    void buildStepDone(unsigned job, size_t position, size_t total);
-    void buildFinished(unsigned job);
+    // Posted by the build thread by name: Qt then copies the arguments
+    // inside its own event queue, and no object made on that thread is read
+    // on this one.
+    Q_INVOKABLE void buildStepDone(uint job, qlonglong position, qlonglong total);
+    Q_INVOKABLE void buildFinished(uint job);
     void adoptBuiltHandle(vyn_media_db_t *built);
     void buildWeightMaps();
     const vyn_song_info_t *placeholder(int n);
