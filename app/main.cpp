@@ -8,6 +8,7 @@
 #include "historyrecorder.h"
 #include "historystore.h"
 #include "karctrl.h"
+#include "karsingers.h"
 #include "karsettings.h"
 #include "languages.h"
 #include "errorcodes.h"
@@ -188,6 +189,11 @@ int main(int argc, char* argv[])
         historyRecorder = std::make_unique<HistoryRecorder>(karctrl->device(), &historyStore);
         historyRecorder->setCatalogueLookup(
             historyCatalogueLookup(karctrl->reserveModel()->mediaDB()));
+        {
+            KarSingers* singers = karctrl->singers();
+            historyRecorder->setSingerResolver(
+                [singers](int number) { return singers->singerFor(number); });
+        }
         bgaServer->setDevice(*karctrl->device());
         settingsDialog = std::make_unique<SettingsDialog>(settings);
 
