@@ -58,6 +58,10 @@ KarCtrl::KarCtrl(QObject* parent)
     });
     connect(m_device.get(), &VynDeviceControl::reserveListChanged, m_singers.get(),
             &KarSingers::onReserveListChanged);
+    KarSingers* singers = m_singers.get();
+    reserveModel()->setSingerLookup([singers](int row) { return singers->singerAt(row); });
+    connect(singers, &KarSingers::singersChanged, reserveModel(),
+            &ReserveListModel::refreshSingers);
 
     KarConnection* connection = m_connection.get();
     connect(connection, &KarConnection::stateChanged, this, &KarCtrl::stateChanged);
