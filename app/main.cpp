@@ -109,6 +109,20 @@ void installTranslation(KarSettings& settings, QTranslator& translator)
     QCoreApplication::installTranslator(&translator);
 }
 
+// The singer of the guest request for `number` that was accepted last: the
+// request is marked accepted just before its song is queued.
+QString acceptedSinger(const GuestRequestModel& requests, int number)
+{
+    const QString accepted = GuestRequestModel::stateName(GuestRequest::Accepted);
+    for (int row = requests.rowCount() - 1; row >= 0; --row) {
+        const QModelIndex index = requests.index(row);
+        if (index.data(GuestRequestModel::NumberRole).toInt() == number
+            && index.data(GuestRequestModel::StateRole).toString() == accepted)
+            return index.data(GuestRequestModel::SingerRole).toString();
+    }
+    return QString();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -179,7 +193,12 @@ int main(int argc, char* argv[])
             KarCtrl* ctrl = karctrl.get();
             guestBackend = std::make_unique<MediaGuestBackend>(
                 *reserve->mediaDB(), *reserve,
-                [ctrl](int number, int key) { ctrl->reserv(number, key, 0, 0, 0); });
+                [ctrl, &guests](int number, int key) {
+                    if (guests)
+                        ctrl->singers()->noteAdded(number,
+                                                   acceptedSinger(guests->requestModel(), number));
+                    ctrl->reserv(number, key, 0, 0, 0);
+                });
             guests = std::make_unique<GuestSession>(settings, *guestBackend);
         }
         karctrl->setDialogs(&dialogs);
