@@ -24,6 +24,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
+
 KarCtrl::KarCtrl(QObject* parent)
     : QObject(parent)
     , m_device(std::make_unique<VynDeviceControl>())
@@ -411,13 +413,13 @@ void KarCtrl::modifyReserveLineCount(int pos, int lc)
 
 void KarCtrl::reservMoveUp(int pos)
 {
-    m_singers->noteHostMoved(pos);
+    m_singers->noteHostMoved(pos, std::max(pos - 1, 0));
     m_playback->reservMoveUp(pos);
 }
 
 void KarCtrl::reservMoveDown(int pos)
 {
-    m_singers->noteHostMoved(pos);
+    m_singers->noteHostMoved(pos, std::min(pos + 1, reservCount() - 1));
     m_playback->reservMoveDown(pos);
 }
 

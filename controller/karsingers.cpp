@@ -71,10 +71,11 @@ void KarSingers::noteAdded(int num, const QString& singer)
     save();
 }
 
-void KarSingers::noteHostMoved(int pos)
+void KarSingers::noteHostMoved(int from, int to)
 {
-    m_queue.markFixed(pos);
+    m_queue.moveByHand(from, to);
     save();
+    emit singersChanged();
 }
 
 QString KarSingers::singerAt(int pos) const

@@ -46,8 +46,9 @@ public:
 public slots:
     // The program is about to queue `num` for `singer`.
     void noteAdded(int num, const QString& singer);
-    // The host moved the entry at `pos` by hand; rotation leaves it alone.
-    void noteHostMoved(int pos);
+    // The host moved the entry at `from` to `to` by hand; rotation leaves
+    // it alone from then on.
+    void noteHostMoved(int from, int to);
     QString singerAt(int pos) const;
     void onReserveListChanged(const ReserveSongParametersContainer& reserve);
 

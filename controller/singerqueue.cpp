@@ -24,10 +24,15 @@ void SingerQueue::addPending(int num, const QString& singer)
         m_pending.pop_front();
 }
 
-void SingerQueue::markFixed(int pos)
+void SingerQueue::moveByHand(int from, int to)
 {
-    if (pos >= 0 && pos < int(m_entries.size()))
-        m_entries[size_t(pos)].fixed = true;
+    const int n = int(m_entries.size());
+    if (from < 0 || from >= n || to < 0 || to >= n)
+        return;
+    SingerEntry entry = m_entries[size_t(from)];
+    entry.fixed = true;
+    m_entries.erase(m_entries.begin() + from);
+    m_entries.insert(m_entries.begin() + to, entry);
 }
 
 std::vector<int> SingerQueue::apply(const std::vector<int>& numbers)

@@ -34,7 +34,10 @@ public:
     // list by this report.
     std::vector<int> apply(const std::vector<int>& numbers);
 
-    void markFixed(int pos);
+    // The host moved an entry by hand: it is moved here at once, since a
+    // drag is several one-step moves sent before the device reports any,
+    // and marked as placed by hand.
+    void moveByHand(int from, int to);
 
     const std::vector<SingerEntry>& entries() const { return m_entries; }
     void setEntries(std::vector<SingerEntry> entries) { m_entries = std::move(entries); }

@@ -143,7 +143,7 @@ void TestKarSingers::rotationMovesTheNewEntry()
 
     // The host drags Bob's entry to the end: it no longer counts as a
     // first song, so the next first song goes before Ann's second.
-    part.noteHostMoved(1);
+    part.noteHostMoved(1, 2);
     part.onReserveListChanged(list({1, 2, 3}));
     part.noteAdded(4, "Cid");
     part.onReserveListChanged(list({1, 2, 3, 4}));
@@ -152,6 +152,14 @@ void TestKarSingers::rotationMovesTheNewEntry()
     // An entry nobody claimed is never moved.
     part.onReserveListChanged(list({1, 4, 2, 3, 9}));
     QCOMPARE(moves.size(), 2);
+
+    // A drag walks the entry in one-step moves before any report: each
+    // step moves the same entry, and the report that follows agrees.
+    part.noteHostMoved(1, 2);
+    part.noteHostMoved(2, 3);
+    QCOMPARE(singers(part, 4), QStringList({"Ann", "Ann", "Bob", "Cid"}));
+    part.onReserveListChanged(list({1, 2, 3, 4, 9}));
+    QCOMPARE(singers(part, 5), QStringList({"Ann", "Ann", "Bob", "Cid", ""}));
 }
 
 void TestKarSingers::nextUpSumsTheWait()
