@@ -153,7 +153,7 @@ void KarSingers::save() const
         {"entries", toJson(m_queue.entries())},
         {"pending", toJson(std::vector<SingerEntry>(pending.begin(), pending.end()))}};
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
         qCWarning(lcSingers) << "cannot write" << path << file.errorString();
 }

@@ -48,13 +48,20 @@ void TestKarSingers::rotationOrder_data()
 {
     QTest::addColumn<QString>("arrivals");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("distinct singers keep their order") << "A B C" << "A B C";
-    QTest::newRow("second song after the others' first") << "A A B" << "A B A";
-    QTest::newRow("three rounds") << "A A A B B C" << "A B C A B A";
-    QTest::newRow("late first song before earlier seconds") << "A B A B C" << "A B C A B";
-    QTest::newRow("entry without singer counts as a first") << "A - A" << "A - A";
-    QTest::newRow("unnamed entry is never moved") << "A A -" << "A A -";
-    QTest::newRow("dragged entry counts for nothing") << "A A !A B C" << "A B C A A";
+    QTest::newRow("distinct singers keep their order") << "A B C"
+                                                       << "A B C";
+    QTest::newRow("second song after the others' first") << "A A B"
+                                                         << "A B A";
+    QTest::newRow("three rounds") << "A A A B B C"
+                                  << "A B C A B A";
+    QTest::newRow("late first song before earlier seconds") << "A B A B C"
+                                                            << "A B C A B";
+    QTest::newRow("entry without singer counts as a first") << "A - A"
+                                                            << "A - A";
+    QTest::newRow("unnamed entry is never moved") << "A A -"
+                                                  << "A A -";
+    QTest::newRow("dragged entry counts for nothing") << "A A !A B C"
+                                                      << "A B C A A";
 }
 
 void TestKarSingers::rotationOrder()
