@@ -116,8 +116,8 @@ QString acceptedSinger(const GuestRequestModel& requests, int number)
     const QString accepted = GuestRequestModel::stateName(GuestRequest::Accepted);
     for (int row = requests.rowCount() - 1; row >= 0; --row) {
         const QModelIndex index = requests.index(row);
-        if (index.data(GuestRequestModel::NumberRole).toInt() == number
-            && index.data(GuestRequestModel::StateRole).toString() == accepted)
+        if (index.data(GuestRequestModel::NumberRole).toInt() == number &&
+            index.data(GuestRequestModel::StateRole).toString() == accepted)
             return index.data(GuestRequestModel::SingerRole).toString();
     }
     return QString();
@@ -192,8 +192,7 @@ int main(int argc, char* argv[])
             ReserveListModel* reserve = karctrl->reserveModel();
             KarCtrl* ctrl = karctrl.get();
             guestBackend = std::make_unique<MediaGuestBackend>(
-                *reserve->mediaDB(), *reserve,
-                [ctrl, &guests](int number, int key) {
+                *reserve->mediaDB(), *reserve, [ctrl, &guests](int number, int key) {
                     if (guests)
                         ctrl->singers()->noteAdded(number,
                                                    acceptedSinger(guests->requestModel(), number));

@@ -20,7 +20,9 @@ class ReserveListModel : public AbstractSongModel
 
 public:
     // The singer of a row: the device does not know it, the program does.
-    enum { SingerRole = OptsRole + 1 };
+    enum {
+        SingerRole = OptsRole + 1
+    };
     using SingerLookup = std::function<QString(int row)>;
 
     ReserveListModel(QObject *parent, MediaDB *mediaDB);
