@@ -8,6 +8,7 @@
 #include "historyrecorder.h"
 #include "historystore.h"
 #include "karctrl.h"
+#include "karsingers.h"
 #include "karsettings.h"
 #include "languages.h"
 #include "errorcodes.h"
@@ -108,6 +109,20 @@ void installTranslation(KarSettings& settings, QTranslator& translator)
     QCoreApplication::installTranslator(&translator);
 }
 
+// The singer of the guest request for `number` that was accepted last: the
+// request is marked accepted just before its song is queued.
+QString acceptedSinger(const GuestRequestModel& requests, int number)
+{
+    const QString accepted = GuestRequestModel::stateName(GuestRequest::Accepted);
+    for (int row = requests.rowCount() - 1; row >= 0; --row) {
+        const QModelIndex index = requests.index(row);
+        if (index.data(GuestRequestModel::NumberRole).toInt() == number &&
+            index.data(GuestRequestModel::StateRole).toString() == accepted)
+            return index.data(GuestRequestModel::SingerRole).toString();
+    }
+    return QString();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -177,8 +192,12 @@ int main(int argc, char* argv[])
             ReserveListModel* reserve = karctrl->reserveModel();
             KarCtrl* ctrl = karctrl.get();
             guestBackend = std::make_unique<MediaGuestBackend>(
-                *reserve->mediaDB(), *reserve,
-                [ctrl](int number, int key) { ctrl->reserv(number, key, 0, 0, 0); });
+                *reserve->mediaDB(), *reserve, [ctrl, &guests](int number, int key) {
+                    if (guests)
+                        ctrl->singers()->noteAdded(number,
+                                                   acceptedSinger(guests->requestModel(), number));
+                    ctrl->reserv(number, key, 0, 0, 0);
+                });
             guests = std::make_unique<GuestSession>(settings, *guestBackend);
         }
         karctrl->setDialogs(&dialogs);
@@ -188,6 +207,11 @@ int main(int argc, char* argv[])
         historyRecorder = std::make_unique<HistoryRecorder>(karctrl->device(), &historyStore);
         historyRecorder->setCatalogueLookup(
             historyCatalogueLookup(karctrl->reserveModel()->mediaDB()));
+        {
+            KarSingers* singers = karctrl->singers();
+            historyRecorder->setSingerResolver(
+                [singers](int number) { return singers->singerFor(number); });
+        }
         bgaServer->setDevice(*karctrl->device());
         settingsDialog = std::make_unique<SettingsDialog>(settings);
 

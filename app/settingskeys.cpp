@@ -53,6 +53,12 @@ const QVector<SettingsKeyInfo>& settingsKeys()
           QMetaType::QString, QVariant(QString::fromLatin1(DefaultGuestsListen))},
         S{QString::fromLatin1(SettingsKey::GuestsCode), QStringLiteral("guestsCode"),
           QMetaType::QString, QVariant(QString())},
+        // The singer field keeps the last name typed, since one singer
+        // often queues several songs in a row.
+        S{QString::fromLatin1(SettingsKey::QueueRotation), QStringLiteral("queueRotation"),
+          QMetaType::Bool, QVariant(false)},
+        S{QString::fromLatin1(SettingsKey::QueueLastSinger), QStringLiteral("queueLastSinger"),
+          QMetaType::QString, QVariant(QString())},
     };
     return table;
 }

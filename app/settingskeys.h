@@ -30,6 +30,8 @@ inline const char* const RequestsSectionVisible = "requests/sectionVisible";
 inline const char* const GuestsEnabled = "guests/enabled";
 inline const char* const GuestsListen = "guests/listen";
 inline const char* const GuestsCode = "guests/code";
+inline const char* const QueueRotation = "queue/rotation";
+inline const char* const QueueLastSinger = "queue/lastSinger";
 } // namespace SettingsKey
 
 // Where the guests' page listens unless "guests/listen" says otherwise:

@@ -10,6 +10,8 @@
 #include "karplayback.h"
 #include "karsearch.h"
 #include "karsettings.h"
+#include "karsingers.h"
+#include "datafolder.h"
 #include "mediadb.h"
 #include "reservelistmodel.h"
 #include "settingskeys.h"
@@ -21,6 +23,8 @@
 #include <QFile>
 #include <QTextStream>
 #include <QTimer>
+
+#include <algorithm>
 
 KarCtrl::KarCtrl(QObject* parent)
     : QObject(parent)
@@ -36,6 +40,7 @@ KarCtrl::KarCtrl(QObject* parent)
     qRegisterMetaType<KarPlayback*>();
     qRegisterMetaType<KarSearch*>();
     qRegisterMetaType<KarBlackList*>();
+    qRegisterMetaType<KarSingers*>();
 
     // The order matters where parts answer the same event: a new catalogue
     // asks the device for the song counter, the top list and the black
@@ -45,6 +50,20 @@ KarCtrl::KarCtrl(QObject* parent)
     m_search = std::make_unique<KarSearch>(*m_device, *m_media, *m_connection);
     m_playback = std::make_unique<KarPlayback>(*m_device, *m_media, *m_connection);
     m_blackList = std::make_unique<KarBlackList>(*m_device, *m_media, *m_search, *m_connection);
+    m_singers = std::make_unique<KarSingers>(dataFolderPath());
+    KarPlayback* mover = m_playback.get();
+    m_singers->setMover([mover](int from, int to) { mover->reservMove(from, to); });
+    MediaDB* media = m_media.get();
+    m_singers->setDurationLookup([media](int num) {
+        const vyn_song_info_t* song = media->getSongByNumber(num);
+        return song ? int(song->duration) : 0;
+    });
+    connect(m_device.get(), &VynDeviceControl::reserveListChanged, m_singers.get(),
+            &KarSingers::onReserveListChanged);
+    KarSingers* singers = m_singers.get();
+    reserveModel()->setSingerLookup([singers](int row) { return singers->singerAt(row); });
+    connect(singers, &KarSingers::singersChanged, reserveModel(),
+            &ReserveListModel::refreshSingers);
 
     KarConnection* connection = m_connection.get();
     connect(connection, &KarConnection::stateChanged, this, &KarCtrl::stateChanged);
@@ -122,6 +141,15 @@ void KarCtrl::setSettings(KarSettings* settings)
 {
     m_settings = settings;
     m_connection->setSettings(settings);
+    if (!settings)
+        return;
+    m_singers->setRotation(settings->read(SettingsKey::QueueRotation).toBool());
+    // The scene's switch writes the setting; the part follows it.
+    connect(settings, &KarSettings::valueChanged, m_singers.get(),
+            [this](const QString& name, const QVariant& value) {
+                if (name == QLatin1String("queueRotation"))
+                    m_singers->setRotation(value.toBool());
+            });
 }
 
 void KarCtrl::setDialogs(KarDialogs* dialogs)
@@ -148,6 +176,11 @@ KarPlayback* KarCtrl::playback() const
 KarSearch* KarCtrl::songSearch() const
 {
     return m_search.get();
+}
+
+KarSingers* KarCtrl::singers() const
+{
+    return m_singers.get();
 }
 
 KarBlackList* KarCtrl::blackList() const
@@ -380,11 +413,13 @@ void KarCtrl::modifyReserveLineCount(int pos, int lc)
 
 void KarCtrl::reservMoveUp(int pos)
 {
+    m_singers->noteHostMoved(pos, std::max(pos - 1, 0));
     m_playback->reservMoveUp(pos);
 }
 
 void KarCtrl::reservMoveDown(int pos)
 {
+    m_singers->noteHostMoved(pos, std::min(pos + 1, reservCount() - 1));
     m_playback->reservMoveDown(pos);
 }
 

@@ -16,6 +16,7 @@ class KarDialogs;
 class KarPlayback;
 class KarSearch;
 class KarSettings;
+class KarSingers;
 class MediaDB;
 class ReserveListModel;
 class SongModel;
@@ -29,7 +30,8 @@ class VynDeviceControl;
 //   playback    playing songs and the device's reserve list;
 //   songSearch  searches, the catalogue list and song look-ups;
 //   blackList   the black list, kept the same on the device, in the
-//               catalogue filter and in its model.
+//               catalogue filter and in its model;
+//   singers     who sings each reserve entry, and fair rotation.
 // The preferences the scene edits (device address, melody level, capital
 // artist names) are read from and written to the settings store here, and
 // go to the parts and the models from here, not through the scene.
@@ -61,6 +63,7 @@ class KarCtrl : public QObject
     Q_PROPERTY(KarPlayback* playback READ playback CONSTANT)
     Q_PROPERTY(KarSearch* songSearch READ songSearch CONSTANT)
     Q_PROPERTY(KarBlackList* blackList READ blackList CONSTANT)
+    Q_PROPERTY(KarSingers* singers READ singers CONSTANT)
 
 public:
     // Fixed underlying type: the scene may write any number, which then
@@ -108,6 +111,7 @@ public:
     KarPlayback* playback() const;
     KarSearch* songSearch() const;
     KarBlackList* blackList() const;
+    KarSingers* singers() const;
 
     State state() const;
     QString karIp() const;
@@ -209,6 +213,7 @@ private:
     std::unique_ptr<KarSearch> m_search;
     std::unique_ptr<KarPlayback> m_playback;
     std::unique_ptr<KarBlackList> m_blackList;
+    std::unique_ptr<KarSingers> m_singers;
     KarSettings* m_settings = nullptr;
     KarDialogs* m_dialogs = nullptr;
     int m_volume = 0;

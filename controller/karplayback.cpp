@@ -223,6 +223,13 @@ void KarPlayback::reservMoveDown(int pos)
     m_device.reserveMove(pos, std::min(pos + 1, m_reserveModel->rowCount() - 1));
 }
 
+void KarPlayback::reservMove(int from, int to)
+{
+    if (!acceptsListEdits())
+        return;
+    m_device.reserveMove(from, to);
+}
+
 void KarPlayback::reservRemove(int pos)
 {
     if (!acceptsListEdits())

@@ -70,6 +70,8 @@ public slots:
     void modifyReserveLineCount(int pos, int lc);
     void reservMoveUp(int pos);
     void reservMoveDown(int pos);
+    // Any move within the list; out-of-range positions are the device's to refuse.
+    void reservMove(int from, int to);
     void reservRemove(int pos);
     void reservClear();
     int reservCount() const;

@@ -118,7 +118,7 @@ QVariant AbstractSongModel::getItem(int rowIndex, const QString &role) const
 {
     if (rowIndex < 0 || rowIndex >= rowCount())
         return QVariant();
-    const int id = m_roleNames.key(role.toLatin1(), 0);
+    const int id = roleNames().key(role.toLatin1(), 0);
     return dataForRow(id, rowIndex);
 }
 

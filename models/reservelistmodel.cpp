@@ -24,7 +24,29 @@ QVariant ReserveListModel::dataForRow(int role, int row) const
 {
     if (role == OptsRole)
         return QVariant::fromValue(m_items[size_t(row)].get());
+    if (role == SingerRole)
+        return size_t(row) < m_singers.size() ? m_singers[size_t(row)] : QString();
     return AbstractSongModel::dataForRow(role, row);
+}
+
+QHash<int, QByteArray> ReserveListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = AbstractSongModel::roleNames();
+    names.insert(SingerRole, "singer");
+    return names;
+}
+
+void ReserveListModel::refreshSingers()
+{
+    const int rows = rowCount();
+    m_singers.resize(size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        const QString singer = m_singerLookup ? m_singerLookup(row) : QString();
+        if (singer == m_singers[size_t(row)])
+            continue;
+        m_singers[size_t(row)] = singer;
+        emit dataChanged(index(row), index(row), {SingerRole});
+    }
 }
 
 std::unique_ptr<SongModelItem> ReserveListModel::makeItem(const ReserveSongParameters &entry) const

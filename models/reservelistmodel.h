@@ -4,6 +4,7 @@
 #include "abstractsongmodel.h"
 #include "reservesongparameters.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,12 +19,20 @@ class ReserveListModel : public AbstractSongModel
     Q_OBJECT
 
 public:
+    // The singer of a row: the device does not know it, the program does.
+    enum {
+        SingerRole = OptsRole + 1
+    };
+    using SingerLookup = std::function<QString(int row)>;
+
     ReserveListModel(QObject *parent, MediaDB *mediaDB);
     ~ReserveListModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     const vyn_song_info_t *songForRow(int row) const override;
     QVariant dataForRow(int role, int row) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void setSingerLookup(SingerLookup lookup) { m_singerLookup = std::move(lookup); }
 
     void append(const ReserveSongParameters &entry);
     // False, changing nothing, for a row outside the list.
@@ -32,6 +41,11 @@ public:
     void clear() override;
 
     int totalDuration() const { return m_totalDuration; }
+
+public slots:
+    // The singers may have changed: rows whose singer did are announced,
+    // the others stay untouched.
+    void refreshSingers();
 
 signals:
     void totalDurationChanged(int value);
@@ -44,6 +58,8 @@ private:
 
     std::vector<std::unique_ptr<SongModelItem>> m_items;
     int m_totalDuration = 0;
+    SingerLookup m_singerLookup;
+    std::vector<QString> m_singers; // as last announced, row by row
 };
 
 #endif // RESERVELISTMODEL_H

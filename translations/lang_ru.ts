@@ -100,6 +100,10 @@
 <context>
     <name>FilterItemBar</name>
     <message>
+        <source>Singer</source>
+        <translation>Певец</translation>
+    </message>
+    <message>
         <source>Add to reserved</source>
         <translation>Добавить в резерв</translation>
     </message>
@@ -533,6 +537,18 @@ There will be an automatic attempt to reconnect.
 </context>
 <context>
     <name>Reserv</name>
+    <message>
+        <source>Rotation</source>
+        <translation>По кругу</translation>
+    </message>
+    <message>
+        <source>Next up:</source>
+        <translation>Следующие:</translation>
+    </message>
+    <message>
+        <source>%1 in %2 min</source>
+        <translation>%1 через %2 мин</translation>
+    </message>
     <message>
         <source>Reservation</source>
         <translation>Список резервирования</translation>

@@ -20,6 +20,7 @@ Row {
     signal editClicked()
 
     readonly property bool favouritesAvailable: typeof favourite !== "undefined" && favourite !== null
+    readonly property bool settingsAvailable: typeof karsettings !== "undefined" && karsettings !== null
     readonly property int fieldWidth: Helpers.scalePixels(scalingFactor, 126)
 
     // Shows the item's four texts.
@@ -61,10 +62,25 @@ Row {
         source: "images/itemadd"
         hintText: qsTr("Add to reserved")
         onClicked: {
+            // The device queues songs, not people: the program keeps who sings.
+            karctrl.singers.noteAdded(bar.opts.num, singerField.text)
             karctrl.reserv(bar.opts.num, bar.opts.key, bar.opts.tempo, bar.opts.melody,
                            bar.opts.lineCount)
             bar.addClicked()
         }
+    }
+
+    // Who sings the songs queued with the button beside it; kept for the
+    // next song, since one singer often queues several in a row.
+    CustomTextField {
+        id: singerField
+        objectName: "singerField"
+        visible: bar.showAuxiliaryButtons
+        width: bar.fieldWidth
+        anchors.verticalCenter: parent.verticalCenter
+        placeholderText: qsTr("Singer")
+        text: bar.settingsAvailable ? karsettings.queueLastSinger : ""
+        onEditingFinished: if (bar.settingsAvailable) karsettings.queueLastSinger = text
     }
 
     OptionField {

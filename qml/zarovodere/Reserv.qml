@@ -134,9 +134,50 @@ Rectangle {
         }
     }
 
+    // The rotation switch and the next singers with their wait.
+    Row {
+        id: rotationStrip
+        objectName: "rotationStrip"
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.leftMargin: 10
+        height: visible ? Helpers.scalePixels(scalingFactor, 22) : 0
+        visible: reserv.sectionVisible
+        spacing: 12
+
+        CheckBox {
+            id: rotationSwitch
+            objectName: "rotationSwitch"
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Rotation")
+            checked: karsettings.queueRotation
+            onClicked: karsettings.queueRotation = checked
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: nextUp.count > 0
+            text: qsTr("Next up:")
+            font.pointSize: 10
+            font.bold: true
+            color: colorTheme.item.textColor
+        }
+
+        Repeater {
+            id: nextUp
+            model: karctrl.singers.nextUp
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("%1 in %2 min").arg(modelData.singer).arg(Math.round(modelData.wait / 60))
+                font.pointSize: 10
+                color: colorTheme.item.textColor
+            }
+        }
+    }
+
     ScrollView {
         id: scrollView
-        anchors.top: header.bottom
+        anchors.top: rotationStrip.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

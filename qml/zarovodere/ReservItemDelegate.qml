@@ -77,9 +77,24 @@ Item {
         Drag.mimeData: { "opts": String(model.num) }
     }
 
+    // Who sings it, when the program knows.
+    Text {
+        id: singerText
+        objectName: "singerText"
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        y: Math.round((Helpers.scalePixels(scalingFactor, 26) - height) / 2)
+        visible: !row.selected && text !== ""
+        text: model.singer || ""
+        font.pointSize: 10
+        font.italic: true
+        color: colorTheme.item.textColor
+    }
+
     SongParametersRow {
         id: params
-        width: parent.width - (row.selected ? buttons.width + 10 : 0)
+        width: parent.width - (row.selected ? buttons.width + 10
+                                            : (singerText.visible ? singerText.width + 20 : 0))
         y: row.selected ? 0 : Math.round((row.height - height) / 2)
         showSongDuration: true
         songNumber: model.num

@@ -72,6 +72,7 @@ private slots:
     void outsideRowsRefuse();
     void appliedAsTheController_data();
     void appliedAsTheController();
+    void singerRoleFromTheLookup();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -114,6 +115,26 @@ void TestReserveListModel::appendAddsDurations()
     QCOMPARE(total.count(), 3);
     QCOMPARE(total.last().at(0).toInt(), 200);
     QCOMPARE(rowNumbers(model), QVector<int>{20});
+}
+
+void TestReserveListModel::singerRoleFromTheLookup()
+{
+    ReserveListModel model(nullptr, m_db.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.append(entry(10));
+    model.append(entry(20));
+    QCOMPARE(model.getItem(1, QStringLiteral("singer")).toString(), QString());
+    QStringList singers{QStringLiteral("Ann"), QString()};
+    model.setSingerLookup([&singers](int row) { return singers.value(row); });
+    model.refreshSingers();
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    singers = QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")};
+    model.refreshSingers();
+    // Only the row whose singer changed is announced.
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
+    QCOMPARE(changed.at(0).at(2).value<QVector<int>>(), QVector<int>{ReserveListModel::SingerRole});
+    QCOMPARE(model.getItem(1, QStringLiteral("singer")).toString(), QStringLiteral("Bob"));
 }
 
 void TestReserveListModel::modifyIdenticalEmitsNothing()

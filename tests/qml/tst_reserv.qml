@@ -35,7 +35,7 @@ Item {
                 var item = itemComponent.createObject(top, { "num": 1000 + i })
                 reservModel.append({ "num": 1000 + i, "type": 2, "title": "Song " + i,
                                      "artist": "Singer " + i, "duration": 200, "bvocal": 0,
-                                     "opts": item })
+                                     "opts": item, "singer": "" })
             }
             reserv.list.forceLayout()
             karctrl.clearCalls()
@@ -50,6 +50,32 @@ Item {
             reserv.sectionVisible = true
             reserv.selected = false
             reserv.list.currentIndex = -1
+        }
+
+        function test_singerRotationAndNextUp() {
+            fill(0)
+            var item = itemComponent.createObject(top, { "num": 1000 })
+            reservModel.append({ "num": 1000, "type": 2, "title": "Song", "artist": "Band",
+                                 "duration": 200, "bvocal": 0, "opts": item, "singer": "Ann" })
+            reserv.list.forceLayout()
+            var singer = findChild(reserv.list.itemAtIndex(0), "singerText")
+            compare(singer.text, "Ann")
+            verify(singer.visible)
+
+            mouseClick(findChild(reserv, "rotationSwitch"))
+            compare(karsettings.queueRotation, true)
+            compare(karsettings.store["queue/rotation"], true)
+
+            karctrl.singers.nextUp = [{ "singer": "Ann", "wait": 0 },
+                                      { "singer": "Bob", "wait": 600 }]
+            var strip = findChild(reserv, "rotationStrip")
+            var texts = []
+            for (var i = 0; i < strip.children.length; ++i)
+                texts.push(strip.children[i].text)
+            verify(texts.indexOf("Bob in 10 min") >= 0, texts.join("|"))
+            karctrl.singers.nextUp = []
+            karsettings.queueRotation = false
+            fill(0)
         }
 
         function test_dropAt_data() {

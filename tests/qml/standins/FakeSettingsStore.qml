@@ -24,7 +24,9 @@ QtObject {
         "blacklistSortBy": ["blacklist/sortBy", 0],
         "top100SectionVisible": ["top100/sectionVisible", true],
         "rightPanelWidth": ["rpanel/width", 290],
-        "requestsSectionVisible": ["requests/sectionVisible", false]
+        "requestsSectionVisible": ["requests/sectionVisible", false],
+        "queueRotation": ["queue/rotation", false],
+        "queueLastSinger": ["queue/lastSinger", ""]
     })
 
     property var language
@@ -40,6 +42,8 @@ QtObject {
     property var top100SectionVisible
     property var rightPanelWidth
     property var requestsSectionVisible
+    property var queueRotation
+    property var queueLastSinger
 
     property bool loading: false
 
@@ -95,4 +99,6 @@ QtObject {
     onTop100SectionVisibleChanged: write("top100SectionVisible")
     onRightPanelWidthChanged: write("rightPanelWidth")
     onRequestsSectionVisibleChanged: write("requestsSectionVisible")
+    onQueueRotationChanged: write("queueRotation")
+    onQueueLastSingerChanged: write("queueLastSinger")
 }

@@ -19,6 +19,14 @@ QtObject {
     property var userNameAnswer: ({ "accepted": false, "text": "" })
     property bool confirmAnswer: true
     property var catalogue: ({})
+    // The singers part: the singers noted for queued songs, as
+    // "number:singer", and the "Next up" strip's entries.
+    property QtObject singers: QtObject {
+        property bool rotation: false
+        property var nextUp: []
+        property var noted: []
+        function noteAdded(num, singer) { noted.push(num + ":" + singer) }
+    }
 
     signal importComments(var comments)
     signal topSongsListChanged(var items)

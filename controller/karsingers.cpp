@@ -1,0 +1,159 @@
+// The singers part: follows the device's reports, stores the list, and
+// moves newly added entries to their place in the rotation.
+#include "karsingers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QVariantMap>
+
+#include <deque>
+#include <set>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSingers, "vyn.singers")
+
+constexpr int NextUpCount = 3;
+
+QJsonArray toJson(const std::vector<SingerEntry>& entries)
+{
+    QJsonArray list;
+    for (const SingerEntry& e : entries)
+        list.append(QJsonObject{{"num", e.num}, {"singer", e.singer}, {"fixed", e.fixed}});
+    return list;
+}
+
+// Entries without a usable number are skipped: one bad row costs only itself.
+std::vector<SingerEntry> fromJson(const QJsonArray& list)
+{
+    std::vector<SingerEntry> entries;
+    for (const QJsonValue& v : list) {
+        const QJsonObject o = v.toObject();
+        const int num = o.value("num").toInt(-1);
+        if (num < 0)
+            continue;
+        entries.push_back(
+            SingerEntry{num, o.value("singer").toString(), o.value("fixed").toBool(false)});
+    }
+    return entries;
+}
+
+} // namespace
+
+KarSingers::KarSingers(const QString& folder, QObject* parent)
+    : QObject(parent)
+    , m_folder(folder)
+{
+    load();
+}
+
+QString KarSingers::filePath() const
+{
+    return m_folder.isEmpty() ? QString() : QDir(m_folder).filePath("singers.json");
+}
+
+void KarSingers::setRotation(bool on)
+{
+    if (on == m_rotation)
+        return;
+    m_rotation = on;
+    emit rotationChanged(on);
+}
+
+void KarSingers::noteAdded(int num, const QString& singer)
+{
+    m_queue.addPending(num, singer.trimmed());
+    save();
+}
+
+void KarSingers::noteHostMoved(int from, int to)
+{
+    m_queue.moveByHand(from, to);
+    save();
+    emit singersChanged();
+}
+
+QString KarSingers::singerAt(int pos) const
+{
+    const auto& entries = m_queue.entries();
+    return pos >= 0 && pos < int(entries.size()) ? entries[size_t(pos)].singer : QString();
+}
+
+void KarSingers::onReserveListChanged(const ReserveSongParametersContainer& reserve)
+{
+    std::vector<int> numbers;
+    numbers.reserve(reserve.size());
+    for (const ReserveSongParameters& p : reserve)
+        numbers.push_back(p.num);
+    const std::vector<int> claimed = m_queue.apply(numbers);
+    save();
+    emit singersChanged();
+
+    // One move per report: the device's next report shows the list after
+    // it, and any further new entry is placed from there.
+    if (!m_rotation || !m_mover || claimed.empty())
+        return;
+    const int pos = claimed.back();
+    const int target = rotationTarget(m_queue.entries(), pos);
+    if (target != pos)
+        m_mover(pos, target);
+}
+
+QVariantList KarSingers::nextUp() const
+{
+    QVariantList result;
+    std::set<QString> seen;
+    int wait = 0;
+    for (const SingerEntry& e : m_queue.entries()) {
+        if (!e.singer.isEmpty() && seen.insert(e.singer).second) {
+            result.append(QVariantMap{{"singer", e.singer}, {"wait", wait}});
+            if (result.size() == NextUpCount)
+                break;
+        }
+        if (m_duration)
+            wait += m_duration(e.num);
+    }
+    return result;
+}
+
+void KarSingers::load()
+{
+    const QString path = filePath();
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcSingers) << "cannot read" << path << file.errorString();
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qCWarning(lcSingers) << "ignoring damaged" << path << error.errorString();
+        return;
+    }
+    const QJsonObject root = doc.object();
+    m_queue.setEntries(fromJson(root.value("entries").toArray()));
+    const std::vector<SingerEntry> pending = fromJson(root.value("pending").toArray());
+    m_queue.setPending(std::deque<SingerEntry>(pending.begin(), pending.end()));
+}
+
+void KarSingers::save() const
+{
+    const QString path = filePath();
+    if (path.isEmpty())
+        return;
+    const auto& pending = m_queue.pending();
+    const QJsonObject root{
+        {"entries", toJson(m_queue.entries())},
+        {"pending", toJson(std::vector<SingerEntry>(pending.begin(), pending.end()))}};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
+        qCWarning(lcSingers) << "cannot write" << path << file.errorString();
+}

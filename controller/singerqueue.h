@@ -1,0 +1,67 @@
+#ifndef SINGERQUEUE_H
+#define SINGERQUEUE_H
+
+// The singer of each entry of the device's reserve list.  The device knows
+// songs, not people, and reports its whole list after every change, so the
+// program keeps its own list of (song number, singer) beside it and
+// re-matches it to each report: entries that kept their relative order are
+// matched first (moves and deletions leave most of the list in order), the
+// rest by song number.  An entry the program has just added waits as
+// pending until a report shows an unmatched entry of its song; entries that
+// nobody claimed (other remotes, the device's own keys) show no singer.
+
+#include <QString>
+
+#include <deque>
+#include <vector>
+
+struct SingerEntry {
+    int num = 0;
+    QString singer;
+    // Placed by the host's own hand: fair rotation leaves it out.
+    bool fixed = false;
+};
+
+class SingerQueue
+{
+public:
+    // Remembers that the program asked the device to queue `num` for
+    // `singer`; an empty singer claims nothing.
+    void addPending(int num, const QString& singer);
+
+    // Follows one report of the device's list (song numbers, first to sing
+    // first).  Returns the positions of entries claimed from the pending
+    // list by this report.
+    std::vector<int> apply(const std::vector<int>& numbers);
+
+    // The host moved an entry by hand: it is moved here at once, since a
+    // drag is several one-step moves sent before the device reports any,
+    // and marked as placed by hand.
+    void moveByHand(int from, int to);
+
+    const std::vector<SingerEntry>& entries() const { return m_entries; }
+    void setEntries(std::vector<SingerEntry> entries) { m_entries = std::move(entries); }
+    // The entries that left the top of the list lately, most recent first:
+    // the song that starts playing is the one that left the top.
+    const std::deque<SingerEntry>& departed() const { return m_departed; }
+    const std::deque<SingerEntry>& pending() const { return m_pending; }
+    void setPending(std::deque<SingerEntry> pending) { m_pending = std::move(pending); }
+
+    // The singer the program knows for song `num`: the latest to leave the
+    // top with it, else its first queued entry; empty when none.
+    QString singerFor(int num) const;
+
+private:
+    std::vector<SingerEntry> m_entries;
+    std::deque<SingerEntry> m_pending;
+    std::deque<SingerEntry> m_departed;
+};
+
+// Where fair rotation puts a new entry: given the queue with the new entry
+// at `newPos`, the position it should move to so that it follows every
+// other singer's entry of the same round (its singer's first song comes
+// before anyone's second).  An entry without a singer counts as someone's
+// first song; entries the host placed count for nothing.
+int rotationTarget(const std::vector<SingerEntry>& queue, int newPos);
+
+#endif // SINGERQUEUE_H
