@@ -70,22 +70,36 @@ GuestServer::~GuestServer()
 GuestReply GuestServer::call(const GuestCall& call)
 {
     auto pending = std::make_shared<Pending>();
-    QMetaObject::invokeMethod(
-        this,
-        [this, pending, call] {
-            GuestReply reply = m_api.handle(call);
-            std::lock_guard<std::mutex> lock(m_waitMutex);
-            pending->reply = std::move(reply);
-            pending->done = true;
-            m_waitDone.notify_all();
-        },
-        Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        m_queued.emplace_back(call, pending);
+    }
+    QMetaObject::invokeMethod(this, "answerQueuedCalls", Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(m_waitMutex);
     m_waitDone.wait_for(lock, std::chrono::milliseconds(m_callTimeout),
                         [&] { return pending->done || m_stopping.load(); });
     if (!pending->done)
         return GuestApi::error(503, QStringLiteral("the program is busy, try again"));
     return pending->reply;
+}
+
+void GuestServer::answerQueuedCalls()
+{
+    for (;;) {
+        std::pair<GuestCall, std::shared_ptr<Pending>> next;
+        {
+            std::lock_guard<std::mutex> lock(m_waitMutex);
+            if (m_queued.empty())
+                return;
+            next = std::move(m_queued.front());
+            m_queued.pop_front();
+        }
+        GuestReply reply = m_api.handle(next.first);
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        next.second->reply = std::move(reply);
+        next.second->done = true;
+        m_waitDone.notify_all();
+    }
 }
 
 void GuestServer::addRoutes()

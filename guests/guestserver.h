@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -48,6 +49,8 @@ public:
 private:
     struct Pending;
     GuestReply call(const GuestCall& call);
+    // Answers, on the GUI thread, every call the server's threads queued.
+    Q_INVOKABLE void answerQueuedCalls();
     void addRoutes();
 
     GuestApi& m_api;
@@ -57,8 +60,11 @@ private:
     QString m_error;
     int m_callTimeout = 2000;
     std::atomic<bool> m_stopping{false};
+    // Calls travel to the GUI thread and their replies back under this
+    // mutex; the event that wakes the GUI thread carries nothing.
     std::mutex m_waitMutex;
     std::condition_variable m_waitDone;
+    std::deque<std::pair<GuestCall, std::shared_ptr<Pending>>> m_queued;
     std::string m_indexHtml;
     std::string m_appJs;
     std::string m_styleCss;
