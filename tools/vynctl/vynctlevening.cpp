@@ -3,6 +3,8 @@
 
 #include "vynctlevening.h"
 
+#include "vynctlargs.h"
+
 #include "datafolder.h"
 #include "historycsv.h"
 #include "historyevenings.h"
@@ -26,27 +28,6 @@ namespace {
 // Global options that take a value, so that their value is not taken for
 // the command word.
 const char *const globalValueOptions[] = {"--data", "--host", "--timeout", "--min-firmware"};
-
-// Pulls "--name VALUE" or "--name=VALUE" out of args; false when the
-// option stands last without a value.
-bool takeValue(QStringList *args, const QString &name, QString *value)
-{
-    const QString option = QStringLiteral("--") + name;
-    for (int i = 0; i < args->size();) {
-        if (args->at(i) == option) {
-            if (i + 1 >= args->size())
-                return false;
-            *value = args->at(i + 1);
-            args->erase(args->begin() + i, args->begin() + i + 2);
-        } else if (args->at(i).startsWith(option + QLatin1Char('='))) {
-            *value = args->at(i).mid(option.size() + 1);
-            args->removeAt(i);
-        } else {
-            ++i;
-        }
-    }
-    return true;
-}
 
 // What is left after the known options: the command word alone, or an
 // error naming the first stray argument.

@@ -3,6 +3,8 @@
 
 #include "vynctlsearchoptions.h"
 
+#include "vynctlargs.h"
+
 #include "vynmediadb.h"
 
 #include <utility>
@@ -22,29 +24,6 @@ bool takesValue(const QString &option)
             return true;
     }
     return false;
-}
-
-// Pulls "--name VALUE" or "--name=VALUE" (the last one given counts) out
-// of the argument list; false when the option stands last without a value.
-bool takeValue(QStringList *args, const QString &name, QString *value, bool *present)
-{
-    const QString option = QStringLiteral("--") + name;
-    for (int i = 0; i < args->size();) {
-        if (args->at(i) == option) {
-            if (i + 1 >= args->size())
-                return false;
-            *value = args->at(i + 1);
-            args->erase(args->begin() + i, args->begin() + i + 2);
-            *present = true;
-        } else if (args->at(i).startsWith(option + QLatin1Char('='))) {
-            *value = args->at(i).mid(option.size() + 1);
-            args->removeAt(i);
-            *present = true;
-        } else {
-            ++i;
-        }
-    }
-    return true;
 }
 
 bool lookUp(const std::pair<const char *, unsigned> *table, int size, const QString &word,
