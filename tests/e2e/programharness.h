@@ -23,6 +23,11 @@ class ProgramHarness
 public:
     // The plain window title, shown when the program is ready.
     static const QString ReadyTitle;
+    // How long a start, a download or an index build may take before a wait
+    // for it counts as a failure.  Generous: the suite runs its tests side by
+    // side on small machines, where a run that takes 25 s alone has been
+    // seen to take more than a minute.  A settled run ends the wait at once.
+    static constexpr int PatienceMs = 180000;
 
     // The device serves on its own loopback address, one per test program,
     // so that test programs can run side by side.

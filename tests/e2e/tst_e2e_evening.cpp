@@ -90,7 +90,8 @@ bool TestE2EEvening::waitForReady(const QString& title)
 {
     // The window opens with the plain title as well: ready is the title
     // once a search finds something.
-    return QTest::qWaitFor([&] { return m_run.watch()->title() == title; }, 30000) &&
+    return QTest::qWaitFor([&] { return m_run.watch()->title() == title; },
+                           ProgramHarness::PatienceMs) &&
            QTest::qWaitFor([&] { return m_run.search(QStringLiteral("love")); }, 30000);
 }
 
@@ -279,7 +280,7 @@ void TestE2EEvening::queuedSongFollows()
     QVERIFY2(
         QTest::qWaitFor(
             [&] { return m_run.watch()->titles().size() >= 2 && m_run.watch()->title() == ready; },
-            30000),
+            ProgramHarness::PatienceMs),
         qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
 
     // Nothing plays: the chosen song starts at once.

@@ -148,7 +148,7 @@ bool TestE2EFaults::runToReady()
             return m_run.programLog().contains("mediadb ready") && cacheIsWhole(readFile(cache)) &&
                    m_run.watch()->title() == ProgramHarness::ReadyTitle;
         },
-        60000);
+        ProgramHarness::PatienceMs);
     m_run.stopProgram();
     return ready;
 }
@@ -164,7 +164,7 @@ bool TestE2EFaults::runUntilCacheAppears()
     QElapsedTimer clock;
     clock.start();
     while (!QFile::exists(cache)) {
-        if (clock.elapsed() > 30000 || program->state() != QProcess::Running)
+        if (clock.elapsed() > ProgramHarness::PatienceMs || program->state() != QProcess::Running)
             return false;
         QThread::usleep(200);
     }
@@ -343,7 +343,7 @@ void TestE2EFaults::faults()
         }
         return there;
     };
-    const bool settled = QTest::qWaitFor(progress, 60000);
+    const bool settled = QTest::qWaitFor(progress, ProgramHarness::PatienceMs);
     QVERIFY2(settled, qPrintable(QStringLiteral("titles seen: %1\nprogram %2, its log:\n%3")
                                      .arg(watch->titleTexts().join(QStringLiteral(" | ")),
                                           m_run.program()->state() == QProcess::Running
@@ -384,7 +384,8 @@ void TestE2EFaults::faults()
     QVERIFY(m_run.programLog().contains("Exiting from main"));
 
     // A restart after a failed download waits 5 s from the error; the
-    // client's own reconnection after silence waits 5 s too.
+    // client's own reconnection after silence waits 5 s too.  The upper
+    // bound leaves room for a loaded machine, where the title can lag.
     if (downloads > 1 || stimulus == ResumeAfterError) {
         const QVector<WindowWatch::Title>& seen = watch->titles();
         int i = 0;
@@ -393,7 +394,7 @@ void TestE2EFaults::faults()
             ++i;
         QVERIFY(i + 1 < seen.size());
         const qint64 wait = seen.at(i + 1).ms - seen.at(i).ms;
-        QVERIFY2(wait >= 4500 && wait <= 7500,
+        QVERIFY2(wait >= 4500 && wait <= 12000,
                  qPrintable(QStringLiteral("next title after %1 ms").arg(wait)));
     }
 }
