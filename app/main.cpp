@@ -4,6 +4,7 @@
 #include "bgaserver.h"
 #include "datafolder.h"
 #include "guestsession.h"
+#include "karrequests.h"
 #include "historycatalogue.h"
 #include "historyrecorder.h"
 #include "historystore.h"
@@ -13,7 +14,6 @@
 #include "languages.h"
 #include "errorcodes.h"
 #include "loghandler.h"
-#include "mediaguestbackend.h"
 #include "reservelistmodel.h"
 #include "sceneresources.h"
 #include "settingsdialog.h"
@@ -109,20 +109,6 @@ void installTranslation(KarSettings& settings, QTranslator& translator)
     QCoreApplication::installTranslator(&translator);
 }
 
-// The singer of the guest request for `number` that was accepted last: the
-// request is marked accepted just before its song is queued.
-QString acceptedSinger(const GuestRequestModel& requests, int number)
-{
-    const QString accepted = GuestRequestModel::stateName(GuestRequest::Accepted);
-    for (int row = requests.rowCount() - 1; row >= 0; --row) {
-        const QModelIndex index = requests.index(row);
-        if (index.data(GuestRequestModel::NumberRole).toInt() == number &&
-            index.data(GuestRequestModel::StateRole).toString() == accepted)
-            return index.data(GuestRequestModel::SingerRole).toString();
-    }
-    return QString();
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -160,10 +146,6 @@ int main(int argc, char* argv[])
     // of main the server, which borrows the controller's device adapter,
     // goes first.
     std::unique_ptr<KarCtrl> karctrl;
-    // Guests' requests reach the catalogue and the controller: declared
-    // after the controller, so they go first.
-    std::unique_ptr<MediaGuestBackend> guestBackend;
-    std::unique_ptr<GuestSession> guests;
     // Every song the device plays goes into the evening's history; the
     // recorder follows the controller's device adapter, so it goes first.
     HistoryStore historyStore;
@@ -188,18 +170,6 @@ int main(int argc, char* argv[])
 
         karctrl = std::make_unique<KarCtrl>();
         karctrl->setSettings(&settings);
-        {
-            ReserveListModel* reserve = karctrl->reserveModel();
-            KarCtrl* ctrl = karctrl.get();
-            guestBackend = std::make_unique<MediaGuestBackend>(
-                *reserve->mediaDB(), *reserve, [ctrl, &guests](int number, int key) {
-                    if (guests)
-                        ctrl->singers()->noteAdded(number,
-                                                   acceptedSinger(guests->requestModel(), number));
-                    ctrl->reserv(number, key, 0, 0, 0);
-                });
-            guests = std::make_unique<GuestSession>(settings, *guestBackend);
-        }
         karctrl->setDialogs(&dialogs);
         // Without a history file the evening still runs; the log says why.
         if (!historyStore.open(QDir(dataFolder).filePath(QStringLiteral("history.db"))))
@@ -243,7 +213,7 @@ int main(int argc, char* argv[])
         QQmlContext* context = view->rootContext();
         context->setContextProperty(QStringLiteral("karsettings"), &settings);
         context->setContextProperty(QStringLiteral("karctrl"), karctrl.get());
-        context->setContextProperty(QStringLiteral("guests"), guests.get());
+        context->setContextProperty(QStringLiteral("guests"), karctrl->guests());
         context->setContextProperty(QStringLiteral("app"), &app);
         context->setContextProperty(QStringLiteral("mainwindow"), view.get());
         context->setContextProperty(QStringLiteral("settings"), settingsDialog.get());
@@ -262,7 +232,7 @@ int main(int argc, char* argv[])
             throw std::runtime_error("failed to load QML scene into a view");
         if (!karctrl->start())
             throw std::runtime_error("failed to initiate connection");
-        guests->restore();
+        karctrl->requests()->restore();
 
         const int windowState =
             restoredWindowState(settings.value(QString::fromLatin1(SettingsKey::WindowState)));
@@ -297,8 +267,6 @@ int main(int argc, char* argv[])
     errorBox.reset();
     bgaServer.reset();
     settingsDialog.reset();
-    guests.reset();
-    guestBackend.reset();
     // The song under way is judged before the program leaves the device.
     historyRecorder->finishCurrent();
     historyRecorder.reset();

@@ -5,6 +5,8 @@
 
 #include "karblacklist.h"
 #include "karconnection.h"
+#include "karrequests.h"
+#include "guestsession.h"
 #include "deviceaddress.h"
 #include "kardialogs.h"
 #include "karplayback.h"
@@ -108,7 +110,9 @@ KarCtrl::KarCtrl(QObject* parent)
 KarCtrl::~KarCtrl()
 {
     // The parts' models read the catalogue while they are destroyed; they
-    // go first, then the catalogue, then the device.
+    // go first, then the catalogue, then the device.  The guests' server
+    // reads the catalogue and the reserve list: it stops before them.
+    m_requests.reset();
     m_blackList.reset();
     m_playback.reset();
     m_search.reset();
@@ -141,8 +145,13 @@ void KarCtrl::setSettings(KarSettings* settings)
 {
     m_settings = settings;
     m_connection->setSettings(settings);
-    if (!settings)
+    // The guests' session keeps its switch, address and room code in the
+    // settings store, so it is made anew with it.
+    m_requests.reset();
+    if (!settings) {
+        emit guestsChanged();
         return;
+    }
     m_singers->setRotation(settings->read(SettingsKey::QueueRotation).toBool());
     // The scene's switch writes the setting; the part follows it.
     connect(settings, &KarSettings::valueChanged, m_singers.get(),
@@ -150,6 +159,9 @@ void KarCtrl::setSettings(KarSettings* settings)
                 if (name == QLatin1String("queueRotation"))
                     m_singers->setRotation(value.toBool());
             });
+    m_requests = std::make_unique<KarRequests>(*settings, *m_media, *reserveModel(), *m_playback,
+                                               *m_singers);
+    emit guestsChanged();
 }
 
 void KarCtrl::setDialogs(KarDialogs* dialogs)
@@ -161,6 +173,16 @@ void KarCtrl::setTitleText(const QString& title)
 {
     m_titleText = title;
     setWindowTitle(title);
+}
+
+KarRequests* KarCtrl::requests() const
+{
+    return m_requests.get();
+}
+
+GuestSession* KarCtrl::guests() const
+{
+    return m_requests ? m_requests->session() : nullptr;
 }
 
 KarConnection* KarCtrl::connection() const

@@ -13,6 +13,8 @@
 class KarBlackList;
 class KarConnection;
 class KarDialogs;
+class GuestSession;
+class KarRequests;
 class KarPlayback;
 class KarSearch;
 class KarSettings;
@@ -31,7 +33,9 @@ class VynDeviceControl;
 //   songSearch  searches, the catalogue list and song look-ups;
 //   blackList   the black list, kept the same on the device, in the
 //               catalogue filter and in its model;
-//   singers     who sings each reserve entry, and fair rotation.
+//   singers     who sings each reserve entry, and fair rotation;
+//   guests      the guests' requests from their phones (made with the
+//               settings, which keep its switch, address and room code).
 // The preferences the scene edits (device address, melody level, capital
 // artist names) are read from and written to the settings store here, and
 // go to the parts and the models from here, not through the scene.
@@ -64,6 +68,7 @@ class KarCtrl : public QObject
     Q_PROPERTY(KarSearch* songSearch READ songSearch CONSTANT)
     Q_PROPERTY(KarBlackList* blackList READ blackList CONSTANT)
     Q_PROPERTY(KarSingers* singers READ singers CONSTANT)
+    Q_PROPERTY(GuestSession* guests READ guests NOTIFY guestsChanged)
 
 public:
     // Fixed underlying type: the scene may write any number, which then
@@ -112,6 +117,9 @@ public:
     KarSearch* songSearch() const;
     KarBlackList* blackList() const;
     KarSingers* singers() const;
+    // Null until the settings are set.
+    KarRequests* requests() const;
+    GuestSession* guests() const;
 
     State state() const;
     QString karIp() const;
@@ -202,6 +210,7 @@ signals:
     void lastSongDateChanged(const QString& value);
     void totalReserveListDurationChanged(int value);
     void windowTitleChanged(const QString& title);
+    void guestsChanged();
 
 private:
     void setWindowTitle(const QString& title);
@@ -214,6 +223,7 @@ private:
     std::unique_ptr<KarPlayback> m_playback;
     std::unique_ptr<KarBlackList> m_blackList;
     std::unique_ptr<KarSingers> m_singers;
+    std::unique_ptr<KarRequests> m_requests;
     KarSettings* m_settings = nullptr;
     KarDialogs* m_dialogs = nullptr;
     int m_volume = 0;

@@ -242,7 +242,7 @@ bool GuestApi::accept(int id)
     const std::optional<GuestRequest> request = m_requests.request(id);
     if (!request || !m_requests.setState(id, GuestRequest::Accepted))
         return false;
-    m_backend.reserve(request->number, request->key);
+    m_backend.reserve(request->number, request->key, request->singer);
     return true;
 }
 

@@ -34,9 +34,10 @@ public:
     virtual bool ready() const = 0;
     virtual GuestSearchPage search(const QString& text, int offset, int limit) = 0;
     virtual std::optional<GuestSong> song(int number) = 0;
-    // Sends the song to the device's reserve list with the guest's key, the
-    // way the window does; the list itself changes when the device reports.
-    virtual void reserve(int number, int key) = 0;
+    // Sends the song to the device's reserve list with the guest's key and
+    // name, the way the window does; the list itself changes when the device
+    // reports.
+    virtual void reserve(int number, int key, const QString& singer) = 0;
     // The device's reserve list, first song to sing first.
     virtual QVector<GuestSong> queue() = 0;
 

@@ -65,9 +65,9 @@ std::optional<GuestSong> MediaGuestBackend::song(int number)
     return songOf(number);
 }
 
-void MediaGuestBackend::reserve(int number, int key)
+void MediaGuestBackend::reserve(int number, int key, const QString& singer)
 {
-    m_reserve(number, key);
+    m_reserve(number, key, singer);
 }
 
 QVector<GuestSong> MediaGuestBackend::queue()

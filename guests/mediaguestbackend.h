@@ -18,14 +18,14 @@ class MediaGuestBackend : public QObject, public GuestBackend
 {
     Q_OBJECT
 public:
-    using ReserveCommand = std::function<void(int number, int key)>;
+    using ReserveCommand = std::function<void(int number, int key, const QString& singer)>;
 
     MediaGuestBackend(MediaDB& media, ReserveListModel& reserveList, ReserveCommand reserve);
 
     bool ready() const override;
     GuestSearchPage search(const QString& text, int offset, int limit) override;
     std::optional<GuestSong> song(int number) override;
-    void reserve(int number, int key) override;
+    void reserve(int number, int key, const QString& singer) override;
     QVector<GuestSong> queue() override;
 
 private:

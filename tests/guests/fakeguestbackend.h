@@ -6,8 +6,18 @@
 // look at.
 #include "guestbackend.h"
 
-#include <QPair>
 #include <QVector>
+
+// One reserve call as the backend received it.
+struct Reserved {
+    int number = 0;
+    int key = 0;
+    QString singer;
+    bool operator==(const Reserved& other) const
+    {
+        return number == other.number && key == other.key && singer == other.singer;
+    }
+};
 
 class FakeGuestBackend : public GuestBackend
 {
@@ -45,7 +55,10 @@ public:
         }
         return std::nullopt;
     }
-    void reserve(int number, int key) override { reserved.append({number, key}); }
+    void reserve(int number, int key, const QString& singer) override
+    {
+        reserved.append({number, key, singer});
+    }
     QVector<GuestSong> queue() override { return onList; }
 
     // What the device reports back: the list as it now is.
@@ -58,7 +71,7 @@ public:
     }
 
     bool isReady = true;
-    QVector<QPair<int, int>> reserved;
+    QVector<Reserved> reserved;
     QVector<GuestSong> onList;
 
 private:

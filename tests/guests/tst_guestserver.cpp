@@ -125,7 +125,7 @@ void TestGuestServer::requestWaitsForTheHostThenFollowsTheDecision()
     QCOMPARE(get("/api/requests/" + std::to_string(id)).json().value("state").toString(),
              QStringLiteral("pending"));
     QVERIFY(m_api->accept(id));
-    QCOMPARE(m_backend->reserved, (QVector<QPair<int, int>>{{101, -2}}));
+    QCOMPARE(m_backend->reserved, (QVector<Reserved>{{101, -2, QStringLiteral("Anna")}}));
     QCOMPARE(get("/api/requests/" + std::to_string(id)).json().value("state").toString(),
              QStringLiteral("accepted"));
     // A decision is final.
@@ -147,7 +147,7 @@ void TestGuestServer::automaticAcceptanceReservesAtOnce()
     const HttpAnswer answer = post(requestBody(103, QStringLiteral("Vera"), 3));
     QCOMPARE(answer.status, 201);
     QCOMPARE(answer.json().value("state").toString(), QStringLiteral("accepted"));
-    QCOMPARE(m_backend->reserved, (QVector<QPair<int, int>>{{103, 3}}));
+    QCOMPARE(m_backend->reserved, (QVector<Reserved>{{103, 3, QStringLiteral("Vera")}}));
 }
 
 void TestGuestServer::queueShowsSingersAndWaitAndSungRequestsLeaveIt()

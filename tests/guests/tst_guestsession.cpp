@@ -164,7 +164,7 @@ void TestGuestSession::automaticAcceptanceAnswersTheWaiting()
     QVERIFY(session.decline(2));
     QVERIFY(backend.reserved.isEmpty());
     session.setAutoAccept(true);
-    QCOMPARE(backend.reserved, (QVector<QPair<int, int>>{{101, 2}}));
+    QCOMPARE(backend.reserved, (QVector<Reserved>{{101, 2, QStringLiteral("A")}}));
     QCOMPARE(session.requestModel().pendingCount(), 0);
     // The reserve list reports the song: the request waits there.
     backend.setQueue({101});

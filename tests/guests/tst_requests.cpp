@@ -38,7 +38,7 @@ public:
     {
         QVariantList calls;
         for (const auto& call : backend->reserved)
-            calls.append(QVariant(QVariantList{call.first, call.second}));
+            calls.append(QVariant(QVariantList{call.number, call.key}));
         return calls;
     }
 

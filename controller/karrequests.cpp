@@ -1,0 +1,43 @@
+// The guests' requests part: wires the guests' session to the catalogue,
+// the reserve list, the playback part and the singers part.
+#include "karrequests.h"
+
+#include "guestsession.h"
+#include "karplayback.h"
+#include "karsingers.h"
+#include "mediaguestbackend.h"
+
+KarRequests::KarRequests(KarSettings& settings, MediaDB& media, ReserveListModel& reserveList,
+                         KarPlayback& playback, KarSingers& singers, QObject* parent)
+    : QObject(parent)
+    , m_playback(playback)
+    , m_singers(singers)
+    , m_backend(std::make_unique<MediaGuestBackend>(
+          media, reserveList,
+          [this](int number, int key, const QString& singer) {
+              queueAccepted(number, key, singer);
+          }))
+    , m_session(std::make_unique<GuestSession>(settings, *m_backend))
+{
+}
+
+KarRequests::~KarRequests()
+{
+    // The session's server thread may still be answering a guest from the
+    // backend: the session stops it before the backend goes.
+    m_session.reset();
+    m_backend.reset();
+}
+
+void KarRequests::restore()
+{
+    m_session->restore();
+}
+
+void KarRequests::queueAccepted(int number, int key, const QString& singer)
+{
+    // The singer is noted first: the device's report of the new entry
+    // finds the name waiting for it.
+    m_singers.noteAdded(number, singer);
+    m_playback.reserv(number, key, 0, 0, 0);
+}

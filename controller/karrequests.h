@@ -1,0 +1,47 @@
+#ifndef KARREQUESTS_H
+#define KARREQUESTS_H
+
+// The guests' requests part of the controller: the page guests open on
+// their phones and the host's list of their requests, over the catalogue
+// and the device's reserve list.
+
+#include <QObject>
+
+#include <memory>
+
+class GuestSession;
+class KarPlayback;
+class KarSettings;
+class KarSingers;
+class MediaDB;
+class MediaGuestBackend;
+class ReserveListModel;
+
+// Owns the guests' session (server, API, requests) and the backend that
+// lets it search the catalogue and read the reserve list.  A request the
+// host accepts is queued the way the window queues a song, under the
+// guest's name as its singer.
+class KarRequests : public QObject
+{
+    Q_OBJECT
+
+public:
+    KarRequests(KarSettings& settings, MediaDB& media, ReserveListModel& reserveList,
+                KarPlayback& playback, KarSingers& singers, QObject* parent = nullptr);
+    ~KarRequests() override;
+
+    GuestSession* session() const { return m_session.get(); }
+
+    // Serves the page again when the host had guest requests switched on.
+    void restore();
+
+private:
+    void queueAccepted(int number, int key, const QString& singer);
+
+    KarPlayback& m_playback;
+    KarSingers& m_singers;
+    std::unique_ptr<MediaGuestBackend> m_backend;
+    std::unique_ptr<GuestSession> m_session;
+};
+
+#endif // KARREQUESTS_H
