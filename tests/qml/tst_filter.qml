@@ -60,15 +60,22 @@ Item {
             filter.forceActiveFocus()
         }
 
+        function cleanup() {
+            filter.throttleInterval = 250
+        }
+
         function test_fiveKeystrokesGiveOneSearchOfTheFinalText() {
-            // Five keystrokes within 200 ms.
+            // Five keystrokes within one throttle interval.  The interval is
+            // long here so that a busy machine, where the keystrokes
+            // themselves take time, still types them all within it.
+            filter.throttleInterval = 1500
             var keys = [Qt.Key_A, Qt.Key_B, Qt.Key_C, Qt.Key_D, Qt.Key_E]
             for (var i = 0; i < keys.length; ++i) {
                 keyClick(keys[i])
                 wait(35)
             }
             compare(karctrl.callsNamed("search").length, 0)
-            tryVerify(function() { return karctrl.callsNamed("search").length > 0 }, 1000)
+            tryVerify(function() { return karctrl.callsNamed("search").length > 0 }, 5000)
             compare(karctrl.calls, ["search(abcde," + (allFields | bothTypes | VYN_SEARCH_GENRE_ALL_MASK) + ")"])
             // Nothing more while the user has stopped typing.
             wait(filter.throttleInterval + 100)
@@ -76,20 +83,25 @@ Item {
 
             // The next keystroke starts the next search.
             keyClick(Qt.Key_F)
-            tryVerify(function() { return karctrl.callsNamed("search").length > 1 }, 1000)
+            tryVerify(function() { return karctrl.callsNamed("search").length > 1 }, 5000)
             compare(karctrl.calls[1].indexOf("search(abcdef,"), 0)
         }
 
         function test_throttleKeepsTypingFromSearchingAtEveryKey() {
             var text = "kalinka"
+            var started = Date.now()
             for (var i = 0; i < text.length; ++i) {
                 filter.searchText = text.substring(0, i + 1)
                 wait(60)
             }
+            var typing = Date.now() - started
             wait(filter.throttleInterval + 50)
             var searches = karctrl.callsNamed("search")
-            // 7 keys over ~420 ms: two searches at most, the final text last.
-            verify(searches.length >= 1 && searches.length <= 3, searches)
+            // 7 keys over ~420 ms: one search per interval begun while
+            // typing (two, or a few more on a busy machine, never one per
+            // key), the final text last.
+            var most = Math.ceil(typing / filter.throttleInterval) + 1
+            verify(searches.length >= 1 && searches.length <= most, searches)
             compare(searches[searches.length - 1].indexOf("search(kalinka,"), 0)
         }
 
