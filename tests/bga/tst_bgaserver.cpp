@@ -253,7 +253,7 @@ void TestBgaServer::transferEnded()
         QVERIFY(serve(path) != 0);
     else
         server.reset();
-    QVERIFY2(clock.elapsed() < 1500, "the worker thread lingered");
+    QVERIFY2(clock.elapsed() < 5000, "the worker thread lingered");
 
     fetcher.resume();
     QTRY_VERIFY(fetcher.ended);

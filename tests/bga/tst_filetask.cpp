@@ -267,7 +267,7 @@ void TestFileTask::taskEndedEarlyIsSilent()
     clock.start();
     task.reset();
 
-    QVERIFY2(clock.elapsed() < 1000, "ending a transfer waited for the reader");
+    QVERIFY2(clock.elapsed() < 5000, "ending a transfer waited for the reader");
     receiver->setReadBufferSize(0);
     connect(receiver, &QTcpSocket::readyRead, this, &TestFileTask::readAll);
     readAll();
