@@ -19,6 +19,7 @@ class TestEveningModels : public QObject
 private slots:
     void eveningsNewestFirst();
     void songbookFromTheCatalogue();
+    void songbookWithoutSongs();
 
 private:
     QTemporaryDir dir;
@@ -100,6 +101,26 @@ void TestEveningModels::songbookFromTheCatalogue()
     QVERIFY(!book.isRunning());
     QCOMPARE(book.progress(), 1.0);
     QVERIFY(QFileInfo(pdf).size() > 1000);
+}
+
+// Before the first download there is no catalogue: the window is told so
+// once, after start() returned, and no empty book is left behind.
+void TestEveningModels::songbookWithoutSongs()
+{
+    MediaDB db; // never opened
+    SongbookExport book(&db);
+    QSignalSpy finished(&book, &SongbookExport::finished);
+    QSignalSpy running(&book, &SongbookExport::runningChanged);
+    const QString pdf = dir.filePath(QStringLiteral("empty.pdf"));
+    QVERIFY(book.start(pdf, QStringLiteral("artist"), QStringLiteral("all")));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(0).toString(), pdf);
+    QVERIFY(!finished.first().at(1).toString().isEmpty());
+    QVERIFY(!book.isRunning());
+    QCOMPARE(running.count(), 0);
+    QVERIFY(!QFileInfo::exists(pdf));
 }
 
 QTEST_MAIN(TestEveningModels)
