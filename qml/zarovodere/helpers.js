@@ -75,5 +75,9 @@ function localPath(url) {
     var text = String(url)
     if (text.indexOf("file://") !== 0)
         return text
-    return decodeURIComponent(text.substring(7))
+    try {
+        return decodeURIComponent(text.substring(7))
+    } catch (e) {
+        return text.substring(7) // a lone "%" in a name the URL left as it is
+    }
 }

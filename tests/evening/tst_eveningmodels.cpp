@@ -8,6 +8,9 @@
 #include "mediadb.h"
 #include "songbookexport.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -18,6 +21,7 @@ class TestEveningModels : public QObject
     Q_OBJECT
 private slots:
     void eveningsNewestFirst();
+    void readableFromTheScene();
     void songbookFromTheCatalogue();
     void songbookWithoutSongs();
 
@@ -76,6 +80,31 @@ void TestEveningModels::eveningsNewestFirst()
     const QVariantMap offered = model.lastParameters(QStringLiteral("Анна"), 1);
     QCOMPARE(offered.value(QStringLiteral("key")).toInt(), -2);
     QVERIFY(model.lastParameters(QStringLiteral("Boris"), 1).isEmpty());
+}
+
+// The history view and the item bar read the model through QML: the songs
+// of the evening as a model object, the offer as a plain object.
+void TestEveningModels::readableFromTheScene()
+{
+    HistoryStore store;
+    QVERIFY(store.open(dir.filePath(QStringLiteral("scene.db"))));
+    HistoryEntry e;
+    e.started = QDateTime(QDate(2026, 12, 5), QTime(20, 0), Qt::UTC);
+    e.number = 7;
+    e.singer = QStringLiteral("Анна");
+    e.key = 2;
+    e.tempo = -1;
+    QVERIFY(store.addPlay(e) > 0);
+    HistoryModel model(&store);
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("historyModel"), &model);
+    QQmlExpression expression(engine.rootContext(), nullptr,
+                              QStringLiteral("historyModel.songs.rowCount() + '/' + "
+                                             "historyModel.lastParameters('Анна', 7).key + '/' + "
+                                             "historyModel.lastParameters('Анна', 7).tempo + '/' + "
+                                             "historyModel.lastParameters('Анна', 8).key"));
+    QCOMPARE(expression.evaluate().toString(), QStringLiteral("1/2/-1/undefined"));
+    QVERIFY(!expression.hasError());
 }
 
 void TestEveningModels::songbookFromTheCatalogue()
