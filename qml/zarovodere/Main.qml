@@ -285,6 +285,7 @@ Rectangle {
         id: songbookDialog
         anchors.fill: parent
         z: 20
+        onVisibleChanged: if (!visible) filter.forceActiveFocus()
     }
 
     HintPopup {
