@@ -6,6 +6,7 @@
 #include "guestsession.h"
 #include "karrequests.h"
 #include "historycatalogue.h"
+#include "historymodel.h"
 #include "historyrecorder.h"
 #include "historystore.h"
 #include "karctrl.h"
@@ -19,6 +20,7 @@
 #include "settingsdialog.h"
 #include "settingskeys.h"
 #include "singleapplication.h"
+#include "songbookexport.h"
 #include "songmodel.h"
 #include "startupfailure.h"
 #include "windowgeometry.h"
@@ -150,6 +152,10 @@ int main(int argc, char* argv[])
     // recorder follows the controller's device adapter, so it goes first.
     HistoryStore historyStore;
     std::unique_ptr<HistoryRecorder> historyRecorder;
+    // The history view and the songbook dialog read these; the scene goes
+    // before them.
+    std::unique_ptr<HistoryModel> historyModel;
+    std::unique_ptr<SongbookExport> songbook;
     auto bgaServer = std::make_unique<BGAServer>();
     auto errorBox = std::make_unique<QMessageBox>();
     errorBox->setModal(true);
@@ -182,6 +188,10 @@ int main(int argc, char* argv[])
             historyRecorder->setSingerResolver(
                 [singers](int number) { return singers->singerFor(number); });
         }
+        historyModel = std::make_unique<HistoryModel>(&historyStore);
+        QObject::connect(historyRecorder.get(), &HistoryRecorder::historyChanged,
+                         historyModel.get(), &HistoryModel::reload);
+        songbook = std::make_unique<SongbookExport>(karctrl->reserveModel()->mediaDB());
         bgaServer->setDevice(*karctrl->device());
         settingsDialog = std::make_unique<SettingsDialog>(settings);
 
@@ -221,6 +231,8 @@ int main(int argc, char* argv[])
         context->setContextProperty(QStringLiteral("fullModel"), karctrl->songModel());
         context->setContextProperty(QStringLiteral("reservModel"), karctrl->reserveModel());
         context->setContextProperty(QStringLiteral("blacklistModel"), karctrl->blackListModel());
+        context->setContextProperty(QStringLiteral("historyModel"), historyModel.get());
+        context->setContextProperty(QStringLiteral("songbook"), songbook.get());
         setSceneConstants(context);
 
         view->setMinimumHeight(560);
@@ -267,6 +279,9 @@ int main(int argc, char* argv[])
     errorBox.reset();
     bgaServer.reset();
     settingsDialog.reset();
+    // Waits for a songbook being written, which reads only its own copy.
+    songbook.reset();
+    historyModel.reset();
     // The song under way is judged before the program leaves the device.
     historyRecorder->finishCurrent();
     historyRecorder.reset();

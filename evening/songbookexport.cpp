@@ -49,6 +49,16 @@ bool SongbookExport::start(const QString &path, const QString &order, const QStr
     // The catalogue is read here, on its own thread; the worker only ever
     // sees the copy.
     QVector<SongbookEntry> songs = songbookEntries(catalogue, t);
+    if (songs.isEmpty()) {
+        // A book of blank pages helps nobody; before the first download the
+        // catalogue is simply not there yet.  Reported like any other end,
+        // after start() has returned, so the window has one place to look.
+        const QString error = tr("No songs to list: the song catalogue is not loaded yet or "
+                                 "holds no songs of this type.");
+        QMetaObject::invokeMethod(
+            this, [this, file, error] { emit finished(file, error); }, Qt::QueuedConnection);
+        return true;
+    }
     cancelled.storeRelaxed(0);
     fraction = 0;
     emit progressChanged();

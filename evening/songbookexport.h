@@ -26,7 +26,8 @@ public:
 
     // order: "artist", "title" or "number"; types: "all", "midi" or
     // "live"; path may be a file URL from a dialog.  False when a book is
-    // being written already or the arguments are not known.
+    // being written already or the arguments are not known.  With no song
+    // to list nothing is written and finished() says why.
     Q_INVOKABLE bool start(const QString &path, const QString &order, const QString &types);
     // Stops the book being written; finished() follows with a failure.
     Q_INVOKABLE void cancel();

@@ -59,6 +59,29 @@
     </message>
 </context>
 <context>
+    <name>EveningBar</name>
+    <message>
+        <source>History</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>The songs of past evenings, and their CSV file</source>
+        <translation>Песни прошедших вечеров и их файл CSV</translation>
+    </message>
+    <message>
+        <source>Songbook… %1%</source>
+        <translation>Каталог песен… %1%</translation>
+    </message>
+    <message>
+        <source>Songbook…</source>
+        <translation>Каталог песен…</translation>
+    </message>
+    <message>
+        <source>A printable PDF of the catalogue for the guests</source>
+        <translation>Каталог песен для гостей: PDF для печати</translation>
+    </message>
+</context>
+<context>
     <name>Favourite</name>
     <message>
         <source>Favourites</source>
@@ -118,6 +141,18 @@
     <message>
         <source>Remove from favourites</source>
         <translation>Удалить из избранного</translation>
+    </message>
+    <message>
+        <source>Last time: key %1, tempo %2</source>
+        <translation>В прошлый раз: тон %1, темп %2</translation>
+    </message>
+    <message>
+        <source>Use</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Set the key and tempo of last time</source>
+        <translation>Поставить тон и темп прошлого раза</translation>
     </message>
 </context>
 <context>
@@ -218,6 +253,85 @@
     <message>
         <source>Cannot write %1: %2</source>
         <translation>Не удалось записать %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryView</name>
+    <message>
+        <source>The evening is saved to %1</source>
+        <translation>Вечер сохранён в %1</translation>
+    </message>
+    <message>
+        <source>History of evenings</source>
+        <translation>История вечеров</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Экспорт в CSV…</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Songs: %1, singers: %2</source>
+        <translation>Песен: %1, певцов: %2</translation>
+    </message>
+    <message>
+        <source>No song has been played yet. Every song the device plays while the program is connected is kept here.</source>
+        <translation>Ещё не спето ни одной песни. Здесь сохраняется каждая песня, которую устройство играет, пока программа подключена к нему.</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Время</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>№</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Исполнитель</translation>
+    </message>
+    <message>
+        <source>Singer</source>
+        <translation>Певец</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Тон</translation>
+    </message>
+    <message>
+        <source>Tempo</source>
+        <translation>Темп</translation>
+    </message>
+    <message>
+        <source>To the end</source>
+        <translation>До конца</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>да</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>прервана</translation>
+    </message>
+    <message>
+        <source>Export the evening as CSV</source>
+        <translation>Экспорт вечера в CSV</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>Файлы CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Все файлы (*)</translation>
     </message>
 </context>
 <context>
@@ -657,6 +771,108 @@ There will be an automatic attempt to reconnect.
     <message>
         <source>N/A</source>
         <translation>Н/Д</translation>
+    </message>
+</context>
+<context>
+    <name>SongbookDialog</name>
+    <message>
+        <source>The songbook cannot be written now.</source>
+        <translation>Каталог песен сейчас записать нельзя.</translation>
+    </message>
+    <message>
+        <source>The songbook was not written: %1</source>
+        <translation>Каталог песен не записан: %1</translation>
+    </message>
+    <message>
+        <source>The songbook is saved to %1</source>
+        <translation>Каталог песен сохранён в %1</translation>
+    </message>
+    <message>
+        <source>Songbook</source>
+        <translation>Каталог песен</translation>
+    </message>
+    <message>
+        <source>A PDF of the catalogue to print and hand out to the guests.</source>
+        <translation>PDF-файл каталога, чтобы распечатать его и раздать гостям.</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Порядок</translation>
+    </message>
+    <message>
+        <source>By artist</source>
+        <translation>По исполнителю</translation>
+    </message>
+    <message>
+        <source>By title</source>
+        <translation>По названию</translation>
+    </message>
+    <message>
+        <source>By number</source>
+        <translation>По номеру</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>Песни</translation>
+    </message>
+    <message>
+        <source>MIDI</source>
+        <translation>MIDI</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>LIVE</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Все</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>No file chosen</source>
+        <translation>Файл не выбран</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Выбрать…</translation>
+    </message>
+    <message>
+        <source>Writing the songbook… %1%</source>
+        <translation>Запись каталога песен… %1%</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Записать</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Остановить</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Save the songbook as</source>
+        <translation>Сохранить каталог песен как</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Файлы PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Все файлы (*)</translation>
+    </message>
+</context>
+<context>
+    <name>SongbookExport</name>
+    <message>
+        <source>No songs to list: the song catalogue is not loaded yet or holds no songs of this type.</source>
+        <translation>Нет песен для каталога: каталог ещё не загружен или в нём нет песен этого типа.</translation>
     </message>
 </context>
 <context>

@@ -4,8 +4,10 @@ import "helpers.js" as Helpers
 // The controls of a selected song row: queue it, step its tempo, key,
 // melody and lyrics line count, edit its comment, toggle it as a favourite.
 // Works on the row's song item; the device hears nothing until the song is
-// played or queued.
-Row {
+// played or queued.  When the history knows the key and tempo the singer
+// in the singer field chose the last time they sang this song, a line
+// under the fields offers them; one click sets the fields.
+Column {
     id: bar
 
     property var opts: null
@@ -21,7 +23,15 @@ Row {
 
     readonly property bool favouritesAvailable: typeof favourite !== "undefined" && favourite !== null
     readonly property bool settingsAvailable: typeof karsettings !== "undefined" && karsettings !== null
+    readonly property var history: typeof historyModel !== "undefined" ? historyModel : null
     readonly property int fieldWidth: Helpers.scalePixels(scalingFactor, 126)
+    // The fields' own height, for a row that centres them on its play
+    // button whether or not the offer line is shown below.
+    readonly property real fieldsHeight: fields.height
+    // {key, tempo} the singer used last time, while it differs from what
+    // the fields hold; null otherwise.
+    property var lastUsed: null
+    readonly property bool offerShown: lastUsed !== null
 
     // Shows the item's four texts.
     function reset() {
@@ -32,6 +42,52 @@ Row {
         melodyField.value = opts.melodyText()
         lineCountField.value = opts.lineCountText()
         updateStatus()
+        updateOffer()
+    }
+
+    // Asks the history again: the singer, the song or the fields changed.
+    function updateOffer() {
+        var singer = singerField.visible ? singerField.text.trim() : ""
+        var found = opts && history && singer !== "" ? history.lastParameters(singer, opts.num) : null
+        if (found && found.key !== undefined && (found.key !== opts.key || found.tempo !== opts.tempo))
+            lastUsed = { "key": found.key, "tempo": found.tempo }
+        else
+            lastUsed = null
+    }
+
+    // Steps the item to the offered key and tempo, as the field buttons
+    // would, so the song's own limits hold.
+    function useLastParameters() {
+        if (!opts || !lastUsed)
+            return
+        var key = lastUsed.key
+        var tempo = lastUsed.tempo
+        var oldKey = opts.key
+        var oldTempo = opts.tempo
+        var before
+        do {
+            before = opts.key
+            if (opts.key < key)
+                opts.toneUp()
+            else if (opts.key > key)
+                opts.toneDown()
+        } while (opts.key !== before)
+        do {
+            before = opts.tempo
+            if (opts.tempo < tempo)
+                opts.tempoUp()
+            else if (opts.tempo > tempo)
+                opts.tempoDown()
+        } while (opts.tempo !== before)
+        keyField.value = opts.toneText()
+        tempoField.value = opts.tempoText()
+        if (opts.key !== oldKey)
+            keyChanged()
+        if (opts.tempo !== oldTempo)
+            tempoChanged()
+        // Taken: the line goes, even where a limit of this song kept a
+        // value short of the old one.
+        lastUsed = null
     }
 
     // Re-evaluates the favourite button.
@@ -49,109 +105,155 @@ Row {
             melodyField.value = opts.melodyText()
     }
 
-    spacing: 1
     onVisibleChanged: if (visible) reset()
     onOptsChanged: reset()
 
-    ButtonImage {
-        id: addButton
-        objectName: "addButton"
-        visible: bar.showAuxiliaryButtons
-        width: 25
-        anchors.verticalCenter: parent.verticalCenter
-        source: "images/itemadd"
-        hintText: qsTr("Add to reserved")
-        onClicked: {
-            // The device queues songs, not people: the program keeps who sings.
-            karctrl.singers.noteAdded(bar.opts.num, singerField.text)
-            karctrl.reserv(bar.opts.num, bar.opts.key, bar.opts.tempo, bar.opts.melody,
-                           bar.opts.lineCount)
-            bar.addClicked()
+    // A song that ends goes into the history: the offer may change.
+    Connections {
+        target: bar.history
+        ignoreUnknownSignals: true
+        function onModelReset() { bar.updateOffer() }
+    }
+
+    Row {
+        id: fields
+        spacing: 1
+
+        ButtonImage {
+            id: addButton
+            objectName: "addButton"
+            visible: bar.showAuxiliaryButtons
+            width: 25
+            anchors.verticalCenter: parent.verticalCenter
+            source: "images/itemadd"
+            hintText: qsTr("Add to reserved")
+            onClicked: {
+                // The device queues songs, not people: the program keeps who sings.
+                karctrl.singers.noteAdded(bar.opts.num, singerField.text)
+                karctrl.reserv(bar.opts.num, bar.opts.key, bar.opts.tempo, bar.opts.melody,
+                               bar.opts.lineCount)
+                bar.addClicked()
+            }
+        }
+
+        // Who sings the songs queued with the button beside it; kept for the
+        // next song, since one singer often queues several in a row.
+        CustomTextField {
+            id: singerField
+            objectName: "singerField"
+            visible: bar.showAuxiliaryButtons
+            width: bar.fieldWidth
+            anchors.verticalCenter: parent.verticalCenter
+            placeholderText: qsTr("Singer")
+            text: bar.settingsAvailable ? karsettings.queueLastSinger : ""
+            onEditingFinished: if (bar.settingsAvailable) karsettings.queueLastSinger = text
+            onTextChanged: bar.updateOffer()
+        }
+
+        OptionField {
+            id: tempoField
+            objectName: "tempoField"
+            width: bar.fieldWidth
+            anchors.verticalCenter: parent.verticalCenter
+            onValueDown: { bar.opts.tempoDown(); value = bar.opts.tempoText(); bar.tempoChanged(); bar.updateOffer() }
+            onValueUp: { bar.opts.tempoUp(); value = bar.opts.tempoText(); bar.tempoChanged(); bar.updateOffer() }
+        }
+
+        OptionField {
+            id: keyField
+            objectName: "keyField"
+            width: bar.fieldWidth
+            anchors.verticalCenter: parent.verticalCenter
+            onValueDown: { bar.opts.toneDown(); value = bar.opts.toneText(); bar.keyChanged(); bar.updateOffer() }
+            onValueUp: { bar.opts.toneUp(); value = bar.opts.toneText(); bar.keyChanged(); bar.updateOffer() }
+        }
+
+        OptionField {
+            id: melodyField
+            objectName: "melodyField"
+            width: bar.fieldWidth
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.songType === MEDIA_TYPE_MIDI
+            onValueDown: { bar.opts.melodyDown(); value = bar.opts.melodyText(); bar.melodyChanged() }
+            onValueUp: { bar.opts.melodyUp(); value = bar.opts.melodyText(); bar.melodyChanged() }
+        }
+
+        OptionField {
+            id: lineCountField
+            objectName: "lineCountField"
+            width: bar.fieldWidth
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.opts !== null && !bar.opts.showLineCountParameter()
+            onValueDown: {
+                bar.opts.prevLineCountValue()
+                value = bar.opts.lineCountText()
+                bar.lineCountChanged()
+            }
+            onValueUp: {
+                bar.opts.nextLineCountValue()
+                value = bar.opts.lineCountText()
+                bar.lineCountChanged()
+            }
+        }
+
+        ButtonImage {
+            id: editButton
+            objectName: "editButton"
+            visible: bar.showAuxiliaryButtons
+            width: 25
+            anchors.verticalCenter: parent.verticalCenter
+            source: "images/itemedit"
+            hintText: qsTr("Edit comments")
+            onClicked: bar.editClicked()
+        }
+
+        ButtonImage {
+            id: favouriteButton
+            objectName: "favouriteButton"
+            visible: bar.favouritesAvailable && favourite.detailsMode
+            width: 20
+            height: 20
+            anchors.verticalCenter: parent.verticalCenter
+            source: "images/favadd"
+            onVisibleChanged: bar.updateStatus()
+            onClicked: {
+                favourite.toggle(bar.opts.num, bar.opts.value)
+                bar.updateStatus()
+            }
         }
     }
 
-    // Who sings the songs queued with the button beside it; kept for the
-    // next song, since one singer often queues several in a row.
-    CustomTextField {
-        id: singerField
-        objectName: "singerField"
-        visible: bar.showAuxiliaryButtons
-        width: bar.fieldWidth
-        anchors.verticalCenter: parent.verticalCenter
-        placeholderText: qsTr("Singer")
-        text: bar.settingsAvailable ? karsettings.queueLastSinger : ""
-        onEditingFinished: if (bar.settingsAvailable) karsettings.queueLastSinger = text
-    }
+    // "Last time: key +2, tempo −1  Use", under the tempo and key fields.
+    Row {
+        id: offerLine
+        objectName: "offerLine"
+        x: tempoField.x
+        height: visible ? Math.max(offerText.implicitHeight, useButton.height) + 2 : 0
+        spacing: 10
+        visible: bar.offerShown
 
-    OptionField {
-        id: tempoField
-        objectName: "tempoField"
-        width: bar.fieldWidth
-        anchors.verticalCenter: parent.verticalCenter
-        onValueDown: { bar.opts.tempoDown(); value = bar.opts.tempoText(); bar.tempoChanged() }
-        onValueUp: { bar.opts.tempoUp(); value = bar.opts.tempoText(); bar.tempoChanged() }
-    }
-
-    OptionField {
-        id: keyField
-        objectName: "keyField"
-        width: bar.fieldWidth
-        anchors.verticalCenter: parent.verticalCenter
-        onValueDown: { bar.opts.toneDown(); value = bar.opts.toneText(); bar.keyChanged() }
-        onValueUp: { bar.opts.toneUp(); value = bar.opts.toneText(); bar.keyChanged() }
-    }
-
-    OptionField {
-        id: melodyField
-        objectName: "melodyField"
-        width: bar.fieldWidth
-        anchors.verticalCenter: parent.verticalCenter
-        visible: bar.songType === MEDIA_TYPE_MIDI
-        onValueDown: { bar.opts.melodyDown(); value = bar.opts.melodyText(); bar.melodyChanged() }
-        onValueUp: { bar.opts.melodyUp(); value = bar.opts.melodyText(); bar.melodyChanged() }
-    }
-
-    OptionField {
-        id: lineCountField
-        objectName: "lineCountField"
-        width: bar.fieldWidth
-        anchors.verticalCenter: parent.verticalCenter
-        visible: bar.opts !== null && !bar.opts.showLineCountParameter()
-        onValueDown: {
-            bar.opts.prevLineCountValue()
-            value = bar.opts.lineCountText()
-            bar.lineCountChanged()
+        Text {
+            id: offerText
+            objectName: "offerText"
+            anchors.verticalCenter: parent.verticalCenter
+            text: bar.lastUsed === null ? ""
+                  : qsTr("Last time: key %1, tempo %2").arg(Helpers.signedStep(bar.lastUsed.key))
+                                                        .arg(Helpers.signedStep(bar.lastUsed.tempo))
+            color: colorTheme.item.textColor
+            font.pointSize: 9
+            font.italic: true
         }
-        onValueUp: {
-            bar.opts.nextLineCountValue()
-            value = bar.opts.lineCountText()
-            bar.lineCountChanged()
-        }
-    }
 
-    ButtonImage {
-        id: editButton
-        objectName: "editButton"
-        visible: bar.showAuxiliaryButtons
-        width: 25
-        anchors.verticalCenter: parent.verticalCenter
-        source: "images/itemedit"
-        hintText: qsTr("Edit comments")
-        onClicked: bar.editClicked()
-    }
-
-    ButtonImage {
-        id: favouriteButton
-        objectName: "favouriteButton"
-        visible: bar.favouritesAvailable && favourite.detailsMode
-        width: 20
-        height: 20
-        anchors.verticalCenter: parent.verticalCenter
-        source: "images/favadd"
-        onVisibleChanged: bar.updateStatus()
-        onClicked: {
-            favourite.toggle(bar.opts.num, bar.opts.value)
-            bar.updateStatus()
+        ButtonImage {
+            id: useButton
+            objectName: "useLastButton"
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+            text: qsTr("Use")
+            font.pointSize: 9
+            font.bold: true
+            hintText: qsTr("Set the key and tempo of last time")
+            onClicked: bar.useLastParameters()
         }
     }
 }

@@ -36,6 +36,16 @@ Rectangle {
             Comments.setComment(parseInt(num, 10), comments[num])
     }
 
+    function openHistory() {
+        historyLoader.active = true
+        historyLoader.item.forceActiveFocus()
+    }
+
+    function closeHistory() {
+        historyLoader.active = false
+        filter.forceActiveFocus()
+    }
+
     function openSettings() {
         settings.open()
         if (!settings.visible)
@@ -251,6 +261,31 @@ Rectangle {
             target: rpanel.bgaplayer
             function onRowPressed() { root.selectBackgroundAudio() }
         }
+
+        Connections {
+            target: rpanel.eveningBar
+            function onHistoryClicked() { root.openHistory() }
+            function onSongbookClicked() { songbookDialog.open() }
+        }
+    }
+
+    // The history of the evenings covers the lists while it is open.
+    Loader {
+        id: historyLoader
+        objectName: "historyLoader"
+        anchors.fill: content
+        z: 10
+        active: false
+        sourceComponent: HistoryView {
+            onCloseRequested: root.closeHistory()
+        }
+    }
+
+    SongbookDialog {
+        id: songbookDialog
+        anchors.fill: parent
+        z: 20
+        onVisibleChanged: if (!visible) filter.forceActiveFocus()
     }
 
     HintPopup {

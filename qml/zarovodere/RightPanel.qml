@@ -2,8 +2,9 @@ import QtQuick 2.4
 import "helpers.js" as Helpers
 
 // Top songs, favourites and background audio stacked in the right-hand
-// panel.  Expanded sections share the height left over by the collapsed
-// ones; the separator along the left edge resizes the panel.
+// panel, above the bar that leads to the history and the songbook.
+// Expanded sections share the height left over by the collapsed ones; the
+// separator along the left edge resizes the panel.
 Rectangle {
     id: rpanel
 
@@ -14,6 +15,7 @@ Rectangle {
     readonly property alias bgaplayer: bgaplayer
     readonly property alias requests: requests
     readonly property alias splitter: splitter
+    readonly property alias eveningBar: eveningBar
     property bool ready: false
 
     // Shares the height among the sections; `sender` names the section
@@ -21,7 +23,7 @@ Rectangle {
     function rebuildLayout(sender) {
         if (!ready)
             return
-        var total = height
+        var total = height - eveningBar.takenHeight
         if (total <= 0)
             return
         var sections = [topsongs, favourite, bgaplayer]
@@ -61,6 +63,7 @@ Rectangle {
         id: stack
         anchors.fill: parent
         anchors.leftMargin: 1
+        anchors.bottomMargin: eveningBar.takenHeight
 
         TopSongs {
             id: topsongs
@@ -99,6 +102,14 @@ Rectangle {
             onSectionVisibleChanged: rpanel.rebuildLayout("requests")
             Behavior on height { NumberAnimation { duration: 100 } }
         }
+    }
+
+    EveningBar {
+        id: eveningBar
+        anchors.left: parent.left
+        anchors.leftMargin: 1
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
     }
 
     // The separator along the left edge doubles as the width splitter.

@@ -19,6 +19,10 @@ Item {
     readonly property var dragData: ({ "opts": model.opts })
 
     property bool barWanted: false
+    // The item bar's line offering the singer's key and tempo of last time
+    // makes the selected row taller while it is shown.
+    readonly property bool offerShown: itemBarLoader.visible && itemBarLoader.item !== null
+                                       && itemBarLoader.item.offerShown
 
     signal rowPressed()
     signal commentEdited(int songNumber, string value)
@@ -63,7 +67,9 @@ Item {
 
     onSelectedChanged: if (selected) barWanted = true
     width: ListView.view ? ListView.view.width : 0
-    height: selected ? Helpers.scalePixels(scalingFactor, 56) : 26
+    height: selected ? Helpers.scalePixels(scalingFactor, 56)
+                       + (offerShown ? itemBarLoader.item.height - itemBarLoader.item.fieldsHeight : 0)
+                     : 26
 
     Behavior on height {
         NumberAnimation { duration: 100 }
@@ -136,7 +142,10 @@ Item {
         id: itemBarLoader
         anchors.left: playButton.right
         anchors.leftMargin: 10
-        anchors.verticalCenter: playButton.verticalCenter
+        // The fields sit level with the play button; the offer line, when
+        // there is one, hangs below them.
+        anchors.top: playButton.top
+        anchors.topMargin: item ? Math.round((playButton.height - item.fieldsHeight) / 2) : 0
         // Built the first time the row is selected, then kept.
         active: row.barWanted
         asynchronous: true

@@ -58,3 +58,26 @@ function toBool(value, fallback) {
         return false
     return fallback
 }
+
+// A key or tempo step as the window shows a change: "+2", "−1" (a true
+// minus sign, as wide as the plus) or "0".
+function signedStep(value) {
+    if (value > 0)
+        return "+" + value
+    if (value < 0)
+        return "\u2212" + (-value)
+    return "0"
+}
+
+// The local path of a file URL from a file dialog, for messages; any other
+// text comes back as it is.
+function localPath(url) {
+    var text = String(url)
+    if (text.indexOf("file://") !== 0)
+        return text
+    try {
+        return decodeURIComponent(text.substring(7))
+    } catch (e) {
+        return text.substring(7) // a lone "%" in a name the URL left as it is
+    }
+}

@@ -8,6 +8,9 @@
 #include "mediadb.h"
 #include "songbookexport.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -18,7 +21,9 @@ class TestEveningModels : public QObject
     Q_OBJECT
 private slots:
     void eveningsNewestFirst();
+    void readableFromTheScene();
     void songbookFromTheCatalogue();
+    void songbookWithoutSongs();
 
 private:
     QTemporaryDir dir;
@@ -77,6 +82,31 @@ void TestEveningModels::eveningsNewestFirst()
     QVERIFY(model.lastParameters(QStringLiteral("Boris"), 1).isEmpty());
 }
 
+// The history view and the item bar read the model through QML: the songs
+// of the evening as a model object, the offer as a plain object.
+void TestEveningModels::readableFromTheScene()
+{
+    HistoryStore store;
+    QVERIFY(store.open(dir.filePath(QStringLiteral("scene.db"))));
+    HistoryEntry e;
+    e.started = QDateTime(QDate(2026, 12, 5), QTime(20, 0), Qt::UTC);
+    e.number = 7;
+    e.singer = QStringLiteral("Анна");
+    e.key = 2;
+    e.tempo = -1;
+    QVERIFY(store.addPlay(e) > 0);
+    HistoryModel model(&store);
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("historyModel"), &model);
+    QQmlExpression expression(engine.rootContext(), nullptr,
+                              QStringLiteral("historyModel.songs.rowCount() + '/' + "
+                                             "historyModel.lastParameters('Анна', 7).key + '/' + "
+                                             "historyModel.lastParameters('Анна', 7).tempo + '/' + "
+                                             "historyModel.lastParameters('Анна', 8).key"));
+    QCOMPARE(expression.evaluate().toString(), QStringLiteral("1/2/-1/undefined"));
+    QVERIFY(!expression.hasError());
+}
+
 void TestEveningModels::songbookFromTheCatalogue()
 {
     const QString folder = dir.filePath(QStringLiteral("catalogue"));
@@ -100,6 +130,26 @@ void TestEveningModels::songbookFromTheCatalogue()
     QVERIFY(!book.isRunning());
     QCOMPARE(book.progress(), 1.0);
     QVERIFY(QFileInfo(pdf).size() > 1000);
+}
+
+// Before the first download there is no catalogue: the window is told so
+// once, after start() returned, and no empty book is left behind.
+void TestEveningModels::songbookWithoutSongs()
+{
+    MediaDB db; // never opened
+    SongbookExport book(&db);
+    QSignalSpy finished(&book, &SongbookExport::finished);
+    QSignalSpy running(&book, &SongbookExport::runningChanged);
+    const QString pdf = dir.filePath(QStringLiteral("empty.pdf"));
+    QVERIFY(book.start(pdf, QStringLiteral("artist"), QStringLiteral("all")));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(0).toString(), pdf);
+    QVERIFY(!finished.first().at(1).toString().isEmpty());
+    QVERIFY(!book.isRunning());
+    QCOMPARE(running.count(), 0);
+    QVERIFY(!QFileInfo::exists(pdf));
 }
 
 QTEST_MAIN(TestEveningModels)

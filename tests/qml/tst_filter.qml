@@ -3,8 +3,9 @@ import QtTest 1.1
 import "standins"
 import "../../qml/zarovodere"
 
-// The search area: the throttled search, the filter flags, and what the
-// rows send when a song is played.
+// The search area: the throttled search, the filter flags, what the rows
+// send when a song is played, and the room a row makes for the offer of a
+// singer's key and tempo of last time.
 Item {
     id: top
     width: 1100
@@ -14,6 +15,16 @@ Item {
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     ListModel { id: fullModel }
+    // The history as the item bar asks it: "singer/number" -> {key, tempo}.
+    QtObject {
+        id: historyModel
+        property var known: ({})
+        signal modelReset()
+        function lastParameters(singer, number) {
+            var found = known[singer + "/" + number]
+            return found ? found : ({})
+        }
+    }
     Component { id: itemComponent; FakeSongItem {} }
     Component {
         id: customComboBoxStyle
@@ -187,6 +198,34 @@ Item {
             filter.rowPressed.connect(function() { ++pressed })
             mouseClick(filter.list.itemAtIndex(0), 300, 5)
             compare(pressed, 1)
+        }
+
+        // The selected row grows by the offer line while it is shown; the
+        // fields stay level with the play button.
+        function test_rowMakesRoomForTheOffer() {
+            historyModel.known = { "Анна/2001": { "key": 3, "tempo": 1 } }
+            fill(3)
+            filter.list.currentIndex = 1
+            var row = filter.list.currentItem
+            tryVerify(function() { return findChild(row, "singerField") !== null })
+            var plain = 56 // a selected row, once its height has grown
+            tryCompare(row, "height", plain)
+            var singer = findChild(row, "singerField")
+            var keyField = findChild(row, "keyField")
+            var level = keyField.mapToItem(row, 0, 0).y + keyField.height / 2
+            singer.text = "Анна"
+            var line = findChild(row, "offerLine")
+            verify(line.visible)
+            tryCompare(row, "height", plain + line.height)
+            compare(keyField.mapToItem(row, 0, 0).y + keyField.height / 2, level)
+            // The offer lies inside the row, below the fields.
+            var lineTop = line.mapToItem(row, 0, 0).y
+            verify(lineTop >= keyField.mapToItem(row, 0, 0).y + keyField.height)
+            verify(lineTop + line.height <= row.height)
+            mouseClick(findChild(row, "useLastButton"))
+            compare([row.item.key, row.item.tempo], [3, 1])
+            tryCompare(row, "height", plain)
+            historyModel.known = {}
         }
 
         function test_volumeReachesTheCurrentRow() {

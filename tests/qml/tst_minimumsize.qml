@@ -4,9 +4,10 @@ import "standins"
 import "../../qml/zarovodere"
 
 // The window at its minimum size, 1000 x 560, in English and in Russian,
-// with long song titles and names everywhere: in the right-hand panel no
-// text is wider than its box, no box reaches past the area that shows it,
-// and no text or control lies over another.
+// with long song titles and names everywhere: in the right-hand panel, with
+// the history and songbook bar at its foot, no text is wider than its box,
+// no box reaches past the area that shows it, and no text or control lies
+// over another.
 Item {
     id: top
     width: 1000
@@ -32,6 +33,20 @@ Item {
     ListModel {
         id: blacklistModel
         function setCapitalizedArtists(value) {}
+    }
+    // With them the panel keeps a bar at its foot for the history and the
+    // songbook.
+    ListModel {
+        id: historyModel
+        property int selectedEvening: -1
+        property ListModel songs: ListModel {}
+        function lastParameters(singer, number) { return ({}) }
+    }
+    QtObject {
+        id: songbook
+        property bool running: false
+        property real progress: 0
+        signal finished(string path, string error)
     }
 
     Component {

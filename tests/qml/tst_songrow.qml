@@ -4,13 +4,26 @@ import "standins"
 import "../../qml/zarovodere"
 
 // The pieces of a song row: the parameter line, the type icon and the item
-// bar with the fields each kind of song offers.
+// bar with the fields each kind of song offers, and its offer of the key
+// and tempo a singer chose the last time.
 Item {
     id: top
     width: 1200
     height: 200
 
     RecordingKarCtrl { id: karctrl }
+    // The history as the item bar asks it: "singer/number" -> {key, tempo}.
+    QtObject {
+        id: historyModel
+        property var known: ({})
+        property var asked: []
+        signal modelReset()
+        function lastParameters(singer, number) {
+            asked.push(singer + "/" + number)
+            var found = known[singer + "/" + number]
+            return found ? found : ({})
+        }
+    }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     Component { id: itemComponent; FakeSongItem {} }
@@ -88,6 +101,83 @@ Item {
             compare(lines.value, "2 lines")
             compare(karctrl.calls, [])
             item.destroy()
+        }
+
+        function test_lastTimeOffer_data() {
+            return [
+                { tag: "key and tempo", singer: "Анна", key: 0, tempo: 0, offer: "key +2, tempo \u22121",
+                  result: [2, -1] },
+                { tag: "name typed with spaces", singer: "  Анна ", key: 0, tempo: 0,
+                  offer: "key +2, tempo \u22121", result: [2, -1] },
+                { tag: "fields already there", singer: "Анна", key: 2, tempo: -1, offer: "", result: [2, -1] },
+                { tag: "only the tempo differs", singer: "Анна", key: 2, tempo: 3,
+                  offer: "key +2, tempo \u22121", result: [2, -1] },
+                { tag: "down to zero", singer: "Boris", key: 3, tempo: 1, offer: "key 0, tempo 0",
+                  result: [0, 0] },
+                { tag: "beyond the song's limits", singer: "Vera", key: 0, tempo: 0,
+                  offer: "key +9, tempo \u22129", result: [6, -7] },
+                { tag: "another singer", singer: "Gleb", key: 0, tempo: 0, offer: "", result: [0, 0] },
+                { tag: "nobody named", singer: "", key: 0, tempo: 0, offer: "", result: [0, 0] }
+            ]
+        }
+
+        function test_lastTimeOffer(data) {
+            historyModel.known = {
+                "Анна/10003": { "key": 2, "tempo": -1 },
+                "Boris/10003": { "key": 0, "tempo": 0 },
+                "Vera/10003": { "key": 9, "tempo": -9 }
+            }
+            var item = itemComponent.createObject(top, { "num": 10003, "key": data.key, "tempo": data.tempo })
+            var bar = createTemporaryObject(barComponent, top, { "opts": item, "songType": 2 })
+            var keySteps = 0
+            var tempoSteps = 0
+            bar.keyChanged.connect(function() { ++keySteps })
+            bar.tempoChanged.connect(function() { ++tempoSteps })
+            findChild(bar, "singerField").text = data.singer
+            var line = findChild(bar, "offerLine")
+            compare(line.visible, data.offer !== "")
+            // The column lays itself out before the next frame.
+            tryCompare(bar, "height", bar.fieldsHeight + (data.offer !== "" ? line.height : 0))
+            if (data.offer === "") {
+                item.destroy()
+                return
+            }
+            verify(findChild(bar, "offerText").text.indexOf(data.offer) >= 0,
+                   findChild(bar, "offerText").text)
+            karctrl.clearCalls()
+            mouseClick(findChild(bar, "useLastButton"))
+            compare([item.key, item.tempo], data.result)
+            compare(findChild(bar, "keyField").value, "key " + data.result[0])
+            compare(findChild(bar, "tempoField").value, "tempo " + data.result[1])
+            // One report per field that moved; the device hears nothing yet.
+            compare(keySteps, data.key !== data.result[0] ? 1 : 0)
+            compare(tempoSteps, data.tempo !== data.result[1] ? 1 : 0)
+            compare(karctrl.calls, [])
+            verify(!line.visible)
+            tryCompare(bar, "height", bar.fieldsHeight)
+            item.destroy()
+        }
+
+        // A step away from the offered values brings the offer back; the
+        // next song asks the history afresh.
+        function test_lastTimeOfferFollowsFieldsAndSong() {
+            historyModel.known = { "Анна/10004": { "key": -1, "tempo": 0 } }
+            var item = itemComponent.createObject(top, { "num": 10004 })
+            var other = itemComponent.createObject(top, { "num": 10005 })
+            var bar = createTemporaryObject(barComponent, top, { "opts": item, "songType": 1 })
+            findChild(bar, "singerField").text = "Анна"
+            var line = findChild(bar, "offerLine")
+            verify(line.visible)
+            findChild(bar, "keyField").valueDown()
+            verify(!line.visible)
+            findChild(bar, "keyField").valueDown()
+            verify(line.visible)
+            historyModel.asked = []
+            bar.opts = other
+            verify(!line.visible)
+            compare(historyModel.asked, ["Анна/10005"])
+            item.destroy()
+            other.destroy()
         }
 
         function test_addButtonQueuesWithTheChosenValues() {
