@@ -56,7 +56,10 @@ public:
         return page;
     }
     std::optional<GuestSong> song(int number) override { return m_inner.song(number); }
-    void reserve(int number, int key) override { m_inner.reserve(number, key); }
+    void reserve(int number, int key, const QString& singer) override
+    {
+        m_inner.reserve(number, key, singer);
+    }
     QVector<GuestSong> queue() override { return m_inner.queue(); }
 
     double longest = 0;
@@ -125,7 +128,7 @@ int main(int argc, char* argv[])
         loop.exec();
     }
     ReserveListModel reserve(nullptr, &db);
-    MediaGuestBackend backend(db, reserve, [](int, int) {});
+    MediaGuestBackend backend(db, reserve, [](int, int, const QString&) {});
     GuestRequestModel requests;
     TimedBackend timed(backend);
     GuestApi api(timed, requests);
