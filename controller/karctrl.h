@@ -19,6 +19,7 @@ class KarSettings;
 class KarSingers;
 class MediaDB;
 class ReserveListModel;
+class ReserveUndo;
 class SongModel;
 class VynDeviceControl;
 
@@ -32,6 +33,8 @@ class VynDeviceControl;
 //   blackList   the black list, kept the same on the device, in the
 //               catalogue filter and in its model;
 //   singers     who sings each reserve entry, and fair rotation.
+// The undo and redo steps of the reserve list belong to the playback part
+// and are published here as "reserveUndo".
 // The preferences the scene edits (device address, melody level, capital
 // artist names) are read from and written to the settings store here, and
 // go to the parts and the models from here, not through the scene.
@@ -64,6 +67,7 @@ class KarCtrl : public QObject
     Q_PROPERTY(KarSearch* songSearch READ songSearch CONSTANT)
     Q_PROPERTY(KarBlackList* blackList READ blackList CONSTANT)
     Q_PROPERTY(KarSingers* singers READ singers CONSTANT)
+    Q_PROPERTY(ReserveUndo* reserveUndo READ reserveUndo CONSTANT)
 
 public:
     // Fixed underlying type: the scene may write any number, which then
@@ -112,6 +116,7 @@ public:
     KarSearch* songSearch() const;
     KarBlackList* blackList() const;
     KarSingers* singers() const;
+    ReserveUndo* reserveUndo() const;
 
     State state() const;
     QString karIp() const;

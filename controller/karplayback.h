@@ -15,6 +15,7 @@
 class KarConnection;
 class MediaDB;
 class ReserveListModel;
+class ReserveUndo;
 class SongModelItem;
 class VynDeviceControl;
 
@@ -29,6 +30,7 @@ class KarPlayback : public QObject
     Q_PROPERTY(int songCounter READ songCounter NOTIFY songCounterChanged)
     Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration NOTIFY
                    totalReserveListDurationChanged)
+    Q_PROPERTY(ReserveUndo* undo READ undo CONSTANT)
 
 public:
     // Title and artist of a playing song that the catalogue does not hold,
@@ -45,6 +47,8 @@ public:
     ~KarPlayback() override;
 
     ReserveListModel* reserveModel() const;
+    // The undo and redo steps of the reserve list edits sent from here.
+    ReserveUndo* undo() const;
     KarCtrl::PlayerState playerState() const;
     int songCounter() const;
     int totalReserveListDuration() const;
@@ -72,6 +76,8 @@ public slots:
     void reservMoveDown(int pos);
     // Any move within the list; out-of-range positions are the device's to refuse.
     void reservMove(int from, int to);
+    // The same move made by fair rotation rather than by the host.
+    void placeForRotation(int from, int to);
     void reservRemove(int pos);
     void reservClear();
     int reservCount() const;
@@ -100,6 +106,7 @@ private slots:
 
 private:
     bool acceptsListEdits() const;
+    void sendMove(int from, int to, bool rotation);
     void logModifyResult(int result) const;
     void stepSound(void (SongModelItem::*step)(), int (VynDeviceControl::*send)(int) const,
                    int (SongModelItem::*value)() const);
@@ -108,6 +115,9 @@ private:
     MediaDB& m_media;
     const KarConnection& m_connection;
     ReserveListModel* m_reserveModel = nullptr;
+    // Made before the connections to the device: it follows the device's
+    // reports before anyone edits the list in answer to them.
+    ReserveUndo* m_undo = nullptr;
     KarCtrl::PlayerState m_playerState = KarCtrl::Idle;
     ReserveSongParameters m_currentParameters;
     const vyn_song_info_t* m_currentSong = nullptr;
