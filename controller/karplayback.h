@@ -22,7 +22,9 @@ class VynDeviceControl;
 // The playback part of the controller: the commands that start, stop and
 // adjust songs on the device, the commands on its reserve list, and the
 // device's reports about the playing song, the reserve list and the song
-// counter, which feed the player view and the reserve list model.
+// counter, which feed the player view and the reserve list model.  Every
+// reserve list edit sent from here is noted in its ReserveUndo, so that the
+// host can take it back.
 class KarPlayback : public QObject
 {
     Q_OBJECT

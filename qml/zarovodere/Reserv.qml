@@ -103,6 +103,7 @@ Rectangle {
         var anchor = undoButtons.visible ? undoButtons : header
         var p = anchor.mapToItem(null, 0, anchor.height)
         hintPopup.show(p.x, p.y, text)
+        noteTimer.note = text
         noteTimer.restart()
     }
 
@@ -136,10 +137,15 @@ Rectangle {
         function onSkipped(note) { reserv.showNote(note) }
     }
 
+    // Closes the note, not a button's hint that took its place.
     Timer {
         id: noteTimer
+        property string note: ""
         interval: 4000
-        onTriggered: hintPopup.close()
+        onTriggered: {
+            if (hintPopup.hintText === note)
+                hintPopup.close()
+        }
     }
 
     Shortcut {
