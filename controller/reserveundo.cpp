@@ -18,6 +18,9 @@ Q_LOGGING_CATEGORY(lcUndo, "vyn.undo")
 
 // Enough to tell a song sung since a step from one removed by other hands.
 constexpr size_t PlayedKept = 16;
+// How long the device may take to report after a command; a command it
+// refused is never reported, and the list is taken as reported after this.
+constexpr int SettleMs = 2000;
 
 bool sameExcept(const ReserveSongParameters& a, const ReserveSongParameters& b,
                 ReserveUndo::Parameter what)
@@ -48,6 +51,9 @@ ReserveUndo::ReserveUndo(VynDeviceControl& device, const KarConnection& connecti
     , m_device(device)
     , m_connection(connection)
 {
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(SettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &ReserveUndo::onSettled);
     // Connected before the other parts: an edit another part sends while
     // it handles a report (the rotation's move) is noted against this very
     // report.
@@ -106,12 +112,14 @@ QString ReserveUndo::singerAt(int pos) const
 
 void ReserveUndo::noteReserve(const ReserveSongParameters& entry, bool priority)
 {
+    expectReports(1);
     const int pos = priority ? 0 : int(m_list.size());
     record(Adding, ReserveEdit::insert(m_list, pos, entry, QString()));
 }
 
 void ReserveUndo::noteRemove(int pos)
 {
+    expectReports(1);
     if (pos < 0 || pos >= int(m_list.size()))
         return;
     record(Removal, ReserveEdit::remove(m_list, pos, singerAt(pos)));
@@ -119,14 +127,19 @@ void ReserveUndo::noteRemove(int pos)
 
 void ReserveUndo::noteMove(int from, int to, Kind kind)
 {
+    // A move to the same row is dropped before it is sent.
+    if (from == to)
+        return;
+    expectReports(1);
     const int size = int(m_list.size());
-    if (from == to || from < 0 || from >= size || to < 0 || to >= size)
+    if (from < 0 || from >= size || to < 0 || to >= size)
         return;
     record(kind, ReserveEdit::move(m_list, from, to));
 }
 
 void ReserveUndo::noteModify(int pos, Parameter what, int value)
 {
+    expectReports(1);
     if (pos < 0 || pos >= int(m_list.size()))
         return;
     ReserveSongParameters changed = m_list[size_t(pos)];
@@ -153,6 +166,7 @@ void ReserveUndo::noteModify(int pos, Parameter what, int value)
 
 void ReserveUndo::noteClear()
 {
+    expectReports(1);
     if (m_list.empty())
         return;
     QStringList singers;
@@ -259,6 +273,8 @@ void ReserveUndo::reset()
     // brings it up to date.
     m_played.clear();
     m_stepOpen = false;
+    m_awaited = 0;
+    m_settle.stop();
     if (m_undo.empty() && m_redo.empty())
         return;
     m_undo.clear();
@@ -302,10 +318,11 @@ QString ReserveUndo::note(const ReserveEdit& failed, ReserveEdit::Check check,
                    : tr("Cannot redo: the list has changed since");
 }
 
-void ReserveUndo::send(const ReserveEdit& e, const ReserveSongParametersContainer& list) const
+void ReserveUndo::send(const ReserveEdit& e, const ReserveSongParametersContainer& list)
 {
     const auto reserve = [this](const ReserveSongParameters& p, const QString& singer,
                                 bool priority) {
+        expectReports(1);
         // The singer waits for the entry before the device can show it.
         if (!singer.isEmpty() && m_restoreSinger)
             m_restoreSinger(p.num, singer);
@@ -317,27 +334,40 @@ void ReserveUndo::send(const ReserveEdit& e, const ReserveSongParametersContaine
         // its row from the end in one move.
         const int end = int(list.size());
         reserve(e.entry, e.singers.value(0), e.pos == 0);
-        if (e.pos != 0 && e.pos != end)
+        if (e.pos != 0 && e.pos != end) {
+            expectReports(1);
             m_device.reserveMove(end, e.pos);
+        }
         break;
     }
     case ReserveEdit::Delete:
+        expectReports(1);
         m_device.reserveDelete(e.pos);
         break;
     case ReserveEdit::Move:
+        expectReports(1);
         m_device.reserveMove(e.pos, e.to);
         break;
     case ReserveEdit::Modify:
-        if (e.changed.key != e.entry.key)
+        if (e.changed.key != e.entry.key) {
+            expectReports(1);
             m_device.reserveModifyKey(e.pos, e.changed.key);
-        if (e.changed.tempo != e.entry.tempo)
+        }
+        if (e.changed.tempo != e.entry.tempo) {
+            expectReports(1);
             m_device.reserveModifyTempo(e.pos, e.changed.tempo);
-        if (e.changed.melody != e.entry.melody)
+        }
+        if (e.changed.melody != e.entry.melody) {
+            expectReports(1);
             m_device.reserveModifyMelody(e.pos, e.changed.melody);
-        if (e.changed.lineCount != e.entry.lineCount)
+        }
+        if (e.changed.lineCount != e.entry.lineCount) {
+            expectReports(1);
             m_device.reserveModifyLineCount(e.pos, e.changed.lineCount);
+        }
         break;
     case ReserveEdit::Clear:
+        expectReports(1);
         m_device.reserveClear();
         break;
     case ReserveEdit::Restore: {
@@ -356,9 +386,25 @@ void ReserveUndo::send(const ReserveEdit& e, const ReserveSongParametersContaine
     }
 }
 
+void ReserveUndo::expectReports(int count)
+{
+    m_awaited += count;
+    m_settle.start();
+}
+
 void ReserveUndo::onReserveListChanged(const ReserveSongParametersContainer& reserve)
 {
+    m_reported = reserve;
+    if (m_awaited > 0 && --m_awaited > 0)
+        return;
+    m_settle.stop();
     m_list = reserve;
+}
+
+void ReserveUndo::onSettled()
+{
+    m_awaited = 0;
+    m_list = m_reported;
 }
 
 void ReserveUndo::onPlayerStateChanged(int num)

@@ -9,12 +9,16 @@
 // authority: a step is checked against the list the device last reported
 // (with the program's own edits sent since played on it) before anything is
 // sent, and a step the list no longer allows is dropped with a note instead
-// of editing the wrong row.
+// of editing the wrong row.  While commands are on their way, the device's
+// reports show the list part way through them; those reports are not taken
+// for the list until the last one has come, so that a quick series of undos
+// is checked against the list the commands will leave.
 
 #include "reserveedit.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -70,6 +74,9 @@ public:
     void noteMove(int from, int to, Kind kind = Moving);
     void noteModify(int pos, Parameter what, int value);
     void noteClear();
+    // A command was sent for which the device will report the list again,
+    // and which is not one of the edits above.
+    void expectReports(int count);
 
 public slots:
     void undo();
@@ -93,10 +100,11 @@ private:
     // Checks the edits one after the other on a copy of the list and sends
     // them only when all fit; the note says why not otherwise.
     bool play(const std::vector<ReserveEdit>& edits, bool undoing);
-    void send(const ReserveEdit& edit, const ReserveSongParametersContainer& list) const;
+    void send(const ReserveEdit& edit, const ReserveSongParametersContainer& list);
     QString note(const ReserveEdit& failed, ReserveEdit::Check check, bool undoing) const;
     QString singerAt(int pos) const;
     void onReserveListChanged(const ReserveSongParametersContainer& reserve);
+    void onSettled();
     void onPlayerStateChanged(int num);
 
     VynDeviceControl& m_device;
@@ -105,6 +113,11 @@ private:
     SingerRestore m_restoreSinger;
     // The device's last report with the edits sent since played on it.
     ReserveSongParametersContainer m_list;
+    ReserveSongParametersContainer m_reported;
+    // Reports still to come for the commands sent; the device refuses a
+    // command without a report, so the count gives up after a while.
+    int m_awaited = 0;
+    QTimer m_settle;
     std::deque<Step> m_undo;
     std::vector<Step> m_redo;
     // Songs that started playing lately, most recent first.

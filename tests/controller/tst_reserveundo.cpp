@@ -76,7 +76,9 @@ private:
 void TestReserveUndo::initTestCase()
 {
     QVERIFY(ControllerHarness::setUpProcess());
-    QVERIFY(m_dev.start(Address));
+    // A device that answers a little late, as one on a busy network does:
+    // reports of the list come while further commands are on their way.
+    QVERIFY(m_dev.start(Address, {QStringLiteral("--reply-delay"), QStringLiteral("40")}));
     connect(ctrl().device(), &VynDeviceControl::reserveListChanged, this,
             [this](const ReserveSongParametersContainer& list) { m_last = list; });
     m_start = {{m_dev.song(0), 0, 0, 2, LineCountOption::Default},
@@ -287,7 +289,8 @@ void TestReserveUndo::undoSkipped()
 }
 
 // Moves and parameter changes in turn, each a step of its own; every undo
-// brings back the list as it was before the step.
+// brings back the list as it was before the step, and redoing them all
+// without waiting for the device brings back the last.
 void TestReserveUndo::manyStepsUndoInOrder()
 {
     constexpr int Steps = 24;
@@ -315,7 +318,17 @@ void TestReserveUndo::manyStepsUndoInOrder()
         QTRY_COMPARE(text(m_last), lists.at(i));
     }
     QVERIFY(!undo().canUndo());
-    QVERIFY(undo().canRedo());
+
+    // Redone in a quick run, each checked while the device is still
+    // reporting the ones before.
+    QSignalSpy skipped(&undo(), &ReserveUndo::skipped);
+    for (int i = 0; i < Steps; ++i) {
+        QVERIFY(undo().canRedo());
+        undo().redo();
+        QTest::qWait(20);
+    }
+    QTRY_COMPARE(text(m_last), lists.last());
+    QVERIFY(skipped.isEmpty());
 }
 
 QTEST_MAIN(TestReserveUndo)
