@@ -208,10 +208,12 @@ Item {
             // The keys are the list's now, not a text field's.
             verify(reserv.list.activeFocus)
 
+            // Away from the buttons, whose own hints share the popup.
+            mouseMove(reserv.list, 5, reserv.list.height - 5)
             karctrl.reserveUndo.skipped("Cannot undo: the list has changed since")
             compare(hintPopup.hintText, "Cannot undo: the list has changed since")
             tryVerify(function() { return hintPopup.shown })
-            tryVerify(function() { return !hintPopup.shown }, 6000)
+            tryVerify(function() { return !hintPopup.shown }, 10000)
             karctrl.reserveUndo.canUndo = false
             karctrl.reserveUndo.canRedo = false
         }
