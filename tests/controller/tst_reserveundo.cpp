@@ -188,6 +188,12 @@ void TestReserveUndo::undoAndRedo_data()
     QTest::newRow("key change")
         << Edit([](KarCtrl& c, ConnectedController&) { c.modifyReserveKey(1, 5); })
         << QStringList{"reserve-modify 1 key 2"} << QStringList{"reserve-modify 1 key 5"};
+    QTest::newRow("key stepped twice, one change")
+        << Edit([](KarCtrl& c, ConnectedController&) {
+               c.modifyReserveKey(1, 3);
+               c.modifyReserveKey(1, 4);
+           })
+        << QStringList{"reserve-modify 1 key 2"} << QStringList{"reserve-modify 1 key 4"};
     QTest::newRow("tempo change")
         << Edit([](KarCtrl& c, ConnectedController&) { c.modifyReserveTempo(2, -4); })
         << QStringList{"reserve-modify 2 tempo 2"} << QStringList{"reserve-modify 2 tempo -4"};
