@@ -13,6 +13,7 @@
 #include "karsearch.h"
 #include "karsettings.h"
 #include "karsingers.h"
+#include "reserveundo.h"
 #include "datafolder.h"
 #include "mediadb.h"
 #include "reservelistmodel.h"
@@ -43,6 +44,7 @@ KarCtrl::KarCtrl(QObject* parent)
     qRegisterMetaType<KarSearch*>();
     qRegisterMetaType<KarBlackList*>();
     qRegisterMetaType<KarSingers*>();
+    qRegisterMetaType<ReserveUndo*>();
 
     // The order matters where parts answer the same event: a new catalogue
     // asks the device for the song counter, the top list and the black
@@ -54,7 +56,7 @@ KarCtrl::KarCtrl(QObject* parent)
     m_blackList = std::make_unique<KarBlackList>(*m_device, *m_media, *m_search, *m_connection);
     m_singers = std::make_unique<KarSingers>(dataFolderPath());
     KarPlayback* mover = m_playback.get();
-    m_singers->setMover([mover](int from, int to) { mover->reservMove(from, to); });
+    m_singers->setMover([mover](int from, int to) { mover->placeForRotation(from, to); });
     MediaDB* media = m_media.get();
     m_singers->setDurationLookup([media](int num) {
         const vyn_song_info_t* song = media->getSongByNumber(num);
@@ -66,6 +68,11 @@ KarCtrl::KarCtrl(QObject* parent)
     reserveModel()->setSingerLookup([singers](int row) { return singers->singerAt(row); });
     connect(singers, &KarSingers::singersChanged, reserveModel(),
             &ReserveListModel::refreshSingers);
+    // Entries that an undo brings back come with their singers.
+    ReserveUndo* undo = m_playback->undo();
+    undo->setSingerLookup([singers](int pos) { return singers->singerAt(pos); });
+    undo->setSingerRestore(
+        [singers](int num, const QString& singer) { singers->noteRestored(num, singer); });
 
     KarConnection* connection = m_connection.get();
     connect(connection, &KarConnection::stateChanged, this, &KarCtrl::stateChanged);
@@ -203,6 +210,11 @@ KarSearch* KarCtrl::songSearch() const
 KarSingers* KarCtrl::singers() const
 {
     return m_singers.get();
+}
+
+ReserveUndo* KarCtrl::reserveUndo() const
+{
+    return m_playback->undo();
 }
 
 KarBlackList* KarCtrl::blackList() const

@@ -21,6 +21,7 @@ class KarSettings;
 class KarSingers;
 class MediaDB;
 class ReserveListModel;
+class ReserveUndo;
 class SongModel;
 class VynDeviceControl;
 
@@ -36,6 +37,8 @@ class VynDeviceControl;
 //   singers     who sings each reserve entry, and fair rotation;
 //   guests      the guests' requests from their phones (made with the
 //               settings, which keep its switch, address and room code).
+// The undo and redo steps of the reserve list belong to the playback part
+// and are published here as "reserveUndo".
 // The preferences the scene edits (device address, melody level, capital
 // artist names) are read from and written to the settings store here, and
 // go to the parts and the models from here, not through the scene.
@@ -69,6 +72,7 @@ class KarCtrl : public QObject
     Q_PROPERTY(KarBlackList* blackList READ blackList CONSTANT)
     Q_PROPERTY(KarSingers* singers READ singers CONSTANT)
     Q_PROPERTY(GuestSession* guests READ guests NOTIFY guestsChanged)
+    Q_PROPERTY(ReserveUndo* reserveUndo READ reserveUndo CONSTANT)
 
 public:
     // Fixed underlying type: the scene may write any number, which then
@@ -120,6 +124,7 @@ public:
     // Null until the settings are set.
     KarRequests* requests() const;
     GuestSession* guests() const;
+    ReserveUndo* reserveUndo() const;
 
     State state() const;
     QString karIp() const;

@@ -5,6 +5,7 @@
 #include "karconnection.h"
 #include "mediadb.h"
 #include "reservelistmodel.h"
+#include "reserveundo.h"
 #include "songmodelitem.h"
 #include "vyndevicecontrol.h"
 
@@ -19,6 +20,7 @@ KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConn
     , m_media(media)
     , m_connection(connection)
     , m_reserveModel(new ReserveListModel(this, &media))
+    , m_undo(new ReserveUndo(device, connection, this))
 {
     connect(&device, &VynDeviceControl::reserveListChanged, this,
             &KarPlayback::onReserveListChanged);
@@ -43,6 +45,7 @@ KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConn
     connect(&media, &MediaDB::opened, this, &KarPlayback::onCatalogueChanged);
 
     connect(&connection, &KarConnection::restarting, m_reserveModel, &ReserveListModel::clear);
+    connect(&connection, &KarConnection::restarting, m_undo, &ReserveUndo::reset);
     connect(&connection, &KarConnection::restarted, this,
             [this] { setPlayerState(KarCtrl::Idle); });
     connect(&connection, &KarConnection::catalogueOpened, this, &KarPlayback::onCatalogueOpened);
@@ -59,6 +62,11 @@ KarPlayback::~KarPlayback()
 ReserveListModel* KarPlayback::reserveModel() const
 {
     return m_reserveModel;
+}
+
+ReserveUndo* KarPlayback::undo() const
+{
+    return m_undo;
 }
 
 KarCtrl::PlayerState KarPlayback::playerState() const
@@ -162,8 +170,13 @@ void KarPlayback::reserv(int num, int key, int tempo, int melody, int lineCount,
              << "priority:" << priority;
     const int result =
         m_device.reserveSong(num, key, tempo, melody, LineCountOptionFromInt(lineCount), priority);
-    if (result != 0)
+    if (result != 0) {
         qDebug() << "failed to place song to reserve list:" << result;
+        return;
+    }
+    m_undo->noteReserve(
+        ReserveSongParameters(num, key, tempo, melody, LineCountOptionFromInt(lineCount)),
+        priority);
 }
 
 void KarPlayback::priorityReserv(int num, int key, int tempo, int melody, int lineCount)
@@ -183,6 +196,7 @@ void KarPlayback::modifyReserveTempo(int pos, int tempo)
         return;
     qDebug() << "modifying reserve tempo at pos:" << pos << "tempo:" << tempo;
     logModifyResult(m_device.reserveModifyTempo(pos, tempo));
+    m_undo->noteModify(pos, ReserveUndo::Tempo, tempo);
 }
 
 void KarPlayback::modifyReserveKey(int pos, int key)
@@ -191,6 +205,7 @@ void KarPlayback::modifyReserveKey(int pos, int key)
         return;
     qDebug() << "modifying reserve key at pos:" << pos << "key:" << key;
     logModifyResult(m_device.reserveModifyKey(pos, key));
+    m_undo->noteModify(pos, ReserveUndo::Key, key);
 }
 
 void KarPlayback::modifyReserveMelody(int pos, int melody)
@@ -199,6 +214,7 @@ void KarPlayback::modifyReserveMelody(int pos, int melody)
         return;
     qDebug() << "modifying reserve melody at pos:" << pos << "melody:" << melody;
     logModifyResult(m_device.reserveModifyMelody(pos, melody));
+    m_undo->noteModify(pos, ReserveUndo::Melody, melody);
 }
 
 void KarPlayback::modifyReserveLineCount(int pos, int lc)
@@ -207,41 +223,51 @@ void KarPlayback::modifyReserveLineCount(int pos, int lc)
         return;
     qDebug() << "modifying reserve line count at pos:" << pos << "line count:" << lc;
     logModifyResult(m_device.reserveModifyLineCount(pos, LineCountOptionFromInt(lc)));
+    m_undo->noteModify(pos, ReserveUndo::LineCount, lc);
+}
+
+void KarPlayback::sendMove(int from, int to, bool rotation)
+{
+    if (!acceptsListEdits())
+        return;
+    if (m_device.reserveMove(from, to) == 0)
+        m_undo->noteMove(from, to, rotation ? ReserveUndo::RotationPlacement : ReserveUndo::Moving);
 }
 
 void KarPlayback::reservMoveUp(int pos)
 {
-    if (!acceptsListEdits())
-        return;
-    m_device.reserveMove(pos, std::max(pos - 1, 0));
+    sendMove(pos, std::max(pos - 1, 0), false);
 }
 
 void KarPlayback::reservMoveDown(int pos)
 {
-    if (!acceptsListEdits())
-        return;
-    m_device.reserveMove(pos, std::min(pos + 1, m_reserveModel->rowCount() - 1));
+    sendMove(pos, std::min(pos + 1, m_reserveModel->rowCount() - 1), false);
 }
 
 void KarPlayback::reservMove(int from, int to)
 {
-    if (!acceptsListEdits())
-        return;
-    m_device.reserveMove(from, to);
+    sendMove(from, to, false);
+}
+
+void KarPlayback::placeForRotation(int from, int to)
+{
+    sendMove(from, to, true);
 }
 
 void KarPlayback::reservRemove(int pos)
 {
     if (!acceptsListEdits())
         return;
-    m_device.reserveDelete(pos);
+    if (m_device.reserveDelete(pos) == 0)
+        m_undo->noteRemove(pos);
 }
 
 void KarPlayback::reservClear()
 {
     if (!acceptsListEdits())
         return;
-    m_device.reserveClear();
+    if (m_device.reserveClear() == 0)
+        m_undo->noteClear();
     // Shown empty at once; the device's next report refills the list should
     // the clear not have happened.
     m_reserveModel->clear();

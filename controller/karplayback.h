@@ -15,13 +15,16 @@
 class KarConnection;
 class MediaDB;
 class ReserveListModel;
+class ReserveUndo;
 class SongModelItem;
 class VynDeviceControl;
 
 // The playback part of the controller: the commands that start, stop and
 // adjust songs on the device, the commands on its reserve list, and the
 // device's reports about the playing song, the reserve list and the song
-// counter, which feed the player view and the reserve list model.
+// counter, which feed the player view and the reserve list model.  Every
+// reserve list edit sent from here is noted in its ReserveUndo, so that the
+// host can take it back.
 class KarPlayback : public QObject
 {
     Q_OBJECT
@@ -29,6 +32,7 @@ class KarPlayback : public QObject
     Q_PROPERTY(int songCounter READ songCounter NOTIFY songCounterChanged)
     Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration NOTIFY
                    totalReserveListDurationChanged)
+    Q_PROPERTY(ReserveUndo* undo READ undo CONSTANT)
 
 public:
     // Title and artist of a playing song that the catalogue does not hold,
@@ -45,6 +49,8 @@ public:
     ~KarPlayback() override;
 
     ReserveListModel* reserveModel() const;
+    // The undo and redo steps of the reserve list edits sent from here.
+    ReserveUndo* undo() const;
     KarCtrl::PlayerState playerState() const;
     int songCounter() const;
     int totalReserveListDuration() const;
@@ -72,6 +78,8 @@ public slots:
     void reservMoveDown(int pos);
     // Any move within the list; out-of-range positions are the device's to refuse.
     void reservMove(int from, int to);
+    // The same move made by fair rotation rather than by the host.
+    void placeForRotation(int from, int to);
     void reservRemove(int pos);
     void reservClear();
     int reservCount() const;
@@ -100,6 +108,7 @@ private slots:
 
 private:
     bool acceptsListEdits() const;
+    void sendMove(int from, int to, bool rotation);
     void logModifyResult(int result) const;
     void stepSound(void (SongModelItem::*step)(), int (VynDeviceControl::*send)(int) const,
                    int (SongModelItem::*value)() const);
@@ -108,6 +117,9 @@ private:
     MediaDB& m_media;
     const KarConnection& m_connection;
     ReserveListModel* m_reserveModel = nullptr;
+    // Made before the connections to the device: it follows the device's
+    // reports before anyone edits the list in answer to them.
+    ReserveUndo* m_undo = nullptr;
     KarCtrl::PlayerState m_playerState = KarCtrl::Idle;
     ReserveSongParameters m_currentParameters;
     const vyn_song_info_t* m_currentSong = nullptr;

@@ -38,7 +38,7 @@ std::vector<SingerEntry> fromJson(const QJsonArray& list)
         if (num < 0)
             continue;
         entries.push_back(
-            SingerEntry{num, o.value("singer").toString(), o.value("fixed").toBool(false)});
+            SingerEntry{num, o.value("singer").toString(), o.value("fixed").toBool(false), false});
     }
     return entries;
 }
@@ -68,6 +68,12 @@ void KarSingers::setRotation(bool on)
 void KarSingers::noteAdded(int num, const QString& singer)
 {
     m_queue.addPending(num, singer.trimmed());
+    save();
+}
+
+void KarSingers::noteRestored(int num, const QString& singer)
+{
+    m_queue.addRestored(num, singer.trimmed());
     save();
 }
 

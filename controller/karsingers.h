@@ -46,6 +46,8 @@ public:
 public slots:
     // The program is about to queue `num` for `singer`.
     void noteAdded(int num, const QString& singer);
+    // An undo is about to queue `num` again where it was, for `singer`.
+    void noteRestored(int num, const QString& singer);
     // The host moved the entry at `from` to `to` by hand; rotation leaves
     // it alone from then on.
     void noteHostMoved(int from, int to);

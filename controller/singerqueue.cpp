@@ -19,9 +19,16 @@ void SingerQueue::addPending(int num, const QString& singer)
 {
     if (singer.isEmpty())
         return;
-    m_pending.push_back(SingerEntry{num, singer, false});
+    m_pending.push_back(SingerEntry{num, singer, false, false});
     if (m_pending.size() > PendingKept)
         m_pending.pop_front();
+}
+
+void SingerQueue::addRestored(int num, const QString& singer)
+{
+    addPending(num, singer);
+    if (!singer.isEmpty())
+        m_pending.back().restored = true;
 }
 
 void SingerQueue::moveByHand(int from, int to)
@@ -95,8 +102,9 @@ std::vector<int> SingerQueue::apply(const std::vector<int>& numbers)
                                     [&](const SingerEntry& e) { return e.num == numbers[j]; });
         if (p != m_pending.end()) {
             next[j].singer = p->singer;
+            if (!p->restored)
+                claimed.push_back(int(j));
             m_pending.erase(p);
-            claimed.push_back(int(j));
         }
     }
     m_entries = std::move(next);

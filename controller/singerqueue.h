@@ -20,6 +20,9 @@ struct SingerEntry {
     QString singer;
     // Placed by the host's own hand: fair rotation leaves it out.
     bool fixed = false;
+    // Pending only: an entry an undo brings back, which stays where it is
+    // put instead of being placed for rotation.
+    bool restored = false;
 };
 
 class SingerQueue
@@ -28,6 +31,9 @@ public:
     // Remembers that the program asked the device to queue `num` for
     // `singer`; an empty singer claims nothing.
     void addPending(int num, const QString& singer);
+    // The same for an entry put back where it was (an undo): it claims its
+    // singer but is not reported as claimed, so rotation leaves it alone.
+    void addRestored(int num, const QString& singer);
 
     // Follows one report of the device's list (song numbers, first to sing
     // first).  Returns the positions of entries claimed from the pending

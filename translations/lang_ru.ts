@@ -677,6 +677,89 @@ There will be an automatic attempt to reconnect.
     </message>
 </context>
 <context>
+    <name>ReserveUndo</name>
+    <message>
+        <source>Undo adding the song</source>
+        <translation>Отменить добавление песни</translation>
+    </message>
+    <message>
+        <source>Undo removing the song</source>
+        <translation>Отменить удаление песни</translation>
+    </message>
+    <message>
+        <source>Undo moving the song</source>
+        <translation>Отменить перемещение песни</translation>
+    </message>
+    <message>
+        <source>Undo the change of the song&apos;s parameters</source>
+        <translation>Отменить изменение параметров песни</translation>
+    </message>
+    <message>
+        <source>Undo clearing the list</source>
+        <translation>Отменить очистку списка</translation>
+    </message>
+    <message>
+        <source>Undo the rotation&apos;s placement</source>
+        <translation>Отменить размещение по кругу</translation>
+    </message>
+    <message>
+        <source>Redo adding the song</source>
+        <translation>Повторить добавление песни</translation>
+    </message>
+    <message>
+        <source>Redo removing the song</source>
+        <translation>Повторить удаление песни</translation>
+    </message>
+    <message>
+        <source>Redo moving the song</source>
+        <translation>Повторить перемещение песни</translation>
+    </message>
+    <message>
+        <source>Redo the change of the song&apos;s parameters</source>
+        <translation>Повторить изменение параметров песни</translation>
+    </message>
+    <message>
+        <source>Redo clearing the list</source>
+        <translation>Повторить очистку списка</translation>
+    </message>
+    <message>
+        <source>Redo the rotation&apos;s placement</source>
+        <translation>Повторить размещение по кругу</translation>
+    </message>
+    <message>
+        <source>Cannot undo: the device is not ready</source>
+        <translation>Нельзя отменить: устройство не готово</translation>
+    </message>
+    <message>
+        <source>Cannot redo: the device is not ready</source>
+        <translation>Нельзя повторить: устройство не готово</translation>
+    </message>
+    <message>
+        <source>Cannot undo: the song has already been sung</source>
+        <translation>Нельзя отменить: песня уже спета</translation>
+    </message>
+    <message>
+        <source>Cannot redo: the song has already been sung</source>
+        <translation>Нельзя повторить: песня уже спета</translation>
+    </message>
+    <message>
+        <source>Cannot undo: the song is no longer in the list</source>
+        <translation>Нельзя отменить: песни больше нет в списке</translation>
+    </message>
+    <message>
+        <source>Cannot redo: the song is no longer in the list</source>
+        <translation>Нельзя повторить: песни больше нет в списке</translation>
+    </message>
+    <message>
+        <source>Cannot undo: the list has changed since</source>
+        <translation>Нельзя отменить: список с тех пор изменился</translation>
+    </message>
+    <message>
+        <source>Cannot redo: the list has changed since</source>
+        <translation>Нельзя повторить: список с тех пор изменился</translation>
+    </message>
+</context>
+<context>
     <name>SettingsDialog</name>
     <message>
         <source>IP &amp;Address:</source>

@@ -1,11 +1,12 @@
-import QtQuick 2.4
+import QtQuick 2.9
 import QtQuick.Controls 1.3
 import "helpers.js" as Helpers
 
 // The device's queue of songs.  Rows are reordered and edited on the
 // device, and songs dragged from other lists are inserted where they are
 // dropped.  Every step is its own device command; the list shows what the
-// device reports back.
+// device reports back.  The host's edits can be undone and redone
+// (Ctrl+Z, Ctrl+Shift+Z) as long as the device's list still allows it.
 Rectangle {
     id: reserv
 
@@ -78,6 +79,34 @@ Rectangle {
         reservList.currentIndex = dst
     }
 
+    // Undo and redo take keys from the window, not from a text field that
+    // keeps its own: the list takes the focus when the host works on it.
+    function takeFocus() {
+        reservList.forceActiveFocus()
+    }
+
+    function undo() {
+        takeFocus()
+        karctrl.reserveUndo.undo()
+    }
+
+    function redo() {
+        takeFocus()
+        karctrl.reserveUndo.redo()
+    }
+
+    // A short note under the undo buttons (the header's while the list is
+    // folded) that goes by itself.
+    function showNote(text) {
+        if (typeof hintPopup === "undefined")
+            return
+        var anchor = undoButtons.visible ? undoButtons : header
+        var p = anchor.mapToItem(null, 0, anchor.height)
+        hintPopup.show(p.x, p.y, text)
+        noteTimer.note = text
+        noteTimer.restart()
+    }
+
     // Runs when the number of rows changes: while the moved song's row is
     // missing the report that brings it is still to come.
     function followMovedSong() {
@@ -103,6 +132,36 @@ Rectangle {
         }
     }
 
+    Connections {
+        target: karctrl.reserveUndo
+        function onSkipped(note) { reserv.showNote(note) }
+    }
+
+    // Closes the note, not a button's hint that took its place.
+    Timer {
+        id: noteTimer
+        property string note: ""
+        interval: 4000
+        onTriggered: {
+            if (hintPopup.hintText === note)
+                hintPopup.close()
+        }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Undo]
+        enabled: karctrl.reserveUndo.canUndo
+        onActivated: reserv.undo()
+    }
+
+    // Redo is Ctrl+Shift+Z wherever the platform names another key for it.
+    Shortcut {
+        sequences: [StandardKey.Redo, "Ctrl+Shift+Z"]
+        enabled: karctrl.reserveUndo.canRedo
+        onActivated: reserv.redo()
+        onActivatedAmbiguously: reserv.redo()
+    }
+
     onCommentChanged: reservList.commentChanged(songNumber, value)
 
     SectionHeader {
@@ -113,7 +172,7 @@ Rectangle {
 
         Text {
             id: totalText
-            anchors.right: clearButton.visible ? clearButton.left : parent.right
+            anchors.right: undoButtons.visible ? undoButtons.left : parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             font.pointSize: 10
@@ -122,15 +181,54 @@ Rectangle {
             text: reserv.totalDuration()
         }
 
+        // Dimmed while there is nothing to take back or to make again.
+        Row {
+            id: undoButtons
+            objectName: "undoButtons"
+            anchors.right: clearButton.visible ? clearButton.left : parent.right
+            anchors.rightMargin: clearButton.visible ? 16 : 20
+            anchors.verticalCenter: parent.verticalCenter
+            visible: header.sectionVisible
+            spacing: 8
+
+            ButtonImage {
+                id: undoButton
+                objectName: "undoButton"
+                spacing: 0
+                text: "\u21B6"
+                font.pointSize: 13
+                enabled: karctrl.reserveUndo.canUndo
+                opacity: enabled ? 1 : 0.35
+                hintText: karctrl.reserveUndo.undoText + " (Ctrl+Z)"
+                onClicked: reserv.undo()
+            }
+
+            ButtonImage {
+                id: redoButton
+                objectName: "redoButton"
+                spacing: 0
+                text: "\u21B7"
+                font.pointSize: 13
+                enabled: karctrl.reserveUndo.canRedo
+                opacity: enabled ? 1 : 0.35
+                hintText: karctrl.reserveUndo.redoText + " (Ctrl+Shift+Z)"
+                onClicked: reserv.redo()
+            }
+        }
+
         ButtonImage {
             id: clearButton
+            objectName: "clearButton"
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
             text: qsTr("Clear list")
             visible: header.sectionVisible && reservList.count > 0
-            onClicked: karctrl.reservClear()
+            onClicked: {
+                reserv.takeFocus()
+                karctrl.reservClear()
+            }
         }
     }
 
@@ -206,6 +304,7 @@ Rectangle {
                 onRowPressed: {
                     // The user's choice wins over a move still under way.
                     reserv.followRow = -1
+                    reserv.takeFocus()
                     reserv.rowPressed()
                 }
             }

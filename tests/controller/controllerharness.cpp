@@ -69,7 +69,7 @@ ConnectedController::~ConnectedController()
     stop();
 }
 
-bool ConnectedController::start(const QString& address)
+bool ConnectedController::start(const QString& address, const QStringList& extra)
 {
     if (!m_dir.isValid())
         return false;
@@ -77,7 +77,7 @@ bool ConnectedController::start(const QString& address)
     if (!generateCatalogue(QStringLiteral(VYN_DEVSIM_PATH), catalogue, 300, 1))
         return false;
     m_sim.setLogPath(m_dir.filePath(QStringLiteral("device.log")));
-    if (!m_sim.start(QStringLiteral(VYN_DEVSIM_PATH), address, catalogue))
+    if (!m_sim.start(QStringLiteral(VYN_DEVSIM_PATH), address, catalogue, extra))
         return false;
     m_harness = std::make_unique<ControllerHarness>();
     if (!m_harness->startAndWaitReady(address))

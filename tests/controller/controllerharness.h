@@ -8,6 +8,7 @@
 #include "karsettings.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -48,7 +49,8 @@ class ConnectedController
 public:
     ~ConnectedController();
 
-    bool start(const QString& address);
+    // `extra` are further options of the simulated device.
+    bool start(const QString& address, const QStringList& extra = {});
     void stop();
 
     KarCtrl& ctrl() { return m_harness->ctrl(); }

@@ -186,6 +186,38 @@ Item {
                                     "modifyReserveLineCount(1,0)"])
         }
 
+        function test_undoAndRedo() {
+            fill(2)
+            var undoButton = findChild(reserv, "undoButton")
+            var redoButton = findChild(reserv, "redoButton")
+            verify(undoButton.visible)
+            verify(!undoButton.enabled)
+            mouseClick(undoButton)
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            compare(karctrl.calls, [])
+
+            karctrl.reserveUndo.canUndo = true
+            karctrl.reserveUndo.undoText = "Undo moving the song"
+            compare(undoButton.hintText, "Undo moving the song (Ctrl+Z)")
+            mouseClick(undoButton)
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            karctrl.reserveUndo.canRedo = true
+            keyClick(Qt.Key_Z, Qt.ControlModifier | Qt.ShiftModifier)
+            mouseClick(redoButton)
+            compare(karctrl.calls, ["undo()", "undo()", "redo()", "redo()"])
+            // The keys are the list's now, not a text field's.
+            verify(reserv.list.activeFocus)
+
+            // Away from the buttons, whose own hints share the popup.
+            mouseMove(reserv.list, 5, reserv.list.height - 5)
+            karctrl.reserveUndo.skipped("Cannot undo: the list has changed since")
+            compare(hintPopup.hintText, "Cannot undo: the list has changed since")
+            tryVerify(function() { return hintPopup.shown })
+            tryVerify(function() { return !hintPopup.shown }, 10000)
+            karctrl.reserveUndo.canUndo = false
+            karctrl.reserveUndo.canRedo = false
+        }
+
         function test_totalDuration_data() {
             return [
                 { tag: "one song", rows: 1, seconds: 200, text: "Total duration: 00:03:20" },

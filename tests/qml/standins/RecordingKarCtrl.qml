@@ -4,6 +4,8 @@ import QtQuick 2.4
 // as "name(arg,arg,...)" in `calls`, and the reports are plain signals the
 // tests emit themselves.
 QtObject {
+    id: ctrl
+
     property var calls: []
     property string karIp: "127.0.0.1"
     property bool capitalizeArtists: false
@@ -26,6 +28,17 @@ QtObject {
         property var nextUp: []
         property var noted: []
         function noteAdded(num, singer) { noted.push(num + ":" + singer) }
+    }
+    // The undo steps of the reserve list: what the buttons show, and the
+    // calls recorded as "undo()" and "redo()".
+    property QtObject reserveUndo: QtObject {
+        property bool canUndo: false
+        property bool canRedo: false
+        property string undoText: ""
+        property string redoText: ""
+        signal skipped(string note)
+        function undo() { ctrl.record("undo", arguments) }
+        function redo() { ctrl.record("redo", arguments) }
     }
 
     signal importComments(var comments)

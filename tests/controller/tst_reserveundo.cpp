@@ -1,0 +1,341 @@
+// Undo and redo of the reserve list against the simulated device: each kind
+// of edit taken back and made again, checked on the device's own list and on
+// the commands it received; steps the list no longer allows sent nowhere;
+// and a long run of steps undone in order.
+#include "controllerharness.h"
+#include "karsingers.h"
+#include "reserveundo.h"
+#include "vyndevicecontrol.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString Address = QStringLiteral("127.0.0.72");
+
+// "num key tempo melody lines" per entry, as the device reports them.
+QString text(const ReserveSongParametersContainer& list)
+{
+    QStringList rows;
+    for (const ReserveSongParameters& p : list)
+        rows << QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(p.num)
+                    .arg(p.key)
+                    .arg(p.tempo)
+                    .arg(p.melody)
+                    .arg(LineCountOptionToInt(p.lineCount));
+    return rows.join(QLatin1String(" | "));
+}
+
+// One edit from the window; what else changes the list meanwhile.
+using Edit = std::function<void(KarCtrl&, ConnectedController&)>;
+using Meanwhile = std::function<void(KarCtrl&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(Meanwhile)
+
+class TestReserveUndo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void undoAndRedo_data();
+    void undoAndRedo();
+    void undoSkipped_data();
+    void undoSkipped();
+    void manyStepsUndoInOrder();
+
+private:
+    KarCtrl& ctrl() { return m_dev.ctrl(); }
+    KarPlayback& playback() { return *ctrl().playback(); }
+    ReserveUndo& undo() { return *ctrl().reserveUndo(); }
+    QStringList singers(int count);
+    // Waits until the device reports a list other than `old`.
+    bool waitForChange(const QString& old);
+    // Waits until every report of the commands sent so far has come back:
+    // the device answers a counter query after them.
+    bool sync();
+    // The device's lines from `from` on, with the song numbers 0..4 of the
+    // table written as %0..%4.
+    QStringList linesFrom(int from);
+
+    ConnectedController m_dev;
+    ReserveSongParametersContainer m_last;
+    // Queued by init: song(i) with these parameters and singers.
+    ReserveSongParametersContainer m_start;
+};
+
+void TestReserveUndo::initTestCase()
+{
+    QVERIFY(ControllerHarness::setUpProcess());
+    // A device that answers a little late, as one on a busy network does:
+    // reports of the list come while further commands are on their way.
+    QVERIFY(m_dev.start(Address, {QStringLiteral("--reply-delay"), QStringLiteral("40")}));
+    connect(ctrl().device(), &VynDeviceControl::reserveListChanged, this,
+            [this](const ReserveSongParametersContainer& list) { m_last = list; });
+    m_start = {{m_dev.song(0), 0, 0, 2, LineCountOption::Default},
+               {m_dev.song(1), 2, -1, 1, LineCountOption::FourLines},
+               {m_dev.song(2), -3, 2, 3, LineCountOption::TwoLines},
+               {m_dev.song(3), 0, 0, 2, LineCountOption::Default}};
+}
+
+void TestReserveUndo::init()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarCtrl::ok, 20000);
+    ctrl().singers()->setRotation(false);
+    playback().stop();
+    playback().reservClear();
+    QTRY_VERIFY(m_last.empty());
+    QTRY_COMPARE(playback().playerState(), KarCtrl::Idle);
+    const QStringList names{"Ann", "Bob", "Ann", "Bob"};
+    for (size_t i = 0; i < m_start.size(); ++i) {
+        const ReserveSongParameters& p = m_start[i];
+        ctrl().singers()->noteAdded(p.num, names.at(int(i)));
+        playback().reserv(p.num, p.key, p.tempo, p.melody, LineCountOptionToInt(p.lineCount));
+    }
+    QTRY_COMPARE(text(m_last), text(m_start));
+    QTRY_COMPARE(singers(4), names);
+    undo().reset();
+    QVERIFY(!undo().canUndo());
+}
+
+void TestReserveUndo::cleanupTestCase()
+{
+    m_dev.stop();
+}
+
+QStringList TestReserveUndo::singers(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << m_dev.ctrl().singers()->singerAt(i);
+    return names;
+}
+
+bool TestReserveUndo::waitForChange(const QString& old)
+{
+    return QTest::qWaitFor([&] { return text(m_last) != old; }, 10000);
+}
+
+bool TestReserveUndo::sync()
+{
+    QSignalSpy counter(&ctrl(), &KarCtrl::songCounterChanged);
+    ctrl().device()->querySongCounter();
+    return counter.wait(10000);
+}
+
+QStringList TestReserveUndo::linesFrom(int from)
+{
+    QStringList lines = m_dev.sim().receivedLinesFrom(from);
+    for (QString& line : lines) {
+        // Song parameters end in a separator.
+        line = line.trimmed();
+        for (int i = 0; i < 5; ++i)
+            line.replace(QLatin1Char(' ') + m_dev.n(i) + QLatin1Char(' '),
+                         QStringLiteral(" %%1 ").arg(i));
+    }
+    return lines;
+}
+
+// Each row: one edit from the window, the commands its undo sends and the
+// ones its redo sends.
+void TestReserveUndo::undoAndRedo_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QStringList>("undone");
+    QTest::addColumn<QStringList>("redone");
+
+    QTest::newRow("clear the list")
+        << Edit([](KarCtrl& c, ConnectedController&) {
+               // Entries that come back stay where they were, rotation or not.
+               c.singers()->setRotation(true);
+               c.reservClear();
+           })
+        << QStringList{"reserve-add %0 0 0 2 _", "reserve-add %1 2 -1 1 lines:4",
+                       "reserve-add %2 -3 2 3 lines:2", "reserve-add %3 0 0 2 _"}
+        << QStringList{"reserve-clear"};
+    QTest::newRow("remove the first")
+        << Edit([](KarCtrl& c, ConnectedController&) {
+               c.singers()->setRotation(true);
+               c.reservRemove(0);
+           })
+        << QStringList{"reserve-priority %0 0 0 2 _"} << QStringList{"reserve-delete 0"};
+    QTest::newRow("remove from the middle")
+        << Edit([](KarCtrl& c, ConnectedController&) { c.reservRemove(2); })
+        << QStringList{"reserve-add %2 -3 2 3 lines:2", "reserve-move 3 2"}
+        << QStringList{"reserve-delete 2"};
+    QTest::newRow("remove the last")
+        << Edit([](KarCtrl& c, ConnectedController&) { c.reservRemove(3); })
+        << QStringList{"reserve-add %3 0 0 2 _"} << QStringList{"reserve-delete 3"};
+    QTest::newRow("move down")
+        << Edit([](KarCtrl& c, ConnectedController&) { c.playback()->reservMove(0, 2); })
+        << QStringList{"reserve-move 2 0"} << QStringList{"reserve-move 0 2"};
+    QTest::newRow("drag up two rows, one step")
+        << Edit([](KarCtrl& c, ConnectedController&) {
+               c.reservMoveUp(3);
+               c.reservMoveUp(2);
+           })
+        << QStringList{"reserve-move 1 2", "reserve-move 2 3"}
+        << QStringList{"reserve-move 3 2", "reserve-move 2 1"};
+    QTest::newRow("key change")
+        << Edit([](KarCtrl& c, ConnectedController&) { c.modifyReserveKey(1, 5); })
+        << QStringList{"reserve-modify 1 key 2"} << QStringList{"reserve-modify 1 key 5"};
+    QTest::newRow("key stepped twice, one change")
+        << Edit([](KarCtrl& c, ConnectedController&) {
+               c.modifyReserveKey(1, 3);
+               c.modifyReserveKey(1, 4);
+           })
+        << QStringList{"reserve-modify 1 key 2"} << QStringList{"reserve-modify 1 key 4"};
+    QTest::newRow("tempo change")
+        << Edit([](KarCtrl& c, ConnectedController&) { c.modifyReserveTempo(2, -4); })
+        << QStringList{"reserve-modify 2 tempo 2"} << QStringList{"reserve-modify 2 tempo -4"};
+    QTest::newRow("line count change")
+        << Edit([](KarCtrl& c, ConnectedController&) { c.modifyReserveLineCount(0, 2); })
+        << QStringList{"reserve-modify 0 lines _"} << QStringList{"reserve-modify 0 lines 2"};
+    QTest::newRow("add a song")
+        << Edit([](KarCtrl& c, ConnectedController& d) { c.reserv(d.song(4), 1, 1, 1, 0); })
+        << QStringList{"reserve-delete 4"} << QStringList{"reserve-add %4 1 1 1 _"};
+    // Cid's first song goes before the second round of Ann and Bob; the
+    // add itself is a step of its own, taken before the rotation's.
+    QTest::newRow("rotation placement")
+        << Edit([](KarCtrl& c, ConnectedController& d) {
+               c.singers()->setRotation(true);
+               c.singers()->noteAdded(d.song(4), QStringLiteral("Cid"));
+               c.reserv(d.song(4), 0, 0, 2, 0);
+               QVERIFY(d.sim().waitForLine(QStringLiteral("reserve-move 4 2")));
+           })
+        << QStringList{"reserve-move 2 4"} << QStringList{"reserve-move 4 2"};
+}
+
+void TestReserveUndo::undoAndRedo()
+{
+    QFETCH(Edit, edit);
+    QFETCH(QStringList, undone);
+    QFETCH(QStringList, redone);
+
+    QSignalSpy skipped(&undo(), &ReserveUndo::skipped);
+    const QString start = text(m_last);
+    const QStringList startSingers = singers(4);
+    edit(ctrl(), m_dev);
+    QVERIFY(waitForChange(start));
+    QVERIFY(sync());
+    const QString edited = text(m_last);
+    const int edits = m_dev.mark();
+    const bool placement = QByteArray(QTest::currentDataTag()) == "rotation placement";
+    const QString before =
+        placement ? text(m_start) + " | " + QString::number(m_dev.song(4)) + " 0 0 2 0" : start;
+    QVERIFY(undo().canUndo());
+    QVERIFY(!undo().undoText().isEmpty());
+
+    undo().undo();
+    QTRY_COMPARE(text(m_last), before);
+    QCOMPARE(linesFrom(edits), undone);
+    if (!placement)
+        QTRY_COMPARE(singers(4), startSingers);
+    QVERIFY(undo().canRedo());
+
+    const int undoneAt = m_dev.mark();
+    undo().redo();
+    QTRY_COMPARE(text(m_last), edited);
+    QCOMPARE(linesFrom(undoneAt), redone);
+    QVERIFY(!undo().canRedo());
+    QVERIFY(skipped.isEmpty());
+}
+
+// A key change on the first entry, then the list moves on without this
+// program's undo knowing; the undo sends nothing and says why.
+void TestReserveUndo::undoSkipped_data()
+{
+    QTest::addColumn<Meanwhile>("meanwhile");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("sung meanwhile")
+        << Meanwhile([](KarCtrl& c) { c.next(); })
+        << QStringLiteral("Cannot undo: the song has already been sung");
+    QTest::newRow("removed by another remote")
+        << Meanwhile([](KarCtrl& c) { c.device()->reserveDelete(0); })
+        << QStringLiteral("Cannot undo: the song is no longer in the list");
+    QTest::newRow("moved by another remote")
+        << Meanwhile([](KarCtrl& c) { c.device()->reserveMove(0, 3); })
+        << QStringLiteral("Cannot undo: the list has changed since");
+}
+
+void TestReserveUndo::undoSkipped()
+{
+    QFETCH(Meanwhile, meanwhile);
+    QFETCH(QString, note);
+
+    QString old = text(m_last);
+    ctrl().modifyReserveKey(0, 4);
+    QVERIFY(waitForChange(old));
+    old = text(m_last);
+    meanwhile(ctrl());
+    QVERIFY(waitForChange(old));
+    // The device's player report of the song it took comes after the list.
+    QVERIFY(sync());
+
+    QSignalSpy skipped(&undo(), &ReserveUndo::skipped);
+    const int from = m_dev.mark();
+    undo().undo();
+    QCOMPARE(skipped.count(), 1);
+    QCOMPARE(skipped.at(0).at(0).toString(), note);
+    QVERIFY(!undo().canUndo());
+    QVERIFY(!undo().canRedo());
+    // Nothing before a marker the device answers anyway.
+    QVERIFY(sync());
+    QCOMPARE(m_dev.sim().receivedLinesFrom(from), QStringList{QStringLiteral("counter")});
+}
+
+// Moves and parameter changes in turn, each a step of its own; every undo
+// brings back the list as it was before the step, and redoing them all
+// without waiting for the device brings back the last.
+void TestReserveUndo::manyStepsUndoInOrder()
+{
+    constexpr int Steps = 24;
+    QStringList lists{text(m_last)};
+    for (int i = 0; i < Steps; ++i) {
+        const int pos = i % 4;
+        const ReserveSongParameters p = m_last.at(size_t(pos));
+        switch (i % 3) {
+        case 0:
+            ctrl().playback()->reservMove(0, 3);
+            break;
+        case 1:
+            ctrl().modifyReserveKey(pos, p.key >= 6 ? -6 : p.key + 1);
+            break;
+        default:
+            ctrl().modifyReserveTempo(pos, p.tempo >= 7 ? -7 : p.tempo + 1);
+            break;
+        }
+        QVERIFY(waitForChange(lists.last()));
+        lists << text(m_last);
+    }
+    for (int i = Steps; i-- > 0;) {
+        QVERIFY2(undo().canUndo(), qPrintable(QString::number(i)));
+        undo().undo();
+        QTRY_COMPARE(text(m_last), lists.at(i));
+    }
+    QVERIFY(!undo().canUndo());
+
+    // Redone in a quick run, each checked while the device is still
+    // reporting the ones before.
+    QSignalSpy skipped(&undo(), &ReserveUndo::skipped);
+    for (int i = 0; i < Steps; ++i) {
+        QVERIFY(undo().canRedo());
+        undo().redo();
+        QTest::qWait(20);
+    }
+    QTRY_COMPARE(text(m_last), lists.last());
+    QVERIFY(skipped.isEmpty());
+}
+
+QTEST_MAIN(TestReserveUndo)
+#include "tst_reserveundo.moc"
