@@ -19,6 +19,9 @@ struct vyn_device_control_impl {
     // Released by the destructor below; each adapter has a client of its
     // own, with its own files, connection and queue of events.
     vyn_client *client = nullptr;
+    vyn_device_control_impl() = default;
+    vyn_device_control_impl(const vyn_device_control_impl &) = delete;
+    vyn_device_control_impl &operator=(const vyn_device_control_impl &) = delete;
     ~vyn_device_control_impl() { vyn_api_free(client); }
 
     QString ip;
