@@ -117,7 +117,7 @@ bool BGAServer::isDevice(const QHostAddress &peer) const
 {
     if (!m_device)
         return false;
-    const QString known[] = {m_device->ip(), QString::fromLatin1(vyn_hostname())};
+    const QString known[] = {m_device->ip(), QString::fromLatin1(vyn_hostname(m_device->client()))};
     for (const QString &text : known) {
         const QHostAddress address(text);
         if (!address.isNull() && address.isEqual(peer, QHostAddress::ConvertV4MappedToIPv4))

@@ -1,6 +1,7 @@
-// The device commands.  Each is sent without waiting; the device reports
-// the outcome through a notification, and a command sent while offline
-// returns the client's error result unguarded.
+// The device commands, sent through the adapter's own client.  Each is sent
+// without waiting; the device reports the outcome through a notification,
+// and a command sent while offline returns the client's error result
+// unguarded.
 
 #include "vyndevicecontrol.h"
 
@@ -28,17 +29,18 @@ vyn_song_params_t songParameters(int num, int key, int tempo, int melody, LineCo
 
 // The client's own result is of no use to the caller here: the device
 // answers with a new reserve list or not at all.
-int modifyReserve(int pos, const vyn_song_params_t &params, int what)
+int modifyReserve(vyn_client *client, int pos, const vyn_song_params_t &params, int what)
 {
-    vyn_reserve_modify(&params, static_cast<unsigned>(pos), what);
+    vyn_reserve_modify(client, &params, static_cast<unsigned>(pos), what);
     return 0;
 }
 
-int sendNumbers(int (*send)(const int *, size_t), const std::vector<int> &numbers)
+int sendNumbers(vyn_client *client, int (*send)(vyn_client *, const int *, size_t),
+                const std::vector<int> &numbers)
 {
     if (numbers.empty())
         return 0;
-    return send(numbers.data(), numbers.size());
+    return send(client, numbers.data(), numbers.size());
 }
 
 } // namespace
@@ -46,160 +48,161 @@ int sendNumbers(int (*send)(const int *, size_t), const std::vector<int> &number
 int VynDeviceControl::play(int num, int key, int tempo, int melody, LineCountOption lineCount) const
 {
     const vyn_song_params_t params = songParameters(num, key, tempo, melody, lineCount);
-    return vyn_play(&params);
+    return vyn_play(client(), &params);
 }
 
 int VynDeviceControl::playLast() const
 {
-    return vyn_play(nullptr);
+    return vyn_play(client(), nullptr);
 }
 
 int VynDeviceControl::playNext() const
 {
-    return vyn_play_next();
+    return vyn_play_next(client());
 }
 
 int VynDeviceControl::pause() const
 {
-    return vyn_pause();
+    return vyn_pause(client());
 }
 
 int VynDeviceControl::stop() const
 {
-    return vyn_stop();
+    return vyn_stop(client());
 }
 
 int VynDeviceControl::playerSetTempo(int tempo) const
 {
-    return vyn_apply_sound_parameter_value(TempoParameter, tempo);
+    return vyn_apply_sound_parameter_value(client(), TempoParameter, tempo);
 }
 
 int VynDeviceControl::playerSetKey(int key) const
 {
-    return vyn_apply_sound_parameter_value(KeyParameter, key);
+    return vyn_apply_sound_parameter_value(client(), KeyParameter, key);
 }
 
 int VynDeviceControl::playerSetMelody(int melody) const
 {
-    return vyn_apply_sound_parameter_value(MelodyParameter, melody);
+    return vyn_apply_sound_parameter_value(client(), MelodyParameter, melody);
 }
 
 int VynDeviceControl::playerSetVolume(int volume) const
 {
-    return vyn_apply_sound_parameter_value(VolumeParameter, volume);
+    return vyn_apply_sound_parameter_value(client(), VolumeParameter, volume);
 }
 
 int VynDeviceControl::fetchExtendedSongInfo() const
 {
-    return vyn_ask_player_state_long();
+    return vyn_ask_player_state_long(client());
 }
 
 int VynDeviceControl::reserveSong(int num, int key, int tempo, int melody,
                                   LineCountOption lineCount, bool priority) const
 {
     const vyn_song_params_t params = songParameters(num, key, tempo, melody, lineCount);
-    return priority ? vyn_priority_reserve(&params) : vyn_reserve(&params);
+    return priority ? vyn_priority_reserve(client(), &params) : vyn_reserve(client(), &params);
 }
 
 int VynDeviceControl::reserveModifyKey(int pos, int key) const
 {
-    return modifyReserve(pos, songParameters(0, key, 0, 0, LineCountOption::Default),
+    return modifyReserve(client(), pos, songParameters(0, key, 0, 0, LineCountOption::Default),
                          VYN_RESERVE_MODIFY_KEY);
 }
 
 int VynDeviceControl::reserveModifyTempo(int pos, int tempo) const
 {
-    return modifyReserve(pos, songParameters(0, 0, tempo, 0, LineCountOption::Default),
+    return modifyReserve(client(), pos, songParameters(0, 0, tempo, 0, LineCountOption::Default),
                          VYN_RESERVE_MODIFY_TEMPO);
 }
 
 int VynDeviceControl::reserveModifyMelody(int pos, int melody) const
 {
-    return modifyReserve(pos, songParameters(0, 0, 0, melody, LineCountOption::Default),
+    return modifyReserve(client(), pos, songParameters(0, 0, 0, melody, LineCountOption::Default),
                          VYN_RESERVE_MODIFY_MELODY);
 }
 
 int VynDeviceControl::reserveModifyLineCount(int pos, LineCountOption lineCount) const
 {
-    return modifyReserve(pos, songParameters(0, 0, 0, 0, lineCount), VYN_RESERVE_MODIFY_LINES);
+    return modifyReserve(client(), pos, songParameters(0, 0, 0, 0, lineCount),
+                         VYN_RESERVE_MODIFY_LINES);
 }
 
 int VynDeviceControl::reserveClear() const
 {
-    return vyn_reserve_clear();
+    return vyn_reserve_clear(client());
 }
 
 int VynDeviceControl::reserveMove(int from, int to) const
 {
-    return vyn_reserve_move(from, to);
+    return vyn_reserve_move(client(), from, to);
 }
 
 int VynDeviceControl::reserveDelete(int pos) const
 {
-    return vyn_reserve_delete(pos);
+    return vyn_reserve_delete(client(), pos);
 }
 
 int VynDeviceControl::blackListFetch() const
 {
-    return vyn_blacklist_fetch();
+    return vyn_blacklist_fetch(client());
 }
 
 int VynDeviceControl::blackListStateFetch() const
 {
-    return vyn_blacklist_state();
+    return vyn_blacklist_state(client());
 }
 
 int VynDeviceControl::blackListEnable(bool enable) const
 {
-    return vyn_blacklist_enable(enable ? 1 : 0);
+    return vyn_blacklist_enable(client(), enable ? 1 : 0);
 }
 
 int VynDeviceControl::blackListAdd(const std::vector<int> &numbers) const
 {
-    return sendNumbers(vyn_blacklist_add, numbers);
+    return sendNumbers(client(), vyn_blacklist_add, numbers);
 }
 
 int VynDeviceControl::blackListRemove(const std::vector<int> &numbers) const
 {
-    return sendNumbers(vyn_blacklist_remove, numbers);
+    return sendNumbers(client(), vyn_blacklist_remove, numbers);
 }
 
 int VynDeviceControl::blackListClear() const
 {
-    return vyn_blacklist_clear();
+    return vyn_blacklist_clear(client());
 }
 
 int VynDeviceControl::queryTopList() const
 {
-    return vyn_toplist();
+    return vyn_toplist(client());
 }
 
 int VynDeviceControl::querySongCounter() const
 {
-    return vyn_songcounter();
+    return vyn_songcounter(client());
 }
 
 int VynDeviceControl::bgaPlayUrl(const QString &url) const
 {
-    return vyn_bgaudio_play(url.toUtf8().constData());
+    return vyn_bgaudio_play(client(), url.toUtf8().constData());
 }
 
 int VynDeviceControl::bgaStop() const
 {
-    return vyn_bgaudio_stop();
+    return vyn_bgaudio_stop(client());
 }
 
 int VynDeviceControl::bgaPause() const
 {
-    return vyn_bgaudio_pause();
+    return vyn_bgaudio_pause(client());
 }
 
 int VynDeviceControl::bgaResume() const
 {
-    return vyn_bgaudio_resume();
+    return vyn_bgaudio_resume(client());
 }
 
 int VynDeviceControl::setBgaVolume(int volume) const
 {
-    return vyn_bgaudio_set_volume(volume);
+    return vyn_bgaudio_set_volume(client(), volume);
 }

@@ -1,5 +1,5 @@
-// The device adapter: configuration of the process-wide client, the pump
-// that turns client events into signals, and the command methods.
+// The device adapter: the protocol client it owns, the pump that turns
+// client events into signals, and the command methods.
 
 #include "vyndevicecontrol.h"
 
@@ -16,6 +16,14 @@
 #include <stdexcept>
 
 struct vyn_device_control_impl {
+    // Released by the destructor below; each adapter has a client of its
+    // own, with its own files, connection and queue of events.
+    vyn_client *client = nullptr;
+    vyn_device_control_impl() = default;
+    vyn_device_control_impl(const vyn_device_control_impl &) = delete;
+    vyn_device_control_impl &operator=(const vyn_device_control_impl &) = delete;
+    ~vyn_device_control_impl() { vyn_api_free(client); }
+
     QString ip;
     QString databasePath;
     QString databaseChecksumPath;
@@ -101,12 +109,10 @@ void VynDeviceControl::init()
     d->alternativesPath = alternativesFilePath();
     d->alternativesChecksumPath = QDir(dataFolder()).filePath(QStringLiteral("alternate.crc"));
 
-    const int result = vyn_api_init(QFile::encodeName(d->databasePath).constData(),
+    const int result = vyn_api_init(&d->client, QFile::encodeName(d->databasePath).constData(),
                                     QFile::encodeName(d->databaseChecksumPath).constData(),
                                     QFile::encodeName(d->alternativesPath).constData(),
                                     QFile::encodeName(d->alternativesChecksumPath).constData());
-    if (result == VYN_ERR_BUSY)
-        throw std::runtime_error("the device client is connected with another data folder");
     if (result != 0)
         throw std::runtime_error("failed to initialize vyn_api");
 }
@@ -134,7 +140,12 @@ bool VynDeviceControl::isIpValid() const
 
 QString VynDeviceControl::clientIpAddress() const
 {
-    return QString::fromLatin1(vyn_clientname());
+    return QString::fromLatin1(vyn_clientname(d->client));
+}
+
+vyn_client *VynDeviceControl::client() const
+{
+    return d->client;
 }
 
 QString VynDeviceControl::dbFilePath() const
@@ -152,7 +163,8 @@ void VynDeviceControl::connect()
     // Other failures of vyn_connect come back as an error event through the
     // pump; an unusable address would leave the window discovering for ever.
     if (!isIpValid() ||
-        vyn_connect(DeviceAddress::canonical(d->ip).toLatin1().constData()) == VYN_ERR_ADDRESS) {
+        vyn_connect(d->client, DeviceAddress::canonical(d->ip).toLatin1().constData()) ==
+            VYN_ERR_ADDRESS) {
         qWarning().noquote() << "invalid IP address: " + d->ip;
         reportError(VYN_ERR_ADDRESS);
         return;
@@ -162,7 +174,7 @@ void VynDeviceControl::connect()
 
 void VynDeviceControl::disconnect()
 {
-    vyn_disconnect();
+    vyn_disconnect(d->client);
     d->errorCode = 0;
     d->error = NoError;
     stopUpdateTimer();
@@ -170,7 +182,7 @@ void VynDeviceControl::disconnect()
 
 int VynDeviceControl::state() const
 {
-    const int s = vyn_state();
+    const int s = vyn_state(d->client);
     if (s < VYN_STATE_OFFLINE || s > VYN_STATE_ERROR) {
         qWarning().nospace() << "Unknown state: " << s;
         return VYN_STATE_OFFLINE;
@@ -230,7 +242,7 @@ void VynDeviceControl::processEventsFromDevice()
 {
     const QPointer<VynDeviceControl> self(this);
     vyn_event *pulled = nullptr;
-    while (vyn_event_pull(&pulled) != 0) {
+    while (vyn_event_pull(d->client, &pulled) > 0) {
         EventHolder event(pulled);
         pulled = nullptr;
         dispatch(*event);

@@ -13,9 +13,9 @@
 
 struct vyn_device_control_impl;
 
-// The application's handle on the karaoke device.  It configures the
-// process-wide protocol client, pumps its private event loop from a 50 ms
-// timer on the owning thread, turns each client event into a signal and
+// The application's handle on the karaoke device.  It owns a protocol
+// client of its own, pumps its private event loop from a 50 ms timer on
+// the owning thread, turns each client event into a signal and
 // offers one method per device command.  The device is the authority:
 // commands return as soon as they are queued, and what changed arrives
 // later through the signals.
@@ -55,6 +55,10 @@ public:
     bool isIpValid() const;
     // Local address of the control connection, empty before a handshake.
     QString clientIpAddress() const;
+    // The protocol client this adapter owns, for the few users that call
+    // the client directly (and for tests that reach beneath the adapter).
+    // It lives exactly as long as the adapter.
+    vyn_client *client() const;
 
     QString dbFilePath() const;
     QString alternativesFilePath() const;

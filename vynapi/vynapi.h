@@ -1,22 +1,27 @@
 /* vynapi: the karaoke device protocol client.
  *
- * One client per process.  It finds a device by UDP discovery (or goes to a
- * given IPv4 address), opens the TCP control connection, checks the firmware,
- * keeps the local catalogue and alternatives files equal to the device's,
- * subscribes to notifications and turns everything it learns into a queue of
- * events.  It has no thread of its own: its private event loop advances only
- * inside vyn_event_pull, which the user calls from its own timer.  Every
- * function must be called on the thread that pulls.
+ * A client is a handle (vyn_client) made by vyn_api_init and released by
+ * vyn_api_free; every call that talks to a device or reads what a client
+ * learnt takes it first.  Clients share nothing, so one process may run
+ * several side by side, each with its own files and device.  A client finds
+ * a device by UDP discovery (or goes to a given IPv4 address), opens the TCP
+ * control connection, checks the firmware, keeps the local catalogue and
+ * alternatives files equal to the device's, subscribes to notifications and
+ * turns everything it learns into a queue of events.  It has no thread of
+ * its own: its private event loop advances only inside vyn_event_pull,
+ * which the user calls from its own timer.  Every function taking a client
+ * must be called on the thread that pulls that client's events.
  *
  * docs/protocol.md describes every datagram and line of the dialogue and
  * the states in which each may come; the simulated device implements the
  * other side of it independently.
  *
  * Results: 0 or a negative code.  Besides the event codes of VYN_ERRNO_MAP,
- * functions return VYN_ERR_NO_CLIENT (-22) without a client, VYN_ERR_NO_MEMORY
- * (-12) when a message cannot be built, VYN_ERR_RANGE (-1) for a sound value
- * out of range, VYN_ERR_NO_STREAM when no control connection was ever opened,
- * and negative event-library codes passed through. */
+ * functions return VYN_ERR_NO_CLIENT (-22) for a NULL client, which they
+ * refuse without doing anything else, VYN_ERR_NO_MEMORY (-12) when a
+ * message cannot be built, VYN_ERR_RANGE (-1) for a sound value out of
+ * range, VYN_ERR_NO_STREAM when no control connection was ever opened, and
+ * negative event-library codes passed through. */
 #ifndef VYNAPI_VYNAPI_H
 #define VYNAPI_VYNAPI_H
 
@@ -50,13 +55,11 @@ enum vyn_error {
     VYN_ERR_RANGE = -1,      /* sound parameter value out of range */
     VYN_ERR_ADDRESS = -106,  /* vyn_connect: host is not a dotted IPv4
                                   address */
-    VYN_ERR_BUSY = -16,      /* vyn_api_init with other paths while the
-                                  client is connected or connecting */
     VYN_ERR_NO_STREAM = -9,  /* no control connection was ever opened;
                                   the event library's code for a write on a
                                   closed stream */
     VYN_ERR_NO_MEMORY = -12, /* message cannot be built */
-    VYN_ERR_NO_CLIENT = -22  /* vyn_api_init was not called */
+    VYN_ERR_NO_CLIENT = -22  /* the client handle is NULL */
 };
 
 /* Description of a code of VYN_ERRNO_MAP, or NULL for any other code. */
@@ -226,73 +229,79 @@ void vyn_event_delete(vyn_event *e);
 /* ------------------------------------------------------------------------ */
 /* Client lifecycle */
 
-/* Creates the client with the paths of the catalogue database, its checksum
- * file, the alternatives file and its checksum file.  Returns 0.  A second
- * call while a client exists takes the new paths when the client is offline
- * or stopped by an error, and returns VYN_ERR_BUSY (-16), changing
- * nothing, while it is discovering, connecting, downloading or online with
- * other paths. */
-int vyn_api_init(const char *db_path, const char *db_crc_path, const char *alt_path,
-                 const char *alt_crc_path);
+/* A client: its connection, its files and its queue of events. */
+typedef struct vyn_client vyn_client;
+
+/* Makes a client with the paths of the catalogue database, its checksum
+ * file, the alternatives file and its checksum file, and stores it in
+ * *out.  Returns 0, VYN_ERR_NO_CLIENT when out is NULL, VYN_ERR_NO_MEMORY,
+ * or the event library's code when the client's loop cannot be made; *out
+ * is NULL after any failure. */
+int vyn_api_init(vyn_client **out, const char *db_path, const char *db_crc_path,
+                 const char *alt_path, const char *alt_crc_path);
 /* As vyn_api_init, then sets the minimum firmware version: a device whose
  * firmware is older than it (vyn_fw_version_compare) is refused (-107). */
-int vyn_api_init_v(const char *db_path, const char *db_crc_path, const char *alt_path,
-                   const char *alt_crc_path, const vyn_fw_version_t *minimum);
-/* Disconnects and destroys the client, discarding queued events. */
-int vyn_api_free(void);
+int vyn_api_init_v(vyn_client **out, const char *db_path, const char *db_crc_path,
+                   const char *alt_path, const char *alt_crc_path, const vyn_fw_version_t *minimum);
+/* Disconnects and destroys the client, discarding its queued events.
+ * Returns 0, or VYN_ERR_NO_CLIENT for NULL. */
+int vyn_api_free(vyn_client *c);
 
 /* Starts discovery: host is a dotted IPv4 address (four decimal numbers,
  * no leading zeros needed), or "" for broadcast discovery.  Returns 0,
  * VYN_ERR_ADDRESS with nothing started when host is neither, or the
  * negative result of binding the discovery socket (then an error event
  * -101 is queued too). */
-int vyn_connect(const char *host);
+int vyn_connect(vyn_client *c, const char *host);
 /* Stops everything, closes the sockets and queues VYN_EVENT_OFFLINE. */
-int vyn_disconnect(void);
-/* Current vyn_connection_state_t, 0 without a client. */
-int vyn_state(void);
+int vyn_disconnect(vyn_client *c);
+/* Current vyn_connection_state_t, or VYN_ERR_NO_CLIENT for NULL. */
+int vyn_state(const vyn_client *c);
 
 /* Gives the client loop one non-blocking turn, then hands the oldest queued
- * event to the caller (1) or returns 0 when none is queued. */
-int vyn_event_pull(vyn_event **out);
+ * event to the caller (1) or returns 0 when none is queued; *out is NULL
+ * unless 1 is returned.  VYN_ERR_NO_CLIENT for a NULL client. */
+int vyn_event_pull(vyn_client *c, vyn_event **out);
 
-/* The device address (given or discovered), or NULL before vyn_connect. */
-const char *vyn_hostname(void);
+/* The device address (given or discovered), or NULL before vyn_connect and
+ * for a NULL client.  It stays the client's: valid until the next
+ * vyn_connect, discovery reply or vyn_api_free. */
+const char *vyn_hostname(const vyn_client *c);
 /* Local IPv4 address of the control connection, or NULL before the first
- * handshake. */
-const char *vyn_clientname(void);
+ * handshake and for a NULL client. */
+const char *vyn_clientname(const vyn_client *c);
 
 /* ------------------------------------------------------------------------ */
 /* Commands: 0 when the write was queued, else a negative code. */
 
-int vyn_ask_player_state_long(void);
+int vyn_ask_player_state_long(vyn_client *c);
 /* params NULL plays what the device has next. */
-int vyn_play(const vyn_song_params_t *params);
-int vyn_play_next(void);
-int vyn_pause(void);
-int vyn_stop(void);
-int vyn_reserve(const vyn_song_params_t *params);
-int vyn_priority_reserve(const vyn_song_params_t *params);
+int vyn_play(vyn_client *c, const vyn_song_params_t *params);
+int vyn_play_next(vyn_client *c);
+int vyn_pause(vyn_client *c);
+int vyn_stop(vyn_client *c);
+int vyn_reserve(vyn_client *c, const vyn_song_params_t *params);
+int vyn_priority_reserve(vyn_client *c, const vyn_song_params_t *params);
 /* what is a vyn_reserve_modify_what; the field it names is taken from
  * params. */
-int vyn_reserve_modify(const vyn_song_params_t *params, unsigned position, int what);
+int vyn_reserve_modify(vyn_client *c, const vyn_song_params_t *params, unsigned position, int what);
 /* Sends nothing and returns 0 when from equals to. */
-int vyn_reserve_move(int from, int to);
-int vyn_reserve_delete(int position);
-int vyn_reserve_clear(void);
-int vyn_bgaudio_play(const char *url);
-int vyn_bgaudio_stop(void);
-int vyn_bgaudio_pause(void);
-int vyn_bgaudio_resume(void);
-int vyn_bgaudio_set_volume(int volume);
-int vyn_songcounter(void);
-int vyn_toplist(void);
-int vyn_blacklist_enable(int flag);
-int vyn_blacklist_state(void);
-int vyn_blacklist_fetch(void);
-int vyn_blacklist_add(const int *numbers, size_t count);
-int vyn_blacklist_remove(const int *numbers, size_t count);
-int vyn_blacklist_clear(void);
+int vyn_reserve_move(vyn_client *c, int from, int to);
+int vyn_reserve_delete(vyn_client *c, int position);
+int vyn_reserve_clear(vyn_client *c);
+int vyn_bgaudio_play(vyn_client *c, const char *url);
+int vyn_bgaudio_stop(vyn_client *c);
+int vyn_bgaudio_pause(vyn_client *c);
+int vyn_bgaudio_resume(vyn_client *c);
+int vyn_bgaudio_set_volume(vyn_client *c, int volume);
+int vyn_songcounter(vyn_client *c);
+int vyn_toplist(vyn_client *c);
+int vyn_blacklist_enable(vyn_client *c, int flag);
+int vyn_blacklist_state(vyn_client *c);
+int vyn_blacklist_fetch(vyn_client *c);
+int vyn_blacklist_add(vyn_client *c, const int *numbers, size_t count);
+int vyn_blacklist_remove(vyn_client *c, const int *numbers, size_t count);
+int vyn_blacklist_clear(vyn_client *c);
 
 /* ------------------------------------------------------------------------ */
 /* Sound settings and song parameter texts */
@@ -322,9 +331,9 @@ extern const char *const VYN_MELODY_NAMES[VYN_MELODY_NAMES_LENGTH];
 int vyn_check_value_for_parameter(int index, int value);
 /* Sends value command index 0..6, or returns -1 and sends nothing when the
  * value is out of range. */
-int vyn_apply_sound_parameter_value(int index, int value);
+int vyn_apply_sound_parameter_value(vyn_client *c, int index, int value);
 /* Sends step command index 0..13. */
-int vyn_apply_sound_command(int index);
+int vyn_apply_sound_command(vyn_client *c, int index);
 const char *vyn_mic_effect_string(int index);
 const char *vyn_mic_effect_abbriviation(int index);
 /* Display name of the effect with exactly this abbreviation, else the last

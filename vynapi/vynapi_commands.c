@@ -34,11 +34,11 @@ static char *format_text(const char *format, ...)
     return text;
 }
 
-static int send_formatted(const char *format, ...) VYN_PRINTF_LIKE(1, 2);
+static int send_formatted(vyn_client *c, const char *format, ...) VYN_PRINTF_LIKE(2, 3);
 
-static int send_formatted(const char *format, ...)
+static int send_formatted(vyn_client *c, const char *format, ...)
 {
-    if (!vyn__client)
+    if (!c)
         return VYN_ERR_NO_CLIENT;
     va_list ap;
     va_start(ap, format);
@@ -46,7 +46,7 @@ static int send_formatted(const char *format, ...)
     va_end(ap);
     if (!text)
         return VYN_ERR_NO_MEMORY;
-    int r = vyn__send_msg(text);
+    int r = vyn__send_msg(c, text);
     free(text);
     return r;
 }
@@ -94,173 +94,173 @@ int vyn__format_int_array_command(const char *command, const int *numbers, size_
     return 0;
 }
 
-static int send_with_params(const char *word, const vyn_song_params_t *params)
+static int send_with_params(vyn_client *c, const char *word, const vyn_song_params_t *params)
 {
     assert(params && "vynapi/vynapi");
-    if (!vyn__client)
+    if (!c)
         return VYN_ERR_NO_CLIENT;
     char *text;
     if (vyn__format_song_parameters(params, &text) < 0)
         return VYN_ERR_NO_MEMORY;
-    int r = send_formatted("%s %s\r\n", word, text);
+    int r = send_formatted(c, "%s %s\r\n", word, text);
     free(text);
     return r;
 }
 
-static int send_int_array(const char *word, const int *numbers, size_t count)
+static int send_int_array(vyn_client *c, const char *word, const int *numbers, size_t count)
 {
     assert(numbers && "vynapi/vynapi");
-    if (!vyn__client)
+    if (!c)
         return VYN_ERR_NO_CLIENT;
     char *text;
     if (vyn__format_int_array_command(word, numbers, count, &text) < 0)
         return VYN_ERR_NO_MEMORY;
-    int r = vyn__send_msg(text);
+    int r = vyn__send_msg(c, text);
     free(text);
     return r;
 }
 
-int vyn_ask_player_state_long(void)
+int vyn_ask_player_state_long(vyn_client *c)
 {
-    return send_formatted("player-state-long\r\n");
+    return send_formatted(c, "player-state-long\r\n");
 }
 
-int vyn_play(const vyn_song_params_t *params)
+int vyn_play(vyn_client *c, const vyn_song_params_t *params)
 {
     if (!params)
-        return send_formatted("player-play\r\n");
-    return send_with_params("player-play", params);
+        return send_formatted(c, "player-play\r\n");
+    return send_with_params(c, "player-play", params);
 }
 
-int vyn_play_next(void)
+int vyn_play_next(vyn_client *c)
 {
-    int r = send_formatted("player-stop\r\n");
+    int r = send_formatted(c, "player-stop\r\n");
     if (r != 0)
         return r;
-    return send_formatted("player-play\r\n");
+    return send_formatted(c, "player-play\r\n");
 }
 
-int vyn_pause(void)
+int vyn_pause(vyn_client *c)
 {
-    return send_formatted("player-pause\r\n");
+    return send_formatted(c, "player-pause\r\n");
 }
 
-int vyn_stop(void)
+int vyn_stop(vyn_client *c)
 {
-    return send_formatted("player-stop\r\n");
+    return send_formatted(c, "player-stop\r\n");
 }
 
-int vyn_reserve(const vyn_song_params_t *params)
+int vyn_reserve(vyn_client *c, const vyn_song_params_t *params)
 {
-    return send_with_params("reserve-add", params);
+    return send_with_params(c, "reserve-add", params);
 }
 
-int vyn_priority_reserve(const vyn_song_params_t *params)
+int vyn_priority_reserve(vyn_client *c, const vyn_song_params_t *params)
 {
-    return send_with_params("reserve-priority", params);
+    return send_with_params(c, "reserve-priority", params);
 }
 
-int vyn_reserve_modify(const vyn_song_params_t *params, unsigned position, int what)
+int vyn_reserve_modify(vyn_client *c, const vyn_song_params_t *params, unsigned position, int what)
 {
     assert(params && "vynapi/vynapi");
     assert(what >= VYN_RESERVE_MODIFY_KEY && what <= VYN_RESERVE_MODIFY_LINES && "vynapi/vynapi");
     switch (what) {
     case VYN_RESERVE_MODIFY_KEY:
-        return send_formatted("reserve-modify %u key %d\r\n", position, (int)params->key);
+        return send_formatted(c, "reserve-modify %u key %d\r\n", position, (int)params->key);
     case VYN_RESERVE_MODIFY_TEMPO:
-        return send_formatted("reserve-modify %u tempo %d\r\n", position, (int)params->tempo);
+        return send_formatted(c, "reserve-modify %u tempo %d\r\n", position, (int)params->tempo);
     case VYN_RESERVE_MODIFY_MELODY:
-        return send_formatted("reserve-modify %u melody %d\r\n", position, (int)params->melody);
+        return send_formatted(c, "reserve-modify %u melody %d\r\n", position, (int)params->melody);
     default:
-        return send_formatted("reserve-modify %u lines %s\r\n", position,
+        return send_formatted(c, "reserve-modify %u lines %s\r\n", position,
                               params->lines == VYN_LINE_COUNT_FOUR  ? "4"
                               : params->lines == VYN_LINE_COUNT_TWO ? "2"
                                                                     : "_");
     }
 }
 
-int vyn_reserve_move(int from, int to)
+int vyn_reserve_move(vyn_client *c, int from, int to)
 {
-    if (!vyn__client)
+    if (!c)
         return VYN_ERR_NO_CLIENT;
     if (from == to)
         return 0;
-    return send_formatted("reserve-move %d %d\r\n", from, to);
+    return send_formatted(c, "reserve-move %d %d\r\n", from, to);
 }
 
-int vyn_reserve_delete(int position)
+int vyn_reserve_delete(vyn_client *c, int position)
 {
-    return send_formatted("reserve-delete %d\r\n", position);
+    return send_formatted(c, "reserve-delete %d\r\n", position);
 }
 
-int vyn_reserve_clear(void)
+int vyn_reserve_clear(vyn_client *c)
 {
-    return send_formatted("reserve-clear\r\n");
+    return send_formatted(c, "reserve-clear\r\n");
 }
 
-int vyn_bgaudio_play(const char *url)
+int vyn_bgaudio_play(vyn_client *c, const char *url)
 {
     if (!url)
         return VYN_ERR_NO_CLIENT;
-    return send_formatted("%s %s\r\n", "bga-play-url", url);
+    return send_formatted(c, "%s %s\r\n", "bga-play-url", url);
 }
 
-int vyn_bgaudio_stop(void)
+int vyn_bgaudio_stop(vyn_client *c)
 {
-    return send_formatted("bga-stop\r\n");
+    return send_formatted(c, "bga-stop\r\n");
 }
 
-int vyn_bgaudio_pause(void)
+int vyn_bgaudio_pause(vyn_client *c)
 {
-    return send_formatted("bga-pause\r\n");
+    return send_formatted(c, "bga-pause\r\n");
 }
 
-int vyn_bgaudio_resume(void)
+int vyn_bgaudio_resume(vyn_client *c)
 {
-    return send_formatted("bga-resume\r\n");
+    return send_formatted(c, "bga-resume\r\n");
 }
 
-int vyn_bgaudio_set_volume(int volume)
+int vyn_bgaudio_set_volume(vyn_client *c, int volume)
 {
-    return send_formatted("%s %d\r\n", "bga-volume", volume);
+    return send_formatted(c, "%s %d\r\n", "bga-volume", volume);
 }
 
-int vyn_songcounter(void)
+int vyn_songcounter(vyn_client *c)
 {
-    return send_formatted("counter\r\n");
+    return send_formatted(c, "counter\r\n");
 }
 
-int vyn_toplist(void)
+int vyn_toplist(vyn_client *c)
 {
-    return send_formatted("top-list\r\n");
+    return send_formatted(c, "top-list\r\n");
 }
 
-int vyn_blacklist_enable(int flag)
+int vyn_blacklist_enable(vyn_client *c, int flag)
 {
-    return send_formatted("blacklist-enable %d\r\n", flag ? 1 : 0);
+    return send_formatted(c, "blacklist-enable %d\r\n", flag ? 1 : 0);
 }
 
-int vyn_blacklist_state(void)
+int vyn_blacklist_state(vyn_client *c)
 {
-    return send_formatted("blacklist-state\r\n");
+    return send_formatted(c, "blacklist-state\r\n");
 }
 
-int vyn_blacklist_fetch(void)
+int vyn_blacklist_fetch(vyn_client *c)
 {
-    return send_formatted("blacklist-list\r\n");
+    return send_formatted(c, "blacklist-list\r\n");
 }
 
-int vyn_blacklist_add(const int *numbers, size_t count)
+int vyn_blacklist_add(vyn_client *c, const int *numbers, size_t count)
 {
-    return send_int_array("blacklist-add", numbers, count);
+    return send_int_array(c, "blacklist-add", numbers, count);
 }
 
-int vyn_blacklist_remove(const int *numbers, size_t count)
+int vyn_blacklist_remove(vyn_client *c, const int *numbers, size_t count)
 {
-    return send_int_array("blacklist-remove", numbers, count);
+    return send_int_array(c, "blacklist-remove", numbers, count);
 }
 
-int vyn_blacklist_clear(void)
+int vyn_blacklist_clear(vyn_client *c)
 {
-    return send_formatted("blacklist-clear\r\n");
+    return send_formatted(c, "blacklist-clear\r\n");
 }

@@ -40,13 +40,13 @@ static void on_datagram_sent(uv_udp_send_t *req, int status)
     free(req);
 }
 
-static void send_datagram(const char *address)
+static void send_datagram(vyn_client *c, const char *address)
 {
     struct sockaddr_in dest;
-    if (uv_ip4_addr(address, vyn__client->discovery_port, &dest) < 0)
+    if (uv_ip4_addr(address, c->discovery_port, &dest) < 0)
         return;
-    if (vyn__client->send_datagram) {
-        vyn__client->send_datagram(&dest, discovery_request, sizeof discovery_request);
+    if (c->send_datagram) {
+        c->send_datagram(&dest, discovery_request, sizeof discovery_request);
         return;
     }
     uv_udp_send_t *req = malloc(sizeof *req);
@@ -54,18 +54,18 @@ static void send_datagram(const char *address)
         return;
     /* The request bytes are constant, so the loop may keep pointing at them. */
     uv_buf_t buf = uv_buf_init((char *)discovery_request, sizeof discovery_request);
-    if (uv_udp_send(req, vyn__client->discovery, &buf, 1, (const struct sockaddr *)&dest,
-                    on_datagram_sent) < 0)
+    if (uv_udp_send(req, c->discovery, &buf, 1, (const struct sockaddr *)&dest, on_datagram_sent) <
+        0)
         free(req);
 }
 
 /* The netmask is not consulted: the device sits in a /24 in every setup
  * this client knows, and the global broadcast covers the rest. */
-static void send_to_interfaces(void)
+static void send_to_interfaces(vyn_client *c)
 {
     uv_interface_address_t *addresses = NULL;
     int count = 0;
-    if (vyn__client->list_interfaces(&addresses, &count) < 0)
+    if (c->list_interfaces(&addresses, &count) < 0)
         return;
     for (int i = count - 1; i >= 0; --i) {
         const uv_interface_address_t *ifa = &addresses[i];
@@ -74,26 +74,27 @@ static void send_to_interfaces(void)
         char text[INET_ADDRSTRLEN] = "";
         if (uv_ip4_name(&ifa->address.address4, text, sizeof text) < 0)
             continue;
-        unsigned a, b, c, d;
-        if (sscanf(text, "%u.%u.%u.%u", &a, &b, &c, &d) != 4 || strcmp(text, "0.0.0.0") == 0)
+        unsigned a, b, third, fourth;
+        if (sscanf(text, "%u.%u.%u.%u", &a, &b, &third, &fourth) != 4 ||
+            strcmp(text, "0.0.0.0") == 0)
             continue;
         char broadcast[INET_ADDRSTRLEN + 8];
-        snprintf(broadcast, sizeof broadcast, "%u.%u.%u.255", a, b, c);
-        send_datagram(broadcast);
+        snprintf(broadcast, sizeof broadcast, "%u.%u.%u.255", a, b, third);
+        send_datagram(c, broadcast);
     }
-    vyn__client->release_interfaces(addresses, count);
+    c->release_interfaces(addresses, count);
 }
 
-static void send_info_request(void)
+static void send_info_request(vyn_client *c)
 {
-    if (vyn__client->host && vyn__client->host[0]) {
-        send_datagram(vyn__client->host);
+    if (c->host && c->host[0]) {
+        send_datagram(c, c->host);
         return;
     }
-    send_datagram("239.0.0.1");
-    uv_udp_set_broadcast(vyn__client->discovery, 1);
-    send_datagram("255.255.255.255");
-    send_to_interfaces();
+    send_datagram(c, "239.0.0.1");
+    uv_udp_set_broadcast(c->discovery, 1);
+    send_datagram(c, "255.255.255.255");
+    send_to_interfaces(c);
 }
 
 static void on_stream_closed(uv_handle_t *handle)
@@ -101,14 +102,14 @@ static void on_stream_closed(uv_handle_t *handle)
     free(handle->data);
 }
 
-void vyn__close_stream(void)
+void vyn__close_stream(vyn_client *c)
 {
-    vyn__stream *s = vyn__client->stream;
+    vyn__stream *s = c->stream;
     if (!s)
         return;
-    vyn__client->stream = NULL;
-    vyn__client->stream_connected = 0;
-    vyn__client->reply_cb = NULL;
+    c->stream = NULL;
+    c->stream_connected = 0;
+    c->reply_cb = NULL;
     s->tcp.data = s;
     uv_close((uv_handle_t *)&s->tcp, on_stream_closed);
 }
@@ -118,57 +119,59 @@ static void on_discovery_closed(uv_handle_t *handle)
     free(handle);
 }
 
-void vyn__close_discovery(void)
+void vyn__close_discovery(vyn_client *c)
 {
-    if (!vyn__client->discovery)
+    if (!c->discovery)
         return;
-    uv_close((uv_handle_t *)vyn__client->discovery, on_discovery_closed);
-    vyn__client->discovery = NULL;
+    uv_close((uv_handle_t *)c->discovery, on_discovery_closed);
+    c->discovery = NULL;
 }
 
 static void on_connect(uv_connect_t *req, int status)
 {
-    if (!vyn__client || !vyn__client->stream || req != &vyn__client->stream->connect ||
-        status == UV_ECANCELED || vyn__client->state != VYN_STATE_CONNECTING)
+    vyn_client *c = VYN__CLIENT_OF(req->handle);
+    if (!c->stream || req != &c->stream->connect || status == UV_ECANCELED ||
+        c->state != VYN_STATE_CONNECTING)
         return;
     if (status < 0) {
-        vyn__state_error(VYN_ERR_CONNECTION);
+        vyn__state_error(c, VYN_ERR_CONNECTION);
         return;
     }
-    vyn__client->stream_connected = 1;
+    c->stream_connected = 1;
     /* The window shows connecting from here: the stream is open and the
      * handshake under way. */
-    vyn__queue_simple_event(VYN_EVENT_CONNECTING);
-    vyn__ask_fw_info();
+    vyn__queue_simple_event(c, VYN_EVENT_CONNECTING);
+    vyn__ask_fw_info(c);
 }
 
-static void connect_to_device(void)
+static void connect_to_device(vyn_client *c)
 {
-    vyn__close_stream();
-    vyn__reset_partial_line();
-    vyn__client->reply_len = 0;
+    vyn__close_stream(c);
+    vyn__reset_partial_line(c);
+    c->reply_len = 0;
     vyn__stream *s = calloc(1, sizeof *s);
     if (!s) {
-        vyn__state_error(VYN_ERR_CONNECTION);
+        vyn__state_error(c, VYN_ERR_CONNECTION);
         return;
     }
-    uv_tcp_init(&vyn__client->loop, &s->tcp);
-    vyn__client->stream = s;
-    vyn__arm_silence_deadline();
+    uv_tcp_init(&c->loop, &s->tcp);
+    c->stream = s;
+    vyn__arm_silence_deadline(c);
     struct sockaddr_in addr;
-    int r = uv_ip4_addr(vyn__client->host, vyn__client->control_port, &addr);
+    int r = uv_ip4_addr(c->host, c->control_port, &addr);
     if (r == 0)
         r = uv_tcp_connect(&s->connect, &s->tcp, (const struct sockaddr *)&addr, on_connect);
     if (r < 0)
-        vyn__state_error(VYN_ERR_CONNECTION);
+        vyn__state_error(c, VYN_ERR_CONNECTION);
 }
 
-void vyn__discovery_reply_received(const char *data, size_t len, const struct sockaddr *from)
+void vyn__discovery_reply_received(vyn_client *c, const char *data, size_t len,
+                                   const struct sockaddr *from)
 {
     uint32_t version = 0;
     if (!vyn__discovery_reply_check(data, len, &version) || !from || from->sa_family != AF_INET)
         return;
-    int state = vyn__client->state;
+    int state = c->state;
     /* Duplicates answering the other datagrams of a pass end up here once
      * a reply has been accepted. */
     if (state != VYN_STATE_OFFLINE && state != VYN_STATE_DISCOVERING && state != VYN_STATE_ERROR)
@@ -177,11 +180,11 @@ void vyn__discovery_reply_received(const char *data, size_t len, const struct so
     if (uv_ip4_name((const struct sockaddr_in *)from, text, sizeof text) < 0)
         return;
     if (!(version > VYN_VERSION_LOW && version < VYN_VERSION_HIGH)) {
-        uv_timer_stop(&vyn__client->reconnect_timer);
-        vyn__client->state = VYN_STATE_ERROR;
-        vyn__queue_error_event(VYN_ERR_VERSION);
-        if (vyn__client->discovery)
-            uv_udp_recv_stop(vyn__client->discovery);
+        uv_timer_stop(&c->reconnect_timer);
+        c->state = VYN_STATE_ERROR;
+        vyn__queue_error_event(c, VYN_ERR_VERSION);
+        if (c->discovery)
+            uv_udp_recv_stop(c->discovery);
         return;
     }
     size_t n = strlen(text) + 1;
@@ -189,31 +192,31 @@ void vyn__discovery_reply_received(const char *data, size_t len, const struct so
     if (!host)
         return;
     memcpy(host, text, n);
-    free(vyn__client->host);
-    vyn__client->host = host;
-    vyn__client->state = VYN_STATE_CONNECTING;
-    uv_timer_stop(&vyn__client->reconnect_timer);
-    if (vyn__client->discovery)
-        uv_udp_recv_stop(vyn__client->discovery);
-    connect_to_device();
+    free(c->host);
+    c->host = host;
+    c->state = VYN_STATE_CONNECTING;
+    uv_timer_stop(&c->reconnect_timer);
+    if (c->discovery)
+        uv_udp_recv_stop(c->discovery);
+    connect_to_device(c);
 }
 
 static void on_info_read(uv_udp_t *handle, ssize_t nread, const uv_buf_t *buf,
                          const struct sockaddr *addr, unsigned flags)
 {
-    if (vyn__client && handle == vyn__client->discovery && nread > 0 && !(flags & UV_UDP_PARTIAL))
-        vyn__discovery_reply_received(buf->base, (size_t)nread, addr);
+    vyn_client *c = VYN__CLIENT_OF(handle);
+    if (handle == c->discovery && nread > 0 && !(flags & UV_UDP_PARTIAL))
+        vyn__discovery_reply_received(c, buf->base, (size_t)nread, addr);
     free(buf->base);
 }
 
 void vyn__on_reconnect_timeout(uv_timer_t *timer)
 {
-    (void)timer;
-    if (!vyn__client->discovery)
+    vyn_client *c = VYN__CLIENT_OF(timer);
+    if (!c->discovery)
         return;
-    uv_udp_recv_stop(vyn__client->discovery);
-    send_info_request();
-    uv_udp_recv_start(vyn__client->discovery, vyn__custom_alloc, on_info_read);
-    uv_timer_start(&vyn__client->reconnect_timer, vyn__on_reconnect_timeout,
-                   vyn__client->discovery_interval_ms, 0);
+    uv_udp_recv_stop(c->discovery);
+    send_info_request(c);
+    uv_udp_recv_start(c->discovery, vyn__custom_alloc, on_info_read);
+    uv_timer_start(&c->reconnect_timer, vyn__on_reconnect_timeout, c->discovery_interval_ms, 0);
 }

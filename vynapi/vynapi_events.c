@@ -96,15 +96,11 @@ int vyn_event_free(vyn_event **p)
     return 0;
 }
 
-void vyn__add_to_event_list(vyn_event *event)
+void vyn__add_to_event_list(vyn_client *c, vyn_event *event)
 {
-    assert(event && "vynapi/vynapi");
-    if (!vyn__client) {
-        vyn_event_delete(event);
-        return;
-    }
+    assert(c && event && "vynapi/vynapi");
     event->next = NULL;
-    vyn_event **link = &vyn__client->queue;
+    vyn_event **link = &c->queue;
     while (*link)
         link = &(*link)->next;
     *link = event;
@@ -112,29 +108,27 @@ void vyn__add_to_event_list(vyn_event *event)
 
 /* Ordinary events that cannot be allocated are dropped: the user learns the
  * same facts from the next notification or from vyn_state. */
-void vyn__queue_simple_event(int type)
+void vyn__queue_simple_event(vyn_client *c, int type)
 {
     vyn_event *e = vyn_event_new(type);
     if (e)
-        vyn__add_to_event_list(e);
+        vyn__add_to_event_list(c, e);
 }
 
-void vyn__queue_error_event(int code)
+void vyn__queue_error_event(vyn_client *c, int code)
 {
     vyn_event *e = vyn_event_new(VYN_EVENT_ERROR);
     if (!e)
         return;
     e->data.error = code;
-    vyn__add_to_event_list(e);
+    vyn__add_to_event_list(c, e);
 }
 
-void vyn__discard_event_list(void)
+void vyn__discard_event_list(vyn_client *c)
 {
-    if (!vyn__client)
-        return;
-    while (vyn__client->queue) {
-        vyn_event *e = vyn__client->queue;
-        vyn__client->queue = e->next;
+    while (c->queue) {
+        vyn_event *e = c->queue;
+        c->queue = e->next;
         vyn_event_delete(e);
     }
 }

@@ -1,12 +1,16 @@
 /* Internal interface shared by the files of the protocol client.
  *
  * Every name here carries the internal prefix vyn__, as opposed to the
- * public vyn_ of vynapi.h; everything else of the client is static.  The
- * client is one process-wide record (vyn__client), holding all of the
- * client's state.  Everything here runs on the thread that calls
- * vyn_event_pull.  The vyn__set_* seams let tests replace the clock, the
- * ports, the timer intervals, the interface list and the datagram sender;
- * the library itself never changes them. */
+ * public vyn_ of vynapi.h; everything else of the client is static.  All of
+ * a client's state is its own record (struct vyn_client), which every
+ * function here takes as its first argument: the library keeps nothing at
+ * file scope but constant tables, so several clients live side by side in
+ * one process, each with its own loop, sockets and files.  The record's
+ * loop carries the record in its data field, which is how the event
+ * library's callbacks find their client.  Everything of one client runs on
+ * the thread that pulls its events.  The vyn__set_* seams let tests replace
+ * the clock, the ports, the timer intervals, the interface list and the
+ * datagram sender of one client; the library itself never changes them. */
 #ifndef VYNAPI_VYNAPI_INTERNAL_H
 #define VYNAPI_VYNAPI_INTERNAL_H
 
@@ -55,11 +59,12 @@ typedef void (*vyn__datagram_sender)(const struct sockaddr_in *destination, cons
                                      size_t len);
 
 /* What a completed handshake or information reply is handed to. */
-typedef void (*vyn__reply_cb)(int status, const char *reply);
+typedef void (*vyn__reply_cb)(vyn_client *c, int status, const char *reply);
 
-typedef struct vyn__client_t {
+/* The opaque handle of vynapi.h. */
+struct vyn_client {
     int32_t state;
-    uv_loop_t loop;
+    uv_loop_t loop;       /* loop.data points back at this record */
     vyn__stream *stream;  /* NULL before the first connection */
     int stream_connected; /* the stream's connect has succeeded */
     uv_udp_t *discovery;  /* NULL while closed */
@@ -105,40 +110,41 @@ typedef struct vyn__client_t {
     vyn__interface_lister list_interfaces;
     vyn__interface_releaser release_interfaces;
     vyn__datagram_sender send_datagram;
-} vyn__client_t;
+};
 
-extern vyn__client_t *vyn__client;
+/* The client a handle of its loop belongs to. */
+#define VYN__CLIENT_OF(handle) ((vyn_client *)((uv_handle_t *)(handle))->loop->data)
 
 /* Engine (vynapi.c) */
-int vyn__is_api_started(void);
-void vyn__state_error(int code);
-void vyn__state_online(void);
-void vyn__unsubscribe(void);
+int vyn__is_api_started(vyn_client *c);
+void vyn__state_error(vyn_client *c, int code);
+void vyn__state_online(vyn_client *c);
+void vyn__unsubscribe(vyn_client *c);
 /* Closes the file of a running download, if one is open. */
-void vyn__close_download_file(void);
-time_t vyn__now(void);
+void vyn__close_download_file(vyn_client *c);
+time_t vyn__now(vyn_client *c);
 void vyn__custom_alloc(uv_handle_t *handle, size_t suggested, uv_buf_t *buf);
 /* (Re)starts the silence deadline of the stage under way; every received
  * byte before online calls it again.  Stopped on online, error and
  * disconnect. */
-void vyn__arm_silence_deadline(void);
-void vyn__stop_silence_deadline(void);
+void vyn__arm_silence_deadline(vyn_client *c);
+void vyn__stop_silence_deadline(vyn_client *c);
 
 /* Sending (vynapi_stream.c): 0 or the negative result of queuing the
  * write.  vyn__send_request's completion gets the write status. */
-typedef void (*vyn__write_cb)(int status);
-int vyn__send_msg(const char *text);
-int vyn__send_request(const char *text, vyn__write_cb completion);
+typedef void (*vyn__write_cb)(vyn_client *c, int status);
+int vyn__send_msg(vyn_client *c, const char *text);
+int vyn__send_request(vyn_client *c, const char *text, vyn__write_cb completion);
 
 /* Reading (vynapi_stream.c). */
-int vyn__read_reply(vyn__reply_cb cb);
-int vyn__start_line_reader(void);
-void vyn__stop_reading(void);
+int vyn__read_reply(vyn_client *c, vyn__reply_cb cb);
+int vyn__start_line_reader(vyn_client *c);
+void vyn__stop_reading(vyn_client *c);
 /* Cuts received bytes into lines and dispatches each whole line.  Returns 0,
  * or VYN_ERR_CONNECTION when the partial line grows past VYN_LINE_MAX (the
  * partial line is then dropped). */
-int vyn__process_received(const char *data, size_t len);
-void vyn__reset_partial_line(void);
+int vyn__process_received(vyn_client *c, const char *data, size_t len);
+void vyn__reset_partial_line(vyn_client *c);
 
 /* Discovery (vynapi_discovery.c) */
 void vyn__on_reconnect_timeout(uv_timer_t *timer);
@@ -147,30 +153,31 @@ void vyn__on_reconnect_timeout(uv_timer_t *timer);
 int vyn__discovery_reply_check(const void *data, size_t len, uint32_t *version);
 /* Handles one received datagram: accepts a device (connecting to it), refuses
  * it for its version (-107), or drops the datagram. */
-void vyn__discovery_reply_received(const char *data, size_t len, const struct sockaddr *from);
-void vyn__close_stream(void);
-void vyn__close_discovery(void);
+void vyn__discovery_reply_received(vyn_client *c, const char *data, size_t len,
+                                   const struct sockaddr *from);
+void vyn__close_stream(vyn_client *c);
+void vyn__close_discovery(vyn_client *c);
 
 /* Handshake and catalogue synchronisation (vynapi_sync.c) */
-void vyn__ask_fw_info(void);
-void vyn__sync_database(void);
-void vyn__sync_alter(void);
+void vyn__ask_fw_info(vyn_client *c);
+void vyn__sync_database(vyn_client *c);
+void vyn__sync_alter(vyn_client *c);
 /* The checksum a checksum file holds: 1 with *checksum set when the file
  * holds a number, 0 when it is missing, empty or holds no number (an
  * interrupted download), which matches no announced checksum. */
 int vyn__read_checksum_file(const char *path, uint32_t *checksum);
 
 /* Notifications (vynapi_parse.c): dispatches one line without its CR LF. */
-void vyn__process_message(const char *line, size_t len);
+void vyn__process_message(vyn_client *c, const char *line, size_t len);
 /* Splits text (cut in place) at single spaces into the non-zero integers it
  * holds.  *numbers is newly allocated (NULL when *count is 0).  0 or -12. */
 int vyn__parse_array_of_ints(char *text, int32_t **numbers, int *count);
 
 /* Events (vynapi_events.c) */
-void vyn__add_to_event_list(vyn_event *event);
-void vyn__queue_error_event(int code);
-void vyn__queue_simple_event(int type);
-void vyn__discard_event_list(void);
+void vyn__add_to_event_list(vyn_client *c, vyn_event *event);
+void vyn__queue_error_event(vyn_client *c, int code);
+void vyn__queue_simple_event(vyn_client *c, int type);
+void vyn__discard_event_list(vyn_client *c);
 
 /* Commands (vynapi_commands.c) */
 int vyn__format_song_parameters(const vyn_song_params_t *params, char **out);
@@ -178,23 +185,24 @@ int vyn__format_int_array_command(const char *command, const int *numbers, size_
                                   char **out);
 
 /* ------------------------------------------------------------------------ */
-/* Seams for tests.  Each changes the client that exists (VYN_ERR_NO_CLIENT
- * without one) and goes with it: a new client starts from the defaults.
- * 0 or NULL restores a default. */
+/* Seams for tests.  Each changes the client given (VYN_ERR_NO_CLIENT for
+ * NULL) and goes with it: a new client starts from the defaults.  0 or NULL
+ * restores a default. */
 
 /* Wall-clock seconds for the watchdog; NULL restores time(). */
-int vyn__set_clock(time_t (*now)(void));
+int vyn__set_clock(vyn_client *c, time_t (*now)(void));
 /* Device ports. */
-int vyn__set_ports(int discovery_port, int control_port);
+int vyn__set_ports(vyn_client *c, int discovery_port, int control_port);
 /* Discovery pass and keepalive intervals in ms. */
-int vyn__set_intervals(uint64_t discovery_ms, uint64_t keepalive_ms);
+int vyn__set_intervals(vyn_client *c, uint64_t discovery_ms, uint64_t keepalive_ms);
 /* Silence deadline of the stages before online in ms. */
-int vyn__set_stage_deadline(uint64_t ms);
+int vyn__set_stage_deadline(vyn_client *c, uint64_t ms);
 /* Interface list used by broadcast discovery; NULL restores libuv's. */
-int vyn__set_interface_source(vyn__interface_lister list, vyn__interface_releaser release);
+int vyn__set_interface_source(vyn_client *c, vyn__interface_lister list,
+                              vyn__interface_releaser release);
 /* Datagram sender of discovery; NULL restores sending on the socket.  A
  * replacement receives every datagram instead of the network. */
-int vyn__set_datagram_sender(vyn__datagram_sender sender);
+int vyn__set_datagram_sender(vyn_client *c, vyn__datagram_sender sender);
 
 #ifdef __cplusplus
 }

@@ -143,7 +143,7 @@ int vyn_check_value_for_parameter(int index, int value)
            value <= vyn_sound_param_bounds[index].maximum;
 }
 
-int vyn_apply_sound_parameter_value(int index, int value)
+int vyn_apply_sound_parameter_value(vyn_client *c, int index, int value)
 {
     if (!vyn_check_value_for_parameter(index, value))
         return VYN_ERR_RANGE;
@@ -154,13 +154,13 @@ int vyn_apply_sound_parameter_value(int index, int value)
     else
         snprintf(message, sizeof message, "%s %d\r\n", vyn_sound_param_bounds[index].command,
                  value);
-    return vyn__send_msg(message);
+    return vyn__send_msg(c, message);
 }
 
-int vyn_apply_sound_command(int index)
+int vyn_apply_sound_command(vyn_client *c, int index)
 {
     assert(index >= 0 && index < 14 && "vynapi/vynapi");
-    return vyn__send_msg(step_commands[index]);
+    return vyn__send_msg(c, step_commands[index]);
 }
 
 /* Effect numbers come from the device, so one outside the table gives an

@@ -40,7 +40,7 @@ static char *next_tab_field(char **cursor)
     return field;
 }
 
-static void process_player_state_message(char *line)
+static void process_player_state_message(vyn_client *c, char *line)
 {
     char word[12];
     int number = -1, key = 0, tempo = 0, melody = 0, position = -1, duration = -1;
@@ -57,7 +57,7 @@ static void process_player_state_message(char *line)
     e->data.player.key = key;
     e->data.player.tempo = tempo;
     e->data.player.melody = melody;
-    vyn__add_to_event_list(e);
+    vyn__add_to_event_list(c, e);
 }
 
 /* Length of field cut to at most max bytes without splitting a UTF-8
@@ -75,7 +75,7 @@ static size_t utf8_cut(const char *field, size_t max)
     return n;
 }
 
-static void process_player_state_long_message(char *line)
+static void process_player_state_long_message(vyn_client *c, char *line)
 {
     char fields[LONG_FIELDS_KEPT][LONG_FIELD_MAX + 1];
     memset(fields, 0, sizeof fields);
@@ -105,7 +105,7 @@ static void process_player_state_long_message(char *line)
     vyn_event *e = vyn_player_state_long_event_new(running, number, title, strlen(title), artist,
                                                    strlen(artist));
     if (e)
-        vyn__add_to_event_list(e);
+        vyn__add_to_event_list(c, e);
 }
 
 static int read_reserve_entry(const char *field, vyn_song_params_t *entry)
@@ -126,7 +126,7 @@ static int read_reserve_entry(const char *field, vyn_song_params_t *entry)
     return 1;
 }
 
-static void process_reserve_list_message(char *line)
+static void process_reserve_list_message(vyn_client *c, char *line)
 {
     /* Cut once to count the fields, then fill from the cut line. */
     char *cursor = line;
@@ -150,7 +150,7 @@ static void process_reserve_list_message(char *line)
     e->data.reserve.count = filled;
     if (!filled)
         e->data.reserve.entries = NULL;
-    vyn__add_to_event_list(e);
+    vyn__add_to_event_list(c, e);
 }
 
 static int32_t piece_value(const char *piece)
@@ -197,7 +197,7 @@ int vyn__parse_array_of_ints(char *text, int32_t **numbers, int *count)
 }
 
 /* The numbers follow the keyword and one separator character. */
-static void process_number_list(char *line, const char *keyword, int type)
+static void process_number_list(vyn_client *c, char *line, const char *keyword, int type)
 {
     size_t k = strlen(keyword);
     if (strlen(line) <= k + 1)
@@ -210,22 +210,22 @@ static void process_number_list(char *line, const char *keyword, int type)
     if (e) {
         e->type = type;
         memcpy(e->data.list.numbers, numbers, (size_t)count * sizeof *numbers);
-        vyn__add_to_event_list(e);
+        vyn__add_to_event_list(c, e);
     }
     free(numbers);
 }
 
-static void process_toplist_message(char *line)
+static void process_toplist_message(vyn_client *c, char *line)
 {
-    process_number_list(line, "top-list", VYN_EVENT_TOPLIST);
+    process_number_list(c, line, "top-list", VYN_EVENT_TOPLIST);
 }
 
-static void process_blacklist_message(char *line)
+static void process_blacklist_message(vyn_client *c, char *line)
 {
-    process_number_list(line, "blacklist-list", VYN_EVENT_BLACKLIST);
+    process_number_list(c, line, "blacklist-list", VYN_EVENT_BLACKLIST);
 }
 
-static void process_mic_effects_message(char *line)
+static void process_mic_effects_message(vyn_client *c, char *line)
 {
     char abbreviation[10];
     int first = 0, second = 0;
@@ -237,10 +237,10 @@ static void process_mic_effects_message(char *line)
     memcpy(e->data.mic_effect.abbreviation, abbreviation, sizeof abbreviation);
     e->data.mic_effect.second = second;
     e->data.mic_effect.first = first;
-    vyn__add_to_event_list(e);
+    vyn__add_to_event_list(c, e);
 }
 
-static void queue_number_event(int type, int value)
+static void queue_number_event(vyn_client *c, int type, int value)
 {
     vyn_event *e = vyn_event_new(type);
     if (!e)
@@ -256,44 +256,44 @@ static void queue_number_event(int type, int value)
         e->data.blacklist_state = value;
         break;
     }
-    vyn__add_to_event_list(e);
+    vyn__add_to_event_list(c, e);
 }
 
-static void process_volume_message(char *line)
+static void process_volume_message(vyn_client *c, char *line)
 {
     int v;
     if (sscanf(line, "volume %d", &v) == 1)
-        queue_number_event(VYN_EVENT_VOLUME, v);
+        queue_number_event(c, VYN_EVENT_VOLUME, v);
 }
 
-static void process_counter_message(char *line)
+static void process_counter_message(vyn_client *c, char *line)
 {
     int v;
     if (sscanf(line, "counter %d", &v) == 1)
-        queue_number_event(VYN_EVENT_COUNTER, v);
+        queue_number_event(c, VYN_EVENT_COUNTER, v);
 }
 
-static void process_blacklist_state_message(char *line)
+static void process_blacklist_state_message(vyn_client *c, char *line)
 {
     int v;
     if (sscanf(line, "blacklist-state %d", &v) == 1)
-        queue_number_event(VYN_EVENT_BLACKLIST_STATE, v);
+        queue_number_event(c, VYN_EVENT_BLACKLIST_STATE, v);
 }
 
 /* A device error changes nothing here; the user decides what it means. */
-static void process_error_message(char *line)
+static void process_error_message(vyn_client *c, char *line)
 {
     char word[256];
     if (sscanf(line, "error %255s", word) != 1)
         return;
-    vyn__queue_error_event(strcmp(word, "command-denied-in-non-karaoke-mode") == 0
-                               ? VYN_ERR_NOT_KARAOKE_MODE
-                               : VYN_ERR_DEVICE);
+    vyn__queue_error_event(c, strcmp(word, "command-denied-in-non-karaoke-mode") == 0
+                                  ? VYN_ERR_NOT_KARAOKE_MODE
+                                  : VYN_ERR_DEVICE);
 }
 
 static const struct {
     const char *keyword;
-    void (*handle)(char *line);
+    void (*handle)(vyn_client *c, char *line);
 } dispatch[] = {
     {"player-state-long", process_player_state_long_message},
     {"player-state", process_player_state_message},
@@ -307,7 +307,7 @@ static const struct {
     {"blacklist-state", process_blacklist_state_message},
 };
 
-void vyn__process_message(const char *line, size_t len)
+void vyn__process_message(vyn_client *c, const char *line, size_t len)
 {
     assert((line || !len) && "vynapi/vynapi");
     if (!len)
@@ -321,7 +321,7 @@ void vyn__process_message(const char *line, size_t len)
     copy[len] = '\0';
     for (size_t i = 0; i < sizeof dispatch / sizeof dispatch[0]; ++i) {
         if (begins_with(copy, dispatch[i].keyword)) {
-            dispatch[i].handle(copy);
+            dispatch[i].handle(c, copy);
             break;
         }
     }

@@ -17,34 +17,34 @@ typedef struct write_req {
     char data[];
 } write_req;
 
-static int stream_usable(void)
+static int stream_usable(const vyn_client *c)
 {
-    return vyn__client && vyn__client->stream &&
-           !uv_is_closing((uv_handle_t *)&vyn__client->stream->tcp);
+    return c->stream && !uv_is_closing((uv_handle_t *)&c->stream->tcp);
 }
 
-static int is_current_stream(const uv_stream_t *stream)
+static int is_current_stream(const vyn_client *c, const uv_stream_t *stream)
 {
-    return stream_usable() && stream == (uv_stream_t *)&vyn__client->stream->tcp;
+    return stream_usable(c) && stream == (uv_stream_t *)&c->stream->tcp;
 }
 
 static void on_written(uv_write_t *req, int status)
 {
     write_req *w = (write_req *)req;
+    vyn_client *c = VYN__CLIENT_OF(req->handle);
     /* Completions of a replaced stream, or arriving after the handshake was
      * abandoned, must not drive the handshake any further. */
-    if (w->completion && status != UV_ECANCELED && is_current_stream(req->handle) &&
-        vyn__is_api_started())
-        w->completion(status);
+    if (w->completion && status != UV_ECANCELED && is_current_stream(c, req->handle) &&
+        vyn__is_api_started(c))
+        w->completion(c, status);
     free(w);
 }
 
-int vyn__send_request(const char *text, vyn__write_cb completion)
+int vyn__send_request(vyn_client *c, const char *text, vyn__write_cb completion)
 {
     assert(text && "vynapi/vynapi");
-    if (!vyn__client)
+    if (!c)
         return VYN_ERR_NO_CLIENT;
-    if (!stream_usable())
+    if (!stream_usable(c))
         return VYN_ERR_NO_STREAM;
     size_t len = strlen(text);
     write_req *w = malloc(sizeof *w + len);
@@ -53,29 +53,29 @@ int vyn__send_request(const char *text, vyn__write_cb completion)
     memcpy(w->data, text, len);
     w->completion = completion;
     uv_buf_t buf = uv_buf_init(w->data, (unsigned)len);
-    int r = uv_write(&w->req, (uv_stream_t *)&vyn__client->stream->tcp, &buf, 1, on_written);
+    int r = uv_write(&w->req, (uv_stream_t *)&c->stream->tcp, &buf, 1, on_written);
     if (r < 0)
         free(w);
     return r;
 }
 
-int vyn__send_msg(const char *text)
+int vyn__send_msg(vyn_client *c, const char *text)
 {
-    return vyn__send_request(text, NULL);
+    return vyn__send_request(c, text, NULL);
 }
 
-void vyn__stop_reading(void)
+void vyn__stop_reading(vyn_client *c)
 {
-    vyn__client->reply_cb = NULL;
-    if (stream_usable())
-        uv_read_stop((uv_stream_t *)&vyn__client->stream->tcp);
+    c->reply_cb = NULL;
+    if (stream_usable(c))
+        uv_read_stop((uv_stream_t *)&c->stream->tcp);
 }
 
-static int start_reading(uv_read_cb cb)
+static int start_reading(vyn_client *c, uv_read_cb cb)
 {
-    if (!stream_usable())
+    if (!stream_usable(c))
         return VYN_ERR_NO_STREAM;
-    uv_stream_t *s = (uv_stream_t *)&vyn__client->stream->tcp;
+    uv_stream_t *s = (uv_stream_t *)&c->stream->tcp;
     uv_read_stop(s);
     return uv_read_start(s, vyn__custom_alloc, cb);
 }
@@ -83,12 +83,12 @@ static int start_reading(uv_read_cb cb)
 /* ------------------------------------------------------------------------ */
 /* Handshake replies */
 
-static void finish_reply(int status, const char *reply)
+static void finish_reply(vyn_client *c, int status, const char *reply)
 {
-    vyn__reply_cb cb = vyn__client->reply_cb;
-    vyn__stop_reading();
+    vyn__reply_cb cb = c->reply_cb;
+    vyn__stop_reading(c);
     if (cb)
-        cb(status, reply);
+        cb(c, status, reply);
 }
 
 static const char *find_line_end(const char *data, size_t len)
@@ -103,19 +103,19 @@ static const char *find_line_end(const char *data, size_t len)
  * after the CR LF are not part of any reply and are dropped. */
 static void on_reply_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *buf)
 {
-    if (!is_current_stream(stream) || !vyn__client->reply_cb) {
+    vyn_client *c = VYN__CLIENT_OF(stream);
+    if (!is_current_stream(c, stream) || !c->reply_cb) {
         free(buf->base);
         return;
     }
     if (nread < 0) {
         free(buf->base);
-        finish_reply((int)nread, NULL);
+        finish_reply(c, (int)nread, NULL);
         return;
     }
-    vyn__client_t *c = vyn__client;
     size_t n = (size_t)nread;
     if (n)
-        vyn__arm_silence_deadline();
+        vyn__arm_silence_deadline(c);
     size_t room = VYN_REPLY_MAX - c->reply_len;
     size_t take = n < room ? n : room;
     if (take)
@@ -127,40 +127,39 @@ static void on_reply_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *bu
     const char *end = find_line_end(c->reply + from, c->reply_len - from);
     if (end) {
         c->reply[end - c->reply] = '\0';
-        finish_reply(0, c->reply);
+        finish_reply(c, 0, c->reply);
     } else if (n > take) {
-        finish_reply(UV_ENOBUFS, NULL);
+        finish_reply(c, UV_ENOBUFS, NULL);
     }
 }
 
-int vyn__read_reply(vyn__reply_cb cb)
+int vyn__read_reply(vyn_client *c, vyn__reply_cb cb)
 {
     assert(cb && "vynapi/vynapi");
-    vyn__client->reply_len = 0;
-    vyn__client->reply_cb = cb;
-    vyn__arm_silence_deadline();
-    int r = start_reading(on_reply_read);
+    c->reply_len = 0;
+    c->reply_cb = cb;
+    vyn__arm_silence_deadline(c);
+    int r = start_reading(c, on_reply_read);
     if (r < 0)
-        vyn__client->reply_cb = NULL;
+        c->reply_cb = NULL;
     return r;
 }
 
 /* ------------------------------------------------------------------------ */
 /* Notification lines */
 
-void vyn__reset_partial_line(void)
+void vyn__reset_partial_line(vyn_client *c)
 {
-    free(vyn__client->partial);
-    vyn__client->partial = NULL;
-    vyn__client->partial_len = 0;
-    vyn__client->partial_cap = 0;
+    free(c->partial);
+    c->partial = NULL;
+    c->partial_len = 0;
+    c->partial_cap = 0;
 }
 
-static int append_partial(const char *data, size_t n)
+static int append_partial(vyn_client *c, const char *data, size_t n)
 {
-    vyn__client_t *c = vyn__client;
     if (n > VYN_LINE_MAX - c->partial_len) {
-        vyn__reset_partial_line();
+        vyn__reset_partial_line(c);
         return VYN_ERR_CONNECTION;
     }
     size_t need = c->partial_len + n;
@@ -170,7 +169,7 @@ static int append_partial(const char *data, size_t n)
             cap *= 2;
         char *grown = realloc(c->partial, cap);
         if (!grown) {
-            vyn__reset_partial_line();
+            vyn__reset_partial_line(c);
             return VYN_ERR_CONNECTION;
         }
         c->partial = grown;
@@ -182,10 +181,9 @@ static int append_partial(const char *data, size_t n)
     return 0;
 }
 
-int vyn__process_received(const char *data, size_t len)
+int vyn__process_received(vyn_client *c, const char *data, size_t len)
 {
     assert((data || !len) && "vynapi/vynapi");
-    vyn__client_t *c = vyn__client;
     size_t start = 0;
     for (size_t i = 0; i < len; ++i) {
         if (data[i] != '\n')
@@ -196,41 +194,42 @@ int vyn__process_received(const char *data, size_t len)
         if (!cr_before)
             continue;
         if (joined) {
-            if (append_partial(data, i) < 0)
+            if (append_partial(c, data, i) < 0)
                 return VYN_ERR_CONNECTION;
             /* The line is the partial line without its CR. */
             size_t line_len = c->partial_len - 1;
             c->partial_len = 0;
-            vyn__process_message(c->partial, line_len);
+            vyn__process_message(c, c->partial, line_len);
         } else {
-            vyn__process_message(data + start, i - 1 - start);
+            vyn__process_message(c, data + start, i - 1 - start);
         }
         start = i + 1;
     }
-    if (start < len && append_partial(data + start, len - start) < 0)
+    if (start < len && append_partial(c, data + start, len - start) < 0)
         return VYN_ERR_CONNECTION;
     return 0;
 }
 
 static void on_message_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *buf)
 {
-    if (!is_current_stream(stream) || vyn__client->state != VYN_STATE_ONLINE) {
+    vyn_client *c = VYN__CLIENT_OF(stream);
+    if (!is_current_stream(c, stream) || c->state != VYN_STATE_ONLINE) {
         free(buf->base);
         return;
     }
     if (nread < 0) {
         free(buf->base);
-        vyn__state_error(VYN_ERR_CONNECTION);
+        vyn__state_error(c, VYN_ERR_CONNECTION);
         return;
     }
-    vyn__client->last_message_time = vyn__now();
-    int r = vyn__process_received(buf->base, (size_t)nread);
+    c->last_message_time = vyn__now(c);
+    int r = vyn__process_received(c, buf->base, (size_t)nread);
     free(buf->base);
     if (r < 0)
-        vyn__state_error(VYN_ERR_CONNECTION);
+        vyn__state_error(c, VYN_ERR_CONNECTION);
 }
 
-int vyn__start_line_reader(void)
+int vyn__start_line_reader(vyn_client *c)
 {
-    return start_reading(on_message_read);
+    return start_reading(c, on_message_read);
 }

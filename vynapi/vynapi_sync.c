@@ -24,14 +24,14 @@ typedef struct sync_target sync_target;
 static const sync_target catalogue = {"dbinfo\r\n", "dbsync\r\n", 1};
 static const sync_target alternatives = {"alterinfo\r\n", "altersync\r\n", 0};
 
-static const char *data_path(void)
+static const char *data_path(const vyn_client *c)
 {
-    return vyn__client->sync->is_catalogue ? vyn__client->db_path : vyn__client->alt_path;
+    return c->sync->is_catalogue ? c->db_path : c->alt_path;
 }
 
-static const char *checksum_path(void)
+static const char *checksum_path(const vyn_client *c)
 {
-    return vyn__client->sync->is_catalogue ? vyn__client->db_crc_path : vyn__client->alt_crc_path;
+    return c->sync->is_catalogue ? c->db_crc_path : c->alt_crc_path;
 }
 
 /* ------------------------------------------------------------------------ */
@@ -49,46 +49,46 @@ int vyn_fw_version_compare(const vyn_fw_version_t *a, const vyn_fw_version_t *b)
     return 0;
 }
 
-static int below_minimum(int major, int minor, int patch)
+static int below_minimum(const vyn_client *c, int major, int minor, int patch)
 {
     const vyn_fw_version_t version = {major, minor, patch};
-    return vyn__client->has_minimum && vyn_fw_version_compare(&version, &vyn__client->minimum) < 0;
+    return c->has_minimum && vyn_fw_version_compare(&version, &c->minimum) < 0;
 }
 
-static void on_fwinfo_reply(int status, const char *reply)
+static void on_fwinfo_reply(vyn_client *c, int status, const char *reply)
 {
     if (status < 0) {
-        vyn__state_error(VYN_ERR_FWINFO);
+        vyn__state_error(c, VYN_ERR_FWINFO);
         return;
     }
     char first[13], second[13];
     int major, minor, patch;
     if (sscanf(reply, "fwinfo %12s %12s %d.%d.%d", first, second, &major, &minor, &patch) < 5) {
-        vyn__state_error(VYN_ERR_FWINFO);
+        vyn__state_error(c, VYN_ERR_FWINFO);
         return;
     }
-    if (below_minimum(major, minor, patch)) {
-        vyn__state_error(VYN_ERR_VERSION);
+    if (below_minimum(c, major, minor, patch)) {
+        vyn__state_error(c, VYN_ERR_VERSION);
         return;
     }
     vyn_event *e = vyn_event_new(VYN_EVENT_FWINFO);
     if (!e) {
-        vyn__state_error(VYN_ERR_FWINFO);
+        vyn__state_error(c, VYN_ERR_FWINFO);
         return;
     }
     e->data.fwinfo.major = major;
     e->data.fwinfo.minor = minor;
     e->data.fwinfo.patch = patch;
     memcpy(e->data.fwinfo.text, second, sizeof second);
-    vyn__add_to_event_list(e);
-    vyn__sync_database();
+    vyn__add_to_event_list(c, e);
+    vyn__sync_database(c);
 }
 
-static void remember_client_name(void)
+static void remember_client_name(vyn_client *c)
 {
     struct sockaddr_storage local;
     int len = sizeof local;
-    if (uv_tcp_getsockname(&vyn__client->stream->tcp, (struct sockaddr *)&local, &len) < 0 ||
+    if (uv_tcp_getsockname(&c->stream->tcp, (struct sockaddr *)&local, &len) < 0 ||
         local.ss_family != AF_INET)
         return;
     char text[INET_ADDRSTRLEN];
@@ -99,25 +99,25 @@ static void remember_client_name(void)
     if (!copy)
         return;
     memcpy(copy, text, n);
-    free(vyn__client->client_name);
-    vyn__client->client_name = copy;
+    free(c->client_name);
+    c->client_name = copy;
 }
 
-static void on_fwinfo_written(int status)
+static void on_fwinfo_written(vyn_client *c, int status)
 {
     if (status < 0) {
-        vyn__state_error(VYN_ERR_FWINFO);
+        vyn__state_error(c, VYN_ERR_FWINFO);
         return;
     }
-    remember_client_name();
-    if (vyn__read_reply(on_fwinfo_reply) < 0)
-        vyn__state_error(VYN_ERR_FWINFO);
+    remember_client_name(c);
+    if (vyn__read_reply(c, on_fwinfo_reply) < 0)
+        vyn__state_error(c, VYN_ERR_FWINFO);
 }
 
-void vyn__ask_fw_info(void)
+void vyn__ask_fw_info(vyn_client *c)
 {
-    if (vyn__send_request("fwinfo\r\n", on_fwinfo_written) < 0)
-        vyn__state_error(VYN_ERR_FWINFO);
+    if (vyn__send_request(c, "fwinfo\r\n", on_fwinfo_written) < 0)
+        vyn__state_error(c, VYN_ERR_FWINFO);
 }
 
 /* ------------------------------------------------------------------------ */
@@ -171,161 +171,161 @@ static int file_present(const char *path)
 /* ------------------------------------------------------------------------ */
 /* Downloads */
 
-static void next_step(void)
+static void next_step(vyn_client *c)
 {
-    if (vyn__client->sync->is_catalogue)
-        vyn__sync_alter();
+    if (c->sync->is_catalogue)
+        vyn__sync_alter(c);
     else
-        vyn__state_online();
+        vyn__state_online(c);
 }
 
-static void finish_download(void)
+static void finish_download(vyn_client *c)
 {
-    vyn__stop_reading();
-    int failed = fclose(vyn__client->download_file) != 0;
-    vyn__client->download_file = NULL;
+    vyn__stop_reading(c);
+    int failed = fclose(c->download_file) != 0;
+    c->download_file = NULL;
     if (failed) {
-        vyn__state_error(VYN_ERR_SYNC_TRANSFER);
+        vyn__state_error(c, VYN_ERR_SYNC_TRANSFER);
         return;
     }
-    write_checksum_file(checksum_path(), vyn__client->announced_checksum);
-    next_step();
+    write_checksum_file(checksum_path(c), c->announced_checksum);
+    next_step(c);
 }
 
-static void queue_progress(void)
+static void queue_progress(vyn_client *c)
 {
     vyn_event *e = vyn_event_new(VYN_EVENT_DB_DOWNLOAD_PROGRESS);
     if (!e)
         return;
-    e->data.progress.received = (int32_t)vyn__client->received;
-    e->data.progress.total = (int32_t)vyn__client->expected;
-    vyn__add_to_event_list(e);
+    e->data.progress.received = (int32_t)c->received;
+    e->data.progress.total = (int32_t)c->expected;
+    vyn__add_to_event_list(c, e);
 }
 
 static void on_download_read(uv_stream_t *stream, ssize_t nread, const uv_buf_t *buf)
 {
-    if (!vyn__client->download_file || !vyn__is_api_started() || !vyn__client->stream ||
-        stream != (uv_stream_t *)&vyn__client->stream->tcp) {
+    vyn_client *c = VYN__CLIENT_OF(stream);
+    if (!c->download_file || !vyn__is_api_started(c) || !c->stream ||
+        stream != (uv_stream_t *)&c->stream->tcp) {
         free(buf->base);
         return;
     }
     if (nread < 0) {
         free(buf->base);
-        vyn__close_download_file();
-        vyn__state_error(VYN_ERR_SYNC_TRANSFER);
+        vyn__close_download_file(c);
+        vyn__state_error(c, VYN_ERR_SYNC_TRANSFER);
         return;
     }
     size_t n = (size_t)nread;
     /* A slow download is fine as long as bytes keep coming. */
     if (n)
-        vyn__arm_silence_deadline();
+        vyn__arm_silence_deadline(c);
     /* A short write to disk would leave a truncated file that looks
      * complete, so it fails the transfer like a broken stream. */
-    int write_failed = n && fwrite(buf->base, 1, n, vyn__client->download_file) != n;
+    int write_failed = n && fwrite(buf->base, 1, n, c->download_file) != n;
     free(buf->base);
     if (write_failed) {
-        vyn__close_download_file();
-        vyn__state_error(VYN_ERR_SYNC_TRANSFER);
+        vyn__close_download_file(c);
+        vyn__state_error(c, VYN_ERR_SYNC_TRANSFER);
         return;
     }
-    vyn__client->received += (int64_t)n;
-    if (vyn__client->sync->is_catalogue)
-        queue_progress();
-    if (vyn__client->received == vyn__client->expected) {
-        finish_download();
-    } else if (vyn__client->received > vyn__client->expected) {
-        vyn__close_download_file();
-        vyn__state_error(VYN_ERR_SYNC_TRANSFER);
+    c->received += (int64_t)n;
+    if (c->sync->is_catalogue)
+        queue_progress(c);
+    if (c->received == c->expected) {
+        finish_download(c);
+    } else if (c->received > c->expected) {
+        vyn__close_download_file(c);
+        vyn__state_error(c, VYN_ERR_SYNC_TRANSFER);
     }
 }
 
-static void on_sync_written(int status)
+static void on_sync_written(vyn_client *c, int status)
 {
     if (status < 0) {
-        vyn__state_error(VYN_ERR_SYNC_REQUEST);
+        vyn__state_error(c, VYN_ERR_SYNC_REQUEST);
         return;
     }
-    vyn__close_download_file();
-    vyn__client->download_file = fopen(data_path(), "wb");
-    if (!vyn__client->download_file) {
-        vyn__state_error(VYN_ERR_SYNC_TRANSFER);
+    vyn__close_download_file(c);
+    c->download_file = fopen(data_path(c), "wb");
+    if (!c->download_file) {
+        vyn__state_error(c, VYN_ERR_SYNC_TRANSFER);
         return;
     }
     /* Nothing will arrive for an empty file, so it is complete already. */
-    if (vyn__client->expected == 0) {
-        finish_download();
+    if (c->expected == 0) {
+        finish_download(c);
         return;
     }
-    vyn__stop_reading();
-    vyn__arm_silence_deadline();
-    uv_stream_t *s = (uv_stream_t *)&vyn__client->stream->tcp;
+    vyn__stop_reading(c);
+    vyn__arm_silence_deadline(c);
+    uv_stream_t *s = (uv_stream_t *)&c->stream->tcp;
     if (uv_read_start(s, vyn__custom_alloc, on_download_read) < 0) {
-        vyn__close_download_file();
-        vyn__state_error(VYN_ERR_SYNC_TRANSFER);
+        vyn__close_download_file(c);
+        vyn__state_error(c, VYN_ERR_SYNC_TRANSFER);
     }
 }
 
-static void download(void)
+static void download(vyn_client *c)
 {
-    empty_checksum_file(checksum_path());
-    vyn__client->state = VYN_STATE_SYNCING;
-    if (vyn__client->sync->is_catalogue)
-        vyn__queue_simple_event(VYN_EVENT_DB_DOWNLOAD_STARTED);
-    if (vyn__send_request(vyn__client->sync->sync_request, on_sync_written) < 0)
-        vyn__state_error(VYN_ERR_SYNC_REQUEST);
+    empty_checksum_file(checksum_path(c));
+    c->state = VYN_STATE_SYNCING;
+    if (c->sync->is_catalogue)
+        vyn__queue_simple_event(c, VYN_EVENT_DB_DOWNLOAD_STARTED);
+    if (vyn__send_request(c, c->sync->sync_request, on_sync_written) < 0)
+        vyn__state_error(c, VYN_ERR_SYNC_REQUEST);
 }
 
 /* ------------------------------------------------------------------------ */
 /* Information checks */
 
-static void on_info_reply(int status, const char *reply)
+static void on_info_reply(vyn_client *c, int status, const char *reply)
 {
     if (status < 0) {
-        vyn__state_error(VYN_ERR_CATALOGUE_INFO);
+        vyn__state_error(c, VYN_ERR_CATALOGUE_INFO);
         return;
     }
     unsigned checksum, size;
-    int fields = vyn__client->sync->is_catalogue
-                     ? sscanf(reply, "dbinfo %x %u", &checksum, &size)
-                     : sscanf(reply, "alterinfo %x %u", &checksum, &size);
+    int fields = c->sync->is_catalogue ? sscanf(reply, "dbinfo %x %u", &checksum, &size)
+                                       : sscanf(reply, "alterinfo %x %u", &checksum, &size);
     if (fields != 2) {
-        vyn__state_error(VYN_ERR_CATALOGUE_INFO);
+        vyn__state_error(c, VYN_ERR_CATALOGUE_INFO);
         return;
     }
     /* An empty or missing checksum file is no checksum at all, not -1: a
      * device announcing ffffffff must not make a half-downloaded file
      * current. */
     uint32_t stored = 0;
-    if (vyn__read_checksum_file(checksum_path(), &stored) && stored == (uint32_t)checksum &&
-        file_present(data_path())) {
-        next_step();
+    if (vyn__read_checksum_file(checksum_path(c), &stored) && stored == (uint32_t)checksum &&
+        file_present(data_path(c))) {
+        next_step(c);
         return;
     }
-    vyn__client->received = 0;
-    vyn__client->expected = (int64_t)size;
-    vyn__client->announced_checksum = (uint32_t)checksum;
-    download();
+    c->received = 0;
+    c->expected = (int64_t)size;
+    c->announced_checksum = (uint32_t)checksum;
+    download(c);
 }
 
-static void on_info_written(int status)
+static void on_info_written(vyn_client *c, int status)
 {
-    if (status < 0 || vyn__read_reply(on_info_reply) < 0)
-        vyn__state_error(VYN_ERR_CATALOGUE_INFO);
+    if (status < 0 || vyn__read_reply(c, on_info_reply) < 0)
+        vyn__state_error(c, VYN_ERR_CATALOGUE_INFO);
 }
 
-static void check(const sync_target *target)
+static void check(vyn_client *c, const sync_target *target)
 {
-    vyn__client->sync = target;
-    if (vyn__send_request(target->info_request, on_info_written) < 0)
-        vyn__state_error(VYN_ERR_CATALOGUE_INFO);
+    c->sync = target;
+    if (vyn__send_request(c, target->info_request, on_info_written) < 0)
+        vyn__state_error(c, VYN_ERR_CATALOGUE_INFO);
 }
 
-void vyn__sync_database(void)
+void vyn__sync_database(vyn_client *c)
 {
-    check(&catalogue);
+    check(c, &catalogue);
 }
 
-void vyn__sync_alter(void)
+void vyn__sync_alter(vyn_client *c)
 {
-    check(&alternatives);
+    check(c, &alternatives);
 }

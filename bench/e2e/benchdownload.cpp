@@ -51,12 +51,13 @@ struct Download {
 // One catalogue download through the client, from the download start event
 // to the last progress report.  timerPump: pull like the adapter's 50 ms
 // timer; otherwise pull again at once.
-Download downloadOnce(const std::string& device, const std::string& work, bool timerPump)
+Download downloadOnce(vyn_client* client, const std::string& device, const std::string& work,
+                      bool timerPump)
 {
     for (const char* name : {"/content.db", "/db.crc", "/alternate.txt", "/alternate.crc"})
         std::remove((work + name).c_str());
     Download result;
-    if (vyn_connect(device.c_str()) != 0)
+    if (vyn_connect(client, device.c_str()) != 0)
         return result;
     Clock::time_point started{};
     Clock::time_point finished{};
@@ -65,7 +66,7 @@ Download downloadOnce(const std::string& device, const std::string& work, bool t
     while (!done && Clock::now() < deadline) {
         vyn_event* e = nullptr;
         bool any = false;
-        while (!done && vyn_event_pull(&e)) {
+        while (!done && vyn_event_pull(client, &e) > 0) {
             any = true;
             switch (e->type) {
             case VYN_EVENT_DB_DOWNLOAD_STARTED:
@@ -93,9 +94,9 @@ Download downloadOnce(const std::string& device, const std::string& work, bool t
             std::this_thread::sleep_for(timerPump ? std::chrono::milliseconds(50)
                                                   : std::chrono::microseconds(0));
     }
-    vyn_disconnect();
+    vyn_disconnect(client);
     vyn_event* e = nullptr;
-    while (vyn_event_pull(&e))
+    while (vyn_event_pull(client, &e) > 0)
         vyn_event_free(&e);
     result.seconds = seconds(started, finished);
     return result;
@@ -189,26 +190,31 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string db = work + "/content.db";
-    vyn_api_init(db.c_str(), (work + "/db.crc").c_str(), (work + "/alternate.txt").c_str(),
-                 (work + "/alternate.crc").c_str());
+    vyn_client* client = nullptr;
+    if (vyn_api_init(&client, db.c_str(), (work + "/db.crc").c_str(),
+                     (work + "/alternate.txt").c_str(), (work + "/alternate.crc").c_str()) != 0) {
+        std::fprintf(stderr, "the client cannot be set up\n");
+        return 1;
+    }
 
     const double mb = double(fileSize(catalogue)) / 1e6;
     std::vector<double> plain, timer, tight;
     for (int r = 0; r < repeat; ++r) {
         // Interleaved, so that the machine's load falls on all three alike.
         const Download p = plainCopy(catalogue, work + "/plain.db");
-        const Download t = downloadOnce(device, work, true);
-        const Download s = downloadOnce(device, work, false);
+        const Download t = downloadOnce(client, device, work, true);
+        const Download s = downloadOnce(client, device, work, false);
         if (!p.ok || !t.ok || !s.ok || fileSize(db) != fileSize(catalogue)) {
             std::fprintf(stderr, "a transfer failed (plain %d, timer %d, tight %d)\n", p.ok, t.ok,
                          s.ok);
+            vyn_api_free(client);
             return 1;
         }
         plain.push_back(mb / p.seconds);
         timer.push_back(mb / t.seconds);
         tight.push_back(mb / s.seconds);
     }
-    vyn_api_free();
+    vyn_api_free(client);
 
     const double base = median(plain);
     std::printf("catalogue %.1f MB, %d runs each, medians\n", mb, repeat);

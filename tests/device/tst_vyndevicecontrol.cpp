@@ -421,8 +421,9 @@ void TestVynDeviceControl::receiverMayDestroyAdapter()
     doomed->connect();
     QVERIFY(QTest::qWaitFor([&] { return destroyed; }, 10000));
     QTest::qWait(200);
-    QCOMPARE(vyn_state(), int(VYN_STATE_OFFLINE));
-    // The client is still usable by the next adapter.
+    // The doomed adapter took its own client with it; the fixture's adapter,
+    // with a client of its own, saw nothing of it and still goes online.
+    QCOMPARE(device->state(), int(VYN_STATE_OFFLINE));
     QVERIFY(goOnline(deviceAddress));
 }
 

@@ -11,7 +11,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <stdexcept>
 
 // Nothing listens here inside the test's own network namespace.
 static const QString silentAddress = QStringLiteral("127.0.0.29");
@@ -28,12 +27,11 @@ private slots:
     void ipValidity();
     void invalidAddressStaysOffline();
     void validAddressDiscoversAtOnce();
-    void otherFolderWhileConnectedThrows();
+    void otherFolderWhileConnectedWorks();
     void offlineEventWaitsForNextConnect();
     void destructorDisconnects();
     void commandsOffline();
     void signalsCrossQueuedConnections();
-    void commandsWithoutClient();
 
 private:
     QTemporaryDir home;
@@ -124,16 +122,29 @@ void TestVynDeviceControlOffline::invalidAddressStaysOffline()
     QCOMPARE(errors.count(), 1);
 }
 
-// The client is one per process: an adapter for another folder cannot
-// take it over while it works, and says so instead of downloading into the
-// first adapter's folder.
-void TestVynDeviceControlOffline::otherFolderWhileConnectedThrows()
+// Every adapter owns a client of its own: an adapter for another folder
+// works beside one that is already connected, each with its own files and
+// state, and neither disturbs the other.
+void TestVynDeviceControlOffline::otherFolderWhileConnectedWorks()
 {
     device->setIpAddress(silentAddress);
     device->connect();
     QCOMPARE(device->state(), int(VYN_STATE_DISCOVERING));
-    QVERIFY_EXCEPTION_THROWN(VynDeviceControl(QStringLiteral("/some/other/folder")),
-                             std::runtime_error);
+    QTemporaryDir folder;
+    {
+        VynDeviceControl other(folder.path());
+        QCOMPARE(other.dbFilePath(), folder.filePath(QStringLiteral("content.db")));
+        QVERIFY(other.client() != device->client());
+        QCOMPARE(other.state(), int(VYN_STATE_OFFLINE));
+        other.setIpAddress(QStringLiteral("127.0.0.30"));
+        other.connect();
+        QCOMPARE(other.state(), int(VYN_STATE_DISCOVERING));
+        QCOMPARE(QByteArray(vyn_hostname(other.client())), QByteArray("127.0.0.30"));
+        QCOMPARE(QByteArray(vyn_hostname(device->client())), silentAddress.toLatin1());
+        other.disconnect();
+        QCOMPARE(other.state(), int(VYN_STATE_OFFLINE));
+        QCOMPARE(device->state(), int(VYN_STATE_DISCOVERING));
+    }
     QCOMPARE(device->state(), int(VYN_STATE_DISCOVERING));
 }
 
@@ -172,13 +183,19 @@ void TestVynDeviceControlOffline::offlineEventWaitsForNextConnect()
 
 void TestVynDeviceControlOffline::destructorDisconnects()
 {
+    QSignalSpy state(device.get(), &VynDeviceControl::connectionStateChanged);
     {
         VynDeviceControl local;
         local.setIpAddress(silentAddress);
         local.connect();
-        QCOMPARE(vyn_state(), int(VYN_STATE_DISCOVERING));
+        QCOMPARE(local.state(), int(VYN_STATE_DISCOVERING));
+        QVERIFY(local.client());
     }
-    QCOMPARE(vyn_state(), int(VYN_STATE_OFFLINE));
+    // The local adapter's client went with it (the sanitizer build sees
+    // anything left open); the fixture's adapter was never involved.
+    QCOMPARE(device->state(), int(VYN_STATE_OFFLINE));
+    QTest::qWait(120);
+    QCOMPARE(state.count(), 0);
 }
 
 void TestVynDeviceControlOffline::commandsOffline()
@@ -221,24 +238,6 @@ void TestVynDeviceControlOffline::signalsCrossQueuedConnections()
     QVERIFY(reserve.empty());
     QTRY_COMPARE(reserve, sent);
     QCOMPARE(top, (std::vector<int>{12, 34}));
-}
-
-void TestVynDeviceControlOffline::commandsWithoutClient()
-{
-    device.reset();
-    {
-        // An adapter whose client went away under it.
-        const VynDeviceControl orphan;
-        vyn_api_free();
-        QCOMPARE(orphan.state(), 0);
-        QCOMPARE(orphan.reserveModifyTempo(0, 1), 0);
-        QCOMPARE(orphan.blackListAdd({}), 0);
-        QCOMPARE(orphan.reserveDelete(0), int(VYN_ERR_NO_CLIENT));
-        QCOMPARE(orphan.play(12, 0, 0, 2, LineCountOption::Default), int(VYN_ERR_NO_CLIENT));
-    }
-    // A new adapter sets the client up again.
-    device = std::make_unique<VynDeviceControl>();
-    QCOMPARE(device->state(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestVynDeviceControlOffline)

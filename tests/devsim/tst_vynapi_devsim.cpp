@@ -22,6 +22,7 @@ const char kMainDevice[] = "127.0.0.221";
 const char kFaultyDevice[] = "127.0.0.222";
 const char kGarblingDevice[] = "127.0.0.223";
 const char kHugeLineDevice[] = "127.0.0.224";
+const char kSecondDevice[] = "127.0.0.225";
 
 // One event, copied out of the client's record.
 struct Seen {
@@ -177,6 +178,7 @@ private slots:
     void reconnectsAfterTheDeviceGoesSilent();
     void garbledNotificationsChangeNothing();
     void hugeLineCostsOneReconnection();
+    void twoClientsTwoDevices();
 
 private:
     QString client(const char *name) const { return m_clientDir->filePath(QLatin1String(name)); }
@@ -199,6 +201,7 @@ private:
     Device m_device;
     QVector<int> m_numbers;
     QList<Seen> m_seen;
+    vyn_client *m_client = nullptr;
 };
 
 void TestVynapiDevsim::initTestCase()
@@ -227,24 +230,26 @@ void TestVynapiDevsim::initTestCase()
 void TestVynapiDevsim::init()
 {
     initClient();
-    vyn__set_intervals(100, 0);
+    vyn__set_intervals(m_client, 100, 0);
     g_clockOffset = 0;
-    vyn__set_clock(shiftedClock);
+    vyn__set_clock(m_client, shiftedClock);
     m_seen.clear();
 }
 
 void TestVynapiDevsim::initClient()
 {
-    vyn_api_init(QFile::encodeName(client("content.db")).constData(),
-                 QFile::encodeName(client("db.crc")).constData(),
-                 QFile::encodeName(client("alternate.txt")).constData(),
-                 QFile::encodeName(client("alternate.crc")).constData());
+    QCOMPARE(vyn_api_init(&m_client, QFile::encodeName(client("content.db")).constData(),
+                          QFile::encodeName(client("db.crc")).constData(),
+                          QFile::encodeName(client("alternate.txt")).constData(),
+                          QFile::encodeName(client("alternate.crc")).constData()),
+             0);
 }
 
 void TestVynapiDevsim::cleanup()
 {
     // The seams go with the client.
-    vyn_api_free();
+    vyn_api_free(m_client);
+    m_client = nullptr;
 }
 
 Seen TestVynapiDevsim::pullUntil(const std::function<bool(const Seen &)> &stop, int timeoutMs)
@@ -253,7 +258,7 @@ Seen TestVynapiDevsim::pullUntil(const std::function<bool(const Seen &)> &stop, 
     timer.start();
     while (timer.elapsed() < timeoutMs) {
         vyn_event *e = nullptr;
-        while (vyn_event_pull(&e) == 1) {
+        while (vyn_event_pull(m_client, &e) == 1) {
             const Seen s = copyEvent(e);
             vyn_event_free(&e);
             m_seen << s;
@@ -267,7 +272,7 @@ Seen TestVynapiDevsim::pullUntil(const std::function<bool(const Seen &)> &stop, 
 
 bool TestVynapiDevsim::goOnline(const char *host)
 {
-    if (vyn_connect(host) != 0)
+    if (vyn_connect(m_client, host) != 0)
         return false;
     return pullUntil([](const Seen &s) {
                return s.type == VYN_EVENT_ONLINE || s.type == VYN_EVENT_ERROR;
@@ -335,7 +340,7 @@ void TestVynapiDevsim::handshakeDownloadsThenSecondConnectionDownloadsNothing()
     QVERIFY(expect(VYN_EVENT_RESERVE_LIST).type == VYN_EVENT_RESERVE_LIST);
     QVERIFY(expect(VYN_EVENT_PLAYER_STATE).type == VYN_EVENT_PLAYER_STATE);
 
-    vyn_disconnect();
+    vyn_disconnect(m_client);
     QCOMPARE(expect(VYN_EVENT_OFFLINE).type, int(VYN_EVENT_OFFLINE));
     m_seen.clear();
     QVERIFY(goOnline(kMainDevice));
@@ -358,7 +363,7 @@ void TestVynapiDevsim::everyNotificationArrivesAsItsEvent()
     const int b = m_numbers.at(4);
 
     vyn_song_params_t first = params(a, -2, 1, 3, VYN_LINE_COUNT_TWO);
-    QCOMPARE(vyn_reserve(&first), 0);
+    QCOMPARE(vyn_reserve(m_client, &first), 0);
     Seen s = pullUntil(
         [](const Seen &e) { return e.type == VYN_EVENT_RESERVE_LIST && !e.reserve.isEmpty(); });
     QCOMPARE(s.reserve.size(), 1);
@@ -370,78 +375,78 @@ void TestVynapiDevsim::everyNotificationArrivesAsItsEvent()
     QCOMPARE(logCount("reserve-add " + QByteArray::number(a) + " -2 1 3 lines:2 "), 1);
 
     first.lines = VYN_LINE_COUNT_FOUR;
-    QCOMPARE(vyn_reserve_modify(&first, 0, VYN_RESERVE_MODIFY_LINES), 0);
+    QCOMPARE(vyn_reserve_modify(m_client, &first, 0, VYN_RESERVE_MODIFY_LINES), 0);
     s = expect(VYN_EVENT_RESERVE_LIST);
     QCOMPARE(s.reserve.value(0).lines, int(VYN_LINE_COUNT_FOUR));
-    QCOMPARE(vyn_reserve_clear(), 0);
+    QCOMPARE(vyn_reserve_clear(m_client), 0);
     QCOMPARE(expect(VYN_EVENT_RESERVE_LIST).reserve.size(), 0);
 
     const vyn_song_params_t play = params(b, 1, 0, 2, VYN_LINE_COUNT_DEFAULT);
-    QCOMPARE(vyn_play(&play), 0);
+    QCOMPARE(vyn_play(m_client, &play), 0);
     s = pullUntil(
         [b](const Seen &e) { return e.type == VYN_EVENT_PLAYER_STATE && e.player.number == b; });
     QCOMPARE(s.player.running, 1);
     QCOMPARE(s.player.key, 1);
     QCOMPARE(s.player.melody, 2);
     QVERIFY(s.player.duration >= 120);
-    QCOMPARE(vyn_ask_player_state_long(), 0);
+    QCOMPARE(vyn_ask_player_state_long(m_client), 0);
     s = expect(VYN_EVENT_PLAYER_STATE_LONG);
     QCOMPARE(s.number, b);
     QCOMPARE(s.artist, song(b).first);
     QCOMPARE(s.title, song(b).second);
-    QCOMPARE(vyn_stop(), 0);
+    QCOMPARE(vyn_stop(m_client), 0);
     s = pullUntil(
         [](const Seen &e) { return e.type == VYN_EVENT_PLAYER_STATE && e.player.running == 0; });
     QCOMPARE(s.player.number, 0);
 
     // A user song has no artist on the device.
     const vyn_song_params_t user = params(11005, 0, 0, 2, VYN_LINE_COUNT_DEFAULT);
-    QCOMPARE(vyn_play(&user), 0);
-    QCOMPARE(vyn_ask_player_state_long(), 0);
+    QCOMPARE(vyn_play(m_client, &user), 0);
+    QCOMPARE(vyn_ask_player_state_long(m_client), 0);
     s = expect(VYN_EVENT_PLAYER_STATE_LONG);
     QCOMPARE(s.number, 11005);
     QCOMPARE(s.title, QByteArray("МОЯ ПЕСНЯ 11005"));
     QCOMPARE(s.artist, QByteArray("ГОСТЬ"));
     const vyn_song_params_t nameless = params(11001, 0, 0, 2, VYN_LINE_COUNT_DEFAULT);
-    QCOMPARE(vyn_play(&nameless), 0);
-    QCOMPARE(vyn_ask_player_state_long(), 0);
+    QCOMPARE(vyn_play(m_client, &nameless), 0);
+    QCOMPARE(vyn_ask_player_state_long(m_client), 0);
     s = expect(VYN_EVENT_PLAYER_STATE_LONG);
     QCOMPARE(s.title, QByteArray("МОЯ ПЕСНЯ 11001"));
     QCOMPARE(s.artist, QByteArray());
-    QCOMPARE(vyn_stop(), 0);
+    QCOMPARE(vyn_stop(m_client), 0);
 
-    QCOMPARE(vyn_songcounter(), 0);
+    QCOMPARE(vyn_songcounter(m_client), 0);
     QVERIFY(expect(VYN_EVENT_COUNTER).value > 0);
-    QCOMPARE(vyn_toplist(), 0);
+    QCOMPARE(vyn_toplist(m_client), 0);
     const QVector<int> top = expect(VYN_EVENT_TOPLIST).numbers;
     QVERIFY(top.size() >= 3);
-    QCOMPARE(vyn_blacklist_enable(1), 0);
+    QCOMPARE(vyn_blacklist_enable(m_client, 1), 0);
     QCOMPARE(expect(VYN_EVENT_BLACKLIST_STATE).value, 1);
     const int listed[] = {top.at(0), top.at(2)};
-    QCOMPARE(vyn_blacklist_add(listed, 2), 0);
+    QCOMPARE(vyn_blacklist_add(m_client, listed, 2), 0);
     QCOMPARE(expect(VYN_EVENT_BLACKLIST).numbers, (QVector<int>{top.at(0), top.at(2)}));
-    QCOMPARE(vyn_toplist(), 0);
+    QCOMPARE(vyn_toplist(m_client), 0);
     const QVector<int> filtered = expect(VYN_EVENT_TOPLIST).numbers;
     QVERIFY(!filtered.contains(top.at(0)) && !filtered.contains(top.at(2)) &&
             filtered.contains(top.at(1)));
-    QCOMPARE(vyn_blacklist_remove(listed, 1), 0);
+    QCOMPARE(vyn_blacklist_remove(m_client, listed, 1), 0);
     QCOMPARE(expect(VYN_EVENT_BLACKLIST).numbers, QVector<int>{top.at(2)});
-    QCOMPARE(vyn_blacklist_fetch(), 0);
+    QCOMPARE(vyn_blacklist_fetch(m_client), 0);
     QCOMPARE(expect(VYN_EVENT_BLACKLIST).numbers, QVector<int>{top.at(2)});
-    QCOMPARE(vyn_blacklist_clear(), 0);
-    QCOMPARE(vyn_blacklist_enable(0), 0);
+    QCOMPARE(vyn_blacklist_clear(m_client), 0);
+    QCOMPARE(vyn_blacklist_enable(m_client, 0), 0);
     QCOMPARE(expect(VYN_EVENT_BLACKLIST_STATE).value, 0);
 
-    QCOMPARE(vyn_apply_sound_parameter_value(3, 40), 0);
+    QCOMPARE(vyn_apply_sound_parameter_value(m_client, 3, 40), 0);
     QCOMPARE(expect(VYN_EVENT_VOLUME).value, 40);
-    QCOMPARE(vyn_apply_sound_command(12), 0); // volume-up
+    QCOMPARE(vyn_apply_sound_command(m_client, 12), 0); // volume-up
     QCOMPARE(expect(VYN_EVENT_VOLUME).value, 45);
-    QCOMPARE(vyn_apply_sound_parameter_value(1, 8), 0);
+    QCOMPARE(vyn_apply_sound_parameter_value(m_client, 1, 8), 0);
     s = expect(VYN_EVENT_MIC_EFFECT);
     QCOMPARE(s.abbreviation, QByteArray("CATHEDR"));
     QCOMPARE(s.first, 40);
     QCOMPARE(s.second, 0);
-    QCOMPARE(vyn_apply_sound_command(4), 0); // mic-volume-up
+    QCOMPARE(vyn_apply_sound_command(m_client, 4), 0); // mic-volume-up
     QCOMPARE(expect(VYN_EVENT_MIC_EFFECT).second, 1);
 }
 
@@ -449,32 +454,32 @@ void TestVynapiDevsim::deviceErrorsArriveAsErrorEvents()
 {
     QVERIFY(goOnline(kMainDevice));
     const vyn_song_params_t missing = params(10, 0, 0, 0, 0);
-    QCOMPARE(vyn_reserve(&missing), 0);
+    QCOMPARE(vyn_reserve(m_client, &missing), 0);
     QCOMPARE(expect(VYN_EVENT_ERROR).error, int(VYN_ERR_DEVICE));
     QVERIFY(m_device.control("karaoke off"));
-    QCOMPARE(vyn_stop(), 0);
+    QCOMPARE(vyn_stop(m_client), 0);
     QCOMPARE(expect(VYN_EVENT_ERROR).error, int(VYN_ERR_NOT_KARAOKE_MODE));
     QVERIFY(m_device.control("karaoke on"));
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QCOMPARE(vyn_state(m_client), int(VYN_STATE_ONLINE));
 }
 
 void TestVynapiDevsim::interruptedSyncIsDownloadedAgain()
 {
     // A client of its own, with nothing downloaded yet.
-    vyn_api_free();
+    vyn_api_free(m_client);
     m_clientDir = std::make_unique<QTemporaryDir>();
     initClient();
     Device faulty;
     QVERIFY(faulty.start(QLatin1String(kFaultyDevice), m_data, {"--drop-after-bytes", "5000"}));
 
-    QCOMPARE(vyn_connect(kFaultyDevice), 0);
+    QCOMPARE(vyn_connect(m_client, kFaultyDevice), 0);
     const Seen failed = expect(VYN_EVENT_ERROR);
     QCOMPARE(failed.error, int(VYN_ERR_SYNC_TRANSFER));
-    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    QCOMPARE(vyn_state(m_client), int(VYN_STATE_ERROR));
     QVERIFY(readFile(client("db.crc")).isEmpty());
     QCOMPARE(readFile(client("content.db")), readFile(m_data + "/content.db").left(5000));
 
-    vyn_disconnect();
+    vyn_disconnect(m_client);
     m_seen.clear();
     QVERIFY(goOnline(kFaultyDevice));
     bool started = false;
@@ -523,15 +528,15 @@ void TestVynapiDevsim::silenceBeforeOnline()
     const QByteArray catalogue = readFile(m_data + "/content.db");
     QVERIFY(catalogue.size() > 6 * 4096);
     deviceArgs.replaceInStrings(QStringLiteral("LAST"), QString::number(catalogue.size() - 1));
-    vyn_api_free();
+    vyn_api_free(m_client);
     m_clientDir = std::make_unique<QTemporaryDir>();
     initClient();
-    vyn__set_intervals(100, 0);
-    vyn__set_stage_deadline(300);
+    vyn__set_intervals(m_client, 100, 0);
+    vyn__set_stage_deadline(m_client, 300);
     Device faulty;
     QVERIFY(faulty.start(QLatin1String(kFaultyDevice), m_data, deviceArgs));
 
-    QCOMPARE(vyn_connect(kFaultyDevice), 0);
+    QCOMPARE(vyn_connect(m_client, kFaultyDevice), 0);
     QCOMPARE(expect(VYN_EVENT_CONNECTING).type, int(VYN_EVENT_CONNECTING));
     const Seen settled = pullUntil(
         [](const Seen &s) { return s.type == VYN_EVENT_ERROR || s.type == VYN_EVENT_ONLINE; },
@@ -547,7 +552,7 @@ void TestVynapiDevsim::silenceBeforeOnline()
     }
     QCOMPARE(settled.type, int(VYN_EVENT_ERROR));
     QCOMPARE(settled.error, int(VYN_ERR_CONNECTION));
-    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    QCOMPARE(vyn_state(m_client), int(VYN_STATE_ERROR));
     // Half a file is never taken for a current one.
     QVERIFY(readFile(client("db.crc")).isEmpty());
 
@@ -572,7 +577,7 @@ void TestVynapiDevsim::reconnectsAfterTheDeviceDrops()
     QVERIFY(m_device.control("drop"));
     QCOMPARE(expect(VYN_EVENT_ERROR).error, int(VYN_ERR_CONNECTION));
     QCOMPARE(expect(VYN_EVENT_ONLINE).type, int(VYN_EVENT_ONLINE));
-    QCOMPARE(vyn_songcounter(), 0);
+    QCOMPARE(vyn_songcounter(m_client), 0);
     QVERIFY(expect(VYN_EVENT_COUNTER).value > 0);
 }
 
@@ -603,7 +608,7 @@ void TestVynapiDevsim::garbledNotificationsChangeNothing()
         {"--malformed", "--huge-line", "0", "--split-random", "7", "--state-interval", "600000"}));
     QVERIFY(goOnline(kGarblingDevice));
     for (int volume = 0; volume < 12; ++volume)
-        QCOMPARE(vyn_apply_sound_parameter_value(3, volume), 0);
+        QCOMPARE(vyn_apply_sound_parameter_value(m_client, 3, volume), 0);
     QCOMPARE(
         pullUntil([](const Seen &s) { return s.type == VYN_EVENT_VOLUME && s.value == 11; }).value,
         11);
@@ -618,7 +623,7 @@ void TestVynapiDevsim::garbledNotificationsChangeNothing()
                      qPrintable(QStringLiteral("event %1 error %2").arg(s.type).arg(s.error)));
     }
     QCOMPARE(volumes, (QVector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QCOMPARE(vyn_state(m_client), int(VYN_STATE_ONLINE));
 }
 
 void TestVynapiDevsim::hugeLineCostsOneReconnection()
@@ -629,12 +634,82 @@ void TestVynapiDevsim::hugeLineCostsOneReconnection()
     QVERIFY(garbling.start(QLatin1String(kHugeLineDevice), m_data,
                            {"--malformed", "--state-interval", "600000"}));
     QVERIFY(goOnline(kHugeLineDevice));
-    QCOMPARE(vyn_apply_sound_parameter_value(3, 10), 0);
+    QCOMPARE(vyn_apply_sound_parameter_value(m_client, 3, 10), 0);
     QCOMPARE(expect(VYN_EVENT_ERROR).error, int(VYN_ERR_CONNECTION));
     QCOMPARE(expect(VYN_EVENT_ONLINE).type, int(VYN_EVENT_ONLINE));
-    QCOMPARE(vyn_apply_sound_parameter_value(3, 33), 0);
+    QCOMPARE(vyn_apply_sound_parameter_value(m_client, 3, 33), 0);
     QCOMPARE(expect(VYN_EVENT_VOLUME).value, 33);
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QCOMPARE(vyn_state(m_client), int(VYN_STATE_ONLINE));
+}
+
+// Two clients in one process, each with its own folder, against two
+// devices with different catalogues: each client downloads its own device's
+// catalogue into its own folder, and each device hears from one client only.
+void TestVynapiDevsim::twoClientsTwoDevices()
+{
+    QTemporaryDir otherData;
+    QString error;
+    QVERIFY2(generateCatalogue(otherData.path(), 150, 9, &error), qPrintable(error));
+    const QString otherLog = otherData.filePath(QStringLiteral("received.log"));
+    Device second;
+    QVERIFY(second.start(QLatin1String(kSecondDevice), otherData.path(),
+                         {"--log", otherLog, "--time-scale", "0.002"}));
+
+    // This test's client starts with an empty folder, so both download.
+    vyn_api_free(m_client);
+    m_clientDir = std::make_unique<QTemporaryDir>();
+    initClient();
+    QTemporaryDir otherFolder;
+    const auto other = [&otherFolder](const char *name) {
+        return QFile::encodeName(otherFolder.filePath(QLatin1String(name)));
+    };
+    vyn_client *otherClient = nullptr;
+    QCOMPARE(vyn_api_init(&otherClient, other("content.db").constData(),
+                          other("db.crc").constData(), other("alternate.txt").constData(),
+                          other("alternate.crc").constData()),
+             0);
+    const int mainSyncs = logCount("dbsync");
+
+    QCOMPARE(vyn_connect(m_client, kMainDevice), 0);
+    QCOMPARE(vyn_connect(otherClient, kSecondDevice), 0);
+    bool otherOnline = false;
+    const auto pullOther = [&] {
+        vyn_event *e = nullptr;
+        while (vyn_event_pull(otherClient, &e) > 0) {
+            otherOnline = otherOnline || e->type == VYN_EVENT_ONLINE;
+            QVERIFY(e->type != VYN_EVENT_ERROR);
+            vyn_event_free(&e);
+        }
+    };
+    const Seen online = pullUntil([&](const Seen &s) {
+        pullOther();
+        return s.type == VYN_EVENT_ERROR || s.type == VYN_EVENT_ONLINE;
+    });
+    QCOMPARE(online.type, int(VYN_EVENT_ONLINE));
+    QElapsedTimer timer;
+    timer.start();
+    while (!otherOnline && timer.elapsed() < 10000) {
+        pullOther();
+        QTest::qWait(2);
+    }
+    QVERIFY(otherOnline);
+
+    QCOMPARE(QByteArray(vyn_hostname(m_client)), QByteArray(kMainDevice));
+    QCOMPARE(QByteArray(vyn_hostname(otherClient)), QByteArray(kSecondDevice));
+    const QByteArray mainCatalogue = readFile(m_data + "/content.db");
+    const QByteArray otherCatalogue = readFile(otherData.filePath(QStringLiteral("content.db")));
+    QVERIFY(mainCatalogue != otherCatalogue);
+    QCOMPARE(readFile(client("content.db")), mainCatalogue);
+    QCOMPARE(readFile(QFile::decodeName(other("content.db"))), otherCatalogue);
+    QCOMPARE(logCount("dbsync"), mainSyncs + 1);
+    int otherSyncs = 0;
+    for (const QByteArray &entry : readFile(otherLog).split('\n'))
+        otherSyncs += entry.mid(24) == "dbsync";
+    QCOMPARE(otherSyncs, 1);
+
+    // Freeing one client leaves the other online.
+    QCOMPARE(vyn_api_free(otherClient), 0);
+    QCOMPARE(vyn_state(m_client), int(VYN_STATE_ONLINE));
 }
 
 QTEST_GUILESS_MAIN(TestVynapiDevsim)

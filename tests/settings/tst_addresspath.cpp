@@ -90,9 +90,9 @@ void TestAddressPath::addressReachesTheDatagram()
     KarCtrl ctrl;
     ctrl.setSettings(&settings);
     QSignalSpy errors(&ctrl, &KarCtrl::errorOccurred);
-    // The controller's adapter has set up the client; its datagrams go to
-    // the recorder.
-    QCOMPARE(vyn__set_datagram_sender(recordDatagram), 0);
+    // The controller's adapter has set up its client; that client's
+    // datagrams go to the recorder.
+    QCOMPARE(vyn__set_datagram_sender(ctrl.device()->client(), recordDatagram), 0);
     g_destinations.clear();
 
     QString given = text;

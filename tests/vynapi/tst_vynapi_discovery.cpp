@@ -68,13 +68,14 @@ class TestVynapiDiscovery : public QObject
     std::unique_ptr<ClientFiles> files;
     std::unique_ptr<FakeDevice> device;
     std::vector<EventPtr> log;
+    vyn_client *client = nullptr;
 
     // Online with current files, so the handshake is short.
     bool goOnline()
     {
-        if (vyn_connect("127.0.0.1") != 0)
+        if (vyn_connect(client, "127.0.0.1") != 0)
             return false;
-        return pumpUntil(log, [] { return vyn_state() == VYN_STATE_ONLINE; });
+        return pumpUntil(client, log, [this] { return vyn_state(client) == VYN_STATE_ONLINE; });
     }
 
 private slots:
@@ -98,14 +99,15 @@ void TestVynapiDiscovery::init()
     files.reset(new ClientFiles);
     device.reset(new FakeDevice);
     makeFilesCurrent(*files, *device);
-    QCOMPARE(files->init(), 0);
-    vyn__set_ports(device->udpPort(), device->tcpPort());
-    vyn__set_intervals(50, 0);
+    QCOMPARE(files->init(&client), 0);
+    vyn__set_ports(client, device->udpPort(), device->tcpPort());
+    vyn__set_intervals(client, 50, 0);
 }
 
 void TestVynapiDiscovery::cleanup()
 {
-    vyn_api_free();
+    vyn_api_free(client);
+    client = nullptr;
     log.clear();
     device.reset();
     files.reset();
@@ -130,23 +132,23 @@ void TestVynapiDiscovery::versionWindow()
     QFETCH(bool, accepted);
 
     device->replyDatagram = discoveryReply(version);
-    QCOMPARE(vyn_connect("127.0.0.1"), 0);
-    QVERIFY(pumpUntil(log, settled));
+    QCOMPARE(vyn_connect(client, "127.0.0.1"), 0);
+    QVERIFY(pumpUntilSettled(client, log));
     QCOMPARE(device->lastDatagram, QByteArray::fromHex("abaaacaa"
                                                        "0000000000000000"));
     if (accepted) {
-        QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+        QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
         QCOMPARE(device->connections, 1);
         return;
     }
-    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ERROR));
     QCOMPARE(errorCodes(log), std::vector<int>{-107});
     // Refused for good: no connection and no further discovery.
     const int datagrams = device->datagrams;
-    pumpFor(log, 250);
+    pumpFor(client, log, 250);
     QCOMPARE(device->datagrams, datagrams);
     QCOMPARE(device->connections, 0);
-    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ERROR));
 }
 
 void TestVynapiDiscovery::malformedReplies_data()
@@ -166,16 +168,16 @@ void TestVynapiDiscovery::malformedReplies()
     QFETCH(QByteArray, reply);
 
     device->replyDatagram = reply;
-    QCOMPARE(vyn_connect("127.0.0.1"), 0);
+    QCOMPARE(vyn_connect(client, "127.0.0.1"), 0);
     // Discovery goes on, pass after pass, as if nothing had answered.
-    QVERIFY(pumpUntil(log, [this] { return device->datagrams >= 4; }));
-    QCOMPARE(vyn_state(), int(VYN_STATE_DISCOVERING));
+    QVERIFY(pumpUntil(client, log, [this] { return device->datagrams >= 4; }));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_DISCOVERING));
     QCOMPARE(device->connections, 0);
     QVERIFY(log.empty());
 
     device->replyDatagram = discoveryReply(0x00030001);
-    QVERIFY(pumpUntil(log, settled));
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QVERIFY(pumpUntilSettled(client, log));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
 }
 
 void TestVynapiDiscovery::duplicateReplies()
@@ -183,9 +185,9 @@ void TestVynapiDiscovery::duplicateReplies()
     // Every datagram is answered three times; only the first answer counts.
     device->repliesPerDatagram = 3;
     QVERIFY(goOnline());
-    pumpFor(log, 200);
+    pumpFor(client, log, 200);
     QCOMPARE(device->connections, 1);
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
     QCOMPARE(countType(log, VYN_EVENT_ONLINE), 1);
     QVERIFY(errorCodes(log).empty());
 }
@@ -193,12 +195,12 @@ void TestVynapiDiscovery::duplicateReplies()
 void TestVynapiDiscovery::destinations()
 {
     // Broadcast discovery only ever reaches the recorder here.
-    vyn__set_ports(0, 0);
-    vyn__set_datagram_sender(recordDatagram);
-    vyn__set_interface_source(listFakeInterfaces, releaseFakeInterfaces);
+    vyn__set_ports(client, 0, 0);
+    vyn__set_datagram_sender(client, recordDatagram);
+    vyn__set_interface_source(client, listFakeInterfaces, releaseFakeInterfaces);
 
-    QCOMPARE(vyn_connect(""), 0);
-    QVERIFY(pumpUntil(log, [] { return sentDatagrams.size() >= 4; }));
+    QCOMPARE(vyn_connect(client, ""), 0);
+    QVERIFY(pumpUntil(client, log, [] { return sentDatagrams.size() >= 4; }));
     const QByteArray request = QByteArray::fromHex("abaaacaa0000000000000000");
     QStringList addresses;
     for (size_t i = 0; i < 4; ++i) {
@@ -211,52 +213,54 @@ void TestVynapiDiscovery::destinations()
     QCOMPARE(addresses,
              (QStringList{"239.0.0.1", "255.255.255.255", "10.1.2.255", "192.168.5.255"}));
     // The pass repeats.
-    QVERIFY(pumpUntil(log, [] { return sentDatagrams.size() >= 8; }));
+    QVERIFY(pumpUntil(client, log, [] { return sentDatagrams.size() >= 8; }));
     QCOMPARE(sentDatagrams[4].address, QString("239.0.0.1"));
 
     // With an address, each pass sends one datagram to it.
-    vyn_disconnect();
+    vyn_disconnect(client);
     sentDatagrams.clear();
-    QCOMPARE(vyn_connect("10.9.8.7"), 0);
-    QVERIFY(pumpUntil(log, [] { return sentDatagrams.size() >= 2; }));
+    QCOMPARE(vyn_connect(client, "10.9.8.7"), 0);
+    QVERIFY(pumpUntil(client, log, [] { return sentDatagrams.size() >= 2; }));
     QCOMPARE(sentDatagrams[0].address, QString("10.9.8.7"));
     QCOMPARE(sentDatagrams[0].port, 2201);
     QCOMPARE(sentDatagrams[1].address, QString("10.9.8.7"));
-    QCOMPARE(vyn_state(), int(VYN_STATE_DISCOVERING));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_DISCOVERING));
 }
 
 void TestVynapiDiscovery::watchdog()
 {
-    vyn__set_clock(fakeClock);
-    vyn__set_intervals(200, 50);
+    vyn__set_clock(client, fakeClock);
+    vyn__set_intervals(client, 200, 50);
     QVERIFY(goOnline());
     const time_t online = fakeNow;
 
     // The keepalive asks for the player state.
-    QVERIFY(pumpUntil(log, [this] { return device->received.contains("player-state\r\n"); }));
+    QVERIFY(
+        pumpUntil(client, log, [this] { return device->received.contains("player-state\r\n"); }));
 
     // Data refreshes the last-message time.
     fakeNow = online + 15;
     device->send("volume 5\r\n");
-    QVERIFY(pumpUntil(log, [this] { return countType(log, VYN_EVENT_VOLUME) == 1; }));
+    QVERIFY(pumpUntil(client, log, [this] { return countType(log, VYN_EVENT_VOLUME) == 1; }));
 
     fakeNow = online + 15 + 20; // exactly 20 s of silence
-    pumpFor(log, 100);
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    pumpFor(client, log, 100);
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
     QVERIFY(errorCodes(log).empty());
 
     fakeNow = online + 15 + 21;
     device->clearReceived();
     const int datagrams = device->datagrams;
     vyn_event *e = nullptr;
-    QCOMPARE(vyn_event_pull(&e), 1);
+    QCOMPARE(vyn_event_pull(client, &e), 1);
     log.emplace_back(e);
-    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ERROR));
     QCOMPARE(errorCodes(log), std::vector<int>{-102});
 
     // Unsubscribed, then discovery resumes and reconnects.
-    QVERIFY(pumpUntil(log, [this] { return device->received.startsWith("unsubscribe\r\n"); }));
-    QVERIFY(pumpUntil(log, [] { return vyn_state() == VYN_STATE_ONLINE; }));
+    QVERIFY(
+        pumpUntil(client, log, [this] { return device->received.startsWith("unsubscribe\r\n"); }));
+    QVERIFY(pumpUntil(client, log, [this] { return vyn_state(client) == VYN_STATE_ONLINE; }));
     QVERIFY(device->datagrams > datagrams);
     QCOMPARE(device->connections, 2);
     QCOMPARE(countType(log, VYN_EVENT_ONLINE), 2);
@@ -264,18 +268,18 @@ void TestVynapiDiscovery::watchdog()
 
 void TestVynapiDiscovery::reconnectAfterFiveSeconds()
 {
-    vyn__set_intervals(0, 0);
+    vyn__set_intervals(client, 0, 0);
     QVERIFY(goOnline());
     const int datagrams = device->datagrams;
     device->socket->disconnectFromHost();
-    QVERIFY(pumpUntil(log, [] { return vyn_state() == VYN_STATE_ERROR; }));
+    QVERIFY(pumpUntil(client, log, [this] { return vyn_state(client) == VYN_STATE_ERROR; }));
     QElapsedTimer t;
     t.start();
     QCOMPARE(errorCodes(log), std::vector<int>{-102});
     QVERIFY(pumpUntil(
-        log, [&] { return device->datagrams > datagrams; }, 7000));
+        client, log, [&] { return device->datagrams > datagrams; }, 7000));
     QVERIFY2(t.elapsed() >= 4800 && t.elapsed() <= 6000, qPrintable(QString::number(t.elapsed())));
-    QVERIFY(pumpUntil(log, [] { return vyn_state() == VYN_STATE_ONLINE; }));
+    QVERIFY(pumpUntil(client, log, [this] { return vyn_state(client) == VYN_STATE_ONLINE; }));
     QCOMPARE(device->connections, 2);
 }
 
@@ -288,9 +292,9 @@ void TestVynapiDiscovery::connectRefused()
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         closedPort = probe.serverPort();
     }
-    vyn__set_ports(device->udpPort(), closedPort);
-    QCOMPARE(vyn_connect("127.0.0.1"), 0);
-    QVERIFY(pumpUntil(log, [this] { return errorCodes(log).size() >= 2; }));
+    vyn__set_ports(client, device->udpPort(), closedPort);
+    QCOMPARE(vyn_connect(client, "127.0.0.1"), 0);
+    QVERIFY(pumpUntil(client, log, [this] { return errorCodes(log).size() >= 2; }));
     for (int code : errorCodes(log))
         QCOMPARE(code, -102);
     QVERIFY(device->datagrams >= 2);
@@ -307,12 +311,12 @@ void TestVynapiDiscovery::bindFails()
     struct rlimit tight = saved;
     tight.rlim_cur = rlim_t(lowestFree);
     QCOMPARE(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    const int r = vyn_connect("127.0.0.1");
+    const int r = vyn_connect(client, "127.0.0.1");
     setrlimit(RLIMIT_NOFILE, &saved);
 
     QVERIFY(r < 0);
-    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
-    pumpFor(log, 150);
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ERROR));
+    pumpFor(client, log, 150);
     QCOMPARE(errorCodes(log), std::vector<int>{-101});
     QCOMPARE(device->datagrams, 0);
 }

@@ -27,12 +27,13 @@ class TestVynapiHandshake : public QObject
     std::unique_ptr<ClientFiles> files;
     std::unique_ptr<FakeDevice> device;
     std::vector<EventPtr> log;
+    vyn_client *client = nullptr;
 
     bool connectAndSettle()
     {
-        if (vyn_connect("127.0.0.1") != 0)
+        if (vyn_connect(client, "127.0.0.1") != 0)
             return false;
-        return pumpUntil(log, settled);
+        return pumpUntilSettled(client, log);
     }
 
     void writeOldFiles()
@@ -59,6 +60,8 @@ private slots:
     void emptyCatalogue();
     void progressPerRead();
     void lifecycle();
+    void nullClientIsRefused();
+    void clientsSideBySide();
     void silentStage_data();
     void silentStage();
 };
@@ -69,15 +72,16 @@ void TestVynapiHandshake::init()
     device.reset(new FakeDevice);
     device->setCatalogue(kCatalogue, kCatalogueCrc);
     device->setAlternatives(kAlternatives, kAlternativesCrc);
-    QCOMPARE(files->init(), 0);
-    vyn__set_ports(device->udpPort(), device->tcpPort());
+    QCOMPARE(files->init(&client), 0);
+    vyn__set_ports(client, device->udpPort(), device->tcpPort());
     // Short passes make an armed discovery timer visible within the test.
-    vyn__set_intervals(50, 0);
+    vyn__set_intervals(client, 50, 0);
 }
 
 void TestVynapiHandshake::cleanup()
 {
-    vyn_api_free();
+    vyn_api_free(client);
+    client = nullptr;
     log.clear();
     device.reset();
     files.reset();
@@ -86,8 +90,8 @@ void TestVynapiHandshake::cleanup()
 void TestVynapiHandshake::handshakeOrder()
 {
     QVERIFY(connectAndSettle());
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
-    QVERIFY(pumpUntil(log, [this] { return device->received.endsWith("subscribe\r\n"); }));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
+    QVERIFY(pumpUntil(client, log, [this] { return device->received.endsWith("subscribe\r\n"); }));
     QCOMPARE(device->lines(), (QList<QByteArray>{"fwinfo", "dbinfo", "dbsync", "alterinfo",
                                                  "altersync", "subscribe"}));
 
@@ -112,14 +116,15 @@ void TestVynapiHandshake::handshakeOrder()
     QCOMPARE(ClientFiles::read(files->dbCrc()), decimal(kCatalogueCrc));
     QCOMPARE(ClientFiles::read(files->alt()), kAlternatives);
     QCOMPARE(ClientFiles::read(files->altCrc()), QByteArray("-2147483647"));
-    QCOMPARE(QByteArray(vyn_hostname()), QByteArray("127.0.0.1"));
-    QCOMPARE(QByteArray(vyn_clientname()), QByteArray("127.0.0.1"));
+    QCOMPARE(QByteArray(vyn_hostname(client)), QByteArray("127.0.0.1"));
+    QCOMPARE(QByteArray(vyn_clientname(client)), QByteArray("127.0.0.1"));
 
     // Disconnecting unsubscribes and queues the offline event.
-    QCOMPARE(vyn_disconnect(), 0);
-    QCOMPARE(vyn_state(), int(VYN_STATE_OFFLINE));
+    QCOMPARE(vyn_disconnect(client), 0);
+    QCOMPARE(vyn_state(client), int(VYN_STATE_OFFLINE));
     log.clear();
-    QVERIFY(pumpUntil(log, [this] { return device->received.endsWith("unsubscribe\r\n"); }));
+    QVERIFY(
+        pumpUntil(client, log, [this] { return device->received.endsWith("unsubscribe\r\n"); }));
     QCOMPARE(log.size(), size_t(1));
     QCOMPARE(log.front()->type, int(VYN_EVENT_OFFLINE));
 
@@ -127,8 +132,8 @@ void TestVynapiHandshake::handshakeOrder()
     device->clearReceived();
     log.clear();
     QVERIFY(connectAndSettle());
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
-    QVERIFY(pumpUntil(log, [this] { return device->received.endsWith("subscribe\r\n"); }));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
+    QVERIFY(pumpUntil(client, log, [this] { return device->received.endsWith("subscribe\r\n"); }));
     QCOMPARE(device->lines(), (QList<QByteArray>{"fwinfo", "dbinfo", "alterinfo", "subscribe"}));
     QCOMPARE(countType(log, VYN_EVENT_DB_DOWNLOAD_STARTED), 0);
     QCOMPARE(countType(log, VYN_EVENT_DB_DOWNLOAD_PROGRESS), 0);
@@ -183,7 +188,7 @@ void TestVynapiHandshake::checksumComparison()
     device->setCatalogue(kCatalogue, announced);
 
     QVERIFY(connectAndSettle());
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
     QCOMPARE(device->lines().contains("dbsync"), download);
     QVERIFY(!device->lines().contains("altersync"));
     QCOMPARE(countType(log, VYN_EVENT_DB_DOWNLOAD_STARTED), download ? 1 : 0);
@@ -284,7 +289,7 @@ void TestVynapiHandshake::failures()
     };
 
     QVERIFY(connectAndSettle());
-    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ERROR));
     QCOMPARE(errorCodes(log), std::vector<int>{code});
     QCOMPARE(countType(log, VYN_EVENT_ONLINE), 0);
     QCOMPARE(ClientFiles::read(files->db()), left[0]);
@@ -294,9 +299,9 @@ void TestVynapiHandshake::failures()
 
     // No timer is left armed: no discovery, no further state change.
     const int datagrams = device->datagrams;
-    pumpFor(log, 200);
+    pumpFor(client, log, 200);
     QCOMPARE(device->datagrams, datagrams);
-    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ERROR));
     QCOMPARE(errorCodes(log).size(), size_t(1));
 
     // The user recovers by connecting again; what was interrupted is
@@ -307,10 +312,10 @@ void TestVynapiHandshake::failures()
     device->fwinfoReply = "fwinfo VYN K-100 1.2.3\r\n";
     device->setCatalogue(kCatalogue, kCatalogueCrc);
     device->setAlternatives(kAlternatives, kAlternativesCrc);
-    vyn_disconnect();
+    vyn_disconnect(client);
     log.clear();
     QVERIFY(connectAndSettle());
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
     QCOMPARE(ClientFiles::read(files->db()), kCatalogue);
     QCOMPARE(ClientFiles::read(files->dbCrc()), decimal(kCatalogueCrc));
     QCOMPARE(ClientFiles::read(files->alt()), kAlternatives);
@@ -364,18 +369,20 @@ void TestVynapiHandshake::minimumFirmware()
     QFETCH(int, patch);
     QFETCH(bool, accepted);
 
-    // The client of init() exists with the same paths, so init_v only sets
-    // the minimum.
+    // A client with a minimum in place of the one of init().
+    vyn_api_free(client);
+    client = nullptr;
     const vyn_fw_version_t minimum = {major, minor, patch};
-    QCOMPARE(vyn_api_init_v(QFile::encodeName(files->db()).constData(),
+    QCOMPARE(vyn_api_init_v(&client, QFile::encodeName(files->db()).constData(),
                             QFile::encodeName(files->dbCrc()).constData(),
                             QFile::encodeName(files->alt()).constData(),
                             QFile::encodeName(files->altCrc()).constData(), &minimum),
              0);
+    vyn__set_ports(client, device->udpPort(), device->tcpPort());
     device->fwinfoReply = reply;
     QVERIFY(connectAndSettle());
     if (accepted) {
-        QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+        QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
         QCOMPARE(ClientFiles::read(files->db()), kCatalogue);
     } else {
         QCOMPARE(errorCodes(log), std::vector<int>{-107});
@@ -394,18 +401,18 @@ void TestVynapiHandshake::replyAcrossReads()
         else
             d->answerDefault(line);
     };
-    QCOMPARE(vyn_connect("127.0.0.1"), 0);
-    QVERIFY(pumpUntil(log, [&] { return asked; }));
+    QCOMPARE(vyn_connect(client, "127.0.0.1"), 0);
+    QVERIFY(pumpUntil(client, log, [&] { return asked; }));
     // CR and LF in different reads, the reply cut in the middle of a word.
     for (const QByteArray &piece :
          {QByteArray("fwinfo VYN K-1"), QByteArray("00 4.5.6\r"), QByteArray("\n")}) {
         device->send(piece);
-        pumpFor(log, 30);
+        pumpFor(client, log, 30);
         if (piece != "\n")
             QCOMPARE(countType(log, VYN_EVENT_FWINFO), 0);
     }
-    QVERIFY(pumpUntil(log, settled));
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QVERIFY(pumpUntilSettled(client, log));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
     const vyn_event *fw = lastOfType(log, VYN_EVENT_FWINFO);
     QVERIFY(fw);
     QCOMPARE(fw->data.fwinfo.major, 4);
@@ -419,7 +426,7 @@ void TestVynapiHandshake::emptyCatalogue()
     writeOldFiles();
     device->setCatalogue(QByteArray(), 0xdeadbeef);
     QVERIFY(connectAndSettle());
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
     QCOMPARE(ClientFiles::read(files->db()), QByteArray(""));
     QCOMPARE(ClientFiles::read(files->dbCrc()), decimal(0xdeadbeef));
     QCOMPARE(countType(log, VYN_EVENT_DB_DOWNLOAD_STARTED), 1);
@@ -439,19 +446,19 @@ void TestVynapiHandshake::progressPerRead()
         else
             d->answerDefault(line);
     };
-    QCOMPARE(vyn_connect("127.0.0.1"), 0);
-    QVERIFY(pumpUntil(log, [&] { return asked; }));
-    QCOMPARE(vyn_state(), int(VYN_STATE_SYNCING));
+    QCOMPARE(vyn_connect(client, "127.0.0.1"), 0);
+    QVERIFY(pumpUntil(client, log, [&] { return asked; }));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_SYNCING));
     const int cuts[] = {0, 40000, 80000, 100000};
     for (int i = 1; i < 4; ++i) {
         device->send(big.mid(cuts[i - 1], cuts[i] - cuts[i - 1]));
-        QVERIFY(pumpUntil(log, [&] {
+        QVERIFY(pumpUntil(client, log, [&] {
             const vyn_event *p = lastOfType(log, VYN_EVENT_DB_DOWNLOAD_PROGRESS);
             return p && p->data.progress.received == cuts[i];
         }));
     }
-    QVERIFY(pumpUntil(log, settled));
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QVERIFY(pumpUntilSettled(client, log));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
     std::vector<int> received;
     for (const EventPtr &e : log)
         if (e->type == VYN_EVENT_DB_DOWNLOAD_PROGRESS) {
@@ -465,39 +472,155 @@ void TestVynapiHandshake::progressPerRead()
 void TestVynapiHandshake::lifecycle()
 {
     // A command before any stream was opened sends nothing.
-    QCOMPARE(vyn_stop(), int(VYN_ERR_NO_STREAM));
-    QCOMPARE(vyn_clientname(), nullptr);
-    // A second init with other paths while idle takes them: the download
-    // goes to the second folder.
-    ClientFiles other;
-    QCOMPARE(other.init(), 0);
-    QVERIFY(connectAndSettle());
-    QCOMPARE(ClientFiles::read(other.db()), kCatalogue);
-    QCOMPARE(ClientFiles::read(files->db()), QByteArray("<missing>"));
-    // While connected, other paths are refused and nothing changes; the
-    // same paths are fine.
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
-    QCOMPARE(files->init(), int(VYN_ERR_BUSY));
-    QCOMPARE(other.init(), 0);
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
-    vyn_disconnect();
-    QCOMPARE(files->init(), 0);
-    log.clear();
+    QCOMPARE(vyn_stop(client), int(VYN_ERR_NO_STREAM));
+    QCOMPARE(vyn_clientname(client), nullptr);
+    QCOMPARE(vyn_hostname(client), nullptr);
     QVERIFY(connectAndSettle());
     QCOMPARE(ClientFiles::read(files->db()), kCatalogue);
-
-    vyn_api_free();
-    QCOMPARE(vyn_state(), 0);
-    QCOMPARE(vyn_stop(), -22);
-    QCOMPARE(vyn_play(nullptr), -22);
-    QCOMPARE(vyn_reserve_move(3, 3), -22);
-    QCOMPARE(vyn_connect(""), -22);
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
+    vyn_disconnect(client);
+    QCOMPARE(vyn_state(client), int(VYN_STATE_OFFLINE));
+    // Freed while online: the loop's handles close with it (the sanitizer
+    // build sees anything left behind).
+    log.clear();
+    QVERIFY(connectAndSettle());
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
+    QCOMPARE(vyn_api_free(client), 0);
+    client = nullptr;
+    // A new client starts afresh, offline, with nothing queued.
+    QCOMPARE(files->init(&client), 0);
+    QCOMPARE(vyn_state(client), int(VYN_STATE_OFFLINE));
     vyn_event *e = nullptr;
-    QCOMPARE(vyn_event_pull(&e), 0);
+    QCOMPARE(vyn_event_pull(client, &e), 0);
     QCOMPARE(e, nullptr);
-    // A later init starts afresh.
-    QCOMPARE(files->init(), 0);
-    QCOMPARE(vyn_state(), int(VYN_STATE_OFFLINE));
+}
+
+// Every call taking a client refuses NULL with -22 and touches nothing;
+// the calls that answer with a text answer NULL.
+void TestVynapiHandshake::nullClientIsRefused()
+{
+    const vyn_song_params_t params = {7, 0, 0, 2, VYN_LINE_COUNT_DEFAULT, ""};
+    const int numbers[] = {5};
+    QCOMPARE(vyn_api_init(nullptr, "a", "b", "c", "d"), int(VYN_ERR_NO_CLIENT));
+    const vyn_fw_version_t minimum = {1, 0, 0};
+    QCOMPARE(vyn_api_init_v(nullptr, "a", "b", "c", "d", &minimum), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_api_free(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_connect(nullptr, "127.0.0.1"), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_connect(nullptr, ""), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_disconnect(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_state(nullptr), int(VYN_ERR_NO_CLIENT));
+    vyn_event *e = reinterpret_cast<vyn_event *>(&e);
+    QCOMPARE(vyn_event_pull(nullptr, &e), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(e, nullptr);
+    QCOMPARE(vyn_hostname(nullptr), nullptr);
+    QCOMPARE(vyn_clientname(nullptr), nullptr);
+
+    QCOMPARE(vyn_ask_player_state_long(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_play(nullptr, &params), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_play(nullptr, nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_play_next(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_pause(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_stop(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_reserve(nullptr, &params), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_priority_reserve(nullptr, &params), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_reserve_modify(nullptr, &params, 1, VYN_RESERVE_MODIFY_KEY),
+             int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_reserve_move(nullptr, 3, 3), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_reserve_move(nullptr, 1, 2), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_reserve_delete(nullptr, 0), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_reserve_clear(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_bgaudio_play(nullptr, "http://127.0.0.1/a.mp3"), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_bgaudio_stop(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_bgaudio_pause(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_bgaudio_resume(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_bgaudio_set_volume(nullptr, 10), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_songcounter(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_toplist(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_blacklist_enable(nullptr, 1), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_blacklist_state(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_blacklist_fetch(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_blacklist_add(nullptr, numbers, 1), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_blacklist_remove(nullptr, numbers, 1), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_blacklist_clear(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_apply_sound_parameter_value(nullptr, 3, 50), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_apply_sound_command(nullptr, 0), int(VYN_ERR_NO_CLIENT));
+    // A value out of range is still refused first, as with a client.
+    QCOMPARE(vyn_apply_sound_parameter_value(nullptr, 5, 7), int(VYN_ERR_RANGE));
+
+    QCOMPARE(vyn__set_clock(nullptr, nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn__set_ports(nullptr, 1, 2), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn__set_intervals(nullptr, 1, 2), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn__set_stage_deadline(nullptr, 1), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn__set_interface_source(nullptr, nullptr, nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn__set_datagram_sender(nullptr, nullptr), int(VYN_ERR_NO_CLIENT));
+
+    // The client of init() saw none of it.
+    QCOMPARE(vyn_state(client), int(VYN_STATE_OFFLINE));
+    pumpFor(client, log, 50);
+    QVERIFY(log.empty());
+    QCOMPARE(device->connections, 0);
+}
+
+// Two clients with their own folders against two devices on their own
+// addresses: each downloads its device's files into its own folder and
+// hears only its own device, and freeing one leaves the other running.
+void TestVynapiHandshake::clientsSideBySide()
+{
+    // The second device listens on another loopback address, so that an
+    // address mix-up between the clients would show.
+    FakeDevice second(QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(second.tcpPort() != 0);
+    second.setCatalogue("SECOND-CATALOGUE", 0x77);
+    second.setAlternatives("SECOND-ALT", 0x78);
+    ClientFiles otherFiles;
+    vyn_client *other = nullptr;
+    QCOMPARE(otherFiles.init(&other), 0);
+    QVERIFY(other != client);
+    vyn__set_ports(other, second.udpPort(), second.tcpPort());
+    std::vector<EventPtr> otherLog;
+
+    QCOMPARE(vyn_connect(client, "127.0.0.1"), 0);
+    QCOMPARE(vyn_connect(other, "127.0.0.2"), 0);
+    // Each pull turns only its own client's loop.
+    QVERIFY(pumpUntil(client, log, [&] {
+        pullAll(other, otherLog);
+        return settled(client) && settled(other);
+    }));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
+    QCOMPARE(vyn_state(other), int(VYN_STATE_ONLINE));
+    QCOMPARE(QByteArray(vyn_hostname(client)), QByteArray("127.0.0.1"));
+    QCOMPARE(QByteArray(vyn_hostname(other)), QByteArray("127.0.0.2"));
+    QCOMPARE(ClientFiles::read(files->db()), kCatalogue);
+    QCOMPARE(ClientFiles::read(files->alt()), kAlternatives);
+    QCOMPARE(ClientFiles::read(otherFiles.db()), QByteArray("SECOND-CATALOGUE"));
+    QCOMPARE(ClientFiles::read(otherFiles.alt()), QByteArray("SECOND-ALT"));
+    QCOMPARE(ClientFiles::read(otherFiles.dbCrc()), QByteArray("119"));
+    QCOMPARE(device->connections, 1);
+    QCOMPARE(second.connections, 1);
+
+    // A notification reaches only the client of the device that sent it.
+    log.clear();
+    otherLog.clear();
+    second.send("counter 42\r\n");
+    QVERIFY(pumpUntil(other, otherLog,
+                      [&] { return lastOfType(otherLog, VYN_EVENT_COUNTER) != nullptr; }));
+    QCOMPARE(lastOfType(otherLog, VYN_EVENT_COUNTER)->data.counter, 42);
+    pumpFor(client, log, 50);
+    QCOMPARE(countType(log, VYN_EVENT_COUNTER), 0);
+    // A command goes out on its own client's connection only.
+    device->clearReceived();
+    second.clearReceived();
+    QCOMPARE(vyn_toplist(client), 0);
+    QVERIFY(pumpUntil(client, log, [this] { return device->received == "top-list\r\n"; }));
+    pumpFor(other, otherLog, 50);
+    QCOMPARE(second.received, QByteArray());
+
+    // Freeing one leaves the other online and talking.
+    QCOMPARE(vyn_api_free(other), 0);
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
+    QCOMPARE(vyn_songcounter(client), 0);
+    QVERIFY(pumpUntil(client, log, [this] { return device->received.endsWith("counter\r\n"); }));
+    QCOMPARE(countType(log, VYN_EVENT_OFFLINE), 0);
 }
 
 // Every request of the handshake left unanswered, and each download cut
@@ -520,7 +643,7 @@ void TestVynapiHandshake::silentStage()
 {
     QFETCH(QByteArray, unanswered);
     QFETCH(int, sentOf);
-    vyn__set_stage_deadline(150);
+    vyn__set_stage_deadline(client, 150);
     FakeDevice *d = device.get();
     device->onLine = [d, unanswered, sentOf](const QByteArray &line) {
         if (line != unanswered)
@@ -530,12 +653,12 @@ void TestVynapiHandshake::silentStage()
     };
     QVERIFY(connectAndSettle());
     QCOMPARE(errorCodes(log), std::vector<int>{VYN_ERR_CONNECTION});
-    QCOMPARE(vyn_state(), int(VYN_STATE_ERROR));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ERROR));
     if (sentOf >= 0)
         QCOMPARE(ClientFiles::read(unanswered == "dbsync" ? files->dbCrc() : files->altCrc()),
                  QByteArray());
     // Discovery again, and a second connection.
-    QVERIFY(pumpUntil(log, [this] { return device->connections == 2; }));
+    QVERIFY(pumpUntil(client, log, [this] { return device->connections == 2; }));
     // The first connection ended right after the unanswered request.
     const QList<QByteArray> sent = device->lines();
     const int at = sent.indexOf(unanswered);

@@ -88,6 +88,7 @@ class TestVynapiLines : public QObject
     std::unique_ptr<ClientFiles> files;
     std::unique_ptr<FakeDevice> device;
     std::vector<EventPtr> log;
+    vyn_client *client = nullptr;
 
     // Sends the segments with a pump between them, so that each arrives in
     // a read of its own, and returns the events they produced.
@@ -96,11 +97,11 @@ class TestVynapiLines : public QObject
         log.clear();
         for (const QByteArray &s : segments) {
             device->send(s);
-            pumpFor(log, 20);
+            pumpFor(client, log, 20);
         }
         device->send(kSentinel);
         QStringList out;
-        const bool done = pumpUntil(log, [this] {
+        const bool done = pumpUntil(client, log, [this] {
             const vyn_event *c = lastOfType(log, VYN_EVENT_COUNTER);
             return c && c->data.counter == 424242;
         });
@@ -131,15 +132,16 @@ void TestVynapiLines::init()
     files.reset(new ClientFiles);
     device.reset(new FakeDevice);
     makeFilesCurrent(*files, *device);
-    QCOMPARE(files->init(), 0);
-    vyn__set_ports(device->udpPort(), device->tcpPort());
-    QCOMPARE(vyn_connect("127.0.0.1"), 0);
-    QVERIFY(pumpUntil(log, [] { return vyn_state() == VYN_STATE_ONLINE; }));
+    QCOMPARE(files->init(&client), 0);
+    vyn__set_ports(client, device->udpPort(), device->tcpPort());
+    QCOMPARE(vyn_connect(client, "127.0.0.1"), 0);
+    QVERIFY(pumpUntil(client, log, [this] { return vyn_state(client) == VYN_STATE_ONLINE; }));
 }
 
 void TestVynapiLines::cleanup()
 {
-    vyn_api_free();
+    vyn_api_free(client);
+    client = nullptr;
     log.clear();
     device.reset();
     files.reset();
@@ -253,7 +255,7 @@ void TestVynapiLines::parse()
     QFETCH(QByteArray, line);
     QFETCH(QStringList, events);
     QCOMPARE(deliver({line + "\r\n"}), events);
-    QCOMPARE(vyn_state(), int(VYN_STATE_ONLINE));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
 }
 
 void TestVynapiLines::framing_data()
@@ -295,7 +297,7 @@ void TestVynapiLines::overlongLine()
 {
     // Almost 1 MiB without a line end is still one line.
     device->send(QByteArray(1024 * 1024 - 16, 'x'));
-    pumpFor(log, 50);
+    pumpFor(client, log, 50);
     QCOMPARE(deliver({"\r\nvolume 3\r\n"}), QStringList{"volume 3"});
 
     // Past 1 MiB the stream is given up.
@@ -303,7 +305,7 @@ void TestVynapiLines::overlongLine()
     const QByteArray chunk(256 * 1024, 'y');
     for (int i = 0; i < 5; ++i)
         device->send(chunk);
-    QVERIFY(pumpUntil(log, [] { return vyn_state() == VYN_STATE_ERROR; }));
+    QVERIFY(pumpUntil(client, log, [this] { return vyn_state(client) == VYN_STATE_ERROR; }));
     QCOMPARE(errorCodes(log), std::vector<int>{-102});
 }
 

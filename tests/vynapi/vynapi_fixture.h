@@ -1,9 +1,9 @@
 // Shared by the protocol client tests: a scripted fake device on loopback
-// and a pump that turns the client loop and Qt's loop together.
+// and a pump that turns a client's loop and Qt's loop together.
 //
 // The device answers discovery on a QUdpSocket and the control connection on
-// a QTcpServer, both on 127.0.0.1 with ports chosen by the system, which the
-// client is pointed at through its port seam.  Every byte the client writes
+// a QTcpServer, both on 127.0.0.1 (or another loopback address) with ports
+// chosen by the system, which a client is pointed at through its port seam.  Every byte the client writes
 // is recorded; the handshake is answered from fields a test may change.
 #pragma once
 
@@ -49,11 +49,12 @@ inline QByteArray discoveryReply(quint32 version, int size = VYN_DISCOVERY_REPLY
 class FakeDevice
 {
 public:
-    FakeDevice()
+    // Listens on 127.0.0.1 unless given another loopback address.
+    explicit FakeDevice(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost))
     {
-        udp.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        udp.bind(address, 0);
         QObject::connect(&udp, &QUdpSocket::readyRead, [this] { onDatagram(); });
-        server.listen(QHostAddress::LocalHost, 0);
+        server.listen(address, 0);
         QObject::connect(&server, &QTcpServer::newConnection, [this] { onConnection(); });
     }
 
@@ -200,10 +201,11 @@ struct ClientFiles {
     QString alt() const { return dir.filePath("alternate.txt"); }
     QString altCrc() const { return dir.filePath("alternate.crc"); }
 
-    int init() const
+    // A client on these files into *client.
+    int init(vyn_client **client) const
     {
         return vyn_api_init(
-            QFile::encodeName(db()).constData(), QFile::encodeName(dbCrc()).constData(),
+            client, QFile::encodeName(db()).constData(), QFile::encodeName(dbCrc()).constData(),
             QFile::encodeName(alt()).constData(), QFile::encodeName(altCrc()).constData());
     }
 
@@ -222,24 +224,24 @@ struct ClientFiles {
     }
 };
 
-// Pulls every queued event into the log, once per call.
-inline void pullAll(std::vector<EventPtr> &log)
+// Pulls every queued event of client into the log, once per call.
+inline void pullAll(vyn_client *client, std::vector<EventPtr> &log)
 {
     vyn_event *e = nullptr;
-    while (vyn_event_pull(&e))
+    while (vyn_event_pull(client, &e) > 0)
         log.emplace_back(e);
 }
 
 // Turns both loops until pred holds or the time is up.
-inline bool pumpUntil(std::vector<EventPtr> &log, const std::function<bool()> &pred,
-                      int timeoutMs = 3000)
+inline bool pumpUntil(vyn_client *client, std::vector<EventPtr> &log,
+                      const std::function<bool()> &pred, int timeoutMs = 3000)
 {
     QElapsedTimer t;
     t.start();
     for (;;) {
-        pullAll(log);
+        pullAll(client, log);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        pullAll(log);
+        pullAll(client, log);
         if (pred())
             return true;
         if (t.elapsed() > timeoutMs)
@@ -260,18 +262,23 @@ inline void makeFilesCurrent(ClientFiles &files, FakeDevice &device)
     ClientFiles::write(files.altCrc(), "2");
 }
 
-// The handshake has ended, one way or the other.
-inline bool settled()
+// The handshake of client has ended, one way or the other.
+inline bool settled(const vyn_client *client)
 {
-    const int s = vyn_state();
+    const int s = vyn_state(client);
     return s == VYN_STATE_ONLINE || s == VYN_STATE_ERROR;
 }
 
+inline bool pumpUntilSettled(vyn_client *client, std::vector<EventPtr> &log)
+{
+    return pumpUntil(client, log, [client] { return settled(client); });
+}
+
 // Turns both loops for a while whatever happens.
-inline void pumpFor(std::vector<EventPtr> &log, int ms)
+inline void pumpFor(vyn_client *client, std::vector<EventPtr> &log, int ms)
 {
     pumpUntil(
-        log, [] { return false; }, ms);
+        client, log, [] { return false; }, ms);
 }
 
 inline int countType(const std::vector<EventPtr> &log, int type)
