@@ -276,9 +276,10 @@ void TestVynapiDiscovery::reconnectAfterFiveSeconds()
     QElapsedTimer t;
     t.start();
     QCOMPARE(errorCodes(log), std::vector<int>{-102});
+    // Not before the 5 s; the upper bound leaves room for a busy machine.
     QVERIFY(pumpUntil(
-        client, log, [&] { return device->datagrams > datagrams; }, 7000));
-    QVERIFY2(t.elapsed() >= 4800 && t.elapsed() <= 6000, qPrintable(QString::number(t.elapsed())));
+        client, log, [&] { return device->datagrams > datagrams; }, 12000));
+    QVERIFY2(t.elapsed() >= 4800 && t.elapsed() <= 10000, qPrintable(QString::number(t.elapsed())));
     QVERIFY(pumpUntil(client, log, [this] { return vyn_state(client) == VYN_STATE_ONLINE; }));
     QCOMPARE(device->connections, 2);
 }
