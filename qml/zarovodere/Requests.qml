@@ -44,14 +44,14 @@ Rectangle {
 
         Column {
             spacing: 4
-            CheckBox {
+            ThemedCheckBox {
                 id: enabledBox
                 objectName: "guestsEnabled"
                 text: qsTr("Open to guests")
                 checked: requests.session ? requests.session.enabled : false
                 onClicked: requests.session.enabled = checked
             }
-            CheckBox {
+            ThemedCheckBox {
                 id: autoBox
                 objectName: "guestsAutoAccept"
                 text: qsTr("Accept automatically")

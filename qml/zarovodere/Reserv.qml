@@ -243,7 +243,7 @@ Rectangle {
         visible: reserv.sectionVisible
         spacing: 12
 
-        CheckBox {
+        ThemedCheckBox {
             id: rotationSwitch
             objectName: "rotationSwitch"
             anchors.verticalCenter: parent.verticalCenter
