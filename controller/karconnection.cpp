@@ -200,14 +200,15 @@ QString KarConnection::firmwareTooOldMessage(int major, int minor, int patch)
         .arg(ErrorCode::FirmwareTooOld);
 }
 
-QString KarConnection::lastSongDateText(int yearMonth)
+QString KarConnection::lastSongDateText(int yearMonth, const QLocale& locale)
 {
     if (yearMonth < 1)
         return QString();
     const QDate date(yearMonth / 100, yearMonth % 100, 1);
     if (!date.isValid())
         return QString();
-    return QLocale::system().toString(date, QStringLiteral("MMMM yyyy")).toUpper();
+    return locale.toUpper(locale.standaloneMonthName(date.month()) + QLatin1Char(' ') +
+                          locale.toString(date, QStringLiteral("yyyy")));
 }
 
 void KarConnection::onConnectionStateChanged()

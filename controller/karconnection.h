@@ -5,6 +5,7 @@
 #include "messageicon.h"
 
 #include <QHostAddress>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 
@@ -40,8 +41,10 @@ public:
     static QString invalidAddressMessage();
     // The text shown when the device's firmware is older than 3.3.31.
     static QString firmwareTooOldMessage(int major, int minor, int patch);
-    // "MMMM yyyy" of year * 100 + month in capitals; empty when there is none.
-    static QString lastSongDateText(int yearMonth);
+    // Month and year of year * 100 + month in capitals; empty when there is
+    // none.  The month in the nominative, as a calendar heading names it
+    // ("MMMM yyyy" gives the genitive in Russian: "ДЕКАБРЯ 2024").
+    static QString lastSongDateText(int yearMonth, const QLocale& locale = QLocale::system());
 
     KarConnection(VynDeviceControl& device, MediaDB& media, QObject* parent = nullptr);
 

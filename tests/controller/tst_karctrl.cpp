@@ -198,21 +198,28 @@ void TestKarCtrl::reactionToDeviceErrors()
 void TestKarCtrl::lastSongDateText_data()
 {
     QTest::addColumn<int>("yearMonth");
+    QTest::addColumn<QLocale::Language>("language");
     QTest::addColumn<QString>("text");
-    QTest::newRow("june 2015") << 201506 << "JUNE 2015";
-    QTest::newRow("placeholder release") << 199901 << "JANUARY 1999";
-    QTest::newRow("december") << 202012 << "DECEMBER 2020";
-    QTest::newRow("none") << 0 << "";
-    QTest::newRow("negative") << -201506 << "";
-    QTest::newRow("month 13") << 201513 << "";
-    QTest::newRow("month 0") << 201500 << "";
+    const QLocale::Language en = QLocale::English;
+    QTest::newRow("june 2015") << 201506 << en << "JUNE 2015";
+    QTest::newRow("placeholder release") << 199901 << en << "JANUARY 1999";
+    QTest::newRow("december") << 202012 << en << "DECEMBER 2020";
+    // The month as a heading names it, not "of December".
+    QTest::newRow("russian december") << 202412 << QLocale::Russian
+                                      << QStringLiteral("ДЕКАБРЬ 2024");
+    QTest::newRow("russian may") << 201505 << QLocale::Russian << QStringLiteral("МАЙ 2015");
+    QTest::newRow("none") << 0 << en << "";
+    QTest::newRow("negative") << -201506 << en << "";
+    QTest::newRow("month 13") << 201513 << en << "";
+    QTest::newRow("month 0") << 201500 << en << "";
 }
 
 void TestKarCtrl::lastSongDateText()
 {
     QFETCH(int, yearMonth);
+    QFETCH(QLocale::Language, language);
     QFETCH(QString, text);
-    QCOMPARE(KarConnection::lastSongDateText(yearMonth), text);
+    QCOMPARE(KarConnection::lastSongDateText(yearMonth, QLocale(language)), text);
 }
 
 void TestKarCtrl::commentsImport_data()
