@@ -7,6 +7,7 @@
 //   prop NAME N PROPERTY  that property of the N-th of them; "none"
 //   click NAME N          emits the N-th one's clicked(): "ok"; "none"
 //   grab NAME PATH        saves a picture of the first one: "ok"; "none"
+//   grab window PATH      saves a picture of the whole window
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -48,6 +49,9 @@ QByteArray answer(const QStringList& words)
         return "none";
     QQuickWindow* window = nullptr;
     const QList<QQuickItem*> items = itemsNamed(words.at(1), &window);
+    if (words.at(0) == QLatin1String("grab") && words.at(1) == QLatin1String("window") &&
+        words.size() > 2 && window)
+        return window->grabWindow().save(words.at(2)) ? "ok" : "none: not saved";
     const int n = words.size() > 2 ? words.at(2).toInt() : 0;
     const QString& verb = words.at(0);
     if (verb == QLatin1String("count"))
