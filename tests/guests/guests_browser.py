@@ -26,6 +26,7 @@ import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -145,7 +146,9 @@ def main():
                          "--window-size=390,844", "--user-data-dir=" + os.path.join(work, "chromium")):
             options.add_argument(argument)
         driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        wait = WebDriverWait(driver, 20)
+        # The page redraws its lists as answers come in; an element found
+        # just before a redraw is looked for again.
+        wait = WebDriverWait(driver, 20, ignored_exceptions=(StaleElementReferenceException,))
 
         driver.get(BASE + "/?code=" + CODE)
         box = wait.until(EC.element_to_be_clickable((By.ID, "search")))
@@ -162,13 +165,18 @@ def main():
         Select(driver.find_element(By.ID, "key")).select_by_value("2")
         driver.find_element(By.ID, "send").click()
 
-        mine = wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, "#mine li")))
-        if SINGER not in mine.text:
-            fail("the guest's name is not shown as text: " + mine.text)
+        # The page redraws the list as its states come in: the text is read
+        # in one go in the page, never through an element that may be gone.
+        def mine_text(d):
+            return d.execute_script(
+                "var li = document.querySelector('#mine li'); return li ? li.textContent : ''")
+        mine = wait.until(lambda d: mine_text(d) or None)
+        if SINGER not in mine:
+            fail("the guest's name is not shown as text: " + mine)
         if driver.find_elements(By.CSS_SELECTOR, "#mine b"):
             fail("the guest's name became markup")
-        if "waiting for the host" not in mine.text:
-            fail("a new request is not pending: " + mine.text)
+        if "waiting for the host" not in mine:
+            fail("a new request is not pending: " + mine)
 
         # The host's section lists it; nothing has reached the device yet.
         wait_for("the request in the host's section", lambda: probe.ask("count requestRow") == "1")
@@ -194,11 +202,14 @@ def main():
         # The guest sees the decision, and the queue shows the singer.
         wait.until(EC.text_to_be_present_in_element((By.CSS_SELECTOR, "#mine li"), "accepted"))
         driver.find_element(By.ID, "tab-queue").click()
-        queued = wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, "#queue li")))
-        wait.until(lambda d: SINGER in d.find_element(By.CSS_SELECTOR, "#queue").text)
+        wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, "#queue li")))
+        def queue_with_singer(d):
+            text = d.execute_script("return document.querySelector('#queue').innerText")
+            return text if SINGER in text else None
+        queued = wait.until(queue_with_singer)
         if shots:
             driver.save_screenshot(os.path.join(shots, "guests-queue.png"))
-        print("queue:", queued.text.replace("\n", " | "), flush=True)
+        print("queue:", queued.replace("\n", " | "), flush=True)
         if program.poll() is not None:
             fail("the program ended")
         print("PASS", flush=True)
