@@ -457,6 +457,12 @@ void KarCtrl::reservMoveDown(int pos)
     m_playback->reservMoveDown(pos);
 }
 
+void KarCtrl::reservMove(int from, int to)
+{
+    m_singers->noteHostMoved(from, to);
+    m_playback->reservMove(from, to);
+}
+
 void KarCtrl::reservRemove(int pos)
 {
     m_playback->reservRemove(pos);

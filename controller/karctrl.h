@@ -167,6 +167,7 @@ public slots:
     void modifyReserveLineCount(int pos, int lc);
     void reservMoveUp(int pos);
     void reservMoveDown(int pos);
+    void reservMove(int from, int to);
     void reservRemove(int pos);
     void reservClear();
     int reservCount() const;

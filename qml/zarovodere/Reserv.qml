@@ -19,14 +19,6 @@ Rectangle {
     readonly property alias list: reservList
     readonly property alias totalDurationText: totalText.text
     readonly property alias totalDurationVisible: totalText.visible
-    // A song dragged below the rows is taken out and queued anew, so the
-    // list shrinks before it grows back, and the view hands the current
-    // row to the song that slid into its place.  The moved song (number
-    // `followNum`) is made current again when a report shows it on row
-    // `followRow`; -1: nothing to follow.
-    property int followRow: -1
-    property int followNum: -1
-
     signal rowPressed()
     signal commentChanged(int songNumber, string value)
 
@@ -40,7 +32,6 @@ Rectangle {
     // song is put at the nearer end and walked to its place.
     function dropAt(index, num, key, tempo, melody, lineCount) {
         var n = reservList.count
-        followRow = -1
         if (index < 0) {
             karctrl.reserv(num, key, tempo, melody, lineCount)
         } else if (index < n / 2) {
@@ -58,17 +49,14 @@ Rectangle {
     function songMove(src, num, key, tempo, melody, lineCount, x, y) {
         var dst = reservList.indexAt(x + reservList.contentX, y + reservList.contentY)
         var n = reservList.count
-        followRow = -1
         if (n < 2 || src === dst)
             return
         if (dst < 0) {
-            // Below the rows: the song goes to the end.  Walking it there
-            // with moves as well would move the songs that followed it.
-            karctrl.reservRemove(src)
-            karctrl.reserv(num, key, tempo, melody, lineCount)
+            // Below the rows: the song goes to the end in one move, which
+            // keeps its entry, and so its singer, and is one undo step.
             dst = n - 1
-            followRow = dst
-            followNum = num
+            if (src !== dst)
+                karctrl.reservMove(src, dst)
         } else if (src < dst) {
             for (var i = src; i < dst; ++i)
                 karctrl.reservMoveDown(i)
@@ -105,16 +93,6 @@ Rectangle {
         hintPopup.show(p.x, p.y, text)
         noteTimer.note = text
         noteTimer.restart()
-    }
-
-    // Runs when the number of rows changes: while the moved song's row is
-    // missing the report that brings it is still to come.
-    function followMovedSong() {
-        if (followRow < 0 || followRow >= reservList.count)
-            return
-        if (reservModel.getItem(followRow, "num") === followNum)
-            reservList.currentIndex = followRow
-        followRow = -1
     }
 
     height: sectionVisible ? minimumHeight + sectionHeight : minimumHeight
@@ -298,12 +276,8 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             maximumFlickVelocity: 700
 
-            onCountChanged: reserv.followMovedSong()
-
             delegate: ReservItemDelegate {
                 onRowPressed: {
-                    // The user's choice wins over a move still under way.
-                    reserv.followRow = -1
                     reserv.takeFocus()
                     reserv.rowPressed()
                 }

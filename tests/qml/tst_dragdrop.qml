@@ -151,9 +151,9 @@ Item {
             compare(reserv.list.currentIndex, 0)
             carry(reserv.list.currentItem, reserv.list, 100, 3 * 26 + 40)
             mouseRelease(reserv.list, 100, 13)
-            compare(karctrl.calls, ["reservRemove(0)", "reserv(1000,0,0,0,0)"])
-            // The device reports the removal and the new entry one by one.
-            applyReport([1001, 1002])
+            // One move: the entry keeps its singer, and undo takes it back
+            // in one step.
+            compare(karctrl.calls, ["reservMove(0,2)"])
             applyReport([1001, 1002, 1000])
             compare(reserv.list.currentIndex, 2)
             compare(reserv.list.currentItem.item.num, 1000)

@@ -106,7 +106,9 @@ Item {
         function test_songMove_data() {
             return [
                 { tag: "row 0 of three below the rows", rows: 3, src: 0, dst: -1,
-                  calls: ["reservRemove(0)", "reserv(1000,0,0,0,0)"], current: 2 },
+                  calls: ["reservMove(0,2)"], current: 2 },
+                { tag: "last row below the rows", rows: 3, src: 2, dst: -1,
+                  calls: [], current: 2 },
                 { tag: "down three rows", rows: 6, src: 1, dst: 4,
                   calls: ["reservMoveDown(1)", "reservMoveDown(2)", "reservMoveDown(3)"], current: 4 },
                 { tag: "up three rows", rows: 6, src: 4, dst: 1,

@@ -78,6 +78,7 @@ QtObject {
     function modifyReserveLineCount(pos, value) { record("modifyReserveLineCount", arguments) }
     function reservMoveUp(pos) { record("reservMoveUp", arguments) }
     function reservMoveDown(pos) { record("reservMoveDown", arguments) }
+    function reservMove(from, to) { record("reservMove", arguments) }
     function reservRemove(pos) { record("reservRemove", arguments) }
     function reservClear() { record("reservClear", arguments) }
     function reservCount() { return reserveRows }
