@@ -27,22 +27,19 @@ Rectangle {
         return qsTr("Total duration:") + " " + Helpers.timeOfDay(total)
     }
 
-    // Inserts a dropped song at row `index` (-1: below the rows).  The
-    // device knows only "append", "put first" and one-step moves, so the
-    // song is put at the nearer end and walked to its place.
+    // Inserts a dropped song at row `index` (-1: below the rows): put
+    // first, or queued at the end and moved to its row in one move.  One
+    // move leaves the other entries, and the singers they carry, where they
+    // are, and the drop is one undo step.
     function dropAt(index, num, key, tempo, melody, lineCount) {
         var n = reservList.count
-        if (index < 0) {
-            karctrl.reserv(num, key, tempo, melody, lineCount)
-        } else if (index < n / 2) {
+        if (index === 0 && n > 0) {
             karctrl.priorityReserv(num, key, tempo, melody, lineCount)
-            for (var i = 0; i < index && i < n; ++i)
-                karctrl.reservMoveDown(i)
-        } else {
-            karctrl.reserv(num, key, tempo, melody, lineCount)
-            for (var j = n; j > index && j > 0; --j)
-                karctrl.reservMoveUp(j)
+            return
         }
+        karctrl.reserv(num, key, tempo, melody, lineCount)
+        if (index > 0 && index < n)
+            karctrl.reservMove(n, index)
     }
 
     // Moves row `src` to the row under the drop point (x, y).

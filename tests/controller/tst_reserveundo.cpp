@@ -203,6 +203,15 @@ void TestReserveUndo::undoAndRedo_data()
     QTest::newRow("add a song")
         << Edit([](KarCtrl& c, ConnectedController& d) { c.reserv(d.song(4), 1, 1, 1, 0); })
         << QStringList{"reserve-delete 4"} << QStringList{"reserve-add %4 1 1 1 _"};
+    // A song dropped between two rows, as the window sends it: queued, then
+    // moved to its row, one step.
+    QTest::newRow("drop a song between rows")
+        << Edit([](KarCtrl& c, ConnectedController& d) {
+               c.reserv(d.song(4), 1, 0, 2, 0);
+               c.reservMove(4, 1);
+           })
+        << QStringList{"reserve-move 1 4", "reserve-delete 4"}
+        << QStringList{"reserve-add %4 1 0 2 _", "reserve-move 4 1"};
     // Cid's first song goes before the second round of Ann and Bob; the
     // add itself is a step of its own, taken before the rotation's.
     QTest::newRow("rotation placement")

@@ -82,15 +82,14 @@ Item {
             var song = "5555,1,-2,3,4"
             return [
                 { tag: "third row of six", rows: 6, index: 2,
-                  calls: ["priorityReserv(" + song + ")", "reservMoveDown(0)", "reservMoveDown(1)"] },
+                  calls: ["reserv(" + song + ")", "reservMove(6,2)"] },
                 { tag: "fifth row of six", rows: 6, index: 4,
-                  calls: ["reserv(" + song + ")", "reservMoveUp(6)", "reservMoveUp(5)"] },
+                  calls: ["reserv(" + song + ")", "reservMove(6,4)"] },
                 { tag: "first row", rows: 6, index: 0, calls: ["priorityReserv(" + song + ")"] },
-                { tag: "middle row goes up from the end", rows: 6, index: 3,
-                  calls: ["reserv(" + song + ")", "reservMoveUp(6)", "reservMoveUp(5)",
-                          "reservMoveUp(4)"] },
-                { tag: "odd count, before the middle", rows: 5, index: 2,
-                  calls: ["priorityReserv(" + song + ")", "reservMoveDown(0)", "reservMoveDown(1)"] },
+                { tag: "last row", rows: 6, index: 5,
+                  calls: ["reserv(" + song + ")", "reservMove(6,5)"] },
+                { tag: "odd count, the middle", rows: 5, index: 2,
+                  calls: ["reserv(" + song + ")", "reservMove(5,2)"] },
                 { tag: "below the rows", rows: 6, index: -1, calls: ["reserv(" + song + ")"] },
                 { tag: "empty list", rows: 0, index: -1, calls: ["reserv(" + song + ")"] },
                 { tag: "empty list, row 0", rows: 0, index: 0, calls: ["reserv(" + song + ")"] }
