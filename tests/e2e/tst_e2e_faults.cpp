@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -99,6 +100,7 @@ private slots:
 
 private:
     bool playFromSearch();
+    void tellWhatHappened();
     bool runToReady();
     bool runUntilCacheAppears();
     bool prepareData(Prepare what);
@@ -135,6 +137,22 @@ bool TestE2EFaults::playFromSearch()
 {
     return m_run.search(QStringLiteral("love")) &&
            m_run.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+}
+
+// A failure's message is cut short by the test library: the titles with
+// their times, the program's log and the device's go out line by line.
+void TestE2EFaults::tellWhatHappened()
+{
+    for (const WindowWatch::Title& title : m_run.watch()->titles())
+        qInfo("title at %lld ms: %s", title.ms, qPrintable(title.text));
+    for (const QByteArray& line : m_run.programLog().right(12000).split('\n')) {
+        // Download progress says nothing here and would hide the rest.
+        if (line != "event: 3")
+            qInfo("program: %s", line.constData());
+    }
+    const QList<QByteArray> device = m_run.deviceLog();
+    for (int i = std::max(0, device.size() - 40); i < device.size(); ++i)
+        qInfo("device: %s", device.at(i).constData());
 }
 
 bool TestE2EFaults::runToReady()
@@ -344,12 +362,14 @@ void TestE2EFaults::faults()
         return there;
     };
     const bool settled = QTest::qWaitFor(progress, ProgramHarness::PatienceMs);
-    QVERIFY2(settled, qPrintable(QStringLiteral("titles seen: %1\nprogram %2, its log:\n%3")
-                                     .arg(watch->titleTexts().join(QStringLiteral(" | ")),
-                                          m_run.program()->state() == QProcess::Running
+    if (!settled)
+        tellWhatHappened();
+    QVERIFY2(settled, qPrintable(QStringLiteral("%1 of %2 titles seen in order; program %3")
+                                     .arg(matched)
+                                     .arg(titles.size())
+                                     .arg(m_run.program()->state() == QProcess::Running
                                               ? QStringLiteral("running")
-                                              : QStringLiteral("ended"),
-                                          QString::fromUtf8(m_run.programLog().right(3000)))));
+                                              : QStringLiteral("ended"))));
 
     if (stimulus == PlayFromSearch) {
         QVERIFY2(played, m_run.programLog().constData());
