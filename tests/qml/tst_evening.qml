@@ -289,10 +289,9 @@ Item {
 
         // Every text is whole (or elided, or wrapped) and inside the area
         // that shows it, and no two texts on view lie over each other.
-        function checkTexts(area, what, least) {
+        function textFaults(area) {
             var items = []
             collect(area, items)
-            verify(items.length >= (least || 6), what + ": the view shows its contents")
             var faults = []
             var boxes = []
             for (var i = 0; i < items.length; ++i) {
@@ -316,6 +315,20 @@ Item {
                             && Math.min(a.y + a.h, b.y + b.h) - Math.max(a.y, b.y) > 0.5)
                         faults.push("'" + boxes[m].item.text + "' lies over '" + boxes[n].item.text + "'")
                 }
+            }
+            return faults
+        }
+
+        function checkTexts(area, what, least) {
+            var items = []
+            collect(area, items)
+            verify(items.length >= (least || 6), what + ": the view shows its contents")
+            // On a busy machine a list lays its rows out over several
+            // frames: a fault counts once it has stayed for 5 s.
+            var faults = textFaults(area)
+            for (var tries = 0; faults.length > 0 && tries < 50; ++tries) {
+                wait(100)
+                faults = textFaults(area)
             }
             for (var f = 0; f < faults.length; ++f)
                 console.log(what + ": " + faults[f])

@@ -131,10 +131,9 @@ Item {
             return false
         }
 
-        function checkPanel(panel, what) {
+        function panelFaults(panel) {
             var items = []
             collect(panel, items)
-            verify(items.length > 10, what + ": the panel shows its contents")
             var placed = []
             var faults = []
             for (var i = 0; i < items.length; ++i) {
@@ -168,6 +167,21 @@ Item {
                     if (overlap(placed[m].box, placed[n].box))
                         faults.push(describe(one) + " lies over " + describe(other))
                 }
+            }
+            return faults
+        }
+
+        function checkPanel(panel, what) {
+            var items = []
+            collect(panel, items)
+            verify(items.length > 10, what + ": the panel shows its contents")
+            // Section heights are animated, and a busy machine lays lists
+            // out over several frames: a fault counts once it has stayed
+            // for 5 s.
+            var faults = panelFaults(panel)
+            for (var tries = 0; faults.length > 0 && tries < 50; ++tries) {
+                wait(100)
+                faults = panelFaults(panel)
             }
             // The test log cuts long messages: each fault gets a line.
             for (var f = 0; f < faults.length; ++f)
