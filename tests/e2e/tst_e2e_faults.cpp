@@ -28,6 +28,15 @@ QString titleIn(const QString& state)
     return Title + QStringLiteral(" \\(") + state + QStringLiteral("\\)");
 }
 
+// A state with progress shows either as "(State)" or as "State (N%)". The
+// program may set both within milliseconds; the X server then reports only
+// the last one, so a wait must accept either form.
+QString titleInOrProgress(const QString& state)
+{
+    return Title + QStringLiteral(" (\\(") + state + QStringLiteral("\\)|") + state +
+           QStringLiteral(" \\(\\d+%\\))");
+}
+
 // What is done to the data folder before the watched start.
 enum Prepare {
     Fresh,             // an empty data folder
@@ -263,7 +272,7 @@ void TestE2EFaults::faults_data()
     QTest::newRow("stall during download")
         << QStringList{QStringLiteral("--stall-sync-after"), QStringLiteral("800000")} << Fresh
         << Nothing
-        << QStringList{titleIn(QStringLiteral("Database downloading")),
+        << QStringList{titleInOrProgress(QStringLiteral("Database downloading")),
                        titleIn(QStringLiteral("Error")), Ready}
         << 0 << QString() << QStringLiteral("mediadb ready") << 2 << 0;
     // Silence online: the 20 s watchdog ends the connection, the client
