@@ -152,16 +152,28 @@ bool TestE2EFaults::playFromSearch()
 // their times, the program's log and the device's go out line by line.
 void TestE2EFaults::tellWhatHappened()
 {
-    for (const WindowWatch::Title& title : m_run.watch()->titles())
-        qInfo("title at %lld ms: %s", title.ms, qPrintable(title.text));
+    // A run of progress titles shows only its last step: the output is cut
+    // when it grows long, and the steps would hide what came after them.
+    const QVector<WindowWatch::Title>& titles = m_run.watch()->titles();
+    const QRegularExpression percent(QStringLiteral(" \\(\\d+%\\)$"));
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString step = QString(titles.at(i).text).remove(percent);
+        if (i + 1 < titles.size() && step != titles.at(i).text &&
+            QString(titles.at(i + 1).text).remove(percent) == step)
+            continue;
+        qInfo("title at %lld ms: %s", titles.at(i).ms, qPrintable(titles.at(i).text));
+    }
     for (const QByteArray& line : m_run.programLog().right(12000).split('\n')) {
         // Download progress says nothing here and would hide the rest.
         if (line != "event: 3")
             qInfo("program: %s", line.constData());
     }
     const QList<QByteArray> device = m_run.deviceLog();
-    for (int i = std::max(0, device.size() - 40); i < device.size(); ++i)
+    for (int i = std::max(0, device.size() - 40); i < device.size(); ++i) {
+        if (i + 1 < device.size() && device.at(i + 1) == device.at(i))
+            continue; // repeated status polls: the last one stands for them
         qInfo("device: %s", device.at(i).constData());
+    }
 }
 
 bool TestE2EFaults::runToReady()
