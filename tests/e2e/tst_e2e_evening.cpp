@@ -299,7 +299,9 @@ void TestE2EEvening::queuedSongFollows()
     QTRY_VERIFY_WITH_TIMEOUT(m_run.programLog().indexOf("reserve list updated:  0 items",
                                                         m_run.programLog().indexOf("1 items")) > 0,
                              20000);
-    QCOMPARE(m_run.watch()->title(), playing);
+    // Between the two songs the device may report a moment of stillness.
+    QVERIFY2(waitForTitle(playing, 5000),
+             qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
     QVERIFY2(waitForTitle(ready, 20000),
              qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
     QCOMPARE(m_run.watch()->boxesShown(), 0);
