@@ -169,11 +169,14 @@ void TestE2EFaults::tellWhatHappened()
             qInfo("program: %s", line.constData());
     }
     const QList<QByteArray> device = m_run.deviceLog();
-    for (int i = std::max(0, device.size() - 40); i < device.size(); ++i) {
-        if (i + 1 < device.size() && device.at(i + 1) == device.at(i))
-            continue; // repeated status polls: the last one stands for them
-        qInfo("device: %s", device.at(i).constData());
+    // The last 40 lines, a run of repeated status polls counted as one.
+    QList<QByteArray> last;
+    for (int i = device.size() - 1; i >= 0 && last.size() < 40; --i) {
+        if (last.isEmpty() || last.first() != device.at(i))
+            last.prepend(device.at(i));
     }
+    for (const QByteArray& line : last)
+        qInfo("device: %s", line.constData());
 }
 
 bool TestE2EFaults::runToReady()
