@@ -294,6 +294,12 @@ void MediaDB::setBlackListState(bool enabled)
     vyn_blacklist_toggle(m_handle.get(), enabled ? 1 : 0);
 }
 
+bool MediaDB::isBlackListed(int n) const
+{
+    return m_handle && vyn_blacklist_enabled(m_handle.get()) &&
+           vyn_blacklist_contains(m_handle.get(), n);
+}
+
 void MediaDB::setBuildStepHook(std::function<void(size_t position)> hook)
 {
     m_buildStepHook = std::move(hook);

@@ -65,6 +65,8 @@ public:
 
     void setBlackList(const std::vector<int> &numbers);
     void setBlackListState(bool enabled);
+    // True while the list is switched on and holds n: searches hide n then.
+    bool isBlackListed(int n) const;
 
     // Runs on the build thread after each song, with the song's position,
     // before the song's progress is told; lets a test hold a build at a known

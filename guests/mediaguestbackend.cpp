@@ -60,7 +60,9 @@ GuestSearchPage MediaGuestBackend::search(const QString& text, int offset, int l
 
 std::optional<GuestSong> MediaGuestBackend::song(int number)
 {
-    if (!m_media.ready() || !m_media.hasSong(number))
+    // A song the host has black-listed is as absent for guests as it is
+    // from their searches: a number typed by hand must not get past it.
+    if (!m_media.ready() || !m_media.hasSong(number) || m_media.isBlackListed(number))
         return std::nullopt;
     return songOf(number);
 }

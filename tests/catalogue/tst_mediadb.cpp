@@ -614,7 +614,10 @@ void TestMediaDB::blackListPassesThrough()
 
     db.setBlackList({30, 10});
     QCOMPARE(numbersOf(db.search("", VYN_SEARCH_ALL)), everyone); // listed, not enabled
+    QVERIFY(!db.isBlackListed(30));
     db.setBlackListState(true);
+    QVERIFY(db.isBlackListed(30));
+    QVERIFY(!db.isBlackListed(20));
     std::vector<int> filtered = numbersOf(db.search("", VYN_SEARCH_ALL));
     QCOMPARE(filtered.size(), size_t(3));
     QVERIFY(std::find(filtered.begin(), filtered.end(), 30) == filtered.end());
@@ -625,8 +628,11 @@ void TestMediaDB::blackListPassesThrough()
     QCOMPARE(numbersOf(db.search("", VYN_SEARCH_ALL)), everyone);
     db.setBlackList({50});
     QCOMPARE(numbersOf(db.search("", VYN_SEARCH_ALL)).size(), size_t(4));
+    QVERIFY(!db.isBlackListed(30));
+    QVERIFY(db.isBlackListed(50));
     db.setBlackListState(false);
     QCOMPARE(numbersOf(db.search("", VYN_SEARCH_ALL)), everyone);
+    QVERIFY(!db.isBlackListed(50));
 
     // Every open starts with an empty, disabled list (the build wrote the
     // cache, so this open has its index at once).
