@@ -223,14 +223,17 @@ GuestReply GuestApi::queue()
     numbers.reserve(songs.size());
     for (const GuestSong& song : songs)
         numbers.append(song.number);
-    const QVector<QString> singers = m_requests.singersFor(numbers);
+    // The program's own singer of a row wins; a guest's accepted request
+    // names the rows that the program knows no singer for.
+    const QVector<QString> guestSingers = m_requests.singersFor(numbers);
     QJsonArray rows;
     int wait = 0;
     for (int i = 0; i < songs.size(); ++i) {
         const GuestSong& song = songs.at(i);
         rows.append(QJsonObject{{QStringLiteral("title"), song.title},
                                 {QStringLiteral("artist"), song.artist},
-                                {QStringLiteral("singer"), singers.at(i)},
+                                {QStringLiteral("singer"),
+                                 song.singer.isEmpty() ? guestSingers.at(i) : song.singer},
                                 {QStringLiteral("wait"), wait}});
         wait += song.duration;
     }

@@ -18,6 +18,7 @@ struct GuestSong {
     QString title;
     QString artist;
     int duration = 0; // seconds
+    QString singer;   // on the queue: the singer the program knows, if any
 };
 
 struct GuestSearchPage {

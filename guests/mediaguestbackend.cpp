@@ -85,6 +85,7 @@ QVector<GuestSong> MediaGuestBackend::queue()
         song.title = QString::fromUtf8(info->title);
         song.artist = QString::fromUtf8(info->singer);
         song.duration = info->duration;
+        song.singer = m_reserveList.dataForRow(ReserveListModel::SingerRole, row).toString();
         rows.append(song);
     }
     return rows;

@@ -24,13 +24,13 @@ class FakeGuestBackend : public GuestBackend
 public:
     FakeGuestBackend()
     {
-        m_songs = {{101, QStringLiteral("Yesterday"), QStringLiteral("The Beatles"), 125},
-                   {102, QStringLiteral("Let It Be"), QStringLiteral("The Beatles"), 243},
-                   {103, QStringLiteral("Kalinka"), QStringLiteral("Folk"), 180},
-                   {104, QStringLiteral("<b>Bold</b>"), QStringLiteral("Tags & Co"), 60}};
+        m_songs = {{101, QStringLiteral("Yesterday"), QStringLiteral("The Beatles"), 125, {}},
+                   {102, QStringLiteral("Let It Be"), QStringLiteral("The Beatles"), 243, {}},
+                   {103, QStringLiteral("Kalinka"), QStringLiteral("Folk"), 180, {}},
+                   {104, QStringLiteral("<b>Bold</b>"), QStringLiteral("Tags & Co"), 60, {}}};
         for (int n = 0; n < 120; ++n)
             m_songs.append(
-                {1000 + n, QStringLiteral("Love song %1").arg(n), QStringLiteral("Crooner"), 200});
+                {1000 + n, QStringLiteral("Love song %1").arg(n), QStringLiteral("Crooner"), 200, {}});
     }
 
     bool ready() const override { return isReady; }

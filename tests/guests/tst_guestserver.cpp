@@ -165,6 +165,11 @@ void TestGuestServer::queueShowsSingersAndWaitAndSungRequestsLeaveIt()
     QCOMPARE(queue.at(1).toObject().value("title").toString(), QStringLiteral("Let It Be"));
     QCOMPARE(queue.at(1).toObject().value("singer").toString(), QStringLiteral("Anna"));
     QCOMPARE(queue.at(1).toObject().value("wait").toInt(), 125);
+    // A singer the window gave its row is shown too.
+    m_backend->onList[0].singer = QStringLiteral("Ivan");
+    queue = get("/api/queue").json().value("queue").toArray();
+    QCOMPARE(queue.at(0).toObject().value("singer").toString(), QStringLiteral("Ivan"));
+    QCOMPARE(queue.at(1).toObject().value("singer").toString(), QStringLiteral("Anna"));
     QCOMPARE(get("/api/requests/" + std::to_string(id)).json().value("state").toString(),
              QStringLiteral("accepted"));
 
