@@ -19,7 +19,7 @@ Rectangle {
     property bool ready: false
 
     // Shares the height among the sections; `sender` names the section
-    // whose state changed ("topsongs", "favourite", "bgaplayer").
+    // whose state changed ("topsongs", "favourite", "bgaplayer", "requests").
     function rebuildLayout(sender) {
         if (!ready)
             return
@@ -38,12 +38,13 @@ Rectangle {
         }
         for (var j = 0; j < sections.length; ++j)
             sections[j].height = sections[j].sectionVisible ? total / count : sections[j].minimumHeight
-        // The panel never ends up with nothing open.
+        // The panel never ends up with nothing open: closing the last open
+        // section opens the background audio, or favourites when that was it.
         if (count === 0) {
-            if (sender === "topsongs" || sender === "favourite")
-                bgaplayer.sectionVisible = true
-            else if (sender === "bgaplayer")
+            if (sender === "bgaplayer")
                 favourite.sectionVisible = true
+            else if (sender !== "")
+                bgaplayer.sectionVisible = true
         }
     }
 
