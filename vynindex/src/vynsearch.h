@@ -2,10 +2,12 @@
  * each word carrying the set of songs whose texts of that tag hold it, and
  * the ranked query over them.
  *
- * A result entry is a 32-bit value: the song number in bits 0..19 and its
- * weight above.  Flags 0x100000 (near or prefix hit in the lyrics),
- * 0x200000 (near or prefix hit in title or artist) and 0x400000 (exact hit
- * in the lyrics); from bit 23 up a counter of exact hits in title or artist.
+ * A result entry is a 32-bit value: the song number in bits 0..17 and its
+ * weight above.  Flags 0x40000 and 0x80000 (a forgiven hit in the lyrics,
+ * in title or artist: see forgiving.h), 0x100000 (near or prefix hit in
+ * the lyrics), 0x200000 (near or prefix hit in title or artist) and
+ * 0x400000 (exact hit in the lyrics); from bit 23 up a counter of exact
+ * hits in title or artist.
  * Larger entries rank first. */
 #ifndef VYNINDEX_VYNSEARCH_H
 #define VYNINDEX_VYNSEARCH_H
