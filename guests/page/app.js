@@ -1,7 +1,8 @@
 // The guests' page: search the catalogue as the guest types, look at a
 // song, request it under the guest's name, follow the guest's own requests
 // and the queue.  Every text from the server or the guest is put into the
-// page as text, never as markup.
+// page as text, never as markup.  The server's error texts are for
+// programs; the page tells a refusal in its own words, by its status.
 'use strict';
 
 const TEXTS = {
@@ -20,7 +21,20 @@ const TEXTS = {
     waitNow: 'next', waitMinutes: (m) => 'in about ' + m + ' min',
     keyDefault: 'as recorded',
     failed: 'Could not reach the host. Check the Wi-Fi and try again.',
-    singerMissing: 'Please enter your name.'
+    singerMissing: 'Please enter your name.',
+    // The server's refusals by their status, in the page's own words.
+    searchRefused: {
+      400: 'The search text is too long.',
+      503: 'The songs are not ready yet. Try again in a moment.'
+    },
+    requestRefused: {
+      400: 'Your name must be 1 to 40 characters long.',
+      403: 'This room code is no longer valid: scan the QR code on the host\'s screen again.',
+      404: 'This song cannot be requested.',
+      413: 'The request is too long.',
+      429: 'Too many requests: wait until the host has answered yours.',
+      503: 'The host is not ready yet. Try again in a moment.'
+    }
   },
   ru: {
     title: 'Караоке', tabSearch: 'Песни', tabMine: 'Мои заявки', tabQueue: 'Очередь',
@@ -37,7 +51,19 @@ const TEXTS = {
     waitNow: 'следующая', waitMinutes: (m) => 'примерно через ' + m + ' мин',
     keyDefault: 'как в записи',
     failed: 'Не удалось связаться с ведущим. Проверьте Wi-Fi и попробуйте ещё раз.',
-    singerMissing: 'Введите ваше имя.'
+    singerMissing: 'Введите ваше имя.',
+    searchRefused: {
+      400: 'Слишком длинный текст поиска.',
+      503: 'Песни ещё не готовы. Попробуйте чуть позже.'
+    },
+    requestRefused: {
+      400: 'Имя должно быть длиной от 1 до 40 знаков.',
+      403: 'Этот код комнаты больше не действует: отсканируйте QR-код на экране ведущего ещё раз.',
+      404: 'Эту песню заказать нельзя.',
+      413: 'Слишком длинная заявка.',
+      429: 'Слишком много заявок: дождитесь ответа ведущего на ваши.',
+      503: 'Ведущий ещё не готов. Попробуйте чуть позже.'
+    }
   }
 };
 
@@ -155,7 +181,7 @@ async function search(text, offset) {
   }
   if (mine !== generation) return;
   if (answer.status !== 200) {
-    $('summary').textContent = answer.body.error || T.failed;
+    $('summary').textContent = T.searchRefused[answer.status] || T.failed;
     return;
   }
   if (offset === 0) $('results').replaceChildren();
@@ -206,7 +232,7 @@ $('request-form').addEventListener('submit', async (event) => {
       body: JSON.stringify({ number: chosen.number, singer: singer, key: Number($('key').value) })
     });
     if (answer.status !== 201) {
-      $('form-error').textContent = answer.body.error || T.failed;
+      $('form-error').textContent = T.requestRefused[answer.status] || T.failed;
       $('form-error').hidden = false;
       return;
     }

@@ -139,16 +139,22 @@ def main():
         song = {"number": number, "title": title}
         time.sleep(1.0)  # the controller takes the device's lists after the index
 
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
-                         "--disable-dev-shm-usage", "--lang=en-US",
-                         "--window-size=390,844", "--user-data-dir=" + os.path.join(work, "chromium")):
-            options.add_argument(argument)
-        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        # The page redraws its lists as answers come in; an element found
-        # just before a redraw is looked for again.
-        wait = WebDriverWait(driver, 20, ignored_exceptions=(StaleElementReferenceException,))
+        def phone(language):
+            options = webdriver.ChromeOptions()
+            options.binary_location = "/usr/bin/chromium"
+            for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                             "--disable-dev-shm-usage", "--lang=" + language,
+                             "--window-size=390,844",
+                             "--user-data-dir=" + os.path.join(work, "chromium-" + language)):
+                options.add_argument(argument)
+            options.add_experimental_option("prefs", {"intl.accept_languages": language})
+            browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+            # The page redraws its lists as answers come in; an element found
+            # just before a redraw is looked for again.
+            return browser, WebDriverWait(browser, 20,
+                                          ignored_exceptions=(StaleElementReferenceException,))
+
+        driver, wait = phone("en-US")
 
         driver.get(BASE + "/?code=" + CODE)
         box = wait.until(EC.element_to_be_clickable((By.ID, "search")))
@@ -210,6 +216,27 @@ def main():
         if shots:
             driver.save_screenshot(os.path.join(shots, "guests-queue.png"))
         print("queue:", queued.replace("\n", " | "), flush=True)
+
+        # A phone in Russian with a room code that is no longer valid: the
+        # page speaks Russian, and the refusal is told in the page's own
+        # words, not in the server's English.
+        driver.quit()
+        driver, wait = phone("ru-RU")
+        driver.get(BASE + "/?code=OLDCODE")
+        tab = wait.until(EC.visibility_of_element_located((By.ID, "tab-search")))
+        if tab.text != "Песни":
+            fail("the page is not in Russian: " + tab.text)
+        box = wait.until(EC.element_to_be_clickable((By.ID, "search")))
+        box.send_keys(word)
+        wait.until(EC.element_to_be_clickable((By.XPATH, row_path))).click()
+        wait.until(EC.visibility_of_element_located((By.ID, "song-view")))
+        driver.find_element(By.ID, "singer").send_keys(SINGER)
+        driver.find_element(By.ID, "send").click()
+        refusal = wait.until(EC.visibility_of_element_located((By.ID, "form-error"))).text
+        print("refusal:", refusal, flush=True)
+        if "QR" not in refusal or re.search(r"[A-Za-z]{4,}", refusal):
+            fail("the refusal of an old code is not the page's Russian text: " + refusal)
+
         if program.poll() is not None:
             fail("the program ended")
         print("PASS", flush=True)
