@@ -73,9 +73,9 @@ QByteArray FtsIndex::matchExpression(const QByteArray &text)
     return expr;
 }
 
-long long FtsIndex::search(const QByteArray &text, int expected, bool *found)
+long long FtsIndex::search(const QByteArray &text, int expected, long long *position)
 {
-    *found = false;
+    *position = -1;
     const QByteArray expr = matchExpression(text);
     if (expr.isEmpty())
         return 0;
@@ -84,8 +84,8 @@ long long FtsIndex::search(const QByteArray &text, int expected, bool *found)
     long long count = 0;
     int rc;
     while ((rc = sqlite3_step(m_query)) == SQLITE_ROW) {
-        if (sqlite3_column_int64(m_query, 0) == expected)
-            *found = true;
+        if (sqlite3_column_int64(m_query, 0) == expected && *position < 0)
+            *position = count;
         ++count;
     }
     sqlite3_reset(m_query);

@@ -23,7 +23,7 @@ public:
     // Creates indexPath afresh from the catalogue file.
     bool build(const QString &cataloguePath, const QString &indexPath, QString *error);
     // Number of ranked results of one query; -1 on an SQLite failure.
-    long long search(const QByteArray &text, int expected, bool *found);
+    long long search(const QByteArray &text, int expected, long long *position);
 
     // The MATCH expression for a query text.
     static QByteArray matchExpression(const QByteArray &text);

@@ -48,12 +48,15 @@ struct ClassFigures {
     int queries = 0;
     int expected = 0;
     int found = 0;
+    int top10 = 0; // the expected song among the first ten results
+
 
     double median() const { return percentile(times, 50); }
     double p95() const { return percentile(times, 95); }
     double wallP95() const { return percentile(wallTimes, 95); }
     double meanResults() const { return queries ? results / queries : 0; }
     double foundShare() const { return expected ? double(found) / expected : 1; }
+    double top10Share() const { return expected ? double(top10) / expected : 1; }
 };
 
 struct EngineFigures {
@@ -71,23 +74,26 @@ struct EngineFigures {
 // Runs every query once to warm caches, then `repeat` timed passes; counts
 // and hits come from the first timed pass.  The wall time of a query is its
 // best pass: on a shared machine a pass may include another process's turn.
-using Engine = std::function<long long(const QByteArray &text, int expected, bool *found)>;
+// An engine tells the number of results and the expected song's position
+// among them (-1: not found).
+using Engine =
+    std::function<long long(const QByteArray &text, int expected, long long *position)>;
 
 // With a name, every query whose song is missing is printed to stderr.
 QMap<QString, ClassFigures> runQueries(const QVector<BenchQuery> &queries, int repeat,
                                        const Engine &engine, const char *missesOf)
 {
     QMap<QString, ClassFigures> classes;
-    bool found = false;
+    long long position = -1;
     for (const BenchQuery &q : queries)
-        engine(q.text, q.expected, &found);
+        engine(q.text, q.expected, &position);
     QVector<double> bestWall(queries.size(), std::numeric_limits<double>::max());
     for (int pass = 0; pass < repeat; ++pass) {
         for (int i = 0; i < queries.size(); ++i) {
             const BenchQuery &q = queries.at(i);
             const double start = nowMs();
             const double cpuStart = threadCpuMs();
-            const long long count = engine(q.text, q.expected, &found);
+            const long long count = engine(q.text, q.expected, &position);
             const double cpu = threadCpuMs() - cpuStart;
             bestWall[i] = std::min(bestWall[i], nowMs() - start);
             ClassFigures &c = classes[q.kind];
@@ -98,8 +104,9 @@ QMap<QString, ClassFigures> runQueries(const QVector<BenchQuery> &queries, int r
             c.results += double(count);
             if (q.expected != 0) {
                 c.expected++;
-                c.found += found ? 1 : 0;
-                if (!found && missesOf)
+                c.found += position >= 0 ? 1 : 0;
+                c.top10 += position >= 0 && position < 10 ? 1 : 0;
+                if (position < 0 && missesOf)
                     std::fprintf(stderr, "%s missed: %s", missesOf, queryLine(q).constData());
             }
         }
@@ -109,15 +116,17 @@ QMap<QString, ClassFigures> runQueries(const QVector<BenchQuery> &queries, int r
     return classes;
 }
 
-long long vynSearch(vyn_media_db_t *h, const QByteArray &text, int expected, bool *found)
+long long vynSearch(vyn_media_db_t *h, const QByteArray &text, int expected, long long *position)
 {
+    *position = -1;
     vyn_media_db_query_result_t *result = vyn_search(h, text.constData(), VYN_SEARCH_ALL);
     if (!result)
         return -1;
     const int64_t *numbers = vyn_media_db_query_result_numbers(result);
-    *found = false;
-    for (uint64_t i = 0; i < result->count && !*found; ++i)
-        *found = numbers[i] == expected;
+    for (uint64_t i = 0; i < result->count && *position < 0; ++i) {
+        if (numbers[i] == expected)
+            *position = (long long)i;
+    }
     const long long count = (long long)result->count;
     vyn_media_db_query_result_free(result);
     return count;
@@ -206,9 +215,9 @@ bool measureVyn(const Paths &p, const QVector<BenchQuery> &queries, int repeat, 
 
     f->classes = runQueries(
         queries, repeat,
-        [h, keepCase](const QByteArray &text, int expected, bool *found) {
+        [h, keepCase](const QByteArray &text, int expected, long long *position) {
             const QByteArray sent = keepCase ? text : QString::fromUtf8(text).toUpper().toUtf8();
-            return vynSearch(h, sent, expected, found);
+            return vynSearch(h, sent, expected, position);
         },
         showMisses ? "vynindex" : nullptr);
     vyn_db_close(h);
@@ -232,8 +241,8 @@ bool measureFts(const Paths &p, const QString &indexPath, const QVector<BenchQue
     f->fileBytes = double(QFileInfo(indexPath).size());
     f->classes = runQueries(
         queries, repeat,
-        [&fts](const QByteArray &text, int expected, bool *found) {
-            return fts.search(text, expected, found);
+        [&fts](const QByteArray &text, int expected, long long *position) {
+            return fts.search(text, expected, position);
         },
         showMisses ? "FTS5" : nullptr);
     return true;
@@ -293,22 +302,23 @@ void printFigures(const CatalogueSize &size, const EngineFigures &v, const Engin
     std::printf("heap of the index right after its build (MB): %.1f\n", v.builtMemoryBytes / mb);
     row("peak resident, build (MB)", v.peakKiB / 1024.0, s.peakKiB / 1024.0, 0);
 
-    std::printf("\n%-13s %4s | %8s %8s %8s %8s %6s | %8s %8s %8s %8s %6s | %6s %6s\n", "class", "n",
-                "vyn med", "vyn p95", "wall p95", "results", "found", "fts med", "fts p95",
-                "wall p95", "results", "found", "med", "p95");
+    std::printf("\n%-13s %4s | %8s %8s %8s %8s %6s %6s | %8s %8s %8s %8s %6s | %6s %6s\n",
+                "class", "n", "vyn med", "vyn p95", "wall p95", "results", "found", "top10",
+                "fts med", "fts p95", "wall p95", "results", "found", "med", "p95");
     for (auto it = v.classes.cbegin(); it != v.classes.cend(); ++it) {
         const ClassFigures &a = it.value();
         const ClassFigures b = s.classes.value(it.key());
-        std::printf("%-13s %4d | %8.3f %8.3f %8.3f %8.1f %5.1f%% | %8.3f %8.3f %8.3f %8.1f %5.1f%% "
-                    "| %6s %6s\n",
+        std::printf("%-13s %4d | %8.3f %8.3f %8.3f %8.1f %5.1f%% %5.1f%% | %8.3f %8.3f %8.3f "
+                    "%8.1f %5.1f%% | %6s %6s\n",
                     qPrintable(it.key()), a.queries, a.median(), a.p95(), a.wallP95(),
-                    a.meanResults(), a.foundShare() * 100, b.median(), b.p95(), b.wallP95(),
+                    a.meanResults(), a.foundShare() * 100, a.top10Share() * 100, b.median(),
+                    b.p95(), b.wallP95(),
                     b.meanResults(), b.foundShare() * 100,
                     qPrintable(ratio(a.median(), b.median())), qPrintable(ratio(a.p95(), b.p95())));
     }
     std::printf("(latencies in ms of thread CPU time, wall p95 of each query's best pass beside "
-                "them; ratios are vynindex / FTS5 of the CPU "
-                "figures)\n");
+                "them; top10: the song among vynindex's first ten results; ratios are "
+                "vynindex / FTS5 of the CPU figures)\n");
 }
 
 QJsonObject toJson(const EngineFigures &f)
@@ -321,7 +331,8 @@ QJsonObject toJson(const EngineFigures &f)
                                              {QStringLiteral("p95_ms"), c.p95()},
                                              {QStringLiteral("wall_p95_ms"), c.wallP95()},
                                              {QStringLiteral("mean_results"), c.meanResults()},
-                                             {QStringLiteral("found_share"), c.foundShare()}});
+                                             {QStringLiteral("found_share"), c.foundShare()},
+                                             {QStringLiteral("top10_share"), c.top10Share()}});
     }
     QJsonObject o{{QStringLiteral("build_ms"), f.buildMs},
                   {QStringLiteral("build_cpu_ms"), f.buildCpuMs},

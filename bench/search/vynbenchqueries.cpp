@@ -4,11 +4,12 @@
 //   vyn-bench-queries --catalogue content.db [--alternatives alternate.txt]
 //                     [--per-class N] [--seed N] [--out FILE]
 //   vyn-bench-queries --generate SONGS --out-dir DIR [--seed N] [--upper-lyrics]
-//                     [--lyrics-table keyed|plain]
+//                     [--lyrics-table keyed|plain] [--vocabulary WORDS]
 #include "catalogueread.h"
 #include "catgen.h"
 #include "lyricscase.h"
 #include "querymaker.h"
+#include "vocabulary.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,8 +63,13 @@ int main(int argc, char *argv[])
         QStringLiteral("lyrics-table"),
         QStringLiteral("With --generate: keyed or plain lyrics table (plain)."),
         QStringLiteral("KIND"), QStringLiteral("plain"));
-    parser.addOptions(
-        {catalogue, alternatives, perClass, seed, out, generate, outDir, upperLyrics, lyricsTable});
+    const QCommandLineOption vocabulary(
+        QStringLiteral("vocabulary"),
+        QStringLiteral("With --generate: rewrite titles, singers and lyrics in a vocabulary of "
+                       "WORDS words, half Russian, half English."),
+        QStringLiteral("WORDS"));
+    parser.addOptions({catalogue, alternatives, perClass, seed, out, generate, outDir, upperLyrics,
+                       lyricsTable, vocabulary});
     parser.process(app);
 
     const quint32 seedValue = parser.value(seed).toUInt();
@@ -80,6 +86,9 @@ int main(int argc, char *argv[])
                                                                : catgen::LyricsTable::Plain))
             return failWith(error);
         const QString db = QDir(parser.value(outDir)).filePath(QStringLiteral("content.db"));
+        if (parser.isSet(vocabulary) &&
+            !rewriteWithVocabulary(db, parser.value(vocabulary).toInt(), seedValue, &error))
+            return failWith(error);
         if (parser.isSet(upperLyrics) && !upperCaseLyrics(db, &error))
             return failWith(error);
         return 0;
