@@ -9,6 +9,7 @@
 #include "datafolder.h"
 #include "karctrl.h"
 #include "karsettings.h"
+#include "settingskeys.h"
 #include "settingsdialog.h"
 #include "vyndevicecontrol.h"
 
@@ -46,6 +47,8 @@ private slots:
     void initTestCase();
     void addressReachesTheDatagram_data();
     void addressReachesTheDatagram();
+    void storedAddressAtStart_data();
+    void storedAddressAtStart();
 
 private:
     QTemporaryDir m_home;
@@ -125,6 +128,44 @@ void TestAddressPath::addressReachesTheDatagram()
     QVERIFY(ctrl.device()->isIpValid());
     QTRY_VERIFY(!g_destinations.isEmpty());
     QCOMPARE(g_destinations.first(), kept + QStringLiteral(":2201"));
+}
+
+void TestAddressPath::storedAddressAtStart_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<bool>("told");
+
+    QTest::newRow("zero-padded") << "127.000.000.011" << "127.0.0.11" << false;
+    // The program starts on the default address and says why.
+    QTest::newRow("unusable") << "karaoke" << QString::fromLatin1(DefaultDeviceIp)
+                              << true;
+}
+
+void TestAddressPath::storedAddressAtStart()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, used);
+    QFETCH(bool, told);
+
+    QTemporaryDir dir;
+    KarSettings settings(dir.filePath(QStringLiteral("ip.ini")));
+    settings.setValue(QString::fromLatin1(SettingsKey::DeviceIp), stored);
+    KarCtrl ctrl;
+    ctrl.setSettings(&settings);
+    QSignalSpy errors(&ctrl, &KarCtrl::errorOccurred);
+    QCOMPARE(vyn__set_datagram_sender(ctrl.device()->client(), recordDatagram), 0);
+    g_destinations.clear();
+
+    QVERIFY(ctrl.start());
+    QTRY_COMPARE(ctrl.karIp(), used);
+    QCOMPARE(errors.count(), told ? 1 : 0);
+    if (told)
+        QVERIFY2(errors.at(0).at(0).toString().contains(QStringLiteral("Error code: 113.")),
+                 qPrintable(errors.at(0).at(0).toString()));
+    // Datagrams go to the recorder only.
+    QTRY_VERIFY(!g_destinations.isEmpty());
+    QCOMPARE(g_destinations.first(), used + QStringLiteral(":2201"));
 }
 
 QTEST_MAIN(TestAddressPath)
