@@ -96,18 +96,25 @@ void KarSingers::onReserveListChanged(const ReserveSongParametersContainer& rese
     numbers.reserve(reserve.size());
     for (const ReserveSongParameters& p : reserve)
         numbers.push_back(p.num);
-    const std::vector<int> claimed = m_queue.apply(numbers);
+    m_queue.apply(numbers);
     save();
     emit singersChanged();
 
-    // One move per report: the device's next report shows the list after
-    // it, and any further new entry is placed from there.
-    if (!m_rotation || !m_mover || claimed.empty())
+    // New entries are placed in the order they came, one move per report:
+    // the device's next report shows the list after the move, and the next
+    // waiting entry is placed from there.
+    if (!m_rotation || !m_mover) {
+        m_queue.clearUnplaced();
         return;
-    const int pos = claimed.back();
-    const int target = rotationTarget(m_queue.entries(), pos);
-    if (target != pos)
-        m_mover(pos, target);
+    }
+    for (int pos = m_queue.firstUnplaced(); pos >= 0; pos = m_queue.firstUnplaced()) {
+        m_queue.markPlaced(pos);
+        const int target = rotationTarget(m_queue.entries(), pos);
+        if (target != pos) {
+            m_mover(pos, target);
+            return;
+        }
+    }
 }
 
 QVariantList KarSingers::nextUp() const

@@ -38,6 +38,7 @@ void SingerQueue::moveByHand(int from, int to)
         return;
     SingerEntry entry = m_entries[size_t(from)];
     entry.fixed = true;
+    entry.unplaced = false;
     m_entries.erase(m_entries.begin() + from);
     m_entries.insert(m_entries.begin() + to, entry);
 }
@@ -102,13 +103,35 @@ std::vector<int> SingerQueue::apply(const std::vector<int>& numbers)
                                     [&](const SingerEntry& e) { return e.num == numbers[j]; });
         if (p != m_pending.end()) {
             next[j].singer = p->singer;
-            if (!p->restored)
+            if (!p->restored) {
+                next[j].unplaced = true;
                 claimed.push_back(int(j));
+            }
             m_pending.erase(p);
         }
     }
     m_entries = std::move(next);
     return claimed;
+}
+
+int SingerQueue::firstUnplaced() const
+{
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].unplaced)
+            return int(i);
+    return -1;
+}
+
+void SingerQueue::markPlaced(int pos)
+{
+    if (pos >= 0 && pos < int(m_entries.size()))
+        m_entries[size_t(pos)].unplaced = false;
+}
+
+void SingerQueue::clearUnplaced()
+{
+    for (SingerEntry& e : m_entries)
+        e.unplaced = false;
 }
 
 QString SingerQueue::singerFor(int num) const
@@ -140,14 +163,16 @@ int rotationTarget(const std::vector<SingerEntry>& queue, int newPos)
             continue;
         const SingerEntry& e = queue[size_t(i)];
         others.push_back(&e);
-        if (e.fixed) {
+        // Entries placed by hand, and new ones still waiting for their own
+        // place, count for nothing.
+        if (e.fixed || e.unplaced) {
             rounds.push_back(-1);
             continue;
         }
         int round = 0;
         if (!e.singer.isEmpty())
             for (size_t k = 0; k + 1 < others.size(); ++k)
-                if (!others[k]->fixed && others[k]->singer == e.singer)
+                if (!others[k]->fixed && !others[k]->unplaced && others[k]->singer == e.singer)
                     ++round;
         rounds.push_back(round);
         if (e.singer == singer)

@@ -23,6 +23,9 @@ struct SingerEntry {
     // Pending only: an entry an undo brings back, which stays where it is
     // put instead of being placed for rotation.
     bool restored = false;
+    // Claimed by a report and not yet placed for rotation: one report may
+    // show several new entries, and they are placed one move at a time.
+    bool unplaced = false;
 };
 
 class SingerQueue
@@ -36,9 +39,13 @@ public:
     void addRestored(int num, const QString& singer);
 
     // Follows one report of the device's list (song numbers, first to sing
-    // first).  Returns the positions of entries claimed from the pending
-    // list by this report.
+    // first).  Entries claimed from the pending list by this report are
+    // marked unplaced; their positions are returned.
     std::vector<int> apply(const std::vector<int>& numbers);
+    // The first entry still waiting for its place, or -1.
+    int firstUnplaced() const;
+    void markPlaced(int pos);
+    void clearUnplaced();
 
     // The host moved an entry by hand: it is moved here at once, since a
     // drag is several one-step moves sent before the device reports any,
@@ -67,7 +74,8 @@ private:
 // at `newPos`, the position it should move to so that it follows every
 // other singer's entry of the same round (its singer's first song comes
 // before anyone's second).  An entry without a singer counts as someone's
-// first song; entries the host placed count for nothing.
+// first song; entries the host placed, and new entries still waiting for
+// their place, count for nothing.
 int rotationTarget(const std::vector<SingerEntry>& queue, int newPos);
 
 #endif // SINGERQUEUE_H

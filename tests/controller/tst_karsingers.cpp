@@ -36,6 +36,7 @@ private slots:
     void rotationOrder();
     void followsMovesDeletionsAndForeignEntries();
     void rotationMovesTheNewEntry();
+    void rotationPlacesEveryEntryOfOneReport();
     void nextUpSumsTheWait();
     void keptAcrossRestart();
     void damagedFileIgnored();
@@ -167,6 +168,44 @@ void TestKarSingers::rotationMovesTheNewEntry()
     QCOMPARE(singers(part, 4), QStringList({"Ann", "Ann", "Bob", "Cid"}));
     part.onReserveListChanged(list({1, 2, 3, 4, 9}));
     QCOMPARE(singers(part, 5), QStringList({"Ann", "Ann", "Bob", "Cid", ""}));
+}
+
+void TestKarSingers::rotationPlacesEveryEntryOfOneReport()
+{
+    KarSingers part(QString{});
+    part.setRotation(true);
+    // The device as the part sees it: each move is carried out and reported.
+    std::vector<int> numbers;
+    int moves = 0;
+    part.setMover([&](int from, int to) {
+        ++moves;
+        const int num = numbers[size_t(from)];
+        numbers.erase(numbers.begin() + from);
+        numbers.insert(numbers.begin() + to, num);
+        QMetaObject::invokeMethod(&part, [&] {
+            ReserveSongParametersContainer reserve;
+            for (int n : numbers)
+                reserve.emplace_back(n, 0, 0, 0, LineCountOption::Default);
+            part.onReserveListChanged(reserve);
+        }, Qt::QueuedConnection);
+    });
+    const auto report = [&](std::vector<int> now) {
+        numbers = std::move(now);
+        ReserveSongParametersContainer reserve;
+        for (int n : numbers)
+            reserve.emplace_back(n, 0, 0, 0, LineCountOption::Default);
+        part.onReserveListChanged(reserve);
+    };
+    part.noteAdded(1, "Ann");
+    report({1});
+    part.noteAdded(2, "Ann");
+    report({1, 2});
+    // Two singers' first songs reach the device before it reports either.
+    part.noteAdded(3, "Bob");
+    part.noteAdded(4, "Cid");
+    report({1, 2, 3, 4});
+    QTRY_COMPARE(singers(part, 4), QStringList({"Ann", "Bob", "Cid", "Ann"}));
+    QCOMPARE(moves, 2);
 }
 
 void TestKarSingers::nextUpSumsTheWait()
