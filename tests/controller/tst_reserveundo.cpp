@@ -197,6 +197,9 @@ void TestReserveUndo::undoAndRedo_data()
     QTest::newRow("tempo change")
         << Edit([](KarCtrl& c, ConnectedController&) { c.modifyReserveTempo(2, -4); })
         << QStringList{"reserve-modify 2 tempo 2"} << QStringList{"reserve-modify 2 tempo -4"};
+    QTest::newRow("melody change")
+        << Edit([](KarCtrl& c, ConnectedController&) { c.modifyReserveMelody(3, 0); })
+        << QStringList{"reserve-modify 3 melody 2"} << QStringList{"reserve-modify 3 melody 0"};
     QTest::newRow("line count change")
         << Edit([](KarCtrl& c, ConnectedController&) { c.modifyReserveLineCount(0, 2); })
         << QStringList{"reserve-modify 0 lines _"} << QStringList{"reserve-modify 0 lines 2"};
