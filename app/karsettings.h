@@ -12,8 +12,8 @@
 // The scene sees every key of that table as a property of this object,
 // named by the table (karsettings.reservSectionVisible): it holds the
 // stored value in the table's type, or the default, and writing it stores
-// the value.  So no scene file repeats a key or a default.  The older
-// value()/setValue() calls by key stay for the scene files that use them.
+// the value.  So no scene file repeats a key or a default.  value() and
+// setValue() by key are for the C++ side and for keys outside the table.
 class KarSettings : public QQmlPropertyMap
 {
     Q_OBJECT
