@@ -63,6 +63,8 @@ bool MediaDB::open(const QString &dbFile, const QString &cacheFile, const QStrin
     if (!m_handle)
         return false;
 
+    if (const size_t skipped = vyn_media_db_skipped_rows(m_handle.get()))
+        qWarning() << "catalogue:" << skipped << "song row(s) without a number left out";
     m_hasIndex = !vyn_index_obsolete(m_handle.get());
     m_indexSaved = false;
     buildWeightMaps();

@@ -103,6 +103,7 @@ void TestSearchResults::rowWithoutNumberIsSkipped()
     vyn_media_db_t *h = catalogue.open();
     QVERIFY(h);
     QCOMPARE(vyn_song_info_count(h), size_t(3));
+    QCOMPARE(vyn_media_db_skipped_rows(h), size_t(1));
     QVERIFY(!vyn_song_exists(h, 0));
     QVERIFY(vyn_song_exists(h, 7));
     QCOMPARE(QByteArray(vyn_song_info(h, 7)->title), QByteArray("THIRD"));

@@ -51,6 +51,9 @@ struct vyn_media_db {
     char *local_search_cache_index_filename;
     vyn_search_index_state_t search_index;
     size_t song_count;
+    /* media_info rows left out for want of a song number; the caller
+     * decides whether and where to tell. */
+    size_t skipped_rows;
     vyn_song_slot_t *songs;
     size_t index_position;
     int obsolete;

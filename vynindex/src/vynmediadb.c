@@ -157,11 +157,7 @@ static int load_songs(vyn_media_db_t *h)
         i++;
     }
     sqlite3_finalize(stmt);
-    if (skipped > 0)
-        fprintf(stderr,
-                "vynindex: %zu media_info row(s) without a song number "
-                "skipped\n",
-                skipped);
+    h->skipped_rows = skipped;
     return rc;
 }
 
@@ -254,6 +250,12 @@ size_t vyn_song_info_count(const vyn_media_db_t *h)
 {
     assert(h);
     return h->song_count;
+}
+
+size_t vyn_media_db_skipped_rows(const vyn_media_db_t *h)
+{
+    assert(h);
+    return h->skipped_rows;
 }
 
 size_t vyn__song_info_index_by_number(const vyn_media_db_t *h, int n)

@@ -83,6 +83,8 @@ void vyn_db_close(vyn_media_db_t *h);
 
 /* Songs, in ascending number order. */
 size_t vyn_song_info_count(const vyn_media_db_t *h);
+/* Rows of media_info left out because they have no song number. */
+size_t vyn_media_db_skipped_rows(const vyn_media_db_t *h);
 int vyn_song_exists(const vyn_media_db_t *h, int num);
 const vyn_song_info_t *vyn_song_info(vyn_media_db_t *h, int num);
 const vyn_song_info_t *vyn_song_info_by_index(vyn_media_db_t *h, size_t index);
