@@ -4,10 +4,10 @@
 #include "guestbackend.h"
 #include "guestserver.h"
 #include "karsettings.h"
+#include "roomaddress.h"
 #include "settingskeys.h"
 
 #include <QHostAddress>
-#include <QNetworkInterface>
 #include <QRandomGenerator>
 
 const char* const GuestSession::EnabledKey = SettingsKey::GuestsEnabled;
@@ -148,25 +148,11 @@ void GuestSession::updateAddress(const QString& host, int port)
 {
     QString shown = host;
     // Listening everywhere: show the address a phone on the room's network
-    // can reach, the first IPv4 address of an interface that is up.
+    // can reach; with no network at all, this machine's own.
     if (QHostAddress(host) == QHostAddress::AnyIPv4) {
-        shown = QStringLiteral("127.0.0.1");
-        const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-        for (const QNetworkInterface& interface : interfaces) {
-            const auto flags = interface.flags();
-            if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
-                continue;
-            bool found = false;
-            for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
-                if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
-                    shown = entry.ip().toString();
-                    found = true;
-                    break;
-                }
-            }
-            if (found)
-                break;
-        }
+        shown = roomAddress(machineAddresses());
+        if (shown.isEmpty())
+            shown = QStringLiteral("127.0.0.1");
     }
     m_address = QStringLiteral("http://%1:%2/?code=%3").arg(shown).arg(port).arg(m_api.roomCode());
     m_qr = encodeQrCode(m_address);

@@ -5,6 +5,7 @@
 #include "fakeguestbackend.h"
 #include "guestserver.h"
 #include "guestsession.h"
+#include "roomaddress.h"
 #include "httpprobe.h"
 #include "karsettings.h"
 
@@ -22,6 +23,8 @@ private slots:
     void renewedCodeLocksOutTheOldOne();
     void unusableAddressIsReportedNotServed();
     void automaticAcceptanceAnswersTheWaiting();
+    void roomAddressIsTheRoomsNetwork_data();
+    void roomAddressIsTheRoomsNetwork();
 
 private:
     QTemporaryDir m_dir;
@@ -170,6 +173,44 @@ void TestGuestSession::automaticAcceptanceAnswersTheWaiting()
     backend.setQueue({101});
     backend.setQueue({});
     QCOMPARE(session.requestModel().request(1)->state, GuestRequest::Sung);
+}
+
+// Interfaces as text: "ADDRESS FLAGS", flags u(p), r(unning), l(oopback),
+// p(oint to point).  Addresses are data only; nothing is sent.
+void TestGuestSession::roomAddressIsTheRoomsNetwork_data()
+{
+    QTest::addColumn<QStringList>("interfaces");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Wi-Fi after a VPN tunnel")
+        << QStringList{"10.8.0.2 urp", "192.168.1.5 ur"} << "192.168.1.5";
+    QTest::newRow("bridge without a carrier before the Wi-Fi")
+        << QStringList{"172.17.0.1 u", "192.168.0.20 ur"} << "192.168.0.20";
+    QTest::newRow("private range before a public address")
+        << QStringList{"203.0.113.7 ur", "10.0.0.5 ur"} << "10.0.0.5";
+    QTest::newRow("only a tunnel") << QStringList{"10.8.0.2 urp"} << "10.8.0.2";
+    QTest::newRow("first of equals")
+        << QStringList{"192.168.1.5 ur", "192.168.2.5 ur"} << "192.168.1.5";
+    QTest::newRow("down, loopback, link-local and IPv6 left out")
+        << QStringList{"192.168.1.9 r", "127.0.0.1 url", "169.254.3.3 ur", "fe80::1 ur"}
+        << QString();
+}
+
+void TestGuestSession::roomAddressIsTheRoomsNetwork()
+{
+    QFETCH(QStringList, interfaces);
+    QFETCH(QString, shown);
+    QList<InterfaceAddress> list;
+    for (const QString& line : interfaces) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        InterfaceAddress a;
+        a.ip = QHostAddress(parts.at(0));
+        a.up = parts.at(1).contains(QLatin1Char('u'));
+        a.running = parts.at(1).contains(QLatin1Char('r'));
+        a.loopback = parts.at(1).contains(QLatin1Char('l'));
+        a.pointToPoint = parts.at(1).contains(QLatin1Char('p'));
+        list.append(a);
+    }
+    QCOMPARE(roomAddress(list), shown);
 }
 
 QTEST_GUILESS_MAIN(TestGuestSession)
