@@ -1,7 +1,6 @@
 #include "roomaddress.h"
 
 #include <QNetworkInterface>
-
 #include <QPair>
 
 namespace {
