@@ -43,7 +43,7 @@ void SingerQueue::moveByHand(int from, int to)
     m_entries.insert(m_entries.begin() + to, entry);
 }
 
-std::vector<int> SingerQueue::apply(const std::vector<int>& numbers)
+void SingerQueue::apply(const std::vector<int>& numbers)
 {
     const size_t n = m_entries.size();
     const size_t m = numbers.size();
@@ -92,7 +92,6 @@ std::vector<int> SingerQueue::apply(const std::vector<int>& numbers)
     }
 
     std::vector<SingerEntry> next(m);
-    std::vector<int> claimed;
     for (size_t j = 0; j < m; ++j) {
         if (matchOf[j] != none) {
             next[j] = m_entries[size_t(matchOf[j])];
@@ -103,15 +102,11 @@ std::vector<int> SingerQueue::apply(const std::vector<int>& numbers)
                                     [&](const SingerEntry& e) { return e.num == numbers[j]; });
         if (p != m_pending.end()) {
             next[j].singer = p->singer;
-            if (!p->restored) {
-                next[j].unplaced = true;
-                claimed.push_back(int(j));
-            }
+            next[j].unplaced = !p->restored;
             m_pending.erase(p);
         }
     }
     m_entries = std::move(next);
-    return claimed;
 }
 
 int SingerQueue::firstUnplaced() const

@@ -40,8 +40,8 @@ public:
 
     // Follows one report of the device's list (song numbers, first to sing
     // first).  Entries claimed from the pending list by this report are
-    // marked unplaced; their positions are returned.
-    std::vector<int> apply(const std::vector<int>& numbers);
+    // marked unplaced.
+    void apply(const std::vector<int>& numbers);
     // The first entry still waiting for its place, or -1.
     int firstUnplaced() const;
     void markPlaced(int pos);
