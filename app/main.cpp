@@ -10,6 +10,7 @@
 #include "historyrecorder.h"
 #include "historystore.h"
 #include "karctrl.h"
+#include "keybindings.h"
 #include "karsingers.h"
 #include "karsettings.h"
 #include "languages.h"
@@ -81,6 +82,8 @@ void setSceneConstants(QQmlContext* context)
     context->setContextProperty(QStringLiteral("SORTBY_TITLE"), SORTBY_TITLE);
     context->setContextProperty(QStringLiteral("appTitle"), titleText());
     context->setContextProperty(QStringLiteral("hotReloadEnabled"), false);
+    // The shortcuts the scene binds and its help overlay lists.
+    context->setContextProperty(QStringLiteral("keyBindings"), new KeyBindings(context));
 }
 
 void restoreGeometry(QQuickView& view, SingleApplication& app, KarSettings& settings)

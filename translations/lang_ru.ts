@@ -18,6 +18,38 @@
         <source>Random</source>
         <translation>Случайно</translation>
     </message>
+    <message>
+        <source>Play</source>
+        <translation>Воспроизвести</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Add a folder</source>
+        <translation>Добавить папку</translation>
+    </message>
+    <message>
+        <source>Add files</source>
+        <translation>Добавить файлы</translation>
+    </message>
+    <message>
+        <source>Clear the playlist</source>
+        <translation>Очистить список воспроизведения</translation>
+    </message>
+    <message>
+        <source>Background audio is not available until the device can fetch the music</source>
+        <translation>Фоновая музыка недоступна, пока устройство не может получать музыку</translation>
+    </message>
 </context>
 <context>
     <name>BlackList</name>
@@ -56,6 +88,10 @@
     <message>
         <source>By title</source>
         <translation>По названию</translation>
+    </message>
+    <message>
+        <source>Remove from the black list</source>
+        <translation>Убрать из чёрного списка</translation>
     </message>
 </context>
 <context>
@@ -228,6 +264,26 @@
     <message>
         <source>LIVE only</source>
         <translation>Только LIVE</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>Search in</source>
+        <translation>Где искать</translation>
+    </message>
+    <message>
+        <source>Song type</source>
+        <translation>Тип песен</translation>
+    </message>
+    <message>
+        <source>Genre</source>
+        <translation>Жанр</translation>
+    </message>
+    <message>
+        <source>Search results</source>
+        <translation>Результаты поиска</translation>
     </message>
 </context>
 <context>
@@ -440,6 +496,136 @@ In order to connect to that device please consider firmware upgrade to version %
     </message>
 </context>
 <context>
+    <name>KeyBindings</name>
+    <message>
+        <source>Window</source>
+        <translation>Окно</translation>
+    </message>
+    <message>
+        <source>Show or hide this list of keys</source>
+        <translation>Показать или скрыть этот список клавиш</translation>
+    </message>
+    <message>
+        <source>Go to the next or previous control</source>
+        <translation>Перейти к следующему или предыдущему элементу</translation>
+    </message>
+    <message>
+        <source>Go to the queue</source>
+        <translation>Перейти к очереди</translation>
+    </message>
+    <message>
+        <source>Go to the search results</source>
+        <translation>Перейти к результатам поиска</translation>
+    </message>
+    <message>
+        <source>Go to the black list</source>
+        <translation>Перейти к чёрному списку</translation>
+    </message>
+    <message>
+        <source>Go to the top songs</source>
+        <translation>Перейти к ТОП-100</translation>
+    </message>
+    <message>
+        <source>Go to the favourites</source>
+        <translation>Перейти к избранному</translation>
+    </message>
+    <message>
+        <source>Go to the background audio</source>
+        <translation>Перейти к фоновой музыке</translation>
+    </message>
+    <message>
+        <source>On a section title: open or close the section; on a button: press it</source>
+        <translation>На заголовке раздела: открыть или закрыть раздел; на кнопке: нажать её</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>Go to the search field</source>
+        <translation>Перейти к полю поиска</translation>
+    </message>
+    <message>
+        <source>Clear the search field</source>
+        <translation>Очистить поле поиска</translation>
+    </message>
+    <message>
+        <source>From the search field: go to the results</source>
+        <translation>Из поля поиска: перейти к результатам</translation>
+    </message>
+    <message>
+        <source>Lists</source>
+        <translation>Списки</translation>
+    </message>
+    <message>
+        <source>Move through the list</source>
+        <translation>Перемещение по списку</translation>
+    </message>
+    <message>
+        <source>Search results: queue the song with its options; queue: play the song</source>
+        <translation>Результаты поиска: поставить песню в очередь с её параметрами; очередь: воспроизвести песню</translation>
+    </message>
+    <message>
+        <source>Play the song at once</source>
+        <translation>Сразу воспроизвести песню</translation>
+    </message>
+    <message>
+        <source>From a row: its key, tempo, melody and line fields (Left and Right change a value)</source>
+        <translation>Из строки: её поля тональности, темпа, мелодии и строк (Влево и Вправо меняют значение)</translation>
+    </message>
+    <message>
+        <source>Queue</source>
+        <translation>Очередь</translation>
+    </message>
+    <message>
+        <source>Remove the song from the queue</source>
+        <translation>Убрать песню из очереди</translation>
+    </message>
+    <message>
+        <source>Move the song one place up</source>
+        <translation>Поднять песню на одно место</translation>
+    </message>
+    <message>
+        <source>Move the song one place down</source>
+        <translation>Опустить песню на одно место</translation>
+    </message>
+    <message>
+        <source>Undo the last change of the queue</source>
+        <translation>Отменить последнее изменение очереди</translation>
+    </message>
+    <message>
+        <source>Redo it</source>
+        <translation>Повторить его</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Плеер</translation>
+    </message>
+    <message>
+        <source>Pause or resume (play when nothing plays)</source>
+        <translation>Пауза или продолжение (воспроизведение, когда ничего не играет)</translation>
+    </message>
+    <message>
+        <source>Play the next song of the queue</source>
+        <translation>Воспроизвести следующую песню очереди</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+</context>
+<context>
+    <name>KeysOverlay</name>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>Сочетания клавиш</translation>
+    </message>
+    <message>
+        <source>F1 or Escape to close</source>
+        <translation>F1 или Escape — закрыть</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Settings</source>
@@ -448,6 +634,30 @@ In order to connect to that device please consider firmware upgrade to version %
     <message>
         <source>Song counter:</source>
         <translation>Счётчик песен:</translation>
+    </message>
+    <message>
+        <source>Connected to the device</source>
+        <translation>Подключено к устройству</translation>
+    </message>
+    <message>
+        <source>Not connected to the device</source>
+        <translation>Нет подключения к устройству</translation>
+    </message>
+    <message>
+        <source>Playing: %1</source>
+        <translation>Играет: %1</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Остановлено</translation>
+    </message>
+    <message>
+        <source>A song queued, %1 in the queue</source>
+        <translation>Песня поставлена в очередь, в очереди: %1</translation>
     </message>
 </context>
 <context>
@@ -459,6 +669,17 @@ In order to connect to that device please consider firmware upgrade to version %
     <message>
         <source>Unknown Artist</source>
         <translation>Неизвестный исполнитель</translation>
+    </message>
+</context>
+<context>
+    <name>OptionField</name>
+    <message>
+        <source>Less</source>
+        <translation>Меньше</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Больше</translation>
     </message>
 </context>
 <context>
@@ -674,6 +895,37 @@ There will be an automatic attempt to reconnect.
     <message>
         <source>Total duration:</source>
         <translation>Общая длительность:</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Повторить</translation>
+    </message>
+</context>
+<context>
+    <name>ReservItemDelegate</name>
+    <message>
+        <source>%1. %2, %3, %4, sung by %5</source>
+        <translation>%1. %2, %3, %4, поёт %5</translation>
+    </message>
+    <message>
+        <source>%1. %2, %3, %4</source>
+        <translation>%1. %2, %3, %4</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Переместить вверх</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Переместить вниз</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Удалить</translation>
     </message>
 </context>
 <context>
@@ -986,10 +1238,24 @@ There will be an automatic attempt to reconnect.
     </message>
 </context>
 <context>
+    <name>Splitter</name>
+    <message>
+        <source>Resize</source>
+        <translation>Изменить размер</translation>
+    </message>
+</context>
+<context>
     <name>TopSongs</name>
     <message>
         <source>Top-100</source>
         <translation>ТОП-100</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeSlider</name>
+    <message>
+        <source>Volume</source>
+        <translation>Громкость</translation>
     </message>
 </context>
 </TS>

@@ -163,14 +163,17 @@ Rectangle {
 
             ButtonImage {
                 source: "images/mcplaybutton"
+                accessibleName: qsTr("Play")
                 onClicked: bgaPlayer.playerStart(playlistView.currentIndex)
             }
             ButtonImage {
                 source: "images/mcpausebutton"
+                accessibleName: qsTr("Pause")
                 onClicked: bgaPlayer.playerPause()
             }
             ButtonImage {
                 source: "images/mcstopbutton"
+                accessibleName: qsTr("Stop")
                 onClicked: bgaPlayer.playerStop()
             }
         }
@@ -292,6 +295,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.selected
                     source: "images/itemremove"
+                    accessibleName: qsTr("Remove")
                     onClicked: playlistModel.remove(index)
                 }
             }
@@ -314,22 +318,26 @@ Rectangle {
             ButtonImage {
                 anchors.verticalCenter: parent.verticalCenter
                 source: "images/addfolder"
+                accessibleName: qsTr("Add a folder")
                 onClicked: folderDialog.open()
             }
             ButtonImage {
                 anchors.verticalCenter: parent.verticalCenter
                 source: "images/addfiles"
+                accessibleName: qsTr("Add files")
                 onClicked: fileDialog.open()
             }
             ButtonImage {
                 anchors.verticalCenter: parent.verticalCenter
                 source: "images/itemremove"
+                accessibleName: qsTr("Clear the playlist")
                 onClicked: bgaPlayer.clearPlaylist()
             }
 
             Switch {
                 id: shuffleSwitch
                 objectName: "shuffleSwitch"
+                Accessible.name: qsTr("Random")
                 anchors.verticalCenter: parent.verticalCenter
                 style: SwitchStyle {
                     groove: Rectangle {
@@ -380,6 +388,8 @@ Rectangle {
         anchors.bottom: parent.bottom
         color: colorTheme.item.bgColor
         opacity: 0.9
+        Accessible.role: Accessible.Pane
+        Accessible.name: qsTr("Background audio is not available until the device can fetch the music")
 
         MouseArea {
             anchors.fill: parent

@@ -227,6 +227,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.selected
                     source: "images/itemremove"
+                    accessibleName: qsTr("Remove from the black list")
                     onClicked: karctrl.blacklistRemove(model.num)
                 }
             }

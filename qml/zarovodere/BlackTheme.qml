@@ -9,6 +9,7 @@ ThemeColors {
     redTextColor: "#E85A5F"
     inactiveColor: "#545454"
     selectionColor: "#264F78"
+    focusColor: "#4FB3FF"
     inputControlBorderColor: "#434346"
     inputControlBgHighligtСolor: "#282828"
 }

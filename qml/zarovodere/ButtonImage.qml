@@ -26,6 +26,13 @@ Item {
     readonly property bool hasText: label.text.length > 0 && textShown
     readonly property string shownHint: hintText.length > 0 || textShown ? hintText : label.text
 
+    // What a screen reader calls the button: its hint, else its text.
+    // Buttons with neither (a plain arrow) give one of their own.
+    property string accessibleName: hintText.length > 0 ? hintText : label.text
+    // Whether Tab stops here; buttons inside a field that takes the arrow
+    // keys leave it to the field.
+    property bool tabStop: true
+
     signal clicked(var mouse)
     signal doubleClicked(var mouse)
 
@@ -47,6 +54,13 @@ Item {
         hintPopup.setPosition(p.x, p.y)
     }
 
+    // Space, Return and a screen reader's press act as a click at the
+    // button's centre.
+    function activate() {
+        button.clicked({ "x": width / 2, "y": height / 2, "button": Qt.LeftButton,
+                         "modifiers": Qt.NoModifier, "accepted": true })
+    }
+
     function closeHint() {
         if (shownHint.length > 0 && typeof hintPopup !== "undefined")
             hintPopup.close()
@@ -63,6 +77,15 @@ Item {
         enterSource = source + "_hover.png"
         pressedSource = source + "_pressed.png"
     }
+
+    activeFocusOnTab: tabStop && visible && enabled
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.focusable: tabStop
+    Accessible.onPressAction: activate()
+    Keys.onSpacePressed: activate()
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
 
     implicitWidth: icon.width + (hasText ? spacing + label.implicitWidth : 0)
     implicitHeight: Math.max(icon.height, hasText ? label.implicitHeight : 0)
@@ -95,6 +118,8 @@ Item {
         color: colorTheme.item.buttonTextColor
         font.pointSize: 10
     }
+
+    FocusFrame {}
 
     MouseArea {
         id: mouseArea

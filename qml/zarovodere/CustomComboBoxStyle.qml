@@ -18,8 +18,9 @@ ComboBoxStyle {
         implicitWidth: 100
         implicitHeight: 26
         color: colorTheme.item.listViewBgColor
-        border.width: 1
-        border.color: colorTheme.item.inputControlBorderColor
+        border.width: control.activeFocus ? 2 : 1
+        border.color: control.activeFocus ? colorTheme.item.focusColor
+                                          : colorTheme.item.inputControlBorderColor
 
         Item {
             width: 20

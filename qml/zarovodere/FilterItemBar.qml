@@ -90,6 +90,17 @@ Column {
         lastUsed = null
     }
 
+    // Queues the song with the chosen options and the singer in the field:
+    // the add button and the Return key of the row.
+    function queue() {
+        if (!opts)
+            return
+        // The device queues songs, not people: the program keeps who sings.
+        karctrl.singers.noteAdded(opts.num, singerField.text)
+        karctrl.reserv(opts.num, opts.key, opts.tempo, opts.melody, opts.lineCount)
+        addClicked()
+    }
+
     // Re-evaluates the favourite button.
     function updateStatus() {
         if (!opts || !favouriteButton.visible)
@@ -127,13 +138,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             source: "images/itemadd"
             hintText: qsTr("Add to reserved")
-            onClicked: {
-                // The device queues songs, not people: the program keeps who sings.
-                karctrl.singers.noteAdded(bar.opts.num, singerField.text)
-                karctrl.reserv(bar.opts.num, bar.opts.key, bar.opts.tempo, bar.opts.melody,
-                               bar.opts.lineCount)
-                bar.addClicked()
-            }
+            onClicked: bar.queue()
         }
 
         // Who sings the songs queued with the button beside it; kept for the
@@ -145,6 +150,7 @@ Column {
             width: bar.fieldWidth
             anchors.verticalCenter: parent.verticalCenter
             placeholderText: qsTr("Singer")
+            Accessible.name: qsTr("Singer")
             text: bar.settingsAvailable ? karsettings.queueLastSinger : ""
             onEditingFinished: if (bar.settingsAvailable) karsettings.queueLastSinger = text
             onTextChanged: bar.updateOffer()

@@ -1,4 +1,4 @@
-import QtQuick 2.4
+import QtQuick 2.9
 import QtQuick.Controls 1.3
 
 // The search area: the search text and three filters over the list of
@@ -51,6 +51,33 @@ Rectangle {
 
     function filterChanged() {
         karctrl.search(searchField.text, searchFlags())
+    }
+
+    // The search field takes the keys, its text selected so that typing
+    // starts a new search.
+    function focusSearch() {
+        searchField.forceActiveFocus()
+        searchField.selectAll()
+    }
+
+    function enterResults() {
+        if (songList.count === 0)
+            return
+        if (songList.currentIndex < 0)
+            songList.currentIndex = 0
+        songList.forceActiveFocus()
+        filter.rowPressed()
+    }
+
+    // Return queues the current row with its options; with Ctrl it plays
+    // the row at once.
+    function chooseCurrent(modifiers) {
+        if (!songList.currentItem)
+            return
+        if (modifiers & Qt.ControlModifier)
+            songList.currentItem.playNow()
+        else
+            songList.currentItem.queue()
     }
 
     function comboChanged() {
@@ -125,22 +152,23 @@ Rectangle {
                                               - fieldCombo.width - typeCombo.width - genreCombo.width))
                 height: 26
                 focus: true
+                Accessible.name: qsTr("Search")
                 onTextChanged: if (!throttle.running) throttle.start()
-                Keys.onReturnPressed: {
-                    if (songList.currentItem)
-                        songList.currentItem.returnPressed()
-                }
-                Keys.onEnterPressed: {
-                    if (songList.currentItem)
-                        songList.currentItem.returnPressed()
-                }
+                Keys.onReturnPressed: filter.chooseCurrent(event.modifiers)
+                Keys.onEnterPressed: filter.chooseCurrent(event.modifiers)
                 Keys.onUpPressed: {
                     songList.decrementCurrentIndex()
                     event.accepted = true
                 }
+                // Down leaves the field for the results, at the row that
+                // is current (the first when none is).
                 Keys.onDownPressed: {
-                    songList.incrementCurrentIndex()
+                    filter.enterResults()
                     event.accepted = true
+                }
+                Keys.onEscapePressed: {
+                    event.accepted = searchField.text.length > 0
+                    searchField.text = ""
                 }
             }
 
@@ -149,6 +177,7 @@ Rectangle {
                 width: 210
                 height: 26
                 style: customComboBoxStyle
+                Accessible.name: qsTr("Search in") + ": " + currentText
                 model: [qsTr("All"), qsTr("Title and singer"), qsTr("Title"), qsTr("Singer"),
                     qsTr("Text")]
                 onCurrentIndexChanged: filter.comboChanged()
@@ -159,6 +188,7 @@ Rectangle {
                 width: 140
                 height: 26
                 style: customComboBoxStyle
+                Accessible.name: qsTr("Song type") + ": " + currentText
                 model: [qsTr("MIDI and LIVE"), qsTr("MIDI only"), qsTr("LIVE only")]
                 onCurrentIndexChanged: filter.comboChanged()
             }
@@ -168,6 +198,7 @@ Rectangle {
                 width: 145
                 height: 26
                 style: customComboBoxStyle
+                Accessible.name: qsTr("Genre") + ": " + currentText
                 model: [qsTr("All"), qsTr("Children"), qsTr("Patriotic"), qsTr("Romances"),
                     qsTr("Chanson"), qsTr("Folk"), qsTr("OST"), qsTr("Pop"), qsTr("Rock"),
                     qsTr("Rap"), qsTr("Retro")]
@@ -198,6 +229,10 @@ Rectangle {
 
             model: fullModel
             clip: true
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Search results")
             boundsBehavior: Flickable.StopAtBounds
             maximumFlickVelocity: 700
             highlightFollowsCurrentItem: true
@@ -216,6 +251,31 @@ Rectangle {
                     resetRow(currentItem)
                 }
                 previousItem = currentItem
+            }
+
+            // Up from the first row and Escape go back to the search field.
+            Keys.onUpPressed: {
+                if (currentIndex <= 0)
+                    filter.focusSearch()
+                else
+                    decrementCurrentIndex()
+            }
+            Keys.onEscapePressed: filter.focusSearch()
+            Keys.onReturnPressed: filter.chooseCurrent(event.modifiers)
+            Keys.onEnterPressed: filter.chooseCurrent(event.modifiers)
+            Keys.onPressed: {
+                var page = Math.max(1, Math.floor(height / 26) - 1)
+                if (event.key === Qt.Key_PageDown)
+                    currentIndex = Math.min(count - 1, currentIndex + page)
+                else if (event.key === Qt.Key_PageUp)
+                    currentIndex = Math.max(0, currentIndex - page)
+                else if (event.key === Qt.Key_Home)
+                    currentIndex = count > 0 ? 0 : -1
+                else if (event.key === Qt.Key_End)
+                    currentIndex = count - 1
+                else
+                    return
+                event.accepted = true
             }
 
             delegate: SongItemDelegate {

@@ -1,4 +1,5 @@
-import QtQuick 2.4
+import QtQuick 2.9
+import Orlenta 1.0
 import "helpers.js" as Helpers
 import "comments.js" as Comments
 
@@ -46,6 +47,47 @@ Rectangle {
         filter.forceActiveFocus()
     }
 
+    // Alt+1 to Alt+6: a section opens and its list takes the keys, its
+    // current row (the first when none is) drawn selected.
+    function enterSection(section, list) {
+        if (section.sectionVisible !== undefined)
+            section.sectionVisible = true
+        if (list.currentIndex < 0 && list.count > 0)
+            list.currentIndex = 0
+        list.forceActiveFocus()
+        if (section === rpanel.bgaplayer)
+            selectBackgroundAudio()
+        else
+            selectSection(section)
+    }
+
+    // What a screen reader hears without moving: the connection, the
+    // player, a queued song, an error.
+    function announce(text) {
+        announcer.text = text
+    }
+
+    // The keys typed anywhere but in a text field: Space plays or pauses,
+    // "/" goes to the search, "?" shows the keys.  A text field takes
+    // these keys itself, so they never reach here from one.
+    function windowKey(event) {
+        if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            return false
+        if (event.key === Qt.Key_Space) {
+            player.dynamic()
+            return true
+        }
+        if (event.text === "/") {
+            filter.focusSearch()
+            return true
+        }
+        if (event.text === "?") {
+            keysOverlay.toggle()
+            return true
+        }
+        return false
+    }
+
     function openSettings() {
         settings.open()
         if (!settings.visible)
@@ -72,6 +114,10 @@ Rectangle {
     }
 
     Keys.onPressed: {
+        if (windowKey(event)) {
+            event.accepted = true
+            return
+        }
         if (hotReloadEnabled && event.key === Qt.Key_F5) {
             console.log("Reloading QML")
             event.accepted = true
@@ -79,6 +125,52 @@ Rectangle {
             if (typeof reloader !== "undefined")
                 reloader.scheduleReload(20)
         }
+    }
+
+    Shortcut {
+        sequences: keyBindings.sequences("help").slice(0, 1)
+        onActivated: keysOverlay.toggle()
+    }
+    Shortcut {
+        sequences: keyBindings.sequences("focusSearch").slice(0, 1)
+        onActivated: filter.focusSearch()
+    }
+    Shortcut {
+        sequences: keyBindings.sequences("queueSection")
+        onActivated: root.enterSection(reserv, reserv.list)
+    }
+    Shortcut {
+        sequences: keyBindings.sequences("resultsSection")
+        onActivated: filter.enterResults()
+    }
+    Shortcut {
+        sequences: keyBindings.sequences("blacklistSection")
+        onActivated: root.enterSection(blacklist, blacklist.list)
+    }
+    Shortcut {
+        sequences: keyBindings.sequences("topSongsSection")
+        onActivated: root.enterSection(rpanel.topsongs, rpanel.topsongs.list)
+    }
+    Shortcut {
+        sequences: keyBindings.sequences("favouritesSection")
+        onActivated: root.enterSection(rpanel.favourite, rpanel.favourite.userList)
+    }
+    Shortcut {
+        sequences: keyBindings.sequences("backgroundSection")
+        onActivated: root.enterSection(rpanel.bgaplayer, rpanel.bgaplayer.list)
+    }
+    // Space is taken in the window's key handler; the media key here.
+    Shortcut {
+        sequences: keyBindings.sequences("pause").slice(1)
+        onActivated: player.dynamic()
+    }
+    Shortcut {
+        sequences: keyBindings.sequences("next")
+        onActivated: karctrl.next()
+    }
+    Shortcut {
+        sequences: keyBindings.sequences("stop")
+        onActivated: karctrl.stop()
     }
 
     ColorTheme {
@@ -107,6 +199,39 @@ Rectangle {
         function onReservChanged() { player.onPlayerStateChanged(karctrl.playerState) }
         function onKarIpChanged() { settings.ipAddress = karctrl.karIp }
         function onVolumeChanged() { settings.melodyVolume = karctrl.volume }
+    }
+
+    // The state changes a screen reader announces.
+    Connections {
+        target: karctrl
+        // Stand-ins of the controller in tests may offer only some.
+        ignoreUnknownSignals: true
+        function onStateChanged() {
+            if (karctrl.state === KarCtrl.online)
+                root.announce(qsTr("Connected to the device"))
+            else if (karctrl.state === KarCtrl.offline || karctrl.state === KarCtrl.error)
+                root.announce(qsTr("Not connected to the device"))
+        }
+        function onPlayerStateChanged() {
+            if (karctrl.playerState === KarCtrl.Playing)
+                root.announce(qsTr("Playing: %1").arg(player.titleText))
+            else if (karctrl.playerState === KarCtrl.Paused)
+                root.announce(qsTr("Paused"))
+            else
+                root.announce(qsTr("Stopped"))
+        }
+        function onPlayerSongChanged(number, artist, title) {
+            if (karctrl.playerState === KarCtrl.Playing)
+                root.announce(qsTr("Playing: %1").arg(player.titleText))
+        }
+        function onErrorOccurred(message) { root.announce(message) }
+    }
+
+    Connections {
+        target: reservModel
+        function onRowsInserted() {
+            root.announce(qsTr("A song queued, %1 in the queue").arg(reservModel.rowCount()))
+        }
     }
 
     Connections {
@@ -290,5 +415,26 @@ Rectangle {
 
     HintPopup {
         id: hintPopup
+    }
+
+    KeysOverlay {
+        id: keysOverlay
+        objectName: "keysOverlay"
+        anchors.fill: parent
+        z: 30
+        onClosed: filter.focusSearch()
+    }
+
+    // Read by a screen reader whenever its name changes: it carries the
+    // latest announcement.  Drawn nowhere, it takes no room.
+    Item {
+        id: announcer
+        objectName: "announcer"
+        property string text: ""
+        width: 1
+        height: 1
+        Accessible.role: Accessible.StatusBar
+        Accessible.name: text
+        Accessible.description: text
     }
 }

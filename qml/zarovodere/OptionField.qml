@@ -16,6 +16,19 @@ Rectangle {
     readonly property bool hovered: hover.containsMouse || minus.hovered || plus.hovered
 
     height: Math.round(1.8 * Helpers.scaleFont(logicalDpi, fontPointSize))
+    // One Tab stop: Left and Right (or Down and Up) step the value, as
+    // the minus and plus buttons do.
+    activeFocusOnTab: visible && enabled
+    Accessible.role: Accessible.SpinBox
+    Accessible.name: value
+    Accessible.focusable: true
+    Accessible.onIncreaseAction: valueUp()
+    Accessible.onDecreaseAction: valueDown()
+    Keys.onLeftPressed: valueDown()
+    Keys.onRightPressed: valueUp()
+    Keys.onDownPressed: valueDown()
+    Keys.onUpPressed: valueUp()
+
     color: hovered ? colorTheme.item.inputControlBgHighlightColor : colorTheme.item.listViewBgColor
     border.width: 1
     border.color: hovered ? Qt.lighter(colorTheme.item.inputControlBorderColor, 1.05)
@@ -28,6 +41,8 @@ Rectangle {
         acceptedButtons: Qt.NoButton
     }
 
+    FocusFrame {}
+
     ButtonImage {
         id: minus
         objectName: "minusButton"
@@ -35,6 +50,8 @@ Rectangle {
         anchors.leftMargin: Helpers.scalePixels(scalingFactor, 4)
         anchors.verticalCenter: parent.verticalCenter
         source: field.minusSource
+        tabStop: false
+        accessibleName: qsTr("Less")
         onClicked: field.valueDown()
     }
 
@@ -62,6 +79,8 @@ Rectangle {
         anchors.rightMargin: Helpers.scalePixels(scalingFactor, 4)
         anchors.verticalCenter: parent.verticalCenter
         source: field.plusSource
+        tabStop: false
+        accessibleName: qsTr("More")
         onClicked: field.valueUp()
     }
 }

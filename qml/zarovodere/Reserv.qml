@@ -1,5 +1,6 @@
 import QtQuick 2.9
 import QtQuick.Controls 1.3
+import Orlenta 1.0
 import "helpers.js" as Helpers
 
 // The device's queue of songs.  Rows are reordered and edited on the
@@ -68,6 +69,52 @@ Rectangle {
     // keeps its own: the list takes the focus when the host works on it.
     function takeFocus() {
         reservList.forceActiveFocus()
+    }
+
+    // The keyboard's steps on the current row; each is one device command
+    // on a neighbour, as the row's buttons send.
+    function moveCurrent(step) {
+        var p = reservList.currentIndex
+        if (p < 0 || p + step < 0 || p + step >= reservList.count)
+            return
+        if (step < 0)
+            karctrl.reservMoveUp(p)
+        else
+            karctrl.reservMoveDown(p)
+        reservList.currentIndex = p + step
+    }
+
+    function removeCurrent() {
+        var p = reservList.currentIndex
+        if (p >= 0 && p < reservList.count)
+            karctrl.reservRemove(p)
+    }
+
+    // The first row is what the device plays next; any other is played
+    // at once and leaves the queue, as if it had been first.
+    function playCurrent() {
+        var p = reservList.currentIndex
+        var row = reservList.currentItem
+        if (p < 0 || !row)
+            return
+        if (p === 0) {
+            karctrl.next()
+            return
+        }
+        var o = row.item
+        if (karctrl.playerState === KarCtrl.Playing)
+            karctrl.stop()
+        karctrl.play(o.num, o.key, o.tempo, o.melody, o.lineCount)
+        karctrl.reservRemove(p)
+    }
+
+    // The list with the keys, opened and selected: what Alt+1 does.
+    function enterList() {
+        sectionVisible = true
+        if (reservList.currentIndex < 0 && reservList.count > 0)
+            reservList.currentIndex = 0
+        takeFocus()
+        rowPressed()
     }
 
     function undo() {
@@ -174,7 +221,7 @@ Rectangle {
                 font.pointSize: 13
                 enabled: karctrl.reserveUndo.canUndo
                 opacity: enabled ? 1 : 0.35
-                hintText: karctrl.reserveUndo.undoText + " (Ctrl+Z)"
+                hintText: (karctrl.reserveUndo.undoText || qsTr("Undo")) + " (Ctrl+Z)"
                 onClicked: reserv.undo()
             }
 
@@ -186,7 +233,7 @@ Rectangle {
                 font.pointSize: 13
                 enabled: karctrl.reserveUndo.canRedo
                 opacity: enabled ? 1 : 0.35
-                hintText: karctrl.reserveUndo.redoText + " (Ctrl+Shift+Z)"
+                hintText: (karctrl.reserveUndo.redoText || qsTr("Redo")) + " (Ctrl+Shift+Z)"
                 onClicked: reserv.redo()
             }
         }
@@ -269,9 +316,41 @@ Rectangle {
 
             model: reservModel
             clip: true
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Reservation")
             highlightFollowsCurrentItem: false
             boundsBehavior: Flickable.StopAtBounds
             maximumFlickVelocity: 700
+
+            Keys.onDeletePressed: reserv.removeCurrent()
+            Keys.onReturnPressed: reserv.playCurrent()
+            Keys.onEnterPressed: reserv.playCurrent()
+            Keys.onPressed: {
+                var page = Math.max(1, Math.floor(height / 26) - 1)
+                if (event.modifiers & Qt.AltModifier) {
+                    if (event.key === Qt.Key_Up)
+                        reserv.moveCurrent(-1)
+                    else if (event.key === Qt.Key_Down)
+                        reserv.moveCurrent(1)
+                    else
+                        return
+                } else if (event.key === Qt.Key_PageDown) {
+                    currentIndex = Math.min(count - 1, currentIndex + page)
+                } else if (event.key === Qt.Key_PageUp) {
+                    currentIndex = Math.max(0, currentIndex - page)
+                } else if (event.key === Qt.Key_Home) {
+                    currentIndex = count > 0 ? 0 : -1
+                } else if (event.key === Qt.Key_End) {
+                    currentIndex = count - 1
+                } else {
+                    return
+                }
+                event.accepted = true
+            }
+            // The row the keys work on is drawn selected.
+            onActiveFocusChanged: if (activeFocus && currentIndex >= 0) reserv.rowPressed()
 
             delegate: ReservItemDelegate {
                 onRowPressed: {

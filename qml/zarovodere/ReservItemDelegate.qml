@@ -18,6 +18,14 @@ Item {
 
     signal rowPressed()
 
+    Accessible.role: Accessible.ListItem
+    Accessible.name: (model.singer ? qsTr("%1. %2, %3, %4, sung by %5").arg(index + 1)
+                                     .arg(model.num).arg(model.title).arg(model.artist).arg(model.singer)
+                                   : qsTr("%1. %2, %3, %4").arg(index + 1).arg(model.num)
+                                     .arg(model.title).arg(model.artist))
+    Accessible.selectable: true
+    Accessible.selected: isCurrent
+
     width: view ? view.width : 0
     height: Helpers.scalePixels(scalingFactor, selected ? 56 : 26)
 
@@ -46,6 +54,11 @@ Item {
         visible: row.dropMarked
         color: "lightblue"
         z: 2
+    }
+
+    FocusFrame {
+        anchors.margins: 1
+        shown: row.isCurrent && row.view !== null && row.view.activeFocus
     }
 
     MouseArea {
@@ -134,6 +147,7 @@ Item {
             objectName: "upButton"
             width: 20
             source: "images/itemup"
+            accessibleName: qsTr("Move up")
             onClicked: {
                 var p = row.view.currentIndex
                 if (p > 0) {
@@ -147,6 +161,7 @@ Item {
             objectName: "downButton"
             width: 20
             source: "images/itemdown"
+            accessibleName: qsTr("Move down")
             onClicked: {
                 var p = row.view.currentIndex
                 if (p >= 0) {
@@ -160,6 +175,7 @@ Item {
             objectName: "removeButton"
             width: 20
             source: "images/itemremove"
+            accessibleName: qsTr("Remove")
             onClicked: karctrl.reservRemove(row.view.currentIndex)
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.4
+import Orlenta 1.0
 import "helpers.js" as Helpers
 import "comments.js" as Comments
 
@@ -31,8 +32,21 @@ Item {
         karctrl.playOrReserv(item.num, item.value, item.lineCount)
     }
 
-    function returnPressed() {
-        play()
+    // Queues the song with the options chosen in the item bar (and its
+    // singer), as the bar's add button does.
+    function queue() {
+        if (itemBarLoader.item)
+            itemBarLoader.item.queue()
+        else
+            karctrl.reserv(item.num, item.key, item.tempo, item.melody, item.lineCount)
+    }
+
+    // Plays the song with its options at once, as a song dropped on the
+    // player does.
+    function playNow() {
+        if (karctrl.playerState === KarCtrl.Playing)
+            karctrl.stop()
+        karctrl.play(item.num, item.key, item.tempo, item.melody, item.lineCount)
     }
 
     function resetOptions() {
@@ -65,6 +79,11 @@ Item {
             commentEditor.open(Comments.getComment(model.num))
     }
 
+    Accessible.role: Accessible.ListItem
+    Accessible.name: [model.num, model.title, model.artist].join(", ")
+    Accessible.selectable: true
+    Accessible.selected: isCurrent
+
     onSelectedChanged: if (selected) barWanted = true
     width: ListView.view ? ListView.view.width : 0
     height: selected ? Helpers.scalePixels(scalingFactor, 56)
@@ -79,6 +98,11 @@ Item {
         anchors.fill: parent
         visible: row.selected
         color: colorTheme.item.selectionColor
+    }
+
+    FocusFrame {
+        anchors.margins: 1
+        shown: row.isCurrent && row.ListView.view !== null && row.ListView.view.activeFocus
     }
 
     MouseArea {

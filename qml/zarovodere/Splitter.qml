@@ -12,6 +12,10 @@ MouseArea {
     // Pointer position minus the remembered press position.
     signal moved(real delta)
 
+    // A screen reader names the strip; it is moved with the pointer only.
+    Accessible.role: Accessible.Separator
+    Accessible.name: qsTr("Resize")
+
     cursorShape: orientation === Qt.Vertical ? Qt.SplitVCursor : Qt.SplitHCursor
     preventStealing: true
 

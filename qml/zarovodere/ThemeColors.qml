@@ -1,6 +1,6 @@
 import QtQuick 2.4
 
-// The ten colours of a theme.  The views read them as colorTheme.item.<name>.
+// The colours of a theme.  The views read them as colorTheme.item.<name>.
 QtObject {
     property color bgColor
     property color listViewBgColor
@@ -11,6 +11,8 @@ QtObject {
     property color inactiveColor
     property color selectionColor
     property color inputControlBorderColor
+    // The frame around the control that has the keyboard focus.
+    property color focusColor
     // The name carries a Cyrillic capital Es in place of the Latin C; it is
     // kept for anything that looks the colour up by that name.  The views
     // use the plain ASCII spelling below.

@@ -31,6 +31,7 @@ Item {
         stepSize: 1
         value: 100
         updateValueWhileDragging: false
+        Accessible.name: qsTr("Volume")
 
         style: SliderStyle {
             groove: Rectangle {

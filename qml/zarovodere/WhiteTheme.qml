@@ -9,6 +9,7 @@ ThemeColors {
     redTextColor: "#EA2026"
     inactiveColor: "#B0B0B0"
     selectionColor: "#DEDEDE"
+    focusColor: "#1A6FD1"
     inputControlBorderColor: "#DBDBDB"
     inputControlBgHighligtСolor: "#FAFAFA"
 }

@@ -1,6 +1,8 @@
 #include "scenetestsetup.h"
 
+#include "accessibilitywalk.h"
 #include "karsettings.h"
+#include "keybindings.h"
 #include "resettingmodel.h"
 #include "scenelanguage.h"
 #include "settingsdialog.h"
@@ -35,6 +37,9 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     context->setContextProperty(QStringLiteral("scalingFactor"), 1.0);
     context->setContextProperty(QStringLiteral("logicalDpi"), 96.0);
     context->setContextProperty(QStringLiteral("hotReloadEnabled"), false);
+    context->setContextProperty(QStringLiteral("keyBindings"), new KeyBindings(context));
+    context->setContextProperty(QStringLiteral("accessibilityWalk"),
+                                new AccessibilityWalk(context));
     context->setContextProperty(QStringLiteral("appTitle"),
                                 QStringLiteral("VYN Manager v." VYN_VERSION));
     context->setContextProperty(QStringLiteral("MEDIA_TYPE_LIVE"), 1);

@@ -16,7 +16,8 @@ class SettingsDialog;
 // controller type.  The controller and the models themselves are stand-ins
 // written in QML by each test.  A test fails when the QML engine reports a
 // warning while it runs (see WarningWatch); "sceneLanguage" switches the
-// scene to Russian and back.
+// scene to Russian and back; "accessibilityWalk" lists what a screen reader
+// would miss; "keyBindings" is the program's table of shortcuts.
 class SceneTestSetup : public QObject
 {
     Q_OBJECT

@@ -143,7 +143,10 @@ Item {
                 compare(searches[searches.length - 1], "search(Moscow," + data.flags + ")")
         }
 
-        function test_returnAndDoubleClickSendTheSameSong() {
+        // Return queues the row with the options chosen on it, Ctrl+Return
+        // plays it with them at once, a double click plays or queues it:
+        // all three send the same song with the same options.
+        function test_returnQueuesCtrlReturnPlaysDoubleClickSendsTheSameSong() {
             fill(3)
             filter.list.currentIndex = 0
             var row = filter.list.currentItem
@@ -151,25 +154,45 @@ Item {
             row.item.toneUp()
             row.item.tempoDown()
             row.item.nextLineCountValue()
+            var value = row.item.value
+            filter.forceActiveFocus()
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(karctrl.callsNamed("play"), ["play(2000,2,-1,0,2)"])
+            mouseDoubleClickSequence(row, 200, 10)
+            compare(karctrl.callsNamed("playOrReserv"), ["playOrReserv(2000," + value + ",2)"])
             filter.forceActiveFocus()
             keyClick(Qt.Key_Return)
-            mouseDoubleClickSequence(row, 200, 10)
-            var plays = karctrl.callsNamed("playOrReserv")
-            compare(plays.length, 2)
-            compare(plays[0], "playOrReserv(2000," + row.item.value + ",2)")
-            compare(plays[1], plays[0])
-            verify(row.item.value !== 0)
+            compare(karctrl.callsNamed("reserv"), ["reserv(2000,2,-1,0,2)"])
+            verify(value !== 0)
         }
 
-        function test_downAndUpMoveTheCurrentRow() {
+        // Down leaves the search field for the results at the current row;
+        // Up from the first row goes back to the field.
+        function test_downEntersTheResultsAndUpLeavesThem() {
             fill(3)
             filter.list.currentIndex = 0
             filter.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            verify(filter.list.activeFocus)
+            compare(filter.list.currentIndex, 0)
             keyClick(Qt.Key_Down)
             compare(filter.list.currentIndex, 1)
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Up)
             compare(filter.list.currentIndex, 1)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Up)
+            verify(!filter.list.activeFocus)
+            keyClick(Qt.Key_A)
+            compare(filter.searchText, "a")
+        }
+
+        function test_escapeClearsTheSearch() {
+            filter.forceActiveFocus()
+            keyClick(Qt.Key_M)
+            compare(filter.searchText, "m")
+            keyClick(Qt.Key_Escape)
+            compare(filter.searchText, "")
         }
 
         function test_movingOnResetsTheRowLeft() {

@@ -1,0 +1,258 @@
+import QtQuick 2.4
+import QtTest 1.1
+import "standins"
+import "../../qml/zarovodere"
+
+// The window as a screen reader and a keyboard reach it.  Every shown
+// control a person can act on has a role and a name in the language of the
+// window, in both languages and both themes, with every section open and a
+// row selected in each list; the keys of the shortcut table move the focus
+// and send what the buttons send.
+Item {
+    id: top
+    width: 1300
+    height: 800
+
+    property bool hotReloadEnabled: false
+
+    RecordingKarCtrl { id: karctrl }
+    FakeSettingsStore { id: karsettings }
+    RecordingBgaServer { id: bgaServer }
+    Component { id: itemComponent; FakeSongItem {} }
+    QtObject {
+        id: mainwindow
+        signal closing(var close)
+    }
+    ListModel {
+        id: fullModel
+        function setCapitalizedArtists(value) {}
+    }
+    ListModel {
+        id: reservModel
+        function setCapitalizedArtists(value) {}
+    }
+    ListModel {
+        id: blacklistModel
+        function setCapitalizedArtists(value) {}
+    }
+    ListModel {
+        id: historyModel
+        property int selectedEvening: -1
+        property ListModel songs: ListModel {}
+        function lastParameters(singer, number) { return ({}) }
+    }
+    QtObject {
+        id: songbook
+        property bool running: false
+        property real progress: 0
+        signal finished(string path, string error)
+    }
+
+    Component {
+        id: mainComponent
+        Main {
+            anchors.fill: parent
+        }
+    }
+
+    TestCase {
+        name: "Accessibility"
+        when: windowShown
+
+        function row(num, singer) {
+            return { "num": num, "type": 2, "title": "Song " + num, "artist": "Artist " + num,
+                     "duration": 180, "bvocal": 0, "singer": singer || "",
+                     "opts": itemComponent.createObject(top, { "num": num }) }
+        }
+
+        function init() {
+            fullModel.clear()
+            reservModel.clear()
+            blacklistModel.clear()
+            for (var i = 0; i < 5; ++i) {
+                fullModel.append(row(40001 + i))
+                reservModel.append(row(41001 + i, i === 1 ? "Anna" : ""))
+                blacklistModel.append(row(42001 + i))
+            }
+            karctrl.reserveRows = reservModel.count
+            karctrl.clearCalls()
+        }
+
+        function cleanup() {
+            sceneLanguage.use("en")
+        }
+
+        // Opens every section and selects a row in each list, so that the
+        // controls shown only on a selected row are walked too.
+        function createOpenScene(store) {
+            karsettings.store = store
+            var scene = createTemporaryObject(mainComponent, top)
+            verify(scene !== null)
+            var reserv = findChild(scene, "reserv")
+            var filter = findChild(scene, "filter")
+            var blacklist = findChild(scene, "blacklist")
+            var rpanel = findChild(scene, "rpanel")
+            reserv.sectionVisible = true
+            blacklist.sectionVisible = true
+            rpanel.topsongs.updateList([{ "num": 43001, "title": "Top", "artist": "Artist" }])
+            filter.list.currentIndex = 1
+            filter.selected = true
+            reserv.list.currentIndex = 1
+            reserv.selected = true
+            blacklist.list.currentIndex = 0
+            blacklist.selected = true
+            wait(200) // rows grow, item bars load
+            return scene
+        }
+
+        function walk(what) {
+            var problems = accessibilityWalk.problems(top)
+            for (var i = 0; i < problems.length; ++i)
+                console.log(what + ": " + problems[i])
+            compare(problems.length, 0, what + ": " + problems[0])
+        }
+
+        function test_everyControlHasRoleAndName_data() {
+            return [
+                { tag: "English, white", language: "en", theme: "white" },
+                { tag: "Russian, white", language: "ru", theme: "white" },
+                { tag: "English, black", language: "en", theme: "black" },
+                { tag: "Russian, black", language: "ru", theme: "black" }
+            ]
+        }
+
+        function test_everyControlHasRoleAndName(data) {
+            verify(sceneLanguage.use(data.language))
+            var scene = createOpenScene({ "main/theme": data.theme })
+            walk(data.tag)
+            // The help overlay, open, is read as well.
+            keyClick(Qt.Key_F1)
+            tryVerify(function() { return findChild(scene, "keysOverlay").visible })
+            walk(data.tag + ", keys shown")
+        }
+
+        // The names are in the window's language: no button reads the same
+        // in Russian as in English.
+        function test_buttonNamesFollowTheLanguage() {
+            var scene = createOpenScene({})
+            var english = accessibilityWalk.names(scene, "Button")
+            verify(english.indexOf("Stop") >= 0, english.join(" | "))
+            verify(english.indexOf("Settings") >= 0, english.join(" | "))
+            scene.destroy()
+            wait(0)
+            verify(sceneLanguage.use("ru"))
+            var russian = accessibilityWalk.names(createOpenScene({}), "Button")
+            verify(russian.indexOf("Стоп") >= 0, russian.join(" | "))
+            // Not one name left in English.
+            for (var i = 0; i < english.length; ++i)
+                verify(english[i].length === 0 || russian.indexOf(english[i]) < 0
+                       || english[i].indexOf("Ctrl+") >= 0, english[i])
+        }
+
+        function test_rowsReadNumberTitleArtistPositionSinger() {
+            var names = accessibilityWalk.names(createOpenScene({}), "ListItem")
+            verify(names.indexOf("40002, Song 40002, Artist 40002") >= 0, names.join(" | "))
+            verify(names.indexOf("2. 41002, Song 41002, Artist 41002, sung by Anna") >= 0,
+                   names.join(" | "))
+        }
+
+        function test_stateChangesAreAnnounced() {
+            var scene = createOpenScene({})
+            var announcer = findChild(scene, "announcer")
+            reservModel.append(row(41010))
+            compare(announcer.text, "A song queued, 6 in the queue")
+            karctrl.playerState = 1
+            karctrl.playerStateChanged()
+            compare(announcer.text.indexOf("Playing"), 0)
+        }
+
+        // The keyboard's evening in the scene: search, into the results,
+        // queue with options, play at once; in the queue move, remove,
+        // play; Space pauses.
+        function test_keyboardReachesEverything() {
+            var scene = createOpenScene({})
+            var filter = findChild(scene, "filter")
+            var reserv = findChild(scene, "reserv")
+            filter.list.currentIndex = -1
+            filter.focusSearch()
+            keyClick(Qt.Key_Down)
+            compare(filter.list.currentIndex, 0)
+            verify(filter.list.activeFocus)
+            keyClick(Qt.Key_End)
+            compare(filter.list.currentIndex, 4)
+            keyClick(Qt.Key_Home)
+            keyClick(Qt.Key_Down)
+            compare(filter.list.currentIndex, 1)
+            wait(200) // the item bar loads
+            // Tab reaches the row's option fields; Right steps the key.
+            var key = findChild(filter.list.currentItem, "keyField")
+            for (var i = 0; i < 8 && !key.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(key.activeFocus, "Tab reaches the key field")
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Escape) // nothing to close: stays
+            filter.list.forceActiveFocus()
+            karctrl.clearCalls()
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(karctrl.calls, ["play(40002,1,0,0,0)"])
+            keyClick(Qt.Key_Return)
+            compare(karctrl.calls.filter(function(c) { return c.indexOf("reserv(") === 0 }),
+                    ["reserv(40002,1,0,0,0)"])
+
+            // Alt+2 and Alt+1 jump between the lists.
+            keyClick(Qt.Key_1, Qt.AltModifier)
+            verify(reserv.list.activeFocus)
+            reserv.list.currentIndex = 2
+            karctrl.clearCalls()
+            keyClick(Qt.Key_Up, Qt.AltModifier)
+            keyClick(Qt.Key_Down, Qt.AltModifier)
+            keyClick(Qt.Key_Delete)
+            compare(karctrl.calls, ["reservMoveUp(2)", "reservMoveDown(1)", "reservRemove(2)"])
+
+            karctrl.clearCalls()
+            keyClick(Qt.Key_Space)
+            verify(karctrl.calls.length === 1, karctrl.calls.join(" "))
+            keyClick(Qt.Key_N, Qt.ControlModifier)
+            keyClick(Qt.Key_Period, Qt.ControlModifier)
+            compare(karctrl.calls.slice(1), ["next()", "stop()"])
+        }
+
+        // Keys a text field takes never act on the window from it.
+        function test_noShortcutFromATextField_data() {
+            return [
+                { tag: "Space", key: Qt.Key_Space, text: " " },
+                { tag: "slash", key: Qt.Key_Slash, text: "/" },
+                { tag: "question mark", key: Qt.Key_Question, text: "?" },
+                { tag: "Delete", key: Qt.Key_Delete, text: "" }
+            ]
+        }
+
+        function test_noShortcutFromATextField(data) {
+            var scene = createOpenScene({})
+            var filter = findChild(scene, "filter")
+            filter.focusSearch()
+            karctrl.clearCalls()
+            keyClick(data.key)
+            compare(karctrl.calls.filter(function(c) { return c.indexOf("search") !== 0 }), [])
+            verify(!findChild(scene, "keysOverlay").visible)
+            if (data.text.length > 0)
+                compare(filter.searchText, data.text)
+        }
+
+        function test_helpListsTheTableAndCloses() {
+            var scene = createOpenScene({})
+            var overlay = findChild(scene, "keysOverlay")
+            var filter = findChild(scene, "filter")
+            filter.list.forceActiveFocus()
+            keyClick(Qt.Key_Question, Qt.ShiftModifier)
+            verify(overlay.visible)
+            compare(findChild(overlay, "keysList").count, keyBindings.rowCount())
+            keyClick(Qt.Key_Escape)
+            verify(!overlay.visible)
+            keyClick(Qt.Key_F1)
+            verify(overlay.visible)
+            keyClick(Qt.Key_F1)
+            verify(!overlay.visible)
+        }
+    }
+}
