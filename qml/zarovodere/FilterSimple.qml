@@ -60,6 +60,19 @@ Rectangle {
         searchField.selectAll()
     }
 
+    // Typing a letter in the results starts a new search with it; Space,
+    // "/" and "?" keep their meaning for the window.
+    function startsSearch(event) {
+        return event.text.length > 0 && event.text > " " && event.text !== "/" && event.text !== "?"
+                && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+    }
+
+    function typeSearch(text) {
+        searchField.forceActiveFocus()
+        searchField.text = text
+        searchField.cursorPosition = searchField.text.length
+    }
+
     function enterResults() {
         if (songList.count === 0)
             return
@@ -273,6 +286,8 @@ Rectangle {
                     currentIndex = count > 0 ? 0 : -1
                 else if (event.key === Qt.Key_End)
                     currentIndex = count - 1
+                else if (filter.startsSearch(event))
+                    filter.typeSearch(event.text)
                 else
                     return
                 event.accepted = true

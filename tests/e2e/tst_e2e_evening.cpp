@@ -9,8 +9,9 @@
 // cache, the favourite, the comment and the settings.
 //
 // The queued song follows: on a device whose songs last seconds, a song
-// chosen while another plays goes to the front of the reserve list, both
-// are sung to the end and the window gets its plain title back.
+// played at once by keyboard (Ctrl+Return), another queued while it plays
+// (Return): both are sung to the end and the window gets its plain title
+// back.
 #include "programharness.h"
 
 #include <QSettings>
@@ -36,7 +37,7 @@ private slots:
     void queuedSongFollows();
 
 private:
-    bool chooseFirstFound(const QString& text);
+    bool chooseFirstFound(const QString& text, const QString& key);
     bool waitForTitle(const QString& title, int timeoutMs);
     // Ready, with the title the player's state gives.
     bool waitForReady(const QString& title);
@@ -74,11 +75,11 @@ void TestE2EEvening::cleanup()
     m_run.tearDown();
 }
 
-// Search, select the first song found with Down and choose it with Return.
-bool TestE2EEvening::chooseFirstFound(const QString& text)
+// Search, go to the first song found with Down and choose it: Return
+// queues it, Ctrl+Return plays it at once.
+bool TestE2EEvening::chooseFirstFound(const QString& text, const QString& key)
 {
-    return m_run.search(text) &&
-           m_run.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    return m_run.search(text) && m_run.xdotool({QStringLiteral("key"), QStringLiteral("Down"), key});
 }
 
 bool TestE2EEvening::waitForTitle(const QString& title, int timeoutMs)
@@ -284,13 +285,13 @@ void TestE2EEvening::queuedSongFollows()
         qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
 
     // Nothing plays: the chosen song starts at once.
-    QVERIFY(chooseFirstFound(QStringLiteral("love")));
+    QVERIFY(chooseFirstFound(QStringLiteral("love"), QStringLiteral("ctrl+Return")));
     QTRY_COMPARE_WITH_TIMEOUT(m_run.deviceLines("player-play"), 1, 5000);
     QVERIFY2(waitForTitle(playing, 5000), qPrintable(m_run.watch()->title()));
 
-    // A song chosen while one plays is queued first, not started.
-    QVERIFY(chooseFirstFound(QStringLiteral("moon")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_run.deviceLines("reserve-priority"), 1, 5000);
+    // A song queued while one plays waits, it is not started.
+    QVERIFY(chooseFirstFound(QStringLiteral("moon"), QStringLiteral("Return")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_run.deviceLines("reserve-add"), 1, 5000);
     QCOMPARE(m_run.deviceLines("player-play"), 1);
     QTRY_VERIFY_WITH_TIMEOUT(m_run.programLog().contains("reserve list updated:  1 items"), 5000);
 

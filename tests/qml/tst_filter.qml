@@ -187,6 +187,18 @@ Item {
             compare(filter.searchText, "a")
         }
 
+        // A letter typed in the results starts a new search with it.
+        function test_typingInTheResultsSearchesAgain() {
+            fill(3)
+            filter.searchText = "moscow"
+            filter.list.currentIndex = 1
+            filter.list.forceActiveFocus()
+            keyClick(Qt.Key_L)
+            keyClick(Qt.Key_O)
+            compare(filter.searchText, "lo")
+            verify(!filter.list.activeFocus)
+        }
+
         function test_escapeClearsTheSearch() {
             filter.forceActiveFocus()
             keyClick(Qt.Key_M)
