@@ -50,6 +50,10 @@
         <source>Background audio is not available until the device can fetch the music</source>
         <translation>Фоновая музыка недоступна, пока устройство не может получать музыку</translation>
     </message>
+    <message>
+        <source>Playlist</source>
+        <translation>Список воспроизведения</translation>
+    </message>
 </context>
 <context>
     <name>BlackList</name>
@@ -154,6 +158,18 @@
     <message>
         <source>Remove %1?</source>
         <translation>Удалить %1?</translation>
+    </message>
+    <message>
+        <source>Singers</source>
+        <translation>Исполнители</translation>
+    </message>
+    <message>
+        <source>Favourite songs</source>
+        <translation>Избранные песни</translation>
+    </message>
+    <message>
+        <source>Remove from favourites</source>
+        <translation>Удалить из избранного</translation>
     </message>
 </context>
 <context>

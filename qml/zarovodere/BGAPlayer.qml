@@ -232,6 +232,12 @@ Rectangle {
             objectName: "playlistView"
             model: playlistModel
             clip: true
+            activeFocusOnTab: true
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Playlist")
+            Keys.onReturnPressed: if (currentIndex >= 0) bgaPlayer.playerStart(currentIndex)
+            Keys.onEnterPressed: if (currentIndex >= 0) bgaPlayer.playerStart(currentIndex)
+            Keys.onDeletePressed: if (currentIndex >= 0) playlistModel.remove(currentIndex)
             highlightFollowsCurrentItem: false
             boundsBehavior: Flickable.StopAtBounds
             maximumFlickVelocity: 700
@@ -244,8 +250,15 @@ Rectangle {
                                                    ? "#056DA9" : colorTheme.item.textColor
                 readonly property real endMargin: selected ? removeButton.width + 10 : 6
 
+                Accessible.role: Accessible.ListItem
+                Accessible.name: model.artist ? model.title + ", " + model.artist : model.title
                 width: playlistView.width
                 height: 25
+
+                FocusFrame {
+                    anchors.margins: 1
+                    shown: row.ListView.isCurrentItem && playlistView.activeFocus
+                }
 
                 Rectangle {
                     anchors.fill: parent

@@ -162,6 +162,13 @@ Rectangle {
             objectName: "blackListView"
             model: blacklistModel
             clip: true
+            activeFocusOnTab: true
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Black List")
+            Keys.onDeletePressed: {
+                if (currentItem)
+                    karctrl.blacklistRemove(currentItem.number)
+            }
             highlightFollowsCurrentItem: false
             boundsBehavior: Flickable.StopAtBounds
             maximumFlickVelocity: 700
@@ -171,7 +178,10 @@ Rectangle {
                 objectName: "blackRow"
 
                 readonly property bool selected: ListView.isCurrentItem && blackList.selected
+                readonly property int number: model.num
 
+                Accessible.role: Accessible.ListItem
+                Accessible.name: [model.num, model.title, model.artist].join(", ")
                 width: blackListView.width
                 height: 24
 
@@ -179,6 +189,11 @@ Rectangle {
                     anchors.fill: parent
                     visible: row.selected
                     color: colorTheme.item.selectionColor
+                }
+
+                FocusFrame {
+                    anchors.margins: 1
+                    shown: row.ListView.isCurrentItem && blackListView.activeFocus
                 }
 
                 MouseArea {

@@ -262,12 +262,20 @@ Rectangle {
             objectName: "userList"
             model: userModel
             clip: true
+            activeFocusOnTab: true
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Singers")
+            Keys.onReturnPressed: if (currentIndex >= 0) favouriteSection.openUser(currentIndex)
+            Keys.onEnterPressed: if (currentIndex >= 0) favouriteSection.openUser(currentIndex)
             highlightFollowsCurrentItem: false
             boundsBehavior: Flickable.StopAtBounds
             maximumFlickVelocity: 700
 
             delegate: Rectangle {
+                id: userRow
                 objectName: "userRow"
+                Accessible.role: Accessible.ListItem
+                Accessible.name: model.username
                 width: userList.width
                 height: 24
                 color: ListView.isCurrentItem && favouriteSection.selected
@@ -286,6 +294,11 @@ Rectangle {
                         favouriteSection.rowPressed()
                     }
                     onDoubleClicked: favouriteSection.openUser(index)
+                }
+
+                FocusFrame {
+                    anchors.margins: 1
+                    shown: userRow.ListView.isCurrentItem && userList.activeFocus
                 }
 
                 MouseArea {
@@ -365,6 +378,12 @@ Rectangle {
                 objectName: "songList"
                 model: songModel
                 clip: true
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("Favourite songs")
+                Keys.onReturnPressed: if (currentItem) currentItem.play()
+                Keys.onEnterPressed: if (currentItem) currentItem.play()
+                Keys.onDeletePressed: if (currentItem) currentItem.remove()
                 highlightFollowsCurrentItem: false
                 boundsBehavior: Flickable.StopAtBounds
                 maximumFlickVelocity: 700
@@ -381,6 +400,17 @@ Rectangle {
 
                     readonly property real endMargin: selected ? removeSongButton.width + 10 : 6
 
+                    function play() {
+                        karctrl.playOrReserv(model.songnum, model.songopts, 0)
+                    }
+
+                    function remove() {
+                        favouriteSection.removeFavourite(favouriteSection.userId, model.songnum)
+                    }
+
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: [model.songnum, model.title, model.artist].join(", ")
+
                     width: songList.width
                     height: 24
 
@@ -388,6 +418,11 @@ Rectangle {
                         anchors.fill: parent
                         visible: songRow.selected
                         color: colorTheme.item.selectionColor
+                    }
+
+                    FocusFrame {
+                        anchors.margins: 1
+                        shown: songRow.ListView.isCurrentItem && songList.activeFocus
                     }
 
                     MouseArea {
@@ -400,7 +435,7 @@ Rectangle {
                             songRow.grabToImage(function(result) { dragProxy.Drag.imageSource = result.url })
                         }
                         onReleased: dragProxy.x = dragProxy.y = 0
-                        onDoubleClicked: karctrl.playOrReserv(model.songnum, model.songopts, 0)
+                        onDoubleClicked: songRow.play()
                     }
 
                     Item {
@@ -463,8 +498,8 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: songRow.selected
                         source: "images/itemremove"
-                        onClicked: favouriteSection.removeFavourite(favouriteSection.userId,
-                                                                    model.songnum)
+                        accessibleName: qsTr("Remove from favourites")
+                        onClicked: songRow.remove()
                     }
                 }
             }

@@ -170,15 +170,16 @@ Rectangle {
         }
     }
 
+    // The keys come from the program's table of shortcuts.
     Shortcut {
-        sequences: [StandardKey.Undo]
+        sequences: keyBindings.sequences("undo")
         enabled: karctrl.reserveUndo.canUndo
         onActivated: reserv.undo()
     }
 
-    // Redo is Ctrl+Shift+Z wherever the platform names another key for it.
+    // Redo is Ctrl+Shift+Z (and Ctrl+Y) whatever the platform names.
     Shortcut {
-        sequences: [StandardKey.Redo, "Ctrl+Shift+Z"]
+        sequences: keyBindings.sequences("redo")
         enabled: karctrl.reserveUndo.canRedo
         onActivated: reserv.redo()
         onActivatedAmbiguously: reserv.redo()

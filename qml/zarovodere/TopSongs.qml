@@ -76,6 +76,11 @@ Rectangle {
             objectName: "topList"
             model: topModel
             clip: true
+            activeFocusOnTab: true
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Top-100")
+            Keys.onReturnPressed: topSongs.playCurrent()
+            Keys.onEnterPressed: topSongs.playCurrent()
             highlightFollowsCurrentItem: false
             boundsBehavior: Flickable.StopAtBounds
             maximumFlickVelocity: 700
@@ -89,8 +94,15 @@ Rectangle {
                 readonly property var dragData: ({ "opts": { "num": model.num, "key": 0,
                                                              "tempo": 0, "melody": 0 } })
 
+                Accessible.role: Accessible.ListItem
+                Accessible.name: [model.num, model.title, model.artist].join(", ")
                 width: topList.width
                 height: 25
+
+                FocusFrame {
+                    anchors.margins: 1
+                    shown: row.ListView.isCurrentItem && topList.activeFocus
+                }
 
                 Rectangle {
                     anchors.fill: parent

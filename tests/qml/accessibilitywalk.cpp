@@ -61,7 +61,7 @@ bool insideScrollBar(const QQuickItem* item)
 {
     for (const QQuickItem* i = item; i; i = i->parentItem()) {
         const QByteArray type = i->metaObject()->className();
-        if (type.startsWith("ScrollBar_QMLTYPE") || type.startsWith("ScrollViewHelper_QMLTYPE"))
+        if (type.startsWith("ScrollBar_QMLTYPE"))
             return true;
     }
     return false;
@@ -104,9 +104,11 @@ void walkInterfaces(QAccessibleInterface* iface, QStringList* out, int depth)
 
 void walkItems(QQuickItem* item, QStringList* out)
 {
-    if (!shown(item))
+    // A list's content item has no size of its own: only the hidden prune
+    // the walk.
+    if (!item->isVisible() || item->opacity() <= 0)
         return;
-    if (clickable(item) && !insideScrollBar(item)) {
+    if (shown(item) && clickable(item) && !insideScrollBar(item)) {
         // The nearest item the accessibility layer knows answers for it.
         QAccessibleInterface* owner = nullptr;
         for (QQuickItem* i = item; i && !owner; i = i->parentItem()) {

@@ -59,6 +59,8 @@ Item {
         name: "Accessibility"
         when: windowShown
 
+        property string singerName: ""
+
         function row(num, singer) {
             return { "num": num, "type": 2, "title": "Song " + num, "artist": "Artist " + num,
                      "duration": 180, "bvocal": 0, "singer": singer || "",
@@ -95,6 +97,16 @@ Item {
             reserv.sectionVisible = true
             blacklist.sectionVisible = true
             rpanel.topsongs.updateList([{ "num": 43001, "title": "Top", "artist": "Artist" }])
+            var catalogue = {}
+            catalogue[43002] = { "num": 43002, "title": "Favourite", "artist": "Artist" }
+            karctrl.catalogue = catalogue
+            // Singers are kept in a database that outlives the scene.
+            singerName = "Anna " + Date.now()
+            rpanel.favourite.newUser(singerName)
+            rpanel.favourite.addFavourite(rpanel.favourite.userId, 43002, 0)
+            rpanel.bgaplayer.playlist.clear()
+            rpanel.bgaplayer.playlist.append({ "filepath": "/music/a.mp3", "artist": "Band",
+                                               "title": "Tune" })
             filter.list.currentIndex = 1
             filter.selected = true
             reserv.list.currentIndex = 1
@@ -125,6 +137,14 @@ Item {
             verify(sceneLanguage.use(data.language))
             var scene = createOpenScene({ "main/theme": data.theme })
             walk(data.tag)
+            // A singer's favourite songs, a row selected.
+            var favourite = findChild(scene, "rpanel").favourite
+            favourite.openUser(favourite.userList.currentIndex)
+            favourite.songList.currentIndex = 0
+            favourite.selected = true
+            wait(100)
+            verify(favourite.songList.count > 0)
+            walk(data.tag + ", favourite songs")
             // The help overlay, open, is read as well.
             keyClick(Qt.Key_F1)
             tryVerify(function() { return findChild(scene, "keysOverlay").visible })
@@ -146,7 +166,8 @@ Item {
             // Not one name left in English.
             for (var i = 0; i < english.length; ++i)
                 verify(english[i].length === 0 || russian.indexOf(english[i]) < 0
-                       || english[i].indexOf("Ctrl+") >= 0, english[i])
+                       || english[i].indexOf("Ctrl+") >= 0 || english[i].indexOf("Anna ") === 0,
+                       english[i])
         }
 
         function test_rowsReadNumberTitleArtistPositionSinger() {
