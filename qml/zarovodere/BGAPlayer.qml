@@ -148,6 +148,8 @@ Rectangle {
 
     Rectangle {
         id: playerBar
+        // Under the cover: no key reaches it either.
+        enabled: !cover.visible
         anchors.top: header.bottom
         width: parent.width
         height: 40
@@ -221,6 +223,7 @@ Rectangle {
 
     ScrollView {
         id: playlistScroll
+        enabled: !cover.visible
         anchors.top: playerBar.bottom
         anchors.bottom: controlBar.top
         width: parent.width
@@ -235,6 +238,9 @@ Rectangle {
             activeFocusOnTab: true
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Playlist")
+            // The list with the keys is the selected section: its current
+            // row shows its controls, which Tab reaches next.
+            onActiveFocusChanged: if (activeFocus && currentIndex >= 0) bgaPlayer.rowPressed()
             Keys.onReturnPressed: if (currentIndex >= 0) bgaPlayer.playerStart(currentIndex)
             Keys.onEnterPressed: if (currentIndex >= 0) bgaPlayer.playerStart(currentIndex)
             Keys.onDeletePressed: if (currentIndex >= 0) playlistModel.remove(currentIndex)
@@ -317,6 +323,7 @@ Rectangle {
 
     Rectangle {
         id: controlBar
+        enabled: !cover.visible
         anchors.bottom: parent.bottom
         width: parent.width
         height: bgaPlayer.controlBarHeight
@@ -351,6 +358,8 @@ Rectangle {
                 id: shuffleSwitch
                 objectName: "shuffleSwitch"
                 Accessible.name: qsTr("Random")
+
+                FocusFrame {}
                 anchors.verticalCenter: parent.verticalCenter
                 style: SwitchStyle {
                     groove: Rectangle {

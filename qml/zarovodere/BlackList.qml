@@ -165,6 +165,9 @@ Rectangle {
             activeFocusOnTab: true
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Black List")
+            // The list with the keys is the selected section: its current
+            // row shows its controls, which Tab reaches next.
+            onActiveFocusChanged: if (activeFocus && currentIndex >= 0) blackList.rowPressed()
             Keys.onDeletePressed: {
                 if (currentItem)
                     karctrl.blacklistRemove(currentItem.number)

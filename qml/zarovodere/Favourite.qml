@@ -265,6 +265,9 @@ Rectangle {
             activeFocusOnTab: true
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Singers")
+            // The list with the keys is the selected section: its current
+            // row shows its controls, which Tab reaches next.
+            onActiveFocusChanged: if (activeFocus && currentIndex >= 0) favouriteSection.rowPressed()
             Keys.onReturnPressed: if (currentIndex >= 0) favouriteSection.openUser(currentIndex)
             Keys.onEnterPressed: if (currentIndex >= 0) favouriteSection.openUser(currentIndex)
             highlightFollowsCurrentItem: false
@@ -381,6 +384,7 @@ Rectangle {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.List
                 Accessible.name: qsTr("Favourite songs")
+                onActiveFocusChanged: if (activeFocus && currentIndex >= 0) favouriteSection.rowPressed()
                 Keys.onReturnPressed: if (currentItem) currentItem.play()
                 Keys.onEnterPressed: if (currentItem) currentItem.play()
                 Keys.onDeletePressed: if (currentItem) currentItem.remove()

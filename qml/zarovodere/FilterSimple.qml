@@ -236,6 +236,7 @@ Rectangle {
 
         ListView {
             id: songList
+            objectName: "resultsList"
 
             property bool sectionSelected: filter.selected
             property Item previousItem: null
@@ -273,6 +274,9 @@ Rectangle {
                 else
                     decrementCurrentIndex()
             }
+            // The list with the keys is the selected section: its current
+            // row shows its controls, which Tab reaches next.
+            onActiveFocusChanged: if (activeFocus && currentIndex >= 0) filter.rowPressed()
             Keys.onEscapePressed: filter.focusSearch()
             Keys.onReturnPressed: filter.chooseCurrent(event.modifiers)
             Keys.onEnterPressed: filter.chooseCurrent(event.modifiers)

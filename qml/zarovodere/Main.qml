@@ -52,6 +52,10 @@ Rectangle {
     function enterSection(section, list) {
         if (section.sectionVisible !== undefined)
             section.sectionVisible = true
+        // A section that takes no input (the covered background audio)
+        // only opens.
+        if (!list.enabled)
+            return
         if (list.currentIndex < 0 && list.count > 0)
             list.currentIndex = 0
         list.forceActiveFocus()

@@ -350,7 +350,8 @@ Rectangle {
                 }
                 event.accepted = true
             }
-            // The row the keys work on is drawn selected.
+            // The list with the keys is the selected section: its current
+            // row shows its controls, which Tab reaches next.
             onActiveFocusChanged: if (activeFocus && currentIndex >= 0) reserv.rowPressed()
 
             delegate: ReservItemDelegate {

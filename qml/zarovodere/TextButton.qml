@@ -11,6 +11,14 @@ Rectangle {
 
     signal clicked()
 
+    activeFocusOnTab: visible && enabled
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
+    Keys.onSpacePressed: if (enabled) clicked()
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
+
     implicitWidth: Math.max(70, label.implicitWidth + 24)
     implicitHeight: label.implicitHeight + 10
     width: implicitWidth
@@ -31,6 +39,8 @@ Rectangle {
         font.pointSize: 10
         font.bold: button.bold
     }
+
+    FocusFrame {}
 
     MouseArea {
         id: mouseArea

@@ -7,6 +7,8 @@ import QtQuick.Controls.Styles 1.3
 CheckBox {
     id: box
 
+    FocusFrame {}
+
     style: CheckBoxStyle {
         label: Text {
             text: control.text

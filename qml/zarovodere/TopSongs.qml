@@ -79,6 +79,9 @@ Rectangle {
             activeFocusOnTab: true
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Top-100")
+            // The list with the keys is the selected section: its current
+            // row shows its controls, which Tab reaches next.
+            onActiveFocusChanged: if (activeFocus && currentIndex >= 0) topSongs.rowPressed()
             Keys.onReturnPressed: topSongs.playCurrent()
             Keys.onEnterPressed: topSongs.playCurrent()
             highlightFollowsCurrentItem: false

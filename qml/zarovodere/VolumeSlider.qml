@@ -33,6 +33,8 @@ Item {
         updateValueWhileDragging: false
         Accessible.name: qsTr("Volume")
 
+        FocusFrame {}
+
         style: SliderStyle {
             groove: Rectangle {
                 implicitWidth: 200

@@ -1,5 +1,6 @@
 import QtQuick 2.4
 import QtTest 1.1
+import QtQuick.Window 2.2
 import "standins"
 import "../../qml/zarovodere"
 
@@ -258,6 +259,85 @@ Item {
             verify(!findChild(scene, "keysOverlay").visible)
             if (data.text.length > 0)
                 compare(filter.searchText, data.text)
+        }
+
+        // Whether the item with the focus shows it: a focus frame of its own,
+        // its list's current row framed, or (text fields and combo boxes)
+        // the focus border their style draws.
+        function focusShown(item) {
+            // The control may be a focus scope around the item that has
+            // the focus: any of them may show it.
+            for (var a = item; a && a.activeFocus; a = a.parent) {
+                if (a.style !== undefined)
+                    return true
+                var holders = [a]
+                if (a.currentItem)
+                    holders.push(a.currentItem)
+                for (var h = 0; h < holders.length; ++h) {
+                    for (var i = 0; i < holders[h].children.length; ++i) {
+                        var c = holders[h].children[i]
+                        if (c.shown !== undefined && c.border !== undefined && c.visible)
+                            return true
+                    }
+                }
+            }
+            return false
+        }
+
+        function named(item) {
+            for (var a = item; a; a = a.parent) {
+                if (a.objectName)
+                    return a.objectName
+            }
+            return String(item)
+        }
+
+        // Tab from the window's first control around to it again: every
+        // stop is shown and shows the focus, and the sections come in
+        // reading order, the player first and the right panel last.
+        function test_tabVisitsEveryControlInReadingOrder() {
+            var scene = createOpenScene({})
+            var first = findChild(scene, "stopButton")
+            first.forceActiveFocus()
+            var order = []
+            // Every object name above each stop: its section, its list.
+            var places = []
+            var item = first
+            for (var step = 0; step < 300; ++step) {
+                verify(item.visible, named(item) + " has the focus but is hidden")
+                verify(focusShown(item), named(item) + " has the focus but does not show it")
+                order.push(named(item))
+                var names = []
+                for (var a = item; a; a = a.parent) {
+                    if (a.objectName)
+                        names.push(a.objectName)
+                }
+                places.push(names)
+                keyClick(Qt.Key_Tab)
+                item = top.Window.activeFocusItem
+                verify(item !== null)
+                if (item === first)
+                    break
+            }
+            verify(item === first, "Tab comes round to the first control: " + order.join(" "))
+            function firstStopIn(name) {
+                for (var p = 0; p < places.length; ++p) {
+                    if (places[p].indexOf(name) >= 0)
+                        return p
+                }
+                return -1
+            }
+            var sections = ["player", "reserv", "filter", "blacklist", "rpanel"]
+            var last = -1
+            for (var s = 0; s < sections.length; ++s) {
+                var at = firstStopIn(sections[s])
+                verify(at > last, sections[s] + " after the one before it: " + order.join(" "))
+                last = at
+            }
+            // Every list with rows is a stop.
+            var lists = ["reservList", "resultsList", "blackListView", "topList", "userList"]
+            for (var n = 0; n < lists.length; ++n)
+                verify(firstStopIn(lists[n]) >= 0, lists[n] + ": " + order.join(" "))
         }
 
         function test_helpListsTheTableAndCloses() {
