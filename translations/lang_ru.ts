@@ -405,6 +405,10 @@
         <source>All files (*)</source>
         <translation>Все файлы (*)</translation>
     </message>
+    <message>
+        <source>Songs of the evening</source>
+        <translation>Песни вечера</translation>
+    </message>
 </context>
 <context>
     <name>KarCtrl</name>

@@ -16,6 +16,17 @@ Row {
         Rectangle {
             readonly property bool chosen: modelData.value === choiceRow.value
             objectName: "choice_" + modelData.value
+            // A radio button to the keyboard and a screen reader: Tab
+            // stops on each, Space or Return chooses it.
+            activeFocusOnTab: true
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: modelData.text
+            Accessible.checkable: true
+            Accessible.checked: chosen
+            Accessible.onPressAction: choiceRow.value = modelData.value
+            Keys.onSpacePressed: choiceRow.value = modelData.value
+            Keys.onReturnPressed: choiceRow.value = modelData.value
+            Keys.onEnterPressed: choiceRow.value = modelData.value
             width: Math.max(80, label.implicitWidth + 24)
             height: label.implicitHeight + 10
             color: chosen ? colorTheme.item.selectionColor
@@ -32,6 +43,8 @@ Row {
                                                                 : colorTheme.item.textColor
                 font.pointSize: 10
             }
+
+            FocusFrame {}
 
             MouseArea {
                 id: mouseArea

@@ -36,6 +36,8 @@ Rectangle {
     }
 
     color: colorTheme.item.borderColor
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("History of evenings")
 
     // Keys and clicks stop here, not in the lists underneath.
     MouseArea {
@@ -106,10 +108,23 @@ Rectangle {
                 model: historyView.history
                 boundsBehavior: Flickable.StopAtBounds
                 currentIndex: historyView.history ? historyView.history.selectedEvening : -1
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("History of evenings")
+                // Up and Down choose the evening whose songs are shown.
+                Keys.onUpPressed: if (currentIndex > 0) historyView.history.selectEvening(currentIndex - 1)
+                Keys.onDownPressed: {
+                    if (currentIndex < count - 1)
+                        historyView.history.selectEvening(currentIndex + 1)
+                }
 
                 delegate: Item {
                     id: eveningRow
                     readonly property bool chosen: ListView.isCurrentItem
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: model.title + ", " + qsTr("Songs: %1, singers: %2").arg(model.songCount).arg(model.singerCount)
+                    Accessible.selectable: true
+                    Accessible.selected: chosen
                     width: eveningList.width
                     height: eveningColumn.height + 12
 
@@ -142,6 +157,11 @@ Rectangle {
                             color: colorTheme.item.textColor
                             font.pointSize: 9
                         }
+                    }
+
+                    FocusFrame {
+                        anchors.margins: 1
+                        shown: eveningRow.chosen && eveningList.activeFocus
                     }
 
                     MouseArea {
@@ -234,8 +254,14 @@ Rectangle {
                 objectName: "historySongList"
                 model: historyView.history ? historyView.history.songs : null
                 boundsBehavior: Flickable.StopAtBounds
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("Songs of the evening")
 
                 delegate: Row {
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: [model.time, model.number, model.title, model.artist, model.singer]
+                                     .filter(function(w) { return w !== undefined && w !== "" }).join(", ")
                     x: 12
                     height: 26
                     spacing: 6

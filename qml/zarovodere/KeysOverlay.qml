@@ -49,6 +49,9 @@ Rectangle {
         border.width: 1
         border.color: colorTheme.item.inputControlBorderColor
 
+        Accessible.role: Accessible.Pane
+        Accessible.name: qsTr("Keyboard shortcuts")
+
         // Clicks on the panel stay on it.
         MouseArea {
             anchors.fill: parent

@@ -9,6 +9,8 @@ import "helpers.js" as Helpers
 Item {
     id: dialog
     objectName: "songbookDialog"
+    Accessible.role: Accessible.Dialog
+    Accessible.name: qsTr("Songbook")
 
     readonly property var book: typeof songbook !== "undefined" ? songbook : null
     readonly property bool running: book !== null && book.running

@@ -111,17 +111,29 @@ void walkItems(QQuickItem* item, QStringList* out)
     if (shown(item) && clickable(item) && !insideScrollBar(item)) {
         // The nearest item the accessibility layer knows answers for it.
         QAccessibleInterface* owner = nullptr;
+        QQuickItem* ownerItem = nullptr;
         for (QQuickItem* i = item; i && !owner; i = i->parentItem()) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(i);
             if (iface && iface->role() != QAccessible::NoRole &&
-                iface->role() != QAccessible::Client)
+                iface->role() != QAccessible::Client) {
                 owner = iface;
+                ownerItem = i;
+            }
         }
+        // A named container answers only for an area that covers it whole
+        // (a backdrop that keeps clicks from what lies below); a click
+        // target inside it must be a control of its own.
+        const bool covers =
+            ownerItem && item->mapRectToItem(ownerItem, QRectF(0, 0, item->width(), item->height()))
+                                 .contains(QRectF(0, 0, ownerItem->width(), ownerItem->height()));
         if (!owner)
             out->append(path(item) + QStringLiteral(": clickable, unknown to a screen reader"));
         else if (owner->text(QAccessible::Name).trimmed().isEmpty())
             out->append(path(item) + QStringLiteral(": clickable, in a ") +
                         roleName(owner->role()) + QStringLiteral(" without a name"));
+        else if (!actionableRole(owner->role()) && !covers)
+            out->append(path(item) + QStringLiteral(": clickable, inside a ") +
+                        roleName(owner->role()) + QStringLiteral(" but no control of its own"));
     }
     const QList<QQuickItem*> children = item->childItems();
     for (QQuickItem* child : children)

@@ -146,6 +146,15 @@ Item {
             wait(100)
             verify(favourite.songList.count > 0)
             walk(data.tag + ", favourite songs")
+            // The history of the evenings and the songbook dialog.
+            scene.openHistory()
+            wait(100)
+            walk(data.tag + ", history")
+            scene.closeHistory()
+            findChild(scene, "songbookDialog").open()
+            wait(100)
+            walk(data.tag + ", songbook")
+            findChild(scene, "songbookDialog").close()
             // The help overlay, open, is read as well.
             keyClick(Qt.Key_F1)
             tryVerify(function() { return findChild(scene, "keysOverlay").visible })
