@@ -140,12 +140,12 @@ void TestE2EFaults::cleanup()
     m_run.tearDown();
 }
 
-// The user plays the first song that a search finds: Down selects it in the
-// list and Return plays it.
+// The user plays the first song that a search finds: Down goes to it in the
+// list and Ctrl+Return plays it at once.
 bool TestE2EFaults::playFromSearch()
 {
     return m_run.search(QStringLiteral("love")) &&
-           m_run.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+           m_run.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("ctrl+Return")});
 }
 
 // A failure's message is cut short by the test library: the titles with

@@ -72,9 +72,9 @@ bool TestE2EKeyboard::waitForTitle(const QString& title, int timeoutMs)
 
 QByteArray TestE2EKeyboard::deviceCommands() const
 {
-    static const QSet<QByteArray> doing = {"player-play",  "player-stop",    "player-pause",
-                                           "reserve-add",  "reserve-priority",
-                                           "reserve-move", "reserve-delete", "reserve-clear"};
+    static const QSet<QByteArray> doing = {"player-play",    "player-stop",      "player-pause",
+                                           "reserve-add",    "reserve-priority", "reserve-move",
+                                           "reserve-delete", "reserve-clear"};
     QList<QByteArray> commands;
     for (const QByteArray& line : m_run.deviceLog()) {
         const QList<QByteArray> words = line.split(' ');
@@ -146,7 +146,8 @@ void TestE2EKeyboard::eveningByKeyboard()
     QCOMPARE(commands.value(1).split(' ').value(0), QByteArray("reserve-add"));
     QCOMPARE(commands.value(2).split(' ').value(0), QByteArray("reserve-add"));
     QCOMPARE(commands.mid(3).join('|'),
-             QByteArray("reserve-move|reserve-delete|player-stop|player-play|player-pause|player-pause"));
+             QByteArray(
+                 "reserve-move|reserve-delete|player-stop|player-play|player-pause|player-pause"));
     QCOMPARE(commands.size(), 9);
 }
 

@@ -85,9 +85,9 @@ void walkInterfaces(QAccessibleInterface* iface, QStringList* out, int depth)
     // The stock scroll bars carry no name of their own; the list they
     // scroll is named and moves with the keys.
     if (!state.invisible && role != QAccessible::ScrollBar) {
-        const bool acts = actionableRole(role) ||
-                          (iface->actionInterface() &&
-                           !iface->actionInterface()->actionNames().isEmpty());
+        const bool acts =
+            actionableRole(role) ||
+            (iface->actionInterface() && !iface->actionInterface()->actionNames().isEmpty());
         if (acts) {
             const QQuickItem* item = qobject_cast<QQuickItem*>(iface->object());
             const QString where = item ? path(item) : QStringLiteral("?");
@@ -125,7 +125,7 @@ void walkItems(QQuickItem* item, QStringList* out)
         // target inside it must be a control of its own.
         const bool covers =
             ownerItem && item->mapRectToItem(ownerItem, QRectF(0, 0, item->width(), item->height()))
-                                 .contains(QRectF(0, 0, ownerItem->width(), ownerItem->height()));
+                             .contains(QRectF(0, 0, ownerItem->width(), ownerItem->height()));
         if (!owner)
             out->append(path(item) + QStringLiteral(": clickable, unknown to a screen reader"));
         else if (owner->text(QAccessible::Name).trimmed().isEmpty())
@@ -140,8 +140,7 @@ void walkItems(QQuickItem* item, QStringList* out)
         walkItems(child, out);
 }
 
-void collectNames(QAccessibleInterface* iface, QAccessible::Role role, QStringList* out,
-                  int depth)
+void collectNames(QAccessibleInterface* iface, QAccessible::Role role, QStringList* out, int depth)
 {
     if (!iface || depth > 200)
         return;

@@ -32,7 +32,8 @@ void TestKeyBindings::initTestCase()
 void TestKeyBindings::modelIsWellBehaved()
 {
     KeyBindings bindings;
-    QAbstractItemModelTester tester(&bindings, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&bindings,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(bindings.rowCount() > 10);
     QVERIFY(!bindings.data(bindings.index(bindings.rowCount() - 1), KeyBindings::KeysRole)
                  .toString()
@@ -101,7 +102,8 @@ void TestKeyBindings::readmeShowsTheTable()
     QVERIFY(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
     const QString table = KeyBindings().markdownTable();
-    QVERIFY2(text.contains(table), qPrintable(QStringLiteral("README.md lacks the table:\n") + table));
+    QVERIFY2(text.contains(table),
+             qPrintable(QStringLiteral("README.md lacks the table:\n") + table));
 }
 
 QTEST_GUILESS_MAIN(TestKeyBindings)
