@@ -210,10 +210,12 @@ Rectangle {
         target: karctrl
         // Stand-ins of the controller in tests may offer only some.
         ignoreUnknownSignals: true
+        // The controller's connection states are named in lower case,
+        // which QML cannot reach: online 2, offline 3, error 4.
         function onStateChanged() {
-            if (karctrl.state === KarCtrl.online)
+            if (karctrl.state === 2)
                 root.announce(qsTr("Connected to the device"))
-            else if (karctrl.state === KarCtrl.offline || karctrl.state === KarCtrl.error)
+            else if (karctrl.state === 3 || karctrl.state === 4)
                 root.announce(qsTr("Not connected to the device"))
         }
         function onPlayerStateChanged() {

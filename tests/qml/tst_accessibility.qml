@@ -195,6 +195,14 @@ Item {
             karctrl.playerState = 1
             karctrl.playerStateChanged()
             compare(announcer.text.indexOf("Playing"), 0)
+            karctrl.state = 2 // online
+            compare(announcer.text, "Connected to the device")
+            karctrl.errorOccurred("The device refused the song", 2)
+            compare(announcer.text, "The device refused the song")
+            karctrl.state = 3 // offline
+            compare(announcer.text, "Not connected to the device")
+            karctrl.state = 0
+            karctrl.playerState = 0
         }
 
         // The keyboard's evening in the scene: search, into the results,

@@ -49,6 +49,10 @@ QtObject {
     signal reservChanged()
     signal searchResultChanged(int available, int total)
     signal blackListStateChanged(bool enabled)
+    // The connection state (KarCtrl.online, ...) and the errors the
+    // controller reports.
+    property int state: 0
+    signal errorOccurred(string message, int icon)
 
     function record(name, args) {
         calls.push(name + "(" + Array.prototype.slice.call(args).join(",") + ")")
