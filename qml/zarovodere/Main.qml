@@ -75,6 +75,9 @@ Rectangle {
     // "/" goes to the search, "?" shows the keys.  A text field takes
     // these keys itself, so they never reach here from one.
     function windowKey(event) {
+        // The list of keys is open: its own keys close it, no other acts.
+        if (keysOverlay.visible)
+            return false
         if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
             return false
         if (event.key === Qt.Key_Space) {

@@ -162,6 +162,8 @@ Rectangle {
             readonly property int requestNumber: model.number
             readonly property string requestSinger: model.singer
             readonly property string requestState: model.state
+            Accessible.role: Accessible.ListItem
+            Accessible.name: [model.singer, model.number, model.title, model.artist, model.time].join(", ")
             width: requestList.width
             height: 54
             color: index % 2 ? colorTheme.item.listViewBgColor : Qt.darker(colorTheme.item.listViewBgColor, 1.04)
