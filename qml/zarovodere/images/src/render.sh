@@ -1,15 +1,23 @@
 #!/bin/sh
-# Renders the SVG sources into the PNG files the scene loads: each icon at
-# its own size and at twice that ("name@2x.png").  Qt Quick picks the "@2x"
-# file on a screen scaled by more than 1 (QT_SCALE_FACTOR 1.5 or 2, a high
-# density display), so that the icons stay sharp there instead of being
-# blown up from the small one.
-set -e
+# Renders the icon set's vector sources into the PNG files the scene loads,
+# each at its own size and at twice it ("name@2x.png", which Qt Quick picks
+# on a screen scaled by more than 1, so that icons stay sharp at 1.5 and 2),
+# and the application icons "app.ico" and "app.icns".
+# Needs rsvg-convert (librsvg2-bin) and png2icns (icnsutils).
+set -eu
 cd "$(dirname "$0")"
+python3 generate.py
 for svg in *.svg; do
     name=${svg%.svg}
-    # Sources of other files (the window icon) have no PNG of their own.
-    [ -f "../$name.png" ] || continue
-    rsvg-convert "$svg" -o "../$name.png"
-    rsvg-convert -z 2 "$svg" -o "../$name@2x.png"
+    [ "$name" = app ] && continue
+    rsvg-convert -o "../$name.png" "$svg"
+    rsvg-convert -z 2 -o "../$name@2x.png" "$svg"
 done
+tmp=$(mktemp -d)
+for size in 16 32 48 128 256; do
+    rsvg-convert -w $size -h $size -o "$tmp/app_$size.png" app.svg
+done
+python3 make_ico.py ../app.ico "$tmp/app_16.png" "$tmp/app_32.png" "$tmp/app_48.png" "$tmp/app_256.png"
+png2icns ../app.icns "$tmp/app_16.png" "$tmp/app_32.png" "$tmp/app_48.png" "$tmp/app_128.png" \
+    "$tmp/app_256.png" >/dev/null
+rm -rf "$tmp"
