@@ -72,6 +72,9 @@ struct vyn_media_db {
     uint64_t lyrics_scan_rows;
     /* Catalogue orders computed once per open, on first need. */
     song_orders_t *orders;
+    /* The scores that break ties between equal hits, borrowed from the
+     * caller (vynpopularity.h); null ranks ties by title alone. */
+    const struct vyn_popularity *popularity;
 };
 
 /* Records (vynmediadb.c). */
