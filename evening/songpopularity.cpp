@@ -1,0 +1,110 @@
+#include "songpopularity.h"
+
+#include "favouritesongs.h"
+#include "historystore.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <new>
+
+SongPopularity::SongPopularity(QObject *parent)
+    : QObject(parent)
+    , m_table(vyn_popularity_new())
+    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
+{
+    if (!m_table)
+        throw std::bad_alloc();
+    // SQLite may replace the file as well as write it: the folder is
+    // watched too, so that a new file is noticed.
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &SongPopularity::reloadFavourites);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            &SongPopularity::reloadFavourites);
+}
+
+SongPopularity::~SongPopularity() = default;
+
+const vyn_popularity_t *SongPopularity::ranking() const
+{
+    return m_enabled ? m_table.get() : nullptr;
+}
+
+unsigned SongPopularity::score(int number) const
+{
+    return vyn_popularity_score(m_table.get(), number);
+}
+
+void SongPopularity::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    emit rankingChanged();
+}
+
+void SongPopularity::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+void SongPopularity::setTopList(const std::vector<int> &numbers)
+{
+    std::vector<int32_t> list(numbers.begin(), numbers.end());
+    if (vyn_popularity_set_top_list(m_table.get(), list.data(), list.size()) != VYN_INDEX_OK)
+        qWarning() << "popularity: no memory for the top list";
+}
+
+void SongPopularity::setHistory(const HistoryStore *store)
+{
+    m_history = store;
+    reloadHistory();
+}
+
+void SongPopularity::reloadHistory()
+{
+    const QDateTime now = m_clock();
+    std::vector<vyn_popularity_play_t> plays;
+    if (m_history && m_history->isOpen()) {
+        const QDateTime since =
+            now.addSecs(-qint64(historyHalfLives) * qint64(VYN_POPULARITY_HALF_LIFE));
+        const QVector<HistoryEntry> entries = m_history->entries(since);
+        plays.reserve(size_t(entries.size()));
+        for (const HistoryEntry &e : entries)
+            plays.push_back({e.number, e.started.toSecsSinceEpoch()});
+    }
+    if (vyn_popularity_set_plays(m_table.get(), plays.data(), plays.size(),
+                                 now.toSecsSinceEpoch()) != VYN_INDEX_OK)
+        qWarning() << "popularity: no memory for the history";
+}
+
+void SongPopularity::setFavouritesFile(const QString &path)
+{
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    m_favouritesFile = path;
+    reloadFavourites();
+}
+
+void SongPopularity::reloadFavourites()
+{
+    std::vector<int> numbers;
+    QString error;
+    if (!m_favouritesFile.isEmpty()) {
+        // The folder appears with the scene's first database; until then
+        // there is nothing to watch and nothing to read.
+        const QString folder = QFileInfo(m_favouritesFile).absolutePath();
+        if (QFileInfo::exists(folder) && !m_watcher.directories().contains(folder))
+            m_watcher.addPath(folder);
+        if (QFileInfo::exists(m_favouritesFile) && !m_watcher.files().contains(m_favouritesFile))
+            m_watcher.addPath(m_favouritesFile);
+        if (!readFavouriteSongs(m_favouritesFile, &numbers, &error,
+                                VYN_POPULARITY_FAVOURITE_LIMIT))
+            qWarning().noquote() << "popularity:" << error;
+    }
+    std::vector<int32_t> list(numbers.begin(), numbers.end());
+    if (vyn_popularity_set_favourites(m_table.get(), list.data(), list.size()) != VYN_INDEX_OK)
+        qWarning() << "popularity: no memory for the favourites";
+}
