@@ -11,7 +11,9 @@
 #include "historystore.h"
 #include "karctrl.h"
 #include "karsingers.h"
+#include "karsearch.h"
 #include "karsettings.h"
+#include "favouritesongs.h"
 #include "languages.h"
 #include "errorcodes.h"
 #include "loghandler.h"
@@ -22,6 +24,7 @@
 #include "singleapplication.h"
 #include "songbookexport.h"
 #include "songmodel.h"
+#include "songpopularity.h"
 #include "startupfailure.h"
 #include "windowgeometry.h"
 #include "widgetdialogs.h"
@@ -187,6 +190,16 @@ int main(int argc, char* argv[])
             KarSingers* singers = karctrl->singers();
             historyRecorder->setSingerResolver(
                 [singers](int number) { return singers->singerFor(number); });
+        }
+        // Searches rank equal hits by what is sung here and what the
+        // singers keep as favourites (the scene's database), besides the
+        // device's top list.
+        {
+            SongPopularity* popularity = karctrl->songSearch()->popularity();
+            popularity->setHistory(&historyStore);
+            popularity->setFavouritesFile(favouritesDatabasePath(offlineStorage));
+            QObject::connect(historyRecorder.get(), &HistoryRecorder::historyChanged, popularity,
+                             &SongPopularity::reloadHistory);
         }
         historyModel = std::make_unique<HistoryModel>(&historyStore);
         QObject::connect(historyRecorder.get(), &HistoryRecorder::historyChanged,
