@@ -191,13 +191,14 @@ int main(int argc, char* argv[])
             historyRecorder->setSingerResolver(
                 [singers](int number) { return singers->singerFor(number); });
         }
-        // Searches rank equal hits by what is sung here and what the
-        // singers keep as favourites (the scene's database), besides the
-        // device's top list.
+        // Searches rank equal hits by what is sung here, what the singers
+        // keep as favourites (the scene's database) and the device's top
+        // list (the last one heard is kept for the next start).
         {
             SongPopularity* popularity = karctrl->songSearch()->popularity();
             popularity->setHistory(&historyStore);
             popularity->setFavouritesFile(favouritesDatabasePath(offlineStorage));
+            popularity->setTopListFile(QDir(dataFolder).filePath(QStringLiteral("toplist.txt")));
             QObject::connect(historyRecorder.get(), &HistoryRecorder::historyChanged, popularity,
                              &SongPopularity::reloadHistory);
         }

@@ -5,7 +5,9 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <new>
 
@@ -48,7 +50,58 @@ void SongPopularity::setClock(Clock clock)
     m_clock = std::move(clock);
 }
 
+namespace {
+
+// A top list file is a hundred short lines; anything much larger is not one.
+constexpr qint64 topListFileLimit = 64 * 1024;
+
+// The numbers of a top list file, most sung first; lines that are not a
+// number are passed over, and reading stops at the table's limit.
+std::vector<int> readTopListFile(const QString &path)
+{
+    std::vector<int> numbers;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return numbers;
+    if (file.size() > topListFileLimit) {
+        qWarning().noquote() << "popularity:" << path << "is too large for a top list";
+        return numbers;
+    }
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        bool ok = false;
+        const int number = line.trimmed().toInt(&ok);
+        if (ok)
+            numbers.push_back(number);
+        if (numbers.size() >= size_t(VYN_POPULARITY_TOP_LIMIT))
+            break;
+    }
+    return numbers;
+}
+
+} // namespace
+
+void SongPopularity::setTopListFile(const QString &path)
+{
+    m_topListFile = path;
+    if (!path.isEmpty())
+        applyTopList(readTopListFile(path));
+}
+
 void SongPopularity::setTopList(const std::vector<int> &numbers)
+{
+    applyTopList(numbers);
+    if (m_topListFile.isEmpty())
+        return;
+    QSaveFile file(m_topListFile);
+    QByteArray text;
+    for (size_t i = 0; i < numbers.size() && i < size_t(VYN_POPULARITY_TOP_LIMIT); ++i)
+        text += QByteArray::number(numbers[i]) + '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        qWarning().noquote() << "popularity: cannot keep the top list in" << m_topListFile;
+}
+
+void SongPopularity::applyTopList(const std::vector<int> &numbers)
 {
     std::vector<int32_t> list(numbers.begin(), numbers.end());
     if (vyn_popularity_set_top_list(m_table.get(), list.data(), list.size()) != VYN_INDEX_OK)

@@ -21,7 +21,7 @@ class HistoryStore;
 // "vynctl search" all fill the table here, so they rank alike.
 //
 // The table is kept up to date as its sources change: the top list when the
-// device reports one, the history when a play is recorded (reloadHistory),
+// device reports one (kept in a file for the next start and for vynctl), the history when a play is recorded (reloadHistory),
 // the favourites when their file changes.  Searching only reads it.
 class SongPopularity : public QObject
 {
@@ -49,6 +49,12 @@ public:
     // The favourites database file (favouritesongs.h); read at once and
     // again whenever the file changes.  Empty for none.
     void setFavouritesFile(const QString &path);
+    // Where the device's last top list is kept between runs ("toplist.txt":
+    // song numbers, most sung first, one a line), so that searches rank by it
+    // before the device reports again and "vynctl search", which talks to
+    // no device, ranks alike.  Read at once, written with every new list.
+    // Empty for none.
+    void setTopListFile(const QString &path);
     // The time the plays' ages are taken at; the system clock by default.
     void setClock(Clock clock);
 
@@ -68,7 +74,10 @@ private:
     };
 
     std::unique_ptr<vyn_popularity_t, TableFree> m_table;
+    void applyTopList(const std::vector<int> &numbers);
+
     const HistoryStore *m_history = nullptr;
+    QString m_topListFile;
     QString m_favouritesFile;
     QFileSystemWatcher m_watcher;
     Clock m_clock;

@@ -130,9 +130,8 @@ int runVynCtlSearch(const VynCtlSearchOptions &o, QTextStream &out, QTextStream 
         if (rc != 0)
             err << "vynctl: cannot save the search index to " << cache << " (" << rc << ")\n";
     }
-    // Equal hits in the order the program gives them: by the history and
-    // the favourites of the same folder.  The device's top list is only
-    // known to a program connected to it.
+    // Equal hits in the order the program gives them: by the history, the
+    // favourites and the device's last top list of the same folder.
     HistoryStore history;
     SongPopularity popularity;
     if (rankByPopularity(folder)) {
@@ -141,6 +140,7 @@ int runVynCtlSearch(const VynCtlSearchOptions &o, QTextStream &out, QTextStream 
             err << "vynctl: " << history.error() << " (searching without it)\n";
         popularity.setHistory(&history);
         popularity.setFavouritesFile(favouritesDatabasePath(folder.path()));
+        popularity.setTopListFile(folder.filePath(QStringLiteral("toplist.txt")));
         vyn_media_db_set_popularity(h.get(), popularity.ranking());
     }
     // The application searches upper-cased text; so does vynctl.

@@ -140,6 +140,6 @@ QString vynCtlSearchUsage()
         "  number, title and artist of each result, best first.  Builds the word\n"
         "  index when search.index is missing or stale, and saves it.  Equal hits\n"
         "  come in the order the program gives them: songs sung more and lately\n"
-        "  (history.db) and favourite songs first, unless search/popularity is\n"
-        "  false in ip.ini.\n");
+        "  (history.db), favourites and the device's top list (toplist.txt) first,\n"
+        "  unless search/popularity is false in ip.ini.\n");
 }
