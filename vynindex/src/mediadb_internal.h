@@ -103,6 +103,13 @@ void vyn__lyrics_rows_free(lyrics_rows_t *rows);
 
 /* Catalogue orders (songorder.c). */
 void vyn__song_orders_free(song_orders_t *orders);
+/* Forgets the tie order, for a table that may be another one at the same
+ * address. */
+void vyn__song_tie_order_drop(vyn_media_db_t *h);
+
+/* How many times the table's scores were recomputed (vynpopularity.c): a
+ * tie order made from an older generation is stale. */
+uint64_t vyn__popularity_generation(const struct vyn_popularity *p);
 
 /* What the last build's lyrics reading cost: statement steps, and rows
  * stepped through by full-table scans (for tests). */

@@ -15,18 +15,11 @@
 #include "mediadb_internal.h"
 #include "radixsort.h"
 #include "songorder.h"
-#include "vynpopularity.h"
 
 #define MAX_VERSIONS 10
 #define WEIGHT_MASK 0x3FFFu
-/* Sort key of a hit, most significant first: the tier (songs that only
- * forgiving found come after the rest), the weight's complement, the
- * popularity's complement, the title rank.  The weight and the tier share
- * one 16-bit digit of the radix sort and the popularity has one of its
- * own, which the sort skips when no hit has a score. */
-#define ADDED_TIER (1ull << 62)
-#define WEIGHT_SHIFT 48
-#define POPULARITY_SHIFT 32
+/* Above the weight: songs that only forgiving found come after the rest. */
+#define ADDED_TIER (1ull << 48)
 
 static vyn_media_db_query_result_t *media_db_query_result_init(size_t n)
 {
@@ -137,11 +130,11 @@ static unsigned tag_bits_of(unsigned flags)
     return bits;
 }
 
-/* Hits ordered by weight, heaviest first, then within one weight by
- * popularity, most sung first, and by title.  Each kept hit becomes one
- * key (see ADDED_TIER), so that one ascending sort gives that order; the
- * popularity sits below the weight, so it never lifts a song above a
- * better match. */
+/* Hits ordered by weight, heaviest first, and within one weight by the
+ * tie order: most sung first when a popularity table is attached, then by
+ * title.  Each kept hit becomes one key: the weight's complement above, the
+ * song's place in the tie order below, so that one ascending sort gives
+ * that order and a popular song never rises above a better match. */
 static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h, const char *text,
                                                  unsigned flags)
 {
@@ -154,9 +147,9 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h, const char *
         return result;
     }
     const uint32_t *ranks = NULL;
-    const uint32_t *title_order = vyn__song_title_order(h, &ranks);
+    const uint32_t *tie_order = vyn__song_tie_order(h, &ranks);
     uint64_t *keys = malloc(2 * hits * sizeof *keys);
-    if (!title_order || !keys) {
+    if (!tie_order || !keys) {
         free(keys);
         free(result);
         return NULL;
@@ -173,15 +166,12 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h, const char *
             continue;
         uint64_t weight = (entry >> VYN_ENTRY_WEIGHT_SHIFT) & WEIGHT_MASK;
         uint64_t tier = i >= primary ? ADDED_TIER : 0;
-        uint64_t popularity =
-            h->popularity ? vyn_popularity_score(h->popularity, info->num) : 0;
-        keys[kept++] = tier | ((WEIGHT_MASK - weight) << WEIGHT_SHIFT) |
-                       ((VYN_POPULARITY_MAX - popularity) << POPULARITY_SHIFT) | ranks[position];
+        keys[kept++] = tier | ((WEIGHT_MASK - weight) << 32) | ranks[position];
     }
     vyn__radix_sort_u64(keys, keys + hits, kept);
     int64_t *numbers = result_numbers(result);
     for (size_t i = 0; i < kept; i++)
-        numbers[i] = h->songs[title_order[(uint32_t)keys[i]]].num;
+        numbers[i] = h->songs[tie_order[(uint32_t)keys[i]]].num;
     result->count = kept;
     free(keys);
     return result;

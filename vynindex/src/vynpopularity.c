@@ -5,7 +5,8 @@
  * decayed weight per play); replacing a source recomputes the whole table
  * from the three.  A recomputation touches only the numbers some source
  * names, so its cost follows the sources, not the 2^18 numbers of the
- * table. */
+ * table.  Every recomputation counts one generation, by which a handle
+ * knows that its tie order (songorder.c) must be made again. */
 #include "vynpopularity.h"
 
 #include <assert.h>
@@ -37,6 +38,7 @@ struct vyn_popularity {
     size_t favourite_count;
     played_song_t *played;
     size_t played_count;
+    uint64_t generation;
 };
 
 static int in_range(int32_t num)
@@ -81,6 +83,7 @@ static void add(vyn_popularity_t *p, int32_t num, double weight)
 
 static void recompute(vyn_popularity_t *p)
 {
+    p->generation++;
     for (size_t i = 0; i < p->touched_count; i++) {
         p->scores[p->touched[i]] = 0;
         p->sums[p->touched[i]] = 0.0;
@@ -206,8 +209,16 @@ unsigned vyn_popularity_score(const vyn_popularity_t *p, int32_t num)
     return in_range(num) ? p->scores[num] : 0;
 }
 
+uint64_t vyn__popularity_generation(const vyn_popularity_t *p)
+{
+    return p ? p->generation : 0;
+}
+
 void vyn_media_db_set_popularity(vyn_media_db_t *h, const vyn_popularity_t *p)
 {
     assert(h);
+    /* A table freed and another made may share an address and a
+     * generation; an attachment is always taken for a new table. */
+    vyn__song_tie_order_drop(h);
     h->popularity = p;
 }

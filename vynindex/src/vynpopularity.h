@@ -7,8 +7,10 @@
  * the plays of the evening's history (how often, and how recently: a play
  * counts half after VYN_POPULARITY_HALF_LIFE seconds), and the favourite
  * lists (whether any holds the song).  It is kept in a dense table indexed
- * by song number, recomputed whenever a source is replaced, so that a
- * search pays one look-up per hit.
+ * by song number, recomputed whenever a source is replaced.  A handle turns
+ * it into an order of its songs (by score, then title) on the first search
+ * after a change, so that every search pays one look-up per hit, as it
+ * does for the title order without a table.
  *
  * The score never moves a song past one of another weight: vyn_search only
  * compares scores between hits of the same kind (exact, prefix or near,
