@@ -256,6 +256,28 @@ int main(int argc, char *argv[])
         with.times[i] = std::min(with.times[i], with2.times[i]);
     }
 
+    // Each source alone, for the share in the first ten only.
+    struct Alone {
+        const char *name;
+        int top10;
+    };
+    Alone alone[3] = {{"history alone", 0}, {"top list alone", 0}, {"favourites alone", 0}};
+    for (int k = 0; k < 3; ++k) {
+        vyn_popularity_t *one = vyn_popularity_new();
+        if (!one)
+            return failWith(QStringLiteral("out of memory"));
+        if (k == 0)
+            vyn_popularity_set_plays(one, history.data(), history.size(), now);
+        else if (k == 1)
+            vyn_popularity_set_top_list(one, topList.data(), topList.size());
+        else
+            vyn_popularity_set_favourites(one, favouriteSongs.data(), favouriteSongs.size());
+        vyn_media_db_set_popularity(h, one);
+        alone[k].top10 = run(h, asked, 1).top10;
+        vyn_media_db_set_popularity(h, nullptr);
+        vyn_popularity_free(one);
+    }
+
     const double n = double(asked.size());
     std::printf("songs %zu, plays %zu, top list %zu, favourites %zu, queries %zu "
                 "(%.1f %% of their songs sung before)\n",
@@ -270,6 +292,8 @@ int main(int argc, char *argv[])
                 percentile(without.times, 95), without.results / n);
     std::printf("%-18s %7.1f %% %10.3f %10.3f %12.1f\n", "with the score", 100.0 * with.top10 / n,
                 percentile(with.times, 50), percentile(with.times, 95), with.results / n);
+    for (const Alone &a : alone)
+        std::printf("%-18s %7.1f %%\n", a.name, 100.0 * a.top10 / n);
     std::printf("p95 difference: %+.3f ms\n",
                 percentile(with.times, 95) - percentile(without.times, 95));
 
