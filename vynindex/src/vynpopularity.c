@@ -74,10 +74,15 @@ void vyn_popularity_free(vyn_popularity_t *p)
     free(p);
 }
 
+/* While recomputing, a score of 1 marks a number as touched: a weight may
+ * be 0 (a play too old to count), so the sum cannot tell, and a number
+ * listed twice in touched would overrun it. */
 static void add(vyn_popularity_t *p, int32_t num, double weight)
 {
-    if (p->sums[num] == 0.0)
+    if (p->scores[num] == 0) {
+        p->scores[num] = 1;
         p->touched[p->touched_count++] = (uint32_t)num;
+    }
     p->sums[num] += weight;
 }
 
@@ -110,7 +115,9 @@ static void recompute(vyn_popularity_t *p)
         double q = SCORE_SCALE * log2(1.0 + p->sums[num]);
         /* A weight too small to show still ranks the song above one
          * nobody sang. */
-        if (q >= (double)VYN_POPULARITY_MAX)
+        if (p->sums[num] <= 0.0)
+            p->scores[num] = 0;
+        else if (q >= (double)VYN_POPULARITY_MAX)
             p->scores[num] = (uint16_t)VYN_POPULARITY_MAX;
         else if (q < 1.0)
             p->scores[num] = 1;
