@@ -2,9 +2,10 @@
  *
  * A search text is read in one of three ways: empty (list the catalogue by
  * singer and title), a song number (that song and its other versions), or
- * words (ranked by the word index, ties by title).  Results are filtered by
- * media type, genre and the enabled black list, except for a song number,
- * which the user asked for by name. */
+ * words (ranked by the word index, ties by popularity when the handle has a
+ * table, then by title).  Results are filtered by media type, genre and the
+ * enabled black list, except for a song number, which the user asked for by
+ * name. */
 #include <assert.h>
 #include <errno.h>
 #include <limits.h>
