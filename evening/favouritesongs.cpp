@@ -23,8 +23,8 @@ bool readFavouriteSongs(const QString &path, std::vector<int> *numbers, QString 
     if (!QFile::exists(path))
         return true;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         if (error)
             *error = QStringLiteral("cannot open the favourites %1: %2")
                          .arg(path, QString::fromUtf8(sqlite3_errmsg(db)));

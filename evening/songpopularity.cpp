@@ -153,8 +153,7 @@ void SongPopularity::reloadFavourites()
             m_watcher.addPath(folder);
         if (QFileInfo::exists(m_favouritesFile) && !m_watcher.files().contains(m_favouritesFile))
             m_watcher.addPath(m_favouritesFile);
-        if (!readFavouriteSongs(m_favouritesFile, &numbers, &error,
-                                VYN_POPULARITY_FAVOURITE_LIMIT))
+        if (!readFavouriteSongs(m_favouritesFile, &numbers, &error, VYN_POPULARITY_FAVOURITE_LIMIT))
             qWarning().noquote() << "popularity:" << error;
     }
     std::vector<int32_t> list(numbers.begin(), numbers.end());

@@ -134,8 +134,7 @@ void SettingsDialog::connectWidgets()
             &SettingsDialog::capitalizeArtistNamesChanged);
     connect(m_melodyCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SettingsDialog::melodyVolumeChanged);
-    connect(m_popularityCheck, &QCheckBox::clicked, this,
-            &SettingsDialog::rankByPopularityChanged);
+    connect(m_popularityCheck, &QCheckBox::clicked, this, &SettingsDialog::rankByPopularityChanged);
     connect(m_languageGroup, &QButtonGroup::idClicked, this, [this](int id) {
         showRestartNotice();
         emit languageChanged(id);

@@ -144,7 +144,8 @@ int main(int argc, char *argv[])
 
     QTemporaryDir temporary;
     const QString workDir = parser.isSet(work) ? parser.value(work) : temporary.path();
-    const QByteArray cache = QFile::encodeName(QDir(workDir).filePath(QStringLiteral("search.index")));
+    const QByteArray cache =
+        QFile::encodeName(QDir(workDir).filePath(QStringLiteral("search.index")));
     const QByteArray alt = QFile::encodeName(parser.value(alternatives));
     vyn_media_db_t *h = vyn_db_open(QFile::encodeName(parser.value(catalogue)).constData(),
                                     cache.constData(), alt.isEmpty() ? nullptr : alt.constData());
@@ -281,8 +282,8 @@ int main(int argc, char *argv[])
     const double n = double(asked.size());
     std::printf("songs %zu, plays %zu, top list %zu, favourites %zu, queries %zu "
                 "(%.1f %% of their songs sung before)\n",
-                songs.size(), history.size(), topList.size(), favouriteSongs.size(),
-                asked.size(), 100.0 * sungBefore / n);
+                songs.size(), history.size(), topList.size(), favouriteSongs.size(), asked.size(),
+                100.0 * sungBefore / n);
     std::printf("table: plays %.2f ms, top list and favourites %.2f ms; "
                 "first search after a change: +%.2f ms\n",
                 playsMs, othersMs, first - next);

@@ -158,7 +158,8 @@ void TestSongPopularity::init()
     QVERIFY(m_dir->isValid());
     const QString dir = m_catalogueDir.path();
     m_media = std::make_unique<MediaDB>();
-    QVERIFY(m_media->open(dir + QStringLiteral("/content.db"), dir + QStringLiteral("/search.index"),
+    QVERIFY(m_media->open(dir + QStringLiteral("/content.db"),
+                          dir + QStringLiteral("/search.index"),
                           dir + QStringLiteral("/alternate.txt")));
     if (m_media->isCacheObsolete()) {
         QSignalSpy completed(m_media.get(), &MediaDB::completed);
@@ -217,10 +218,10 @@ void TestSongPopularity::ranking_data()
         << "LOVE" << none << QVector<QPoint>{{102, 0}}
         << QVector<QPoint>{{1, 104}, {2, 104}, {3, 104}, {1, 102}} << true
         << QVector<int>{107, 102, 104, 101, 103, 106, 110, 105};
-    QTest::newRow("all together")
-        << "LOVE" << QVector<int>{101} << QVector<QPoint>{{103, 1}, {103, 1}, {103, 1}}
-        << QVector<QPoint>{{1, 104}} << true
-        << QVector<int>{107, 103, 101, 104, 102, 106, 110, 105};
+    QTest::newRow("all together") << "LOVE" << QVector<int>{101}
+                                  << QVector<QPoint>{{103, 1}, {103, 1}, {103, 1}}
+                                  << QVector<QPoint>{{1, 104}} << true
+                                  << QVector<int>{107, 103, 101, 104, 102, 106, 110, 105};
     QTest::newRow("ties among lyrics hits too")
         << "LOVE" << none << QVector<QPoint>{{110, 5}} << nothing << true
         << QVector<int>{107, 101, 102, 103, 104, 110, 106, 105};
@@ -311,8 +312,7 @@ void TestSongPopularity::unreadableSourcesRankNothing_data()
     QTest::newRow("missing files") << QByteArray() << QByteArray() << true;
     QTest::newRow("garbage") << QByteArray("not a database at all, not at all")
                              << QByteArray("first\nsecond\n") << false;
-    QTest::newRow("top list far too large")
-        << QByteArray() << QByteArray(200 * 1024, '1') << true;
+    QTest::newRow("top list far too large") << QByteArray() << QByteArray(200 * 1024, '1') << true;
 }
 
 void TestSongPopularity::unreadableSourcesRankNothing()
