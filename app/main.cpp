@@ -12,7 +12,9 @@
 #include "karctrl.h"
 #include "keybindings.h"
 #include "karsingers.h"
+#include "karsearch.h"
 #include "karsettings.h"
+#include "favouritesongs.h"
 #include "languages.h"
 #include "errorcodes.h"
 #include "loghandler.h"
@@ -23,6 +25,7 @@
 #include "singleapplication.h"
 #include "songbookexport.h"
 #include "songmodel.h"
+#include "songpopularity.h"
 #include "startupfailure.h"
 #include "windowgeometry.h"
 #include "widgetdialogs.h"
@@ -190,6 +193,17 @@ int main(int argc, char* argv[])
             KarSingers* singers = karctrl->singers();
             historyRecorder->setSingerResolver(
                 [singers](int number) { return singers->singerFor(number); });
+        }
+        // Searches rank equal hits by what is sung here, what the singers
+        // keep as favourites (the scene's database) and the device's top
+        // list (the last one heard is kept for the next start).
+        {
+            SongPopularity* popularity = karctrl->songSearch()->popularity();
+            popularity->setHistory(&historyStore);
+            popularity->setFavouritesFile(favouritesDatabasePath(offlineStorage));
+            popularity->setTopListFile(QDir(dataFolder).filePath(QStringLiteral("toplist.txt")));
+            QObject::connect(historyRecorder.get(), &HistoryRecorder::historyChanged, popularity,
+                             &SongPopularity::reloadHistory);
         }
         historyModel = std::make_unique<HistoryModel>(&historyStore);
         QObject::connect(historyRecorder.get(), &HistoryRecorder::historyChanged,

@@ -59,6 +59,10 @@ const QVector<SettingsKeyInfo>& settingsKeys()
           QMetaType::Bool, QVariant(false)},
         S{QString::fromLatin1(SettingsKey::QueueLastSinger), QStringLiteral("queueLastSinger"),
           QMetaType::QString, QVariant(QString())},
+        // Equal hits of a word search come in the order of how much people
+        // sing them, not only by title.
+        S{QString::fromLatin1(SettingsKey::SearchPopularity), QStringLiteral("searchPopularity"),
+          QMetaType::Bool, QVariant(true)},
     };
     return table;
 }

@@ -32,6 +32,7 @@ inline const char* const GuestsListen = "guests/listen";
 inline const char* const GuestsCode = "guests/code";
 inline const char* const QueueRotation = "queue/rotation";
 inline const char* const QueueLastSinger = "queue/lastSinger";
+inline const char* const SearchPopularity = "search/popularity";
 } // namespace SettingsKey
 
 // Where the guests' page listens unless "guests/listen" says otherwise:

@@ -8,6 +8,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
 #include "vynmediadb.h"
+#include "vynpopularity.h"
 #pragma GCC diagnostic pop
 
 #endif // CATALOGUEAPI_H

@@ -67,6 +67,7 @@ bool MediaDB::open(const QString &dbFile, const QString &cacheFile, const QStrin
         qWarning() << "catalogue:" << skipped << "song row(s) without a number left out";
     m_hasIndex = !vyn_index_obsolete(m_handle.get());
     m_indexSaved = false;
+    vyn_media_db_set_popularity(m_handle.get(), m_popularity);
     buildWeightMaps();
     emit opened();
     return true;
@@ -278,6 +279,13 @@ void MediaDB::buildWeightMaps()
     rankByText(artists, m_artistWeights, &m_titleWeights);
 }
 
+void MediaDB::setPopularity(const vyn_popularity_t *popularity)
+{
+    m_popularity = popularity;
+    if (m_handle)
+        vyn_media_db_set_popularity(m_handle.get(), popularity);
+}
+
 void MediaDB::setBlackList(const std::vector<int> &numbers)
 {
     if (!m_handle)
@@ -379,13 +387,15 @@ void MediaDB::buildFinished(uint job)
 void MediaDB::adoptBuiltHandle(vyn_media_db_t *built)
 {
     // The built handle read the same files, so the weights hold for it; only
-    // the black list lives in the handle and is given to it again.
+    // the black list and the popularity live in the handle and are given to
+    // it again.
     std::unique_ptr<vyn_media_db_t, HandleDeleter> leaving = std::move(m_handle);
     m_handle.reset(built);
     m_hasIndex = true;
     for (int number : m_blackList)
         vyn_blacklist_add_song(m_handle.get(), number);
     vyn_blacklist_toggle(m_handle.get(), m_blackListEnabled ? 1 : 0);
+    vyn_media_db_set_popularity(m_handle.get(), m_popularity);
     // Holders swap the old records for the same songs of the new handle
     // while the old ones are still readable.
     emit closing();

@@ -63,6 +63,11 @@ public:
     int songWeightByTitle(int n) const;
     int songWeightByArtist(int n) const;
 
+    // The scores by which word searches order equal hits (borrowed, must
+    // outlive its use here; null orders them by title).  Kept across opens
+    // and builds, like the black list.
+    void setPopularity(const vyn_popularity_t *popularity);
+
     void setBlackList(const std::vector<int> &numbers);
     void setBlackListState(bool enabled);
     // True while the list is switched on and holds n: searches hide n then.
@@ -116,6 +121,7 @@ private:
     // The black list as last given, for the handle that a build hands over.
     std::vector<int> m_blackList;
     bool m_blackListEnabled = false;
+    const vyn_popularity_t *m_popularity = nullptr;
     QHash<int, int> m_titleWeights;
     QHash<int, int> m_artistWeights;
     std::unordered_map<int, std::unique_ptr<vyn_song_info_t>> m_placeholders;

@@ -19,6 +19,7 @@
 #include "reservelistmodel.h"
 #include "settingskeys.h"
 #include "songmodel.h"
+#include "songpopularity.h"
 #include "vyndevicecontrol.h"
 #include "windowtitle.h"
 
@@ -160,11 +161,17 @@ void KarCtrl::setSettings(KarSettings* settings)
         return;
     }
     m_singers->setRotation(settings->read(SettingsKey::QueueRotation).toBool());
-    // The scene's switch writes the setting; the part follows it.
+    m_search->popularity()->setEnabled(settings->read(SettingsKey::SearchPopularity).toBool());
+    // The scene's switches write the settings; the parts follow them.
     connect(settings, &KarSettings::valueChanged, m_singers.get(),
             [this](const QString& name, const QVariant& value) {
                 if (name == QLatin1String("queueRotation"))
                     m_singers->setRotation(value.toBool());
+            });
+    connect(settings, &KarSettings::valueChanged, m_search.get(),
+            [this](const QString& name, const QVariant& value) {
+                if (name == QLatin1String("searchPopularity"))
+                    m_search->popularity()->setEnabled(value.toBool());
             });
     m_requests = std::make_unique<KarRequests>(*settings, *m_media, *reserveModel(), *m_playback,
                                                *m_singers);

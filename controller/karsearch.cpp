@@ -4,6 +4,7 @@
 #include "karconnection.h"
 #include "mediadb.h"
 #include "songmodel.h"
+#include "songpopularity.h"
 #include "vyndevicecontrol.h"
 
 #include <QDebug>
@@ -15,7 +16,15 @@ KarSearch::KarSearch(VynDeviceControl& device, MediaDB& media, const KarConnecti
     , m_device(device)
     , m_media(media)
     , m_fullModel(new SongModel(this, &media))
+    , m_popularity(new SongPopularity(this))
 {
+    m_media.setPopularity(m_popularity->ranking());
+    // Switching the ranking shows its effect at once; new plays and a new
+    // top list only change the next search, not the list being read.
+    connect(m_popularity, &SongPopularity::rankingChanged, this, [this] {
+        m_media.setPopularity(m_popularity->ranking());
+        repeatSearch();
+    });
     connect(&media, &MediaDB::completed, this, &KarSearch::rebuildFullModel);
     connect(&device, &VynDeviceControl::topListChanged, this, &KarSearch::onTopListChanged);
     connect(&connection, &KarConnection::restarting, m_fullModel, &SongModel::clear);
@@ -27,6 +36,8 @@ KarSearch::KarSearch(VynDeviceControl& device, MediaDB& media, const KarConnecti
 
 KarSearch::~KarSearch()
 {
+    // The catalogue outlives this part and its table.
+    m_media.setPopularity(nullptr);
     // The model reads the catalogue while it goes, which outlives this part.
     delete m_fullModel;
 }
@@ -34,6 +45,11 @@ KarSearch::~KarSearch()
 SongModel* KarSearch::songModel() const
 {
     return m_fullModel;
+}
+
+SongPopularity* KarSearch::popularity() const
+{
+    return m_popularity;
 }
 
 void KarSearch::search(const QString& text, uint flags)
@@ -108,6 +124,7 @@ QVariantMap KarSearch::songMapByNum(int num)
 
 void KarSearch::onTopListChanged(const std::vector<int>& numbers)
 {
+    m_popularity->setTopList(numbers);
     QVariantList items;
     for (int num : numbers) {
         if (m_media.hasSong(num))

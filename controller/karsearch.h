@@ -13,11 +13,15 @@
 class KarConnection;
 class MediaDB;
 class SongModel;
+class SongPopularity;
 class VynDeviceControl;
 
 // The search part of the controller: runs the scene's searches into the
 // full catalogue list, refills it after an index build, and turns song
-// numbers (one song, the device's top list) into what the scene shows.
+// numbers (one song, the device's top list) into what the scene shows.  It
+// owns the songs' popularity, which orders equal hits of its searches and
+// of the guests' (both search through MediaDB): the top list goes into it
+// here, the history and the favourites are given to it by whoever has them.
 class KarSearch : public QObject
 {
     Q_OBJECT
@@ -27,6 +31,7 @@ public:
     ~KarSearch() override;
 
     SongModel* songModel() const;
+    SongPopularity* popularity() const;
 
     // The numbers of the songs listed now, in row order.
     std::vector<int> resultNumbers() const;
@@ -57,6 +62,7 @@ private:
     VynDeviceControl& m_device;
     MediaDB& m_media;
     SongModel* m_fullModel = nullptr;
+    SongPopularity* m_popularity = nullptr;
     QString m_lastSearchText;
     quint32 m_lastSearchFlags = VYN_SEARCH_ALL;
 };

@@ -32,6 +32,7 @@ SettingsDialog::SettingsDialog(KarSettings &settings)
     , m_ipEdit(new QLineEdit(this))
     , m_capitalizeCheck(new QCheckBox(tr("&Capitalize artist names"), this))
     , m_melodyCombo(new QComboBox(this))
+    , m_popularityCheck(new QCheckBox(tr("&Popular songs first in search"), this))
     , m_languageGroup(new QButtonGroup(this))
     , m_themeCombo(new QComboBox(this))
     , m_restartNotice(new QLabel(tr("Application restart is required"), this))
@@ -72,6 +73,14 @@ void SettingsDialog::buildLayout()
     melodyRow->addWidget(melodyLabel);
     melodyRow->addWidget(m_melodyCombo);
     layout->addLayout(melodyRow);
+
+    // Equal matches of a search come most sung first: the device's top
+    // list, this computer's history and the favourites.
+    m_popularityCheck->setObjectName(QStringLiteral("popularityCheck"));
+    auto *popularityRow = new QHBoxLayout;
+    popularityRow->addItem(expandingSpacer());
+    popularityRow->addWidget(m_popularityCheck);
+    layout->addLayout(popularityRow);
 
     // The language names stay in their own language, so that a user who
     // cannot read the current one still finds theirs.
@@ -125,6 +134,7 @@ void SettingsDialog::connectWidgets()
             &SettingsDialog::capitalizeArtistNamesChanged);
     connect(m_melodyCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SettingsDialog::melodyVolumeChanged);
+    connect(m_popularityCheck, &QCheckBox::clicked, this, &SettingsDialog::rankByPopularityChanged);
     connect(m_languageGroup, &QButtonGroup::idClicked, this, [this](int id) {
         showRestartNotice();
         emit languageChanged(id);
@@ -158,6 +168,11 @@ int SettingsDialog::melodyVolume() const
     return m_melodyCombo->currentIndex();
 }
 
+bool SettingsDialog::rankByPopularity() const
+{
+    return m_popularityCheck->isChecked();
+}
+
 int SettingsDialog::language() const
 {
     return m_languageGroup->checkedId();
@@ -185,6 +200,11 @@ void SettingsDialog::setMelodyVolume(int value)
     if (value < 0 || value >= m_melodyCombo->count())
         return;
     m_melodyCombo->setCurrentIndex(value);
+}
+
+void SettingsDialog::setRankByPopularity(bool value)
+{
+    m_popularityCheck->setChecked(value);
 }
 
 void SettingsDialog::setLanguage(int value)

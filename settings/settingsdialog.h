@@ -10,7 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-// The five user settings.  The dialog writes nothing itself: it reports
+// The user settings.  The dialog writes nothing itself: it reports
 // every change through its notify signals and the scene passes them on to
 // the controller and the settings store.  Language and theme only take
 // effect at the next start, which the restart notice tells the user.
@@ -21,6 +21,8 @@ class SettingsDialog : public QDialog
     Q_PROPERTY(bool capitalizeArtistNames READ capitalizeArtistNames WRITE setCapitalizeArtistNames
                    NOTIFY capitalizeArtistNamesChanged)
     Q_PROPERTY(int melodyVolume READ melodyVolume WRITE setMelodyVolume NOTIFY melodyVolumeChanged)
+    Q_PROPERTY(bool rankByPopularity READ rankByPopularity WRITE setRankByPopularity NOTIFY
+                   rankByPopularityChanged)
     Q_PROPERTY(int language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(QString theme READ theme WRITE setTheme NOTIFY themeChanged)
 
@@ -30,6 +32,7 @@ public:
     QString ipAddress() const;
     bool capitalizeArtistNames() const;
     int melodyVolume() const;
+    bool rankByPopularity() const;
     int language() const;
     QString theme() const;
 
@@ -37,6 +40,7 @@ public slots:
     void setIpAddress(const QString &value);
     void setCapitalizeArtistNames(bool value);
     void setMelodyVolume(int value);
+    void setRankByPopularity(bool value);
     void setLanguage(int value);
     void setTheme(const QString &value);
 
@@ -44,6 +48,7 @@ signals:
     void ipAddressChanged(QString value);
     void capitalizeArtistNamesChanged(bool value);
     void melodyVolumeChanged(int value);
+    void rankByPopularityChanged(bool value);
     void languageChanged(int value);
     void themeChanged(QString value);
 
@@ -56,6 +61,7 @@ private:
     QLineEdit *m_ipEdit;
     QCheckBox *m_capitalizeCheck;
     QComboBox *m_melodyCombo;
+    QCheckBox *m_popularityCheck;
     QButtonGroup *m_languageGroup;
     QComboBox *m_themeCombo;
     QLabel *m_restartNotice;

@@ -1046,6 +1046,10 @@ There will be an automatic attempt to reconnect.
         <translation>Громкость &amp;мелодии:</translation>
     </message>
     <message>
+        <source>&amp;Popular songs first in search</source>
+        <translation>&amp;Популярные песни первыми в поиске</translation>
+    </message>
+    <message>
         <source>Mute</source>
         <translation>Выключено</translation>
     </message>

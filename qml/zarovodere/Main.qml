@@ -111,6 +111,7 @@ Rectangle {
         settings.ipAddress = karctrl.karIp
         settings.capitalizeArtistNames = karctrl.capitalizeArtists
         settings.melodyVolume = karctrl.volume
+        settings.rankByPopularity = karsettings.searchPopularity
         settings.language = karsettings.language
         var theme = karsettings.theme
         settings.theme = theme
@@ -248,6 +249,7 @@ Rectangle {
         function onIpAddressChanged(value) { karctrl.setKarIp(value) }
         function onCapitalizeArtistNamesChanged(value) { karctrl.setCapitalizeArtists(value) }
         function onMelodyVolumeChanged(value) { karctrl.setVolume(value) }
+        function onRankByPopularityChanged(value) { karsettings.searchPopularity = value }
         function onLanguageChanged(value) { karsettings.language = value }
         function onThemeChanged(value) { karsettings.theme = value }
     }

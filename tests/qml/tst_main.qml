@@ -265,6 +265,18 @@ Item {
             compare(karsettings.store["main/language"], 31)
         }
 
+        function test_popularitySwitchIsTheStoredSetting() {
+            // The controller follows the stored setting; the scene only
+            // carries the dialog's switch there and back.
+            createMain({ "search/popularity": "false" })
+            compare(settings.rankByPopularity, false)
+            karctrl.clearCalls()
+            settings.rankByPopularityChanged(true)
+            compare(karsettings.store["search/popularity"], true)
+            compare(karctrl.calls, [])
+            settings.rankByPopularity = true
+        }
+
         function test_capitalizeReachesTheDialogOnly() {
             // The controller hands the choice to the lists; the scene only
             // shows it in the dialog.

@@ -209,17 +209,20 @@ void TestSettingsDialog::programmaticChangesEmitOnlyForComboBoxes()
     QSignalSpy ip(dialog.get(), &SettingsDialog::ipAddressChanged);
     QSignalSpy capitalize(dialog.get(), &SettingsDialog::capitalizeArtistNamesChanged);
     QSignalSpy melody(dialog.get(), &SettingsDialog::melodyVolumeChanged);
+    QSignalSpy popularity(dialog.get(), &SettingsDialog::rankByPopularityChanged);
     QSignalSpy language(dialog.get(), &SettingsDialog::languageChanged);
     QSignalSpy theme(dialog.get(), &SettingsDialog::themeChanged);
     auto *notice = child<QLabel>(*dialog, "restartNotice");
 
     dialog->setIpAddress(QStringLiteral("10.1.1.1"));
     dialog->setCapitalizeArtistNames(true);
+    dialog->setRankByPopularity(true);
     dialog->setLanguage(int(AppLanguage::English));
     QCOMPARE(dialog->ipAddress(), QStringLiteral("10.1.1.1"));
     QCOMPARE(dialog->capitalizeArtistNames(), true);
+    QCOMPARE(dialog->rankByPopularity(), true);
     QCOMPARE(dialog->language(), 31);
-    QCOMPARE(ip.count() + capitalize.count() + language.count(), 0);
+    QCOMPARE(ip.count() + capitalize.count() + popularity.count() + language.count(), 0);
     QVERIFY(notice->isHidden());
 
     dialog->setMelodyVolume(0);
@@ -255,10 +258,18 @@ void TestSettingsDialog::userChangesEmit()
     QSignalSpy capitalize(dialog.get(), &SettingsDialog::capitalizeArtistNamesChanged);
     QSignalSpy language(dialog.get(), &SettingsDialog::languageChanged);
     QSignalSpy melody(dialog.get(), &SettingsDialog::melodyVolumeChanged);
+    QSignalSpy popularity(dialog.get(), &SettingsDialog::rankByPopularityChanged);
 
     child<QAbstractButton>(*dialog, "capitalizeCheck")->click();
     QCOMPARE(capitalize.count(), 1);
     QCOMPARE(capitalize.at(0).at(0).toBool(), true);
+
+    dialog->setRankByPopularity(true);
+    child<QAbstractButton>(*dialog, "popularityCheck")->click();
+    QCOMPARE(popularity.count(), 1);
+    QCOMPARE(popularity.at(0).at(0).toBool(), false);
+    QVERIFY2(child<QLabel>(*dialog, "restartNotice")->isHidden(),
+             "the ranking changes at once, without a restart");
 
     child<QAbstractButton>(*dialog, "englishButton")->click();
     QCOMPARE(language.count(), 1);

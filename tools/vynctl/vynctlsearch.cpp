@@ -5,6 +5,10 @@
 #include "vynctlsearch.h"
 
 #include "datafolder.h"
+#include "favouritesongs.h"
+#include "historystore.h"
+#include "settingskeys.h"
+#include "songpopularity.h"
 #include "vynctloptions.h"
 #include "vynctlsession.h"
 #include "vynmediadb.h"
@@ -13,6 +17,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 
 #include <memory>
 
@@ -81,6 +86,15 @@ QString resultLine(const vyn_song_info_t *song, bool json)
     return QStringLiteral("%1\t%2\t%3").arg(song->num).arg(text(song->title), text(song->singer));
 }
 
+// Whether the program in that folder ranks equal hits by popularity: its
+// setting in the folder's "ip.ini", on when absent.
+bool rankByPopularity(const QDir &folder)
+{
+    const QString key = QString::fromLatin1(SettingsKey::SearchPopularity);
+    const QSettings settings(folder.filePath(QStringLiteral("ip.ini")), QSettings::IniFormat);
+    return settings.value(key, settingsDefault(key)).toBool();
+}
+
 } // namespace
 
 int runVynCtlSearch(const VynCtlSearchOptions &o, QTextStream &out, QTextStream &err,
@@ -115,6 +129,19 @@ int runVynCtlSearch(const VynCtlSearchOptions &o, QTextStream &out, QTextStream 
         const int rc = vyn_save_search_index_to_file(h.get(), QFile::encodeName(cache).constData());
         if (rc != 0)
             err << "vynctl: cannot save the search index to " << cache << " (" << rc << ")\n";
+    }
+    // Equal hits in the order the program gives them: by the history, the
+    // favourites and the device's last top list of the same folder.
+    HistoryStore history;
+    SongPopularity popularity;
+    if (rankByPopularity(folder)) {
+        const QString historyFile = folder.filePath(QStringLiteral("history.db"));
+        if (QFile::exists(historyFile) && !history.openReadOnly(historyFile))
+            err << "vynctl: " << history.error() << " (searching without it)\n";
+        popularity.setHistory(&history);
+        popularity.setFavouritesFile(favouritesDatabasePath(folder.path()));
+        popularity.setTopListFile(folder.filePath(QStringLiteral("toplist.txt")));
+        vyn_media_db_set_popularity(h.get(), popularity.ranking());
     }
     // The application searches upper-cased text; so does vynctl.
     const QByteArray query = o.text.toUpper().toUtf8();

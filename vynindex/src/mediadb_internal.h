@@ -72,6 +72,9 @@ struct vyn_media_db {
     uint64_t lyrics_scan_rows;
     /* Catalogue orders computed once per open, on first need. */
     song_orders_t *orders;
+    /* The scores that break ties between equal hits, borrowed from the
+     * caller (vynpopularity.h); null ranks ties by title alone. */
+    const struct vyn_popularity *popularity;
 };
 
 /* Records (vynmediadb.c). */
@@ -100,6 +103,13 @@ void vyn__lyrics_rows_free(lyrics_rows_t *rows);
 
 /* Catalogue orders (songorder.c). */
 void vyn__song_orders_free(song_orders_t *orders);
+/* Forgets the tie order, for a table that may be another one at the same
+ * address. */
+void vyn__song_tie_order_drop(vyn_media_db_t *h);
+
+/* How many times the table's scores were recomputed (vynpopularity.c): a
+ * tie order made from an older generation is stale. */
+uint64_t vyn__popularity_generation(const struct vyn_popularity *p);
 
 /* What the last build's lyrics reading cost: statement steps, and rows
  * stepped through by full-table scans (for tests). */

@@ -12,7 +12,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "radixsort.h"
 #include "tstunicode.h"
+#include "vynpopularity.h"
 #include "vynsearch.h"
 
 #define FNV_OFFSET 0xCBF29CE484222325ull
@@ -24,6 +26,11 @@ struct song_orders {
     size_t listing_count;
     uint32_t *title_order;
     uint32_t *title_ranks;
+    /* The tie order, and the table and generation it was made from. */
+    uint32_t *tie_order;
+    uint32_t *tie_ranks;
+    const vyn_popularity_t *tie_table;
+    uint64_t tie_generation;
     uint32_t *position_of_number; /* position + 1 per number, 0 absent */
     /* Songs grouped by a hash of their collation keys, and the locale the
      * keys were made under. */
@@ -42,6 +49,8 @@ void vyn__song_orders_free(song_orders_t *orders)
     free(orders->listing);
     free(orders->title_order);
     free(orders->title_ranks);
+    free(orders->tie_order);
+    free(orders->tie_ranks);
     free(orders->position_of_number);
     free(orders->version_keys);
     free(orders->version_order);
@@ -253,6 +262,76 @@ const uint32_t *vyn__song_title_order(vyn_media_db_t *h, const uint32_t **ranks)
     if (ranks)
         *ranks = orders->title_ranks;
     return orders->title_order;
+}
+
+void vyn__song_tie_order_drop(vyn_media_db_t *h)
+{
+    if (!h->orders)
+        return;
+    free(h->orders->tie_order);
+    free(h->orders->tie_ranks);
+    h->orders->tie_order = NULL;
+    h->orders->tie_ranks = NULL;
+    h->orders->tie_table = NULL;
+}
+
+/* One radix sort of the whole catalogue, keyed by the score's complement
+ * above the title rank: a few milliseconds for 60,000 songs, paid by the
+ * first search after the history or the top list changed instead of by
+ * every search. */
+static int make_tie_order(vyn_media_db_t *h, song_orders_t *orders, const uint32_t *title_order,
+                          const uint32_t *title_ranks)
+{
+    size_t n = h->song_count;
+    uint64_t *keys = malloc(2 * (n ? n : 1) * sizeof *keys);
+    uint32_t *order = malloc((n ? n : 1) * sizeof *order);
+    uint32_t *ranks = malloc((n ? n : 1) * sizeof *ranks);
+    if (!keys || !order || !ranks) {
+        free(keys);
+        free(order);
+        free(ranks);
+        return 0;
+    }
+    for (size_t i = 0; i < n; i++) {
+        uint64_t score = vyn_popularity_score(h->popularity, h->songs[i].num);
+        keys[i] = ((uint64_t)(VYN_POPULARITY_MAX - score) << 32) | title_ranks[i];
+    }
+    vyn__radix_sort_u64(keys, keys + n, n);
+    for (size_t r = 0; r < n; r++) {
+        uint32_t position = title_order[(uint32_t)keys[r]];
+        order[r] = position;
+        ranks[position] = (uint32_t)r;
+    }
+    free(keys);
+    free(orders->tie_order);
+    free(orders->tie_ranks);
+    orders->tie_order = order;
+    orders->tie_ranks = ranks;
+    orders->tie_table = h->popularity;
+    orders->tie_generation = vyn__popularity_generation(h->popularity);
+    return 1;
+}
+
+const uint32_t *vyn__song_tie_order(vyn_media_db_t *h, const uint32_t **ranks)
+{
+    const uint32_t *title_ranks = NULL;
+    const uint32_t *title_order = vyn__song_title_order(h, &title_ranks);
+    if (!title_order)
+        return NULL;
+    if (!h->popularity) {
+        if (ranks)
+            *ranks = title_ranks;
+        return title_order;
+    }
+    song_orders_t *orders = h->orders;
+    if (!orders->tie_order || orders->tie_table != h->popularity ||
+        orders->tie_generation != vyn__popularity_generation(h->popularity)) {
+        if (!make_tie_order(h, orders, title_order, title_ranks))
+            return NULL;
+    }
+    if (ranks)
+        *ranks = orders->tie_ranks;
+    return orders->tie_order;
 }
 
 uint32_t vyn__song_position_of_number(vyn_media_db_t *h, uint32_t number)

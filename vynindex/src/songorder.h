@@ -1,7 +1,8 @@
 /* Orders of the catalogue that searches need again and again, computed
  * once per open on first need: the listing by singer and title, the title
- * order that breaks ties between equally weighted hits, the position of a
- * song number, and the groups of songs with equal title and singer. */
+ * order and the popularity order that break ties between equally weighted
+ * hits, the position of a song number, and the groups of songs with equal
+ * title and singer. */
 #ifndef VYNINDEX_SONGORDER_H
 #define VYNINDEX_SONGORDER_H
 
@@ -29,6 +30,13 @@ const song_filter_fields_t *vyn__song_listing(vyn_media_db_t *h, size_t *count);
  * order; *ranks (when not null) receives each position's place in it.
  * Null when memory runs out. */
 const uint32_t *vyn__song_title_order(vyn_media_db_t *h, const uint32_t **ranks);
+
+/* Song positions in the order that breaks ties between equal hits: by the
+ * score of the handle's popularity table, highest first, then by title; by
+ * title alone without a table.  *ranks (when not null) receives each
+ * position's place in it.  Remade on first need after the table changed.
+ * Null when memory runs out. */
+const uint32_t *vyn__song_tie_order(vyn_media_db_t *h, const uint32_t **ranks);
 
 /* The position of a number below 2^18, SONG_POSITION_NONE when absent or
  * when memory runs out. */

@@ -2,9 +2,10 @@
  *
  * A search text is read in one of three ways: empty (list the catalogue by
  * singer and title), a song number (that song and its other versions), or
- * words (ranked by the word index, ties by title).  Results are filtered by
- * media type, genre and the enabled black list, except for a song number,
- * which the user asked for by name. */
+ * words (ranked by the word index, ties by popularity when the handle has a
+ * table, then by title).  Results are filtered by media type, genre and the
+ * enabled black list, except for a song number, which the user asked for by
+ * name. */
 #include <assert.h>
 #include <errno.h>
 #include <limits.h>
@@ -130,9 +131,11 @@ static unsigned tag_bits_of(unsigned flags)
     return bits;
 }
 
-/* Hits ordered by weight, heaviest first, and by title within one weight.
- * Each kept hit becomes one key: the weight's complement above, the song's
- * title rank below, so that one ascending sort gives that order. */
+/* Hits ordered by weight, heaviest first, and within one weight by the
+ * tie order: most sung first when a popularity table is attached, then by
+ * title.  Each kept hit becomes one key: the weight's complement above, the
+ * song's place in the tie order below, so that one ascending sort gives
+ * that order and a popular song never rises above a better match. */
 static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h, const char *text,
                                                  unsigned flags)
 {
@@ -145,9 +148,9 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h, const char *
         return result;
     }
     const uint32_t *ranks = NULL;
-    const uint32_t *title_order = vyn__song_title_order(h, &ranks);
+    const uint32_t *tie_order = vyn__song_tie_order(h, &ranks);
     uint64_t *keys = malloc(2 * hits * sizeof *keys);
-    if (!title_order || !keys) {
+    if (!tie_order || !keys) {
         free(keys);
         free(result);
         return NULL;
@@ -169,7 +172,7 @@ static vyn_media_db_query_result_t *search_words(vyn_media_db_t *h, const char *
     vyn__radix_sort_u64(keys, keys + hits, kept);
     int64_t *numbers = result_numbers(result);
     for (size_t i = 0; i < kept; i++)
-        numbers[i] = h->songs[title_order[(uint32_t)keys[i]]].num;
+        numbers[i] = h->songs[tie_order[(uint32_t)keys[i]]].num;
     result->count = kept;
     free(keys);
     return result;

@@ -26,7 +26,8 @@ QtObject {
         "rightPanelWidth": ["rpanel/width", 290],
         "requestsSectionVisible": ["requests/sectionVisible", false],
         "queueRotation": ["queue/rotation", false],
-        "queueLastSinger": ["queue/lastSinger", ""]
+        "queueLastSinger": ["queue/lastSinger", ""],
+        "searchPopularity": ["search/popularity", true]
     })
 
     property var language
@@ -44,6 +45,7 @@ QtObject {
     property var requestsSectionVisible
     property var queueRotation
     property var queueLastSinger
+    property var searchPopularity
 
     property bool loading: false
 
@@ -101,4 +103,5 @@ QtObject {
     onRequestsSectionVisibleChanged: write("requestsSectionVisible")
     onQueueRotationChanged: write("queueRotation")
     onQueueLastSingerChanged: write("queueLastSinger")
+    onSearchPopularityChanged: write("searchPopularity")
 }
