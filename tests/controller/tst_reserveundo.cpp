@@ -177,7 +177,8 @@ void TestReserveUndo::undoAndRedo_data()
         << QStringList{"reserve-add %3 0 0 2 _"} << QStringList{"reserve-delete 3"};
     QTest::newRow("move down")
         << Edit([](KarCtrl& c, ConnectedController&) { c.playback()->reservMove(0, 2); })
-        << QStringList{"reserve-move 2 0"} << QStringList{"reserve-move 0 2"};
+        << QStringList{"reserve-move 2 1", "reserve-move 1 0"}
+        << QStringList{"reserve-move 0 1", "reserve-move 1 2"};
     QTest::newRow("drag up two rows, one step")
         << Edit([](KarCtrl& c, ConnectedController&) {
                c.reservMoveUp(3);
@@ -213,8 +214,10 @@ void TestReserveUndo::undoAndRedo_data()
                c.reserv(d.song(4), 1, 0, 2, 0);
                c.reservMove(4, 1);
            })
-        << QStringList{"reserve-move 1 4", "reserve-delete 4"}
-        << QStringList{"reserve-add %4 1 0 2 _", "reserve-move 4 1"};
+        << QStringList{"reserve-move 1 2", "reserve-move 2 3", "reserve-move 3 4",
+                       "reserve-delete 4"}
+        << QStringList{"reserve-add %4 1 0 2 _", "reserve-move 4 3", "reserve-move 3 2",
+                       "reserve-move 2 1"};
     // Cid's first song goes before the second round of Ann and Bob; the
     // add itself is a step of its own, taken before the rotation's.
     QTest::newRow("rotation placement")
@@ -222,9 +225,10 @@ void TestReserveUndo::undoAndRedo_data()
                c.singers()->setRotation(true);
                c.singers()->noteAdded(d.song(4), QStringLiteral("Cid"));
                c.reserv(d.song(4), 0, 0, 2, 0);
-               QVERIFY(d.sim().waitForLine(QStringLiteral("reserve-move 4 2")));
+               QVERIFY(d.sim().waitForLine(QStringLiteral("reserve-move 3 2")));
            })
-        << QStringList{"reserve-move 2 4"} << QStringList{"reserve-move 4 2"};
+        << QStringList{"reserve-move 2 3", "reserve-move 3 4"}
+        << QStringList{"reserve-move 4 3", "reserve-move 3 2"};
 }
 
 void TestReserveUndo::undoAndRedo()
@@ -328,6 +332,8 @@ void TestReserveUndo::manyStepsUndoInOrder()
             break;
         }
         QVERIFY(waitForChange(lists.last()));
+        // A move is reported row by row: the list is the one after the last.
+        QVERIFY(sync());
         lists << text(m_last);
     }
     for (int i = Steps; i-- > 0;) {

@@ -146,6 +146,9 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
         {QStringLiteral("reply-delay"),
          QStringLiteral("Delay everything sent on control connections by MS."),
          QStringLiteral("MS")},
+        {QStringLiteral("swap-long-moves"),
+         QStringLiteral("Take a reserve-move between rows that are not neighbours as a swap of "
+                        "the two rows (moves between neighbours are the same either way).")},
     });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -188,6 +191,7 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
     o.malformed = parser.isSet(QStringLiteral("malformed"));
     o.muteHandshake = parser.isSet(QStringLiteral("mute-handshake"));
     o.splitRandom = parser.isSet(QStringLiteral("split-random"));
+    o.swapLongMoves = parser.isSet(QStringLiteral("swap-long-moves"));
     if (parser.isSet(QStringLiteral("out")))
         out->generateDir = parser.value(QStringLiteral("out"));
     if (parser.isSet(QStringLiteral("lyrics-table"))) {

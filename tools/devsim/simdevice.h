@@ -79,6 +79,8 @@ private:
 
     const SimCatalogue &m_catalogue;
     bool m_karaoke;
+    // A move across several rows swaps the two rows instead.
+    const bool m_swapLongMoves;
     SimPlayer m_player;
     SimSound m_sound;
     SimBgaPlayer m_bga;
