@@ -33,6 +33,8 @@ const char kDescription[] =
     "                       and keep the connection open\n"
     "  mute-handshake on|off  stop or start answering new lines on control connections\n"
     "  karaoke on|off       leave or enter the non-karaoke mode\n"
+    "  swap-long-moves on|off  take a reserve-move across several rows as a swap\n"
+    "                       of the two rows, or as the move it is\n"
     "  reload               re-read the data folder and its checksums\n"
     "  bga-status           \"ok bga STATE BYTES SHA1|- volume=V reads=R fetch=WORD\"\n"
     "                       (STATE stopped, playing or paused; WORD none, connecting,\n"
