@@ -38,8 +38,8 @@ std::vector<int> sorted(std::vector<int> numbers)
 
 // What the list here holds when the host edits it.
 enum class Local {
-    Fetched, // the device's last report
-    Stale,   // a report from before the other remote's change
+    Fetched,   // the device's last report
+    Stale,     // a report from before the other remote's change
     Unfetched, // nothing yet: just connected, the device's answer not in
 };
 
@@ -197,9 +197,8 @@ void TestKarBlackList::blackListBesideAnotherRemote_data()
     QTest::addColumn<QString>("expected");
     const auto row = [](const char* tag, const char* before, Local local, const char* ours,
                         const char* after, const char* expected) {
-        QTest::newRow(tag) << QString::fromLatin1(before) << int(local)
-                           << QString::fromLatin1(ours) << QString::fromLatin1(after)
-                           << QString::fromLatin1(expected);
+        QTest::newRow(tag) << QString::fromLatin1(before) << int(local) << QString::fromLatin1(ours)
+                           << QString::fromLatin1(after) << QString::fromLatin1(expected);
     };
     row("they add, we add", "add D", Local::Fetched, "add X", "", "ABCDX");
     row("they add, we add unfetched", "add D", Local::Unfetched, "add X", "", "ABCDX");
@@ -215,8 +214,8 @@ void TestKarBlackList::blackListBesideAnotherRemote_data()
     row("we add stale, they remove", "remove C", Local::Stale, "add X", "remove A", "BX");
     row("we clear, they add", "", Local::Fetched, "clear", "add D", "D");
     row("we add, they clear", "", Local::Fetched, "add X", "clear", "");
-    row("we add the search result unfetched, they remove", "add D", Local::Unfetched,
-        "result X", "remove B", "ACDX");
+    row("we add the search result unfetched, they remove", "add D", Local::Unfetched, "result X",
+        "remove B", "ACDX");
 }
 
 void TestKarBlackList::blackListBesideAnotherRemote()

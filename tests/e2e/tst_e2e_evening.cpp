@@ -404,8 +404,8 @@ void TestE2EEvening::secondRemote()
     // The window moves the other remote's song up a row; the other remote
     // moves the first song to the end.
     QVERIFY(m_run.click(reservRow, 2));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return m_run.itemCount(QStringLiteral("reserv/upButton")) == 1; }, timeout));
+    QVERIFY(QTest::qWaitFor([&] { return m_run.itemCount(QStringLiteral("reserv/upButton")) == 1; },
+                            timeout));
     QVERIFY(m_run.click(QStringLiteral("reserv/upButton")));
     QTRY_COMPARE_WITH_TIMEOUT(rows(reservRow), (QList<QByteArray>{song[0], song[6], song[1]}),
                               timeout);
@@ -422,8 +422,8 @@ void TestE2EEvening::secondRemote()
     QVERIFY2(dropped >= 0 && dropped < 3, queue.join(' ').constData());
     QCOMPARE(queue.mid(0, dropped) + queue.mid(dropped + 1),
              (QList<QByteArray>{song[6], song[1], song[0]}));
-    QVERIFY(remote({QStringLiteral("reserve"), QString::fromUtf8(song[7]),
-                    QStringLiteral("--priority")}));
+    QVERIFY(remote(
+        {QStringLiteral("reserve"), QString::fromUtf8(song[7]), QStringLiteral("--priority")}));
     queue.prepend(song[7]);
     QTRY_COMPARE_WITH_TIMEOUT(rows(reservRow), queue, timeout);
     QCOMPARE(remoteNumbers({QStringLiteral("queue")}, QStringLiteral("reserve-list")), queue);
@@ -443,8 +443,8 @@ void TestE2EEvening::secondRemote()
     QVERIFY(remote({QStringLiteral("blacklist"), QStringLiteral("add"), QString::fromUtf8(song[4]),
                     QString::fromUtf8(song[5])}));
     QVERIFY(waitForCount(blackRow, 3, timeout));
-    QVERIFY(remote({QStringLiteral("blacklist"), QStringLiteral("remove"),
-                    QString::fromUtf8(banned)}));
+    QVERIFY(
+        remote({QStringLiteral("blacklist"), QStringLiteral("remove"), QString::fromUtf8(banned)}));
     QVERIFY(waitForCount(blackRow, 2, timeout));
     QVERIFY(m_run.search(QStringLiteral("love")));
     const QByteArray alsoBanned = resultNumber(0);
