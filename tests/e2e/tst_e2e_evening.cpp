@@ -447,10 +447,14 @@ void TestE2EEvening::secondRemote()
         remote({QStringLiteral("blacklist"), QStringLiteral("remove"), QString::fromUtf8(banned)}));
     QVERIFY(waitForCount(blackRow, 2, timeout));
     QVERIFY(m_run.search(QStringLiteral("love")));
-    const QByteArray alsoBanned = resultNumber(0);
+    // The first song found that is not listed already.
+    int pick = 0;
+    while (pick < 3 && (resultNumber(pick) == song[4] || resultNumber(pick) == song[5]))
+        ++pick;
+    const QByteArray alsoBanned = resultNumber(pick);
     QVERIFY(!alsoBanned.isEmpty());
-    QVERIFY(
-        m_run.drag(QStringLiteral("filter/songRow"), 0, QStringLiteral("blacklist/blackListView")));
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), pick,
+                       QStringLiteral("blacklist/blackListView")));
     QVERIFY(waitForCount(blackRow, 3, timeout));
     QList<QByteArray> listed =
         remoteNumbers({QStringLiteral("blacklist")}, QStringLiteral("blacklist"));
