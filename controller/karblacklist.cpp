@@ -72,12 +72,17 @@ void KarBlackList::setEnabled(bool enabled)
     m_device.blackListStateFetch();
 }
 
-void KarBlackList::send()
+void KarBlackList::send(const std::vector<int>& added, const std::vector<int>& removed,
+                        bool cleared)
 {
-    const std::vector<int> numbers = m_model->songNumbers();
-    m_device.blackListClear();
-    m_device.blackListAdd(numbers);
-    m_media.setBlackList(numbers);
+    // Only the change goes to the device: the list here may be stale or
+    // not yet fetched, and the device's list holds what other remotes did
+    // meanwhile.  Its next report replaces the model.
+    if (cleared)
+        m_device.blackListClear();
+    m_device.blackListRemove(removed);
+    m_device.blackListAdd(added);
+    m_media.setBlackList(m_model->songNumbers());
     m_media.setBlackListState(m_enabled);
     // The device leaves listed songs out of its top list.
     m_device.queryTopList();
@@ -87,20 +92,20 @@ void KarBlackList::add(int num)
 {
     m_model->addItems({num});
     m_search.dropSong(num);
-    send();
+    send({num}, {}, false);
 }
 
 void KarBlackList::remove(int num)
 {
     m_model->removeNumber(num);
-    send();
+    send({}, {num}, false);
     m_search.repeatSearch();
 }
 
 void KarBlackList::clear()
 {
     m_model->clear();
-    send();
+    send({}, {}, true);
     m_search.repeatSearch();
 }
 
@@ -108,7 +113,7 @@ void KarBlackList::addSearchResult()
 {
     const std::vector<int> numbers = m_search.resultNumbers();
     m_model->addItems(numbers);
-    send();
+    send(numbers, {}, false);
     m_search.clearResult(int(numbers.size()));
 }
 

@@ -14,8 +14,8 @@ class VynDeviceControl;
 // The black list part of the controller, the one owner of the list: the
 // device holds the authoritative list and its switch, the model shows the
 // list, and the catalogue filter hides listed songs from searches while the
-// switch is on.  Local changes go to the device and the filter at once; the
-// device's reports replace them.
+// switch is on.  Local changes go to the device, as changes and never as a
+// whole list, and to the filter at once; the device's reports replace them.
 class KarBlackList : public QObject
 {
     Q_OBJECT
@@ -50,7 +50,9 @@ private slots:
     void onCatalogueOpened();
 
 private:
-    void send();
+    // Sends the device what changed and brings the filter up to date;
+    // cleared sends the clear command before the rest.
+    void send(const std::vector<int>& added, const std::vector<int>& removed, bool cleared);
 
     VynDeviceControl& m_device;
     MediaDB& m_media;

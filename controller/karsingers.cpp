@@ -100,20 +100,28 @@ void KarSingers::onReserveListChanged(const ReserveSongParametersContainer& rese
     save();
     emit singersChanged();
 
-    // New entries are placed in the order they came, one move per report:
-    // the device's next report shows the list after the move, and the next
-    // waiting entry is placed from there.
+    // New entries are placed in the order they came, all of them now: a
+    // placement is walked to its row one move at a time, and the device
+    // reports the rows in between, which must not be taken for a list to
+    // place from.  So each placement is made here at once, and the next
+    // entry's place worked out on the list the moves will leave.
     if (!m_rotation || !m_mover) {
         m_queue.clearUnplaced();
         return;
     }
+    bool moved = false;
     for (int pos = m_queue.firstUnplaced(); pos >= 0; pos = m_queue.firstUnplaced()) {
         m_queue.markPlaced(pos);
         const int target = rotationTarget(m_queue.entries(), pos);
         if (target != pos) {
             m_mover(pos, target);
-            return;
+            m_queue.moveForRotation(pos, target);
+            moved = true;
         }
+    }
+    if (moved) {
+        save();
+        emit singersChanged();
     }
 }
 

@@ -16,7 +16,7 @@
 // SingerQueue), stored in "singers.json" in the data folder so that a
 // restart in the middle of an evening keeps it.  While rotation is on, an
 // entry the program added for a singer is moved, with the device's move
-// command, to its fair place once the device shows it.
+// commands, to its fair place once the device shows it.
 class KarSingers : public QObject
 {
     Q_OBJECT

@@ -130,7 +130,8 @@ void ReserveUndo::noteMove(int from, int to, Kind kind)
     // A move to the same row is dropped before it is sent.
     if (from == to)
         return;
-    expectReports(1);
+    // Walked one row at a time, each move reported.
+    expectReports(VynDeviceControl::reserveMoveSteps(from, to));
     const int size = int(m_list.size());
     if (from < 0 || from >= size || to < 0 || to >= size)
         return;
@@ -331,11 +332,11 @@ void ReserveUndo::send(const ReserveEdit& e, const ReserveSongParametersContaine
     switch (e.kind) {
     case ReserveEdit::Insert: {
         // The device queues at either end only; the entry is walked to
-        // its row from the end in one move.
+        // its row from the end.
         const int end = int(list.size());
         reserve(e.entry, e.singers.value(0), e.pos == 0);
         if (e.pos != 0 && e.pos != end) {
-            expectReports(1);
+            expectReports(VynDeviceControl::reserveMoveSteps(end, e.pos));
             m_device.reserveMove(end, e.pos);
         }
         break;
@@ -345,7 +346,7 @@ void ReserveUndo::send(const ReserveEdit& e, const ReserveSongParametersContaine
         m_device.reserveDelete(e.pos);
         break;
     case ReserveEdit::Move:
-        expectReports(1);
+        expectReports(VynDeviceControl::reserveMoveSteps(e.pos, e.to));
         m_device.reserveMove(e.pos, e.to);
         break;
     case ReserveEdit::Modify:

@@ -31,16 +31,30 @@ void SingerQueue::addRestored(int num, const QString& singer)
         m_pending.back().restored = true;
 }
 
-void SingerQueue::moveByHand(int from, int to)
+namespace {
+
+void moveEntry(std::vector<SingerEntry>& entries, int from, int to, bool byHand)
 {
-    const int n = int(m_entries.size());
+    const int n = int(entries.size());
     if (from < 0 || from >= n || to < 0 || to >= n)
         return;
-    SingerEntry entry = m_entries[size_t(from)];
-    entry.fixed = true;
+    SingerEntry entry = entries[size_t(from)];
+    entry.fixed = entry.fixed || byHand;
     entry.unplaced = false;
-    m_entries.erase(m_entries.begin() + from);
-    m_entries.insert(m_entries.begin() + to, entry);
+    entries.erase(entries.begin() + from);
+    entries.insert(entries.begin() + to, entry);
+}
+
+} // namespace
+
+void SingerQueue::moveByHand(int from, int to)
+{
+    moveEntry(m_entries, from, to, true);
+}
+
+void SingerQueue::moveForRotation(int from, int to)
+{
+    moveEntry(m_entries, from, to, false);
 }
 
 void SingerQueue::apply(const std::vector<int>& numbers)

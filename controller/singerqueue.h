@@ -48,9 +48,13 @@ public:
     void clearUnplaced();
 
     // The host moved an entry by hand: it is moved here at once, since a
-    // drag is several one-step moves sent before the device reports any,
+    // move is several one-step moves sent before the device reports any,
     // and marked as placed by hand.
     void moveByHand(int from, int to);
+    // Rotation placed an entry: moved here at once as well, so that the
+    // next entry's place is worked out on the list the moves will leave,
+    // and the device's reports of the rows in between are matched to it.
+    void moveForRotation(int from, int to);
 
     const std::vector<SingerEntry>& entries() const { return m_entries; }
     void setEntries(std::vector<SingerEntry> entries) { m_entries = std::move(entries); }

@@ -5,6 +5,8 @@
 
 #include "vyndevicecontrol.h"
 
+#include <cstdlib>
+
 #include "vynapi.h"
 
 namespace {
@@ -134,7 +136,21 @@ int VynDeviceControl::reserveClear() const
 
 int VynDeviceControl::reserveMove(int from, int to) const
 {
-    return vyn_reserve_move(client(), from, to);
+    // A move between neighbours is the only one whose meaning every device
+    // shares: a longer one may be read as a swap of the two rows, or
+    // refused.  The entry is walked one row at a time instead.
+    const int step = to > from ? 1 : -1;
+    for (int pos = from; pos != to; pos += step) {
+        const int result = vyn_reserve_move(client(), pos, pos + step);
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+int VynDeviceControl::reserveMoveSteps(int from, int to)
+{
+    return std::abs(to - from);
 }
 
 int VynDeviceControl::reserveDelete(int pos) const

@@ -100,7 +100,12 @@ public:
     int reserveModifyMelody(int pos, int melody) const;
     int reserveModifyLineCount(int pos, LineCountOption lineCount) const;
     int reserveClear() const;
+    // Moves the entry at `from` to `to` as reserveMoveSteps() moves
+    // between neighbours; the device reports its list after each.  Nothing
+    // is sent when from equals to.  Stops at the first move that cannot be
+    // sent and returns its error.
     int reserveMove(int from, int to) const;
+    static int reserveMoveSteps(int from, int to);
     int reserveDelete(int pos) const;
 
     int blackListFetch() const;

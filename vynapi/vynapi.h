@@ -197,7 +197,7 @@ struct vyn_event {
     union {
         vyn_progress_t progress;             /* DB_DOWNLOAD_PROGRESS */
         int32_t error;                       /* ERROR: the code */
-        vyn_number_list_t list;              /* BLACKLIST, TOPLIST */
+        vyn_number_list_t list;              /* BLACKLIST, TOPLIST; count 0: emptied */
         int32_t blacklist_state;             /* BLACKLIST_STATE */
         vyn_reserve_list_t reserve;          /* RESERVE_LIST */
         int32_t counter;                     /* COUNTER */

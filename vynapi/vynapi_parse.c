@@ -196,20 +196,21 @@ int vyn__parse_array_of_ints(char *text, int32_t **numbers, int *count)
     return 0;
 }
 
-/* The numbers follow the keyword and one separator character. */
+/* The numbers follow the keyword and one separator character.  A line
+ * without numbers is a list that is empty now (another remote cleared it),
+ * so it is reported like any other, with a count of 0. */
 static void process_number_list(vyn_client *c, char *line, const char *keyword, int type)
 {
     size_t k = strlen(keyword);
-    if (strlen(line) <= k + 1)
-        return;
-    int32_t *numbers;
-    int count;
-    if (vyn__parse_array_of_ints(line + k + 1, &numbers, &count) < 0 || !count)
+    int32_t *numbers = NULL;
+    int count = 0;
+    if (strlen(line) > k + 1 && vyn__parse_array_of_ints(line + k + 1, &numbers, &count) < 0)
         return;
     vyn_event *e = vyn_toplist_event_new(count);
     if (e) {
         e->type = type;
-        memcpy(e->data.list.numbers, numbers, (size_t)count * sizeof *numbers);
+        if (count)
+            memcpy(e->data.list.numbers, numbers, (size_t)count * sizeof *numbers);
         vyn__add_to_event_list(c, e);
     }
     free(numbers);

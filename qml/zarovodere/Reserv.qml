@@ -29,9 +29,10 @@ Rectangle {
     }
 
     // Inserts a dropped song at row `index` (-1: below the rows): put
-    // first, or queued at the end and moved to its row in one move.  One
-    // move leaves the other entries, and the singers they carry, where they
-    // are, and the drop is one undo step.
+    // first, or queued at the end and moved to its row with one call (the
+    // controller walks it there a row at a time).  One call leaves the
+    // other entries, and the singers they carry, where they are, and the
+    // drop is one undo step.
     function dropAt(index, num, key, tempo, melody, lineCount) {
         var n = reservList.count
         if (index === 0 && n > 0) {
@@ -50,7 +51,7 @@ Rectangle {
         if (n < 2 || src === dst)
             return
         if (dst < 0) {
-            // Below the rows: the song goes to the end in one move, which
+            // Below the rows: the song goes to the end with one call, which
             // keeps its entry, and so its singer, and is one undo step.
             dst = n - 1
             if (src !== dst)

@@ -2,6 +2,7 @@
 // same on the device, in the catalogue filter and in its model, and the
 // device's switch.
 #include "controllerharness.h"
+#include "devsimclient.h"
 #include "karblacklist.h"
 #include "karsearch.h"
 #include "mediadb.h"
@@ -29,6 +30,30 @@ bool contains(const std::vector<int>& numbers, int num)
     return std::find(numbers.begin(), numbers.end(), num) != numbers.end();
 }
 
+std::vector<int> sorted(std::vector<int> numbers)
+{
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+// What the list here holds when the host edits it.
+enum class Local {
+    Fetched,   // the device's last report
+    Stale,     // a report from before the other remote's change
+    Unfetched, // nothing yet: just connected, the device's answer not in
+};
+
+// The numbers of a "blacklist-list" line.
+std::vector<int> listed(const QByteArray& line)
+{
+    std::vector<int> numbers;
+    const QList<QByteArray> words = line.split(' ');
+    for (int i = 1; i < words.size(); ++i)
+        if (!words.at(i).isEmpty())
+            numbers.push_back(words.at(i).toInt());
+    return numbers;
+}
+
 } // namespace
 
 class TestKarBlackList : public QObject
@@ -42,6 +67,8 @@ private slots:
     void blackListRoundTrip();
     void blackListWholeSearchResult();
     void blackListSwitchFollowsDevice();
+    void blackListBesideAnotherRemote_data();
+    void blackListBesideAnotherRemote();
     void blackListSort_data();
     void blackListSort();
 
@@ -86,8 +113,9 @@ void TestKarBlackList::blackListRoundTrip()
     QCOMPARE(ctrl().songModel()->rowCount(), 299);
     QVERIFY(!contains(ctrl().songModel()->songNumbers(), num));
     QVERIFY(m_c.sim().waitForLine(QStringLiteral("top-list"), from));
-    QCOMPARE(trimmed(m_c.sim().receivedLinesFrom(from).mid(0, 3)),
-             (QStringList{"blacklist-clear", "blacklist-add " + m_c.n(3), "top-list"}));
+    // The change goes out, never the whole list.
+    QCOMPARE(trimmed(m_c.sim().receivedLinesFrom(from).mid(0, 2)),
+             (QStringList{"blacklist-add " + m_c.n(3), "top-list"}));
 
     // The device's reports repeat the search, and its list with the song
     // switches the filter on.
@@ -99,9 +127,8 @@ void TestKarBlackList::blackListRoundTrip()
     blackList().remove(num);
     QCOMPARE(blackList().model()->rowCount(), 0);
     QVERIFY(m_c.sim().waitForLine(QStringLiteral("top-list"), from));
-    // An empty list sends no add command.
     QCOMPARE(trimmed(m_c.sim().receivedLinesFrom(from).mid(0, 2)),
-             (QStringList{"blacklist-clear", "top-list"}));
+             (QStringList{"blacklist-remove " + m_c.n(3), "top-list"}));
     QTRY_COMPARE(ctrl().songModel()->rowCount(), 300);
     QVERIFY(contains(ctrl().songModel()->songNumbers(), num));
 }
@@ -154,6 +181,126 @@ void TestKarBlackList::blackListSwitchFollowsDevice()
     QVERIFY(m_c.sim().waitForLine(QStringLiteral("blacklist-state"), from));
     QVERIFY(m_c.sim().receivedLinesFrom(from).contains(
         QStringLiteral("blacklist-enable %1").arg(initial ? 1 : 0)));
+}
+
+// Another remote edits the device's list before and after the host does,
+// with the host's list up to date, stale, or not fetched yet.  Songs are
+// named by letter: A, B and C are listed at the start, D and X are not.
+// The device's list afterwards holds every change of both remotes, and the
+// window shows it, the emptied list too.
+void TestKarBlackList::blackListBesideAnotherRemote_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("local");
+    QTest::addColumn<QString>("ours");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("expected");
+    const auto row = [](const char* tag, const char* before, Local local, const char* ours,
+                        const char* after, const char* expected) {
+        QTest::newRow(tag) << QString::fromLatin1(before) << int(local) << QString::fromLatin1(ours)
+                           << QString::fromLatin1(after) << QString::fromLatin1(expected);
+    };
+    row("they add, we add", "add D", Local::Fetched, "add X", "", "ABCDX");
+    row("they add, we add unfetched", "add D", Local::Unfetched, "add X", "", "ABCDX");
+    row("they add, we remove unfetched", "add D", Local::Unfetched, "remove A", "", "BCD");
+    row("they remove, we add stale", "remove B", Local::Stale, "add X", "", "ACX");
+    row("they remove, we remove stale", "remove B", Local::Stale, "remove C", "", "A");
+    row("they clear, we remove stale", "clear", Local::Stale, "remove A", "", "");
+    row("they clear, we add unfetched", "clear", Local::Unfetched, "add X", "", "X");
+    row("they clear, we add stale", "clear", Local::Stale, "add X", "", "X");
+    row("they remove, we clear", "remove C", Local::Fetched, "clear", "", "");
+    row("we remove, they add", "", Local::Fetched, "remove B", "add D", "ACD");
+    row("we add, they remove", "", Local::Fetched, "add X", "remove A", "BCX");
+    row("we add stale, they remove", "remove C", Local::Stale, "add X", "remove A", "BX");
+    row("we clear, they add", "", Local::Fetched, "clear", "add D", "D");
+    row("we add, they clear", "", Local::Fetched, "add X", "clear", "");
+    row("we add the search result unfetched, they remove", "add D", Local::Unfetched, "result X",
+        "remove B", "ACDX");
+}
+
+void TestKarBlackList::blackListBesideAnotherRemote()
+{
+    QFETCH(QString, before);
+    QFETCH(int, local);
+    QFETCH(QString, ours);
+    QFETCH(QString, after);
+    QFETCH(QString, expected);
+
+    const QString letters = QStringLiteral("ABCDX");
+    const auto song = [&](QChar letter) { return m_c.song(10 + letters.indexOf(letter)); };
+    const auto songs = [&](const QString& names) {
+        std::vector<int> numbers;
+        for (const QChar letter : names)
+            numbers.push_back(song(letter));
+        return numbers;
+    };
+    const auto command = [&](const QString& action) {
+        const QStringList words = action.split(QLatin1Char(' '));
+        QByteArray line = "blacklist-" + words.at(0).toLatin1();
+        for (const QChar letter : words.value(1))
+            line += ' ' + QByteArray::number(song(letter));
+        return line;
+    };
+
+    LineClient other;
+    QVERIFY(other.connectTo(QHostAddress(Address)));
+    other.send("subscribe");
+    // Each command of the other remote is done once its own question after
+    // it is answered.
+    const auto otherDoes = [&](const QString& action) {
+        if (action.isEmpty())
+            return true;
+        other.send(command(action));
+        return !other.ask("counter", "counter").isEmpty();
+    };
+
+    QVERIFY(otherDoes(QStringLiteral("clear")));
+    QVERIFY(otherDoes(QStringLiteral("add ABC")));
+    QTRY_COMPARE(sorted(blackList().model()->songNumbers()), songs(QStringLiteral("ABC")));
+    QVERIFY(otherDoes(before));
+    if (local == int(Local::Fetched)) {
+        // Whatever the other remote did has been reported here.
+        QTRY_COMPARE(sorted(blackList().model()->songNumbers()),
+                     sorted(listed(other.ask("blacklist-list", "blacklist-list"))));
+    } else if (local == int(Local::Stale)) {
+        blackList().model()->setItems(songs(QStringLiteral("ABC")));
+    } else {
+        blackList().model()->clear();
+    }
+
+    std::vector<int> wanted = songs(expected);
+    const QStringList words = ours.split(QLatin1Char(' '));
+    if (words.at(0) == QLatin1String("result")) {
+        // A number finds the song and its other versions; all are listed.
+        ctrl().search(QString::number(song(QLatin1Char('X'))), VYN_SEARCH_ALL);
+        QTRY_VERIFY(contains(ctrl().songModel()->songNumbers(), song(QLatin1Char('X'))));
+        for (const int num : ctrl().songModel()->songNumbers())
+            if (!contains(wanted, num))
+                wanted.push_back(num);
+        wanted = sorted(wanted);
+    }
+
+    const int from = m_c.mark();
+    if (words.at(0) == QLatin1String("add")) {
+        blackList().add(song(words.at(1).at(0)));
+    } else if (words.at(0) == QLatin1String("remove")) {
+        blackList().remove(song(words.at(1).at(0)));
+    } else if (words.at(0) == QLatin1String("clear")) {
+        blackList().clear();
+    } else {
+        blackList().addSearchResult();
+    }
+    // The host's commands have reached the device before the other's next.
+    QVERIFY(m_c.sim().waitForLine(QStringLiteral("top-list"), from));
+    const QStringList sent = trimmed(m_c.sim().receivedLinesFrom(from));
+    QVERIFY2(!sent.contains(QStringLiteral("blacklist-clear")) || ours == QLatin1String("clear"),
+             qPrintable(sent.join(QLatin1Char('|'))));
+    QVERIFY(otherDoes(after));
+
+    const std::vector<int> device = listed(other.ask("blacklist-list", "blacklist-list"));
+    QCOMPARE(sorted(device), wanted);
+    // The window shows the device's list, an empty one too.
+    QTRY_COMPARE(sorted(blackList().model()->songNumbers()), wanted);
 }
 
 void TestKarBlackList::blackListSort_data()

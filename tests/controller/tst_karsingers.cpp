@@ -174,20 +174,22 @@ void TestKarSingers::rotationPlacesEveryEntryOfOneReport()
 {
     KarSingers part(QString{});
     part.setRotation(true);
-    // The device as the part sees it: each move is carried out and reported.
+    // The device as the part sees it: a move is walked one row at a time,
+    // and the list is reported after each step, the rows in between too.
     std::vector<int> numbers;
     int moves = 0;
     part.setMover([&](int from, int to) {
         ++moves;
-        const int num = numbers[size_t(from)];
-        numbers.erase(numbers.begin() + from);
-        numbers.insert(numbers.begin() + to, num);
-        QMetaObject::invokeMethod(&part, [&] {
+        const int step = to > from ? 1 : -1;
+        for (int pos = from; pos != to; pos += step) {
+            std::swap(numbers[size_t(pos)], numbers[size_t(pos + step)]);
             ReserveSongParametersContainer reserve;
             for (int n : numbers)
                 reserve.emplace_back(n, 0, 0, 0, LineCountOption::Default);
-            part.onReserveListChanged(reserve);
-        }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &part, [&part, reserve] { part.onReserveListChanged(reserve); },
+                Qt::QueuedConnection);
+        }
     });
     const auto report = [&](std::vector<int> now) {
         numbers = std::move(now);
@@ -200,12 +202,25 @@ void TestKarSingers::rotationPlacesEveryEntryOfOneReport()
     report({1});
     part.noteAdded(2, "Ann");
     report({1, 2});
-    // Two singers' first songs reach the device before it reports either.
+    // Two singers' first songs reach the device before it reports either:
+    // both are placed at once, Cid's on the list Bob's move leaves, and
+    // the reports of the rows in between move nothing more.
     part.noteAdded(3, "Bob");
     part.noteAdded(4, "Cid");
     report({1, 2, 3, 4});
-    QTRY_COMPARE(singers(part, 4), QStringList({"Ann", "Bob", "Cid", "Ann"}));
     QCOMPARE(moves, 2);
+    QCOMPARE(numbers, (std::vector<int>{1, 3, 4, 2}));
+    QCOMPARE(singers(part, 4), QStringList({"Ann", "Bob", "Cid", "Ann"}));
+    QTest::qWait(50);
+    QCOMPARE(singers(part, 4), QStringList({"Ann", "Bob", "Cid", "Ann"}));
+    QCOMPARE(moves, 2);
+    // A third singer's song is placed from the list the walks left.
+    part.noteAdded(5, "Dan");
+    report({1, 3, 4, 2, 5});
+    QCOMPARE(numbers, (std::vector<int>{1, 3, 4, 5, 2}));
+    QTest::qWait(50);
+    QCOMPARE(singers(part, 5), QStringList({"Ann", "Bob", "Cid", "Dan", "Ann"}));
+    QCOMPARE(moves, 3);
 }
 
 void TestKarSingers::nextUpSumsTheWait()

@@ -1,7 +1,9 @@
 // Undo and redo of the reserve list against the simulated device: each kind
 // of edit taken back and made again, checked on the device's own list and on
 // the commands it received; steps the list no longer allows sent nowhere;
-// and a long run of steps undone in order.
+// a long run of steps undone in order; and every reordering sent as moves
+// between neighbours, with the same outcome on a device that reads a longer
+// move as a swap.
 #include "controllerharness.h"
 #include "karsingers.h"
 #include "reserveundo.h"
@@ -10,6 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -52,6 +55,8 @@ private slots:
     void undoSkipped_data();
     void undoSkipped();
     void manyStepsUndoInOrder();
+    void movesBetweenNeighboursOnly_data();
+    void movesBetweenNeighboursOnly();
 
 private:
     KarCtrl& ctrl() { return m_dev.ctrl(); }
@@ -89,6 +94,7 @@ void TestReserveUndo::initTestCase()
 
 void TestReserveUndo::init()
 {
+    QVERIFY(m_dev.sim().control("swap-long-moves off"));
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarCtrl::ok, 20000);
     ctrl().singers()->setRotation(false);
     playback().stop();
@@ -177,7 +183,8 @@ void TestReserveUndo::undoAndRedo_data()
         << QStringList{"reserve-add %3 0 0 2 _"} << QStringList{"reserve-delete 3"};
     QTest::newRow("move down")
         << Edit([](KarCtrl& c, ConnectedController&) { c.playback()->reservMove(0, 2); })
-        << QStringList{"reserve-move 2 0"} << QStringList{"reserve-move 0 2"};
+        << QStringList{"reserve-move 2 1", "reserve-move 1 0"}
+        << QStringList{"reserve-move 0 1", "reserve-move 1 2"};
     QTest::newRow("drag up two rows, one step")
         << Edit([](KarCtrl& c, ConnectedController&) {
                c.reservMoveUp(3);
@@ -213,8 +220,10 @@ void TestReserveUndo::undoAndRedo_data()
                c.reserv(d.song(4), 1, 0, 2, 0);
                c.reservMove(4, 1);
            })
-        << QStringList{"reserve-move 1 4", "reserve-delete 4"}
-        << QStringList{"reserve-add %4 1 0 2 _", "reserve-move 4 1"};
+        << QStringList{"reserve-move 1 2", "reserve-move 2 3", "reserve-move 3 4",
+                       "reserve-delete 4"}
+        << QStringList{"reserve-add %4 1 0 2 _", "reserve-move 4 3", "reserve-move 3 2",
+                       "reserve-move 2 1"};
     // Cid's first song goes before the second round of Ann and Bob; the
     // add itself is a step of its own, taken before the rotation's.
     QTest::newRow("rotation placement")
@@ -222,9 +231,10 @@ void TestReserveUndo::undoAndRedo_data()
                c.singers()->setRotation(true);
                c.singers()->noteAdded(d.song(4), QStringLiteral("Cid"));
                c.reserv(d.song(4), 0, 0, 2, 0);
-               QVERIFY(d.sim().waitForLine(QStringLiteral("reserve-move 4 2")));
+               QVERIFY(d.sim().waitForLine(QStringLiteral("reserve-move 3 2")));
            })
-        << QStringList{"reserve-move 2 4"} << QStringList{"reserve-move 4 2"};
+        << QStringList{"reserve-move 2 3", "reserve-move 3 4"}
+        << QStringList{"reserve-move 4 3", "reserve-move 3 2"};
 }
 
 void TestReserveUndo::undoAndRedo()
@@ -328,6 +338,8 @@ void TestReserveUndo::manyStepsUndoInOrder()
             break;
         }
         QVERIFY(waitForChange(lists.last()));
+        // A move is reported row by row: the list is the one after the last.
+        QVERIFY(sync());
         lists << text(m_last);
     }
     for (int i = Steps; i-- > 0;) {
@@ -347,6 +359,98 @@ void TestReserveUndo::manyStepsUndoInOrder()
     }
     QTRY_COMPARE(text(m_last), lists.last());
     QVERIFY(skipped.isEmpty());
+}
+
+// Reorderings as the window sends them (drags, drops, a drag below the
+// rows), rotation placing a new singer's song, and undo and redo of them.
+// Each row runs on the default device and on one that swaps the two rows
+// of any longer move: the queue and its singers end the same, and no move
+// across more than one row is ever sent.  The list starts as songs 0..3
+// for Ann, Bob, Ann and Bob; song 4 is the new one.  Each group of
+// commands is sent at once, as one gesture, and settles before the next.
+void TestReserveUndo::movesBetweenNeighboursOnly_data()
+{
+    QTest::addColumn<bool>("swap");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("singers");
+    const auto row = [](const char* tag, const QStringList& groups, const char* queue,
+                        const char* singers) {
+        for (const bool swap : {false, true})
+            QTest::newRow(qPrintable(QString::fromLatin1(tag) +
+                                     (swap ? QStringLiteral(", swapping device") : QString())))
+                << swap << groups << QString::fromLatin1(queue) << QString::fromLatin1(singers);
+    };
+    row("drag down three rows", {"down 0; down 1; down 2"}, "1 2 3 0", "Bob Ann Bob Ann");
+    row("move down three rows", {"move 0 3"}, "1 2 3 0", "Bob Ann Bob Ann");
+    row("move up three rows", {"move 3 0"}, "3 0 1 2", "Bob Ann Bob Ann");
+    row("drag below the rows", {"move 1 3"}, "0 2 3 1", "Ann Ann Bob Bob");
+    row("drop between rows", {"drop 1"}, "0 4 1 2 3", "Ann  Bob Ann Bob");
+    row("rotation places a new singer", {"cid"}, "0 1 4 2 3", "Ann Bob Cid Ann Bob");
+    row("undo a move", {"move 0 3", "undo"}, "0 1 2 3", "Ann Bob Ann Bob");
+    row("undo and redo a move", {"move 3 0", "undo", "redo"}, "3 0 1 2", "Bob Ann Bob Ann");
+    row("undo and redo a drop", {"drop 2", "undo", "redo"}, "0 1 4 2 3", "Ann Bob  Ann Bob");
+    row("undo a removal from the middle", {"remove 1", "undo"}, "0 1 2 3", "Ann Bob Ann Bob");
+    row("undo the rotation's placement", {"cid", "undo"}, "0 1 2 3 4", "Ann Bob Ann Bob Cid");
+    row("undo and redo the rotation's placement", {"cid", "undo", "redo"}, "0 1 4 2 3",
+        "Ann Bob Cid Ann Bob");
+}
+
+void TestReserveUndo::movesBetweenNeighboursOnly()
+{
+    QFETCH(bool, swap);
+    QFETCH(QStringList, groups);
+    QFETCH(QString, queue);
+    QFETCH(QString, singers);
+
+    QVERIFY(m_dev.sim().control(swap ? "swap-long-moves on" : "swap-long-moves off"));
+    const int from = m_dev.mark();
+    const ReserveSongParameters added{m_dev.song(4), 0, 0, 2, LineCountOption::Default};
+    for (const QString& group : groups) {
+        for (const QString& command : group.split(QLatin1Char(';'))) {
+            const QStringList w = command.trimmed().split(QLatin1Char(' '));
+            const int a = w.value(1).toInt();
+            if (w.at(0) == QLatin1String("down")) {
+                ctrl().reservMoveDown(a);
+            } else if (w.at(0) == QLatin1String("move")) {
+                ctrl().reservMove(a, w.value(2).toInt());
+            } else if (w.at(0) == QLatin1String("drop")) {
+                // Queued, then moved to its row, as the window drops it.
+                const int rows = playback().reservCount();
+                ctrl().reserv(added.num, added.key, added.tempo, added.melody, 0);
+                ctrl().reservMove(rows, a);
+            } else if (w.at(0) == QLatin1String("remove")) {
+                ctrl().reservRemove(a);
+            } else if (w.at(0) == QLatin1String("cid")) {
+                ctrl().singers()->setRotation(true);
+                ctrl().singers()->noteAdded(added.num, QStringLiteral("Cid"));
+                ctrl().reserv(added.num, added.key, added.tempo, added.melody, 0);
+            } else if (w.at(0) == QLatin1String("undo")) {
+                undo().undo();
+            } else {
+                undo().redo();
+            }
+        }
+        // The rotation moves once the device has shown the new entry: two
+        // round trips see its moves reported too.
+        QVERIFY(sync());
+        QVERIFY(sync());
+    }
+
+    QStringList expected;
+    const ReserveSongParametersContainer& start = m_start;
+    for (const QString& index : queue.split(QLatin1Char(' '))) {
+        const int i = index.toInt();
+        expected << text({i < int(start.size()) ? start[size_t(i)] : added});
+    }
+    QTRY_COMPARE(text(m_last), expected.join(QLatin1String(" | ")));
+    QTRY_COMPARE(this->singers(int(m_last.size())).join(QLatin1Char(' ')), singers);
+
+    for (const QString& line : m_dev.sim().receivedLinesFrom(from)) {
+        const QStringList w = line.split(QLatin1Char(' '));
+        if (w.at(0) == QLatin1String("reserve-move"))
+            QVERIFY2(std::abs(w.value(1).toInt() - w.value(2).toInt()) == 1, qPrintable(line));
+    }
 }
 
 QTEST_MAIN(TestReserveUndo)

@@ -309,7 +309,10 @@ void TestVynDeviceControl::blackList()
     QVERIFY(roundTrip());
     QCOMPARE(countInFile(logPath, "blacklist-add"), addsBefore);
     QCOMPARE(countInFile(logPath, "blacklist-remove"), 1);
+    // An emptied list is passed on as such.
+    list.clear();
     QCOMPARE(device->blackListClear(), 0);
+    QVERIFY(waitForEmission(list, listIs({})));
 }
 
 void TestVynDeviceControl::topListAndCounter()
@@ -323,6 +326,10 @@ void TestVynDeviceControl::topListAndCounter()
         waitForEmission(counter, [](const QList<QVariant> &a) { return a.at(0).toInt() == 77; }));
     QCOMPARE(top.count(), 1);
     QCOMPARE(top.first().at(0).value<std::vector<int>>(), (std::vector<int>{12, 34}));
+    // A top list without songs is an empty list, not nothing.
+    QVERIFY(devsim.control("send top-list"));
+    QVERIFY(top.wait(5000));
+    QCOMPARE(top.last().at(0).value<std::vector<int>>(), std::vector<int>{});
 
     // The device's own answers arrive the same way.
     counter.clear();

@@ -43,6 +43,8 @@ private slots:
     void handshakeServesFilesByteForByte();
     void reserveList_data();
     void reserveList();
+    void longMoves_data();
+    void longMoves();
     void errors_data();
     void errors();
     void player();
@@ -225,6 +227,42 @@ void TestDevSim::reserveList()
         line = c.waitFor("reserve-list");
     }
     QCOMPARE(line, expected.replace("%1", a).replace("%2", b));
+}
+
+// A move between neighbours means the same on every device; the switch
+// makes a longer one swap the two rows.
+void TestDevSim::longMoves_data()
+{
+    QTest::addColumn<bool>("swap");
+    QTest::addColumn<QByteArray>("move");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("neighbours") << false << QByteArray("0 1") << QByteArray("BACD");
+    QTest::newRow("neighbours, swapping") << true << QByteArray("1 0") << QByteArray("BACD");
+    QTest::newRow("down three") << false << QByteArray("0 3") << QByteArray("BCDA");
+    QTest::newRow("down three, swapping") << true << QByteArray("0 3") << QByteArray("DBCA");
+    QTest::newRow("up two") << false << QByteArray("3 1") << QByteArray("ADBC");
+    QTest::newRow("up two, swapping") << true << QByteArray("3 1") << QByteArray("ADCB");
+}
+
+void TestDevSim::longMoves()
+{
+    QFETCH(bool, swap);
+    QFETCH(QByteArray, move);
+    QFETCH(QByteArray, expected);
+    SimOptions o;
+    o.swapLongMoves = swap;
+    QVERIFY(startDevice(o));
+    LineClient c;
+    QVERIFY(subscribe(c));
+    for (int i = 0; i < 4; ++i) {
+        c.send("reserve-add " + QByteArray::number(song(i)) + " 0 0 2 _ ");
+        QVERIFY(!c.waitFor("reserve-list").isEmpty());
+    }
+    c.send("reserve-move " + move);
+    QByteArray wanted("reserve-list");
+    for (const char letter : expected)
+        wanted += '\t' + QByteArray::number(song(letter - 'A')) + " 0 0 2 _";
+    QCOMPARE(c.waitFor("reserve-list"), wanted);
 }
 
 void TestDevSim::errors_data()

@@ -126,6 +126,33 @@ bool ProgramHarness::startDevice(const QStringList& args)
         20000);
 }
 
+int ProgramHarness::remote(const QStringList& args, QByteArray* out)
+{
+    QProcess vynctl;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_tmp->filePath(QStringLiteral("remote-home")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    vynctl.setProcessEnvironment(env);
+    vynctl.start(QStringLiteral(VYNCTL_PATH),
+                 QStringList{QStringLiteral("--host"), m_deviceAddress, QStringLiteral("--data"),
+                             m_tmp->filePath(QStringLiteral("remote")), QStringLiteral("--timeout"),
+                             QStringLiteral("60"), QStringLiteral("--json")} +
+                     args);
+    // The window's events go on meanwhile; a loaded machine may take a
+    // while to download the catalogue on the first run.
+    const bool ended =
+        QTest::qWaitFor([&] { return vynctl.state() == QProcess::NotRunning; }, PatienceMs);
+    if (!ended) {
+        vynctl.kill();
+        vynctl.waitForFinished();
+    }
+    if (out)
+        *out = vynctl.readAllStandardOutput();
+    if (!ended || vynctl.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return vynctl.exitCode();
+}
+
 QList<QByteArray> ProgramHarness::deviceLog() const
 {
     // Each line: the time it came, a space, the line.

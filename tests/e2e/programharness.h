@@ -53,6 +53,10 @@ public:
     // Every line the device received so far, in order.
     QList<QByteArray> deviceLog() const;
     void sendToDevice(const QByteArray& controlLine);
+    // vynctl run against the same device as a second remote, with a data
+    // folder of its own: its exit code (-1 when it did not end in time) and
+    // what it printed (--json records, one a line).
+    int remote(const QStringList& args, QByteArray* out = nullptr);
 
     // Starts the program and waits until its window is up (or it ended).
     void startProgram();

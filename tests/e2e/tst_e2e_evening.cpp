@@ -12,10 +12,21 @@
 // played at once by keyboard (Ctrl+Return), another queued while it plays
 // (Return): both are sung to the end and the window gets its plain title
 // back.
+//
+// A second remote: vynctl edits the reserve list and the black list of the
+// same device while the window does; every change of both stays on the
+// device, the window shows the device's lists, and the window sends only
+// moves between neighbours and black list changes, never a whole list.
 #include "programharness.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -35,6 +46,7 @@ private slots:
 
     void scriptedEvening();
     void queuedSongFollows();
+    void secondRemote();
 
 private:
     bool chooseFirstFound(const QString& text, const QString& key);
@@ -49,6 +61,13 @@ private:
     // What the device was told to do, one command after the other, joined
     // with "|".
     QByteArray deviceCommands() const;
+    // The second remote's command; true when it ends well.
+    bool remote(const QStringList& args, QByteArray* out = nullptr);
+    // The numbers of the record of that kind that the second remote prints
+    // for the command; "?" when it printed none.
+    QList<QByteArray> remoteNumbers(const QStringList& args, const QString& kind);
+    // The song numbers of the rows of that list in the window.
+    QList<QByteArray> rows(const QString& name);
 
     ProgramHarness m_run{QStringLiteral("127.0.0.151")};
 };
@@ -138,6 +157,46 @@ QByteArray TestE2EEvening::deviceCommands() const
         commands.append(songParameters ? words.mid(0, 5).join(' ') : line);
     }
     return commands.join('|');
+}
+
+bool TestE2EEvening::remote(const QStringList& args, QByteArray* out)
+{
+    QByteArray printed;
+    const int exitCode = m_run.remote(args, &printed);
+    if (out)
+        *out = printed;
+    if (exitCode != 0)
+        qWarning("vynctl %s: exit code %d, %s", qPrintable(args.join(QLatin1Char(' '))), exitCode,
+                 printed.constData());
+    return exitCode == 0;
+}
+
+QList<QByteArray> TestE2EEvening::remoteNumbers(const QStringList& args, const QString& kind)
+{
+    QByteArray printed;
+    if (!remote(args, &printed))
+        return {"?"};
+    for (const QByteArray& line : printed.split('\n')) {
+        const QJsonObject record = QJsonDocument::fromJson(line).object();
+        if (record.value(QStringLiteral("kind")).toString() != kind)
+            continue;
+        QList<QByteArray> numbers;
+        for (const QJsonValue& v : record.value(QStringLiteral("numbers")).toArray())
+            numbers.append(QByteArray::number(v.toInt()));
+        for (const QJsonValue& v : record.value(QStringLiteral("entries")).toArray())
+            numbers.append(QByteArray::number(v.toObject().value(QStringLiteral("num")).toInt()));
+        return numbers;
+    }
+    return {"?"};
+}
+
+QList<QByteArray> TestE2EEvening::rows(const QString& name)
+{
+    QList<QByteArray> numbers;
+    const int count = m_run.itemCount(name);
+    for (int i = 0; i < count; ++i)
+        numbers.append(m_run.itemProperty(name, QStringLiteral("item.num"), i).toUtf8());
+    return numbers;
 }
 
 void TestE2EEvening::scriptedEvening()
@@ -233,8 +292,7 @@ void TestE2EEvening::scriptedEvening()
             "reserve-move 1 0",
             "player-stop",
             "player-play",
-            // The device gets the whole black list anew.
-            "blacklist-clear",
+            // The device gets the change, not the whole list.
             "blacklist-add " + banned,
         }
             .join('|');
@@ -312,6 +370,114 @@ void TestE2EEvening::queuedSongFollows()
     const int exitCode = m_run.closeProgram();
     QVERIFY2(exitCode == 0, m_run.programLog().right(6000).constData());
     QVERIFY(m_run.programLog().contains("Exiting from main"));
+}
+
+void TestE2EEvening::secondRemote()
+{
+    const QString ready = ProgramHarness::ReadyTitle;
+    QVERIFY(m_run.startDevice({}));
+    {
+        QSettings ini(m_run.dataFolder() + QStringLiteral("/ip.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("main/geometry"), QRect(0, 0, 1280, 960));
+    }
+    m_run.useSceneProbe();
+    m_run.startProgram();
+    QVERIFY2(waitForReady(ready),
+             qPrintable(m_run.watch()->titleTexts().join(QStringLiteral(" | "))));
+    QVERIFY(m_run.itemCount(QStringLiteral("filter/songRow")) >= 8);
+    QList<QByteArray> song;
+    for (int i = 0; i < 8; ++i)
+        song.append(resultNumber(i));
+    // The other remote fetches its own copy of the catalogue first.
+    QVERIFY(remote({QStringLiteral("status")}));
+    const int timeout = 30000;
+    const QString reservRow = QStringLiteral("reserv/reservRow");
+
+    // The queue: two songs dragged below it from the window, one added by
+    // the other remote.
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 0, QStringLiteral("reserv/reservList")));
+    QVERIFY(waitForCount(reservRow, 1, timeout));
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 1, QStringLiteral("reserv/reservList")));
+    QVERIFY(waitForCount(reservRow, 2, timeout));
+    QVERIFY(remote({QStringLiteral("reserve"), QString::fromUtf8(song[6])}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(reservRow), (QList<QByteArray>{song[0], song[1], song[6]}),
+                              timeout);
+    // The window moves the other remote's song up a row; the other remote
+    // moves the first song to the end.
+    QVERIFY(m_run.click(reservRow, 2));
+    QVERIFY(QTest::qWaitFor([&] { return m_run.itemCount(QStringLiteral("reserv/upButton")) == 1; },
+                            timeout));
+    QVERIFY(m_run.click(QStringLiteral("reserv/upButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(reservRow), (QList<QByteArray>{song[0], song[6], song[1]}),
+                              timeout);
+    QVERIFY(remote({QStringLiteral("move"), QStringLiteral("0"), QStringLiteral("2")}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(reservRow), (QList<QByteArray>{song[6], song[1], song[0]}),
+                              timeout);
+    // A song dropped among the rows goes where the window drops it, queued
+    // and walked there from the end; the other remote puts one first.
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 2, reservRow, 0));
+    QVERIFY2(QTest::qWaitFor([&] { return rows(reservRow).size() == 4; }, timeout),
+             (rows(reservRow).join(' ') + " after " + deviceCommands()).constData());
+    QList<QByteArray> queue = rows(reservRow);
+    const int dropped = queue.indexOf(song[2]);
+    QVERIFY2(dropped >= 0 && dropped < 3, queue.join(' ').constData());
+    QCOMPARE(queue.mid(0, dropped) + queue.mid(dropped + 1),
+             (QList<QByteArray>{song[6], song[1], song[0]}));
+    QVERIFY(remote(
+        {QStringLiteral("reserve"), QString::fromUtf8(song[7]), QStringLiteral("--priority")}));
+    queue.prepend(song[7]);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(reservRow), queue, timeout);
+    QCOMPARE(remoteNumbers({QStringLiteral("queue")}, QStringLiteral("reserve-list")), queue);
+
+    // The black list: a song dragged onto it from the window, two listed by
+    // the other remote, which then takes the window's song off; the window
+    // lists one more.
+    const QString blackRow = QStringLiteral("blacklist/blackRow");
+    QVERIFY(m_run.click(QStringLiteral("blacklist/headerButton")));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !m_run.itemRect(QStringLiteral("blacklist/blackListView")).isEmpty(); },
+        timeout));
+    const QByteArray banned = resultNumber(3);
+    QVERIFY(
+        m_run.drag(QStringLiteral("filter/songRow"), 3, QStringLiteral("blacklist/blackListView")));
+    QVERIFY(waitForCount(blackRow, 1, timeout));
+    QVERIFY(remote({QStringLiteral("blacklist"), QStringLiteral("add"), QString::fromUtf8(song[4]),
+                    QString::fromUtf8(song[5])}));
+    QVERIFY(waitForCount(blackRow, 3, timeout));
+    QVERIFY(
+        remote({QStringLiteral("blacklist"), QStringLiteral("remove"), QString::fromUtf8(banned)}));
+    QVERIFY(waitForCount(blackRow, 2, timeout));
+    QVERIFY(m_run.search(QStringLiteral("love")));
+    // The first song found that is not listed already.
+    int pick = 0;
+    while (pick < 3 && (resultNumber(pick) == song[4] || resultNumber(pick) == song[5]))
+        ++pick;
+    const QByteArray alsoBanned = resultNumber(pick);
+    QVERIFY(!alsoBanned.isEmpty());
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), pick,
+                       QStringLiteral("blacklist/blackListView")));
+    QVERIFY(waitForCount(blackRow, 3, timeout));
+    QList<QByteArray> listed =
+        remoteNumbers({QStringLiteral("blacklist")}, QStringLiteral("blacklist"));
+    std::sort(listed.begin(), listed.end());
+    QList<QByteArray> expected{song[4], song[5], alsoBanned};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(listed, expected);
+    QCOMPARE(m_run.itemCount(blackRow), 3);
+
+    // The window sent changes only: no black list wiped, no move across
+    // rows.
+    const QByteArray commands = deviceCommands();
+    QVERIFY2(!commands.contains("blacklist-clear"), commands.constData());
+    for (const QByteArray& command : commands.split('|')) {
+        const QList<QByteArray> words = command.split(' ');
+        if (words.value(0) == "reserve-move")
+            QVERIFY2(std::abs(words.value(1).toInt() - words.value(2).toInt()) == 1,
+                     command.constData());
+    }
+    QCOMPARE(m_run.watch()->boxesShown(), 0);
+    const int exitCode = m_run.closeProgram();
+    QVERIFY2(exitCode == 0, m_run.programLog().right(6000).constData());
 }
 
 QTEST_GUILESS_MAIN(TestE2EEvening)

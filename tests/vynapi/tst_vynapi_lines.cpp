@@ -236,13 +236,15 @@ void TestVynapiLines::parse_data()
 
     // number lists
     row("top-list", "top-list 12 0 34", {"top 2: 12,34"});
-    row("top-list, keyword only", "top-list", {});
-    row("top-list, only 0", "top-list 0", {});
-    row("top-list, separator only", "top-list ", {});
+    // A list without numbers is an emptied list, reported as such.
+    row("top-list, keyword only", "top-list", {"top 0: "});
+    row("top-list, only 0", "top-list 0", {"top 0: "});
+    row("top-list, separator only", "top-list ", {"top 0: "});
     row("top-list, doubled spaces and words", "top-list 5  7 x -3", {"top 3: 5,7,-3"});
     row("top-list, digits then letters", "top-list 1a 2", {"top 2: 1,2"});
     row("blacklist-list", "blacklist-list 5 9", {"black 2: 5,9"});
-    row("blacklist-list, keyword only", "blacklist-list", {});
+    row("blacklist-list, keyword only", "blacklist-list", {"black 0: "});
+    row("blacklist-list, words only", "blacklist-list x 0", {"black 0: "});
 
     // ignored
     row("empty line", "", {});

@@ -33,6 +33,8 @@ const char kDescription[] =
     "                       and keep the connection open\n"
     "  mute-handshake on|off  stop or start answering new lines on control connections\n"
     "  karaoke on|off       leave or enter the non-karaoke mode\n"
+    "  swap-long-moves on|off  take a reserve-move across several rows as a swap\n"
+    "                       of the two rows, or as the move it is\n"
     "  reload               re-read the data folder and its checksums\n"
     "  bga-status           \"ok bga STATE BYTES SHA1|- volume=V reads=R fetch=WORD\"\n"
     "                       (STATE stopped, playing or paused; WORD none, connecting,\n"
@@ -146,6 +148,9 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
         {QStringLiteral("reply-delay"),
          QStringLiteral("Delay everything sent on control connections by MS."),
          QStringLiteral("MS")},
+        {QStringLiteral("swap-long-moves"),
+         QStringLiteral("Take a reserve-move between rows that are not neighbours as a swap of "
+                        "the two rows (moves between neighbours are the same either way).")},
     });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -188,6 +193,7 @@ bool parseSimCommandLine(const QStringList &arguments, SimCommandLine *out, QStr
     o.malformed = parser.isSet(QStringLiteral("malformed"));
     o.muteHandshake = parser.isSet(QStringLiteral("mute-handshake"));
     o.splitRandom = parser.isSet(QStringLiteral("split-random"));
+    o.swapLongMoves = parser.isSet(QStringLiteral("swap-long-moves"));
     if (parser.isSet(QStringLiteral("out")))
         out->generateDir = parser.value(QStringLiteral("out"));
     if (parser.isSet(QStringLiteral("lyrics-table"))) {

@@ -4,6 +4,8 @@
 #include "simoptions.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -36,6 +38,7 @@ SimDevice::SimDevice(const SimCatalogue &catalogue, const SimOptions &options, Q
     : QObject(parent)
     , m_catalogue(catalogue)
     , m_karaoke(!options.notKaraoke)
+    , m_swapLongMoves(options.swapLongMoves)
     , m_player(catalogue, options.timeScale)
     , m_bga(options.bind)
 {
@@ -334,7 +337,10 @@ SimDevice::Replies SimDevice::reserveMove(const Words &words)
     int to = 0;
     if (!reservePosition(words.value(1), &from) || !reservePosition(words.value(2), &to))
         return {kInvalidParameter};
-    m_reserve.move(from, to);
+    if (m_swapLongMoves && std::abs(to - from) > 1)
+        std::swap(m_reserve[from], m_reserve[to]);
+    else
+        m_reserve.move(from, to);
     emit notify(reserveListLine());
     return Replies();
 }

@@ -37,6 +37,7 @@ public:
     // of the connection the line came on.
     QList<QByteArray> handle(const QByteArray &line, const QHostAddress &sender = QHostAddress());
     void setKaraokeMode(bool on) { m_karaoke = on; }
+    void setSwapLongMoves(bool on) { m_swapLongMoves = on; }
 
     SimPlayer &player() { return m_player; }
     SimBgaPlayer &bga() { return m_bga; }
@@ -79,6 +80,8 @@ private:
 
     const SimCatalogue &m_catalogue;
     bool m_karaoke;
+    // A move across several rows swaps the two rows instead.
+    bool m_swapLongMoves;
     SimPlayer m_player;
     SimSound m_sound;
     SimBgaPlayer m_bga;

@@ -50,6 +50,9 @@ struct SimOptions {
     bool splitRandom = false;
     quint32 splitSeed = 0;
     int replyDelayMs = 0;
+    // Read a "reserve-move" between rows that are not neighbours as a swap
+    // of the two rows: the worst reading a device could give it.
+    bool swapLongMoves = false;
 };
 
 #endif

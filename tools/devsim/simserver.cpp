@@ -247,6 +247,10 @@ QByteArray SimServer::control(const QByteArray &command)
         ok = rest == "on" || rest == "off";
         if (ok)
             m_device->setKaraokeMode(rest == "on");
+    } else if (word == "swap-long-moves") {
+        ok = rest == "on" || rest == "off";
+        if (ok)
+            m_device->setSwapLongMoves(rest == "on");
     } else if (word == "reload") {
         QString error;
         if (!refreshServedFiles(&error))

@@ -41,7 +41,8 @@ public:
     bool start(QString *error);
 
     // One control command ("drop", "silent", "resume", "send LINE",
-    // "drop-after-bytes N", "overrun N", "karaoke on|off", "reload",
+    // "drop-after-bytes N", "overrun N", "karaoke on|off",
+    // "swap-long-moves on|off", "reload",
     // "bga-status", "quit"); returns "ok" (for "bga-status" followed by the
     // background player's status) or "error TEXT".
     QByteArray control(const QByteArray &command);

@@ -20,13 +20,14 @@ constexpr qint64 kTransferHighWater = 256 * 1024;
 constexpr qint64 kPacedChunk = 4 * 1024;
 
 // Lines a confused or newer device might send: every one of them must be
-// ignored by a client, none may change what it shows.
+// ignored by a client, none may change what it shows.  (A list keyword
+// without numbers is no such line: it reports an emptied list.)
 const char *const kMalformedLines[] = {
     "player-state",
     "player-statex",
-    "top-list",
-    "top-list 0 0",
-    "blacklist-list abc def",
+    "counter",
+    "volume abc",
+    "blacklist-statex 1",
     "blacklist-state",
     "volume",
     "counter abc",

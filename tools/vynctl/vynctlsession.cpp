@@ -499,8 +499,8 @@ int VynCtlSession::blacklist()
     if (result != 0)
         return commandResult(result, QStringLiteral("blacklist ") + action);
 
-    // An empty black list is never reported, so what has not arrived by
-    // the time the device answered the later request is empty.
+    // The list is asked for after the change; what the device reports
+    // by the time it answered the later request is its list now.
     blackListSeen = false;
     blackListStateSeen = false;
     lastBlackList.clear();
