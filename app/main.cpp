@@ -3,6 +3,7 @@
 // the libraries together.
 #include "bgaserver.h"
 #include "datafolder.h"
+#include "instancelock.h"
 #include "guestsession.h"
 #include "karrequests.h"
 #include "historycatalogue.h"
@@ -115,9 +116,9 @@ void installTranslation(KarSettings& settings, QTranslator& translator)
 
 int main(int argc, char* argv[])
 {
-    SingleApplication app(argc, argv, QStringLiteral("the only vynmanager instance"));
+    SingleApplication app(argc, argv, InstanceLock::key());
     initSceneResources();
-    QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
+    QCoreApplication::setApplicationName(programName());
 
     KarSettings settings(QDir(dataFolderPath()).filePath(QStringLiteral("ip.ini")));
     app.setSettings(&settings);

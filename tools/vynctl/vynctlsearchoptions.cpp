@@ -138,5 +138,6 @@ QString vynCtlSearchUsage()
         "         [--type midi|live|all] [--genre N] [--limit N] [--json]\n"
         "  TEXT is words, a song number, or \"\" for the whole catalogue.  Prints\n"
         "  number, title and artist of each result, best first.  Builds the word\n"
-        "  index when search.index is missing or stale, and saves it.\n");
+        "  index when search.index is missing or stale, and saves it (not in the\n"
+        "  folder of a running VYN Manager, which is only read).\n");
 }
