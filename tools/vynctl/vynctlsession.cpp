@@ -221,6 +221,8 @@ void VynCtlSession::runUntil(const std::function<bool()> &stop, int timeoutMs)
     });
     check.start();
     QTimer deadline;
+    // A coarse timer may fire 5 % early: a timeout of 10 s would end at 9.5.
+    deadline.setTimerType(Qt::PreciseTimer);
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     if (timeoutMs >= 0)
