@@ -115,8 +115,7 @@ FavouritesMigration::Outcome FavouritesMigration::run()
     return outcome;
 }
 
-FavouritesMigration::Outcome FavouritesMigration::attachAndCopy(sqlite3* db,
-                                                                const QString& oldPath)
+FavouritesMigration::Outcome FavouritesMigration::attachAndCopy(sqlite3* db, const QString& oldPath)
 {
     {
         // Attaching is not allowed inside a transaction, so it comes first.

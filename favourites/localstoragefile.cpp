@@ -9,10 +9,11 @@
 LocalStorageFile::LocalStorageFile(const QString& storagePath, const QString& name,
                                    const QString& version, const QString& description,
                                    int estimatedSize)
-    : m_base(QDir(storagePath).filePath(
-          QStringLiteral("Databases/") +
-          QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5)
-                                  .toHex())))
+    : m_base(QDir(storagePath)
+                 .filePath(
+                     QStringLiteral("Databases/") +
+                     QString::fromLatin1(
+                         QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex())))
     , m_name(name)
     , m_version(version)
     , m_description(description)

@@ -290,14 +290,15 @@ void TestKarConnection::droppedDuringIndexBuildOfNewCatalogue()
         QVERIFY(QFile::copy(QDir(large).filePath(name), served.filePath(name)));
     DevSimProcess sim;
     sim.setLogPath(m_dir.filePath("70.log"));
-    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.70"),
-                      served.path()));
+    QVERIFY(
+        sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.70"), served.path()));
 
     ControllerHarness h;
     MediaDB* media = h.ctrl().songModel()->mediaDB();
     QSignalSpy buildErrors(media, &MediaDB::indexBuildError);
     QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
-    const QString local = QDir(ControllerHarness::dataFolder()).filePath(QStringLiteral("content.db"));
+    const QString local =
+        QDir(ControllerHarness::dataFolder()).filePath(QStringLiteral("content.db"));
     // The first build stops at its 50th song until the catalogue file under
     // its name changes (a rename, or a rewrite in place), then goes on.
     std::atomic<bool> held{false};
@@ -331,9 +332,8 @@ void TestKarConnection::droppedDuringIndexBuildOfNewCatalogue()
     QVERIFY(sim.control("reload"));
     QVERIFY(sim.control("drop"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(h.ctrl().state() == KarCtrl::ok && media->ready() &&
-                                 media->count() == 2500,
-                             120000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        h.ctrl().state() == KarCtrl::ok && media->ready() && media->count() == 2500, 120000);
     QCOMPARE(buildErrors.count(), 0);
     QCOMPARE(errors.count(), 0);
     QCOMPARE(sim.receivedLines().count(QStringLiteral("dbsync")), 2);
@@ -344,8 +344,8 @@ void TestKarConnection::droppedDuringIndexBuildOfNewCatalogue()
     const QByteArray alternatives = QFile::encodeName(
         QDir(ControllerHarness::dataFolder()).filePath(QStringLiteral("alternate.txt")));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromUtf8(cache)), 20000);
-    vyn_media_db_t* fresh =
-        vyn_db_open(QFile::encodeName(local).constData(), cache.constData(), alternatives.constData());
+    vyn_media_db_t* fresh = vyn_db_open(QFile::encodeName(local).constData(), cache.constData(),
+                                        alternatives.constData());
     QVERIFY(fresh);
     QCOMPARE(vyn_index_obsolete(fresh), 0);
     QCOMPARE(vyn_song_info_count(fresh), size_t(2500));
@@ -353,7 +353,8 @@ void TestKarConnection::droppedDuringIndexBuildOfNewCatalogue()
     QVERIFY(last);
     const int number = last->num;
     vyn_db_close(fresh);
-    MediaDB::QueryResult found = media->search(QByteArray::number(number).constData(), VYN_SEARCH_ALL);
+    MediaDB::QueryResult found =
+        media->search(QByteArray::number(number).constData(), VYN_SEARCH_ALL);
     QVERIFY(found);
     bool listed = false;
     for (uint64_t i = 0; i < found->count; ++i)

@@ -45,8 +45,10 @@ QtObject {
 )";
 
 const QStringList oldSchema{
-    QStringLiteral("CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY,username TEXT,usernote TEXT);"),
-    QStringLiteral("CREATE TABLE IF NOT EXISTS usersongs(id INTEGER,songnum INTEGER,songopts INTEGER);")};
+    QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY,username TEXT,usernote TEXT);"),
+    QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS usersongs(id INTEGER,songnum INTEGER,songopts INTEGER);")};
 const QStringList newSchema{
     oldSchema.at(0), oldSchema.at(1),
     QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS user_song_index ON usersongs(id,songnum);")};
@@ -65,7 +67,8 @@ QStringList inserts(const QStringList& users, const QStringList& songs)
     }
     for (const QString& song : songs) {
         const QStringList f = song.split(QLatin1Char(':'));
-        sql << QStringLiteral("INSERT INTO usersongs VALUES(%1,%2,%3);").arg(f.at(0), f.at(1), f.at(2));
+        sql << QStringLiteral("INSERT INTO usersongs VALUES(%1,%2,%3);")
+                   .arg(f.at(0), f.at(1), f.at(2));
     }
     return sql;
 }
@@ -96,10 +99,14 @@ private:
     {
         return run(QStringLiteral("favourites"), QStringLiteral("3.0"), statements);
     }
-    QStringList users() { return newDb({QStringLiteral("SELECT id,username,usernote FROM users ORDER BY id;")}); }
+    QStringList users()
+    {
+        return newDb({QStringLiteral("SELECT id,username,usernote FROM users ORDER BY id;")});
+    }
     QStringList songs()
     {
-        return newDb({QStringLiteral("SELECT id,songnum,songopts FROM usersongs ORDER BY id,songnum;")});
+        return newDb(
+            {QStringLiteral("SELECT id,songnum,songopts FROM usersongs ORDER BY id,songnum;")});
     }
     FavouritesMigration::Outcome migrate(QString* error = nullptr)
     {
@@ -170,23 +177,21 @@ void TestFavouritesMigration::copies_data()
     // Option words are not carried over.
     const QStringList copied{"3:100:0", "3:200:0", "7:300:0"};
 
-    QTest::newRow("into no database") << oldUsers << oldSongs << QStringList() << QStringList()
-                                      << oldUsers << copied;
+    QTest::newRow("into no database")
+        << oldUsers << oldSongs << QStringList() << QStringList() << oldUsers << copied;
     QTest::newRow("earlier copy stopped after the first user")
-        << oldUsers << oldSongs << QStringList{"3:Anna:alto"} << QStringList{"3:100:0"}
-        << oldUsers << copied;
+        << oldUsers << oldSongs << QStringList{"3:Anna:alto"} << QStringList{"3:100:0"} << oldUsers
+        << copied;
     QTest::newRow("earlier copy stopped after the last user's first song")
         << oldUsers << oldSongs << oldUsers << QStringList{"3:100:0", "3:200:0", "7:300:0"}
         << oldUsers << copied;
     QTest::newRow("a user added since took an old number")
         << oldUsers << oldSongs << QStringList{"3:Anna:alto", "7:Vera:"}
-        << QStringList{"3:100:0", "7:400:5"}
-        << QStringList{"3:Anna:alto", "7:Vera:", "8:Boris:"}
+        << QStringList{"3:100:0", "7:400:5"} << QStringList{"3:Anna:alto", "7:Vera:", "8:Boris:"}
         << QStringList{"3:100:0", "3:200:0", "7:400:5", "8:300:0"};
     QTest::newRow("the same name under another number, its own option word kept")
         << oldUsers << oldSongs << QStringList{"1:Boris:"} << QStringList{"1:300:9"}
-        << QStringList{"1:Boris:", "3:Anna:alto"}
-        << QStringList{"1:300:9", "3:100:0", "3:200:0"};
+        << QStringList{"1:Boris:", "3:Anna:alto"} << QStringList{"1:300:9", "3:100:0", "3:200:0"};
     QTest::newRow("a song twice in the old table")
         << QStringList{"2:Gleb:"} << QStringList{"2:500:1", "2:500:2"} << QStringList()
         << QStringList() << QStringList{"2:Gleb:"} << QStringList{"2:500:0"};

@@ -289,8 +289,7 @@ void TestVynapiHandshake::failures()
             QByteArray damaged = kCatalogue;
             damaged[3] = char(damaged[3] ^ 0x20);
             d->send(damaged);
-        }
-        else if (line == "altersync" && breakAt == AlternativesHalf) {
+        } else if (line == "altersync" && breakAt == AlternativesHalf) {
             d->send(kAlternatives.left(3));
             d->socket->disconnectFromHost();
         } else

@@ -485,9 +485,9 @@ void TestVynCtl::notKaraokeMode()
 void TestVynCtl::dataFolderOfItsOwn()
 {
     const QString home = folder.filePath(QStringLiteral("own-home"));
-    const Run run = vynctlAt(home, {QStringLiteral("--host"), deviceAddress,
-                                    QStringLiteral("--timeout"), QStringLiteral("5"),
-                                    QStringLiteral("--json"), QStringLiteral("status")});
+    const Run run =
+        vynctlAt(home, {QStringLiteral("--host"), deviceAddress, QStringLiteral("--timeout"),
+                        QStringLiteral("5"), QStringLiteral("--json"), QStringLiteral("status")});
     QCOMPARE(run.exitCode, 0);
     const QString own = QDir(home).filePath(QStringLiteral("vynctl/content.db"));
     QCOMPARE(run.json().value(QStringLiteral("catalogue")).toString(), own);
@@ -551,10 +551,10 @@ void TestVynCtl::runningProgramsFolder()
     const bool search = command.first() == QLatin1String("search");
     const QStringList device{QStringLiteral("--host"), deviceAddress, QStringLiteral("--timeout"),
                              QStringLiteral("5")};
-    const Run run = vynctlAt(home.path(), (search ? QStringList() : device) +
-                                              QStringList{QStringLiteral("--data"),
-                                                          program + QStringLiteral("/.")} +
-                                              command);
+    const Run run = vynctlAt(
+        home.path(), (search ? QStringList() : device) +
+                         QStringList{QStringLiteral("--data"), program + QStringLiteral("/.")} +
+                         command);
     QCOMPARE(run.exitCode, exitCode);
     if (exitCode == 8) {
         QVERIFY2(run.err.contains("belongs to a running VYN Manager"), run.err.constData());

@@ -114,10 +114,10 @@ int runVynCtlSearch(const VynCtlSearchOptions &o, QTextStream &out, QTextStream 
         // The results do not depend on the cache; a failed save only costs
         // the next search another build.  A running program's folder is
         // read, never written.
-        const int rc = InstanceLock::holdsFolder(folder.absolutePath())
-                           ? 0
-                           : vyn_save_search_index_to_file(h.get(),
-                                                           QFile::encodeName(cache).constData());
+        const int rc =
+            InstanceLock::holdsFolder(folder.absolutePath())
+                ? 0
+                : vyn_save_search_index_to_file(h.get(), QFile::encodeName(cache).constData());
         if (rc != 0)
             err << "vynctl: cannot save the search index to " << cache << " (" << rc << ")\n";
     }

@@ -83,7 +83,8 @@ int VynCtlSession::run()
     // vynctl keeps its files in a folder of its own unless told otherwise,
     // and never writes into the folder of a running program: the window
     // has those files open and rewrites them itself.
-    const QString folder = QDir(o.dataFolder.isEmpty() ? dataFolderPath() : o.dataFolder).absolutePath();
+    const QString folder =
+        QDir(o.dataFolder.isEmpty() ? dataFolderPath() : o.dataFolder).absolutePath();
     if (InstanceLock::holdsFolder(folder))
         return fail(ExitFolderInUse,
                     QStringLiteral("the data folder %1 belongs to a running VYN Manager; "
