@@ -293,12 +293,15 @@ void KarConnection::rewriteCache()
     // meant for; the next connection decides the state afresh.
     if (!m_media.ready())
         return;
+    // A build that ends after the connection dropped does not make the
+    // program ready, nor is its cache written from here: a new catalogue may
+    // be arriving under the same name.  The connection that comes back
+    // decides.
+    if (m_state != KarCtrl::databaseIndexing)
+        return;
     if (!m_media.save())
         qWarning() << "Failed to save search cache to disk";
-    // A build that ends after the connection dropped does not make the
-    // program ready: the connection that comes back decides.
-    if (m_state == KarCtrl::databaseIndexing)
-        setState(KarCtrl::ok);
+    setState(KarCtrl::ok);
 }
 
 KarConnection::DeviceErrorReaction
