@@ -3,6 +3,8 @@
 // the libraries together.
 #include "bgaserver.h"
 #include "datafolder.h"
+#include "favouritesmigration.h"
+#include "instancelock.h"
 #include "guestsession.h"
 #include "karrequests.h"
 #include "historycatalogue.h"
@@ -121,9 +123,9 @@ void installTranslation(KarSettings& settings, QTranslator& translator)
 
 int main(int argc, char* argv[])
 {
-    SingleApplication app(argc, argv, QStringLiteral("the only vynmanager instance"));
+    SingleApplication app(argc, argv, InstanceLock::key());
     initSceneResources();
-    QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
+    QCoreApplication::setApplicationName(programName());
 
     KarSettings settings(QDir(dataFolderPath()).filePath(QStringLiteral("ip.ini")));
     app.setSettings(&settings);
@@ -237,6 +239,11 @@ int main(int argc, char* argv[])
         app.setActivationWindow(view.get(), true);
 
         view->engine()->setOfflineStoragePath(offlineStorage);
+        // The favourites section reads its tables as soon as it is made: the
+        // previous release's favourites are carried over before that.
+        FavouritesMigration favourites(offlineStorage);
+        if (favourites.run() == FavouritesMigration::Outcome::Failed)
+            qWarning().noquote() << "favourites not carried over:" << favourites.error();
         QQmlContext* context = view->rootContext();
         context->setContextProperty(QStringLiteral("karsettings"), &settings);
         context->setContextProperty(QStringLiteral("karctrl"), karctrl.get());

@@ -1,5 +1,6 @@
 #include "singleapplication.h"
 
+#include "instancelock.h"
 #include "karsettings.h"
 #include "settingskeys.h"
 
@@ -49,10 +50,7 @@ SingleApplication::SingleApplication(int& argc, char** argv, const QString& key)
 
 void SingleApplication::removeAbandonedSegment(const QString& key)
 {
-    // Attaching and detaching once removes a segment nobody is attached to
-    // (the last one to detach removes it) and leaves a live instance's alone.
-    QSharedMemory stale(key);
-    stale.attach();
+    InstanceLock::removeAbandoned(key);
 }
 
 bool SingleApplication::isRunning() const

@@ -1,9 +1,48 @@
 // The build thread of IndexBuildJob: open a handle of its own, index every
 // song, look for a cancel between two songs, and keep the handle (and write
-// the cache) only when the index is complete.
+// the cache) only when the index is complete and belongs to the files that
+// are still there.
 #include "indexbuildjob.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <utility>
+
+namespace {
+
+// What tells one file under a name from another that replaced it: a rename
+// brings another inode, a rewrite in place another size or time.
+struct FileIdentity {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified = {0, 0};
+
+    bool operator==(const FileIdentity &o) const
+    {
+        return present == o.present && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+    bool operator!=(const FileIdentity &o) const { return !(*this == o); }
+};
+
+FileIdentity identityOf(const QByteArray &path)
+{
+    FileIdentity id;
+    struct stat st;
+    if (path.isEmpty() || stat(path.constData(), &st) != 0)
+        return id;
+    id.present = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modified = st.st_mtim;
+    return id;
+}
+
+} // namespace
 
 IndexBuildJob::IndexBuildJob(Files files, Progress progress, Finished finished)
     : m_files(std::move(files))
@@ -43,6 +82,14 @@ void IndexBuildJob::run()
 
 IndexBuildJob::Outcome IndexBuildJob::build()
 {
+    // Taken before the handle opens the files: a replacement between the two
+    // shows as a change below, whichever file the handle got.
+    const FileIdentity catalogue = identityOf(m_files.catalogue);
+    const FileIdentity alternatives = identityOf(m_files.alternatives);
+    const auto replaced = [&] {
+        return identityOf(m_files.catalogue) != catalogue ||
+               identityOf(m_files.alternatives) != alternatives;
+    };
     vyn_media_db_t *handle = vyn_db_open(m_files.catalogue.constData(), m_files.cache.constData(),
                                          m_files.alternatives.constData());
     if (!handle)
@@ -69,7 +116,20 @@ IndexBuildJob::Outcome IndexBuildJob::build()
         if (result == 1)
             break;
     }
-    m_cacheSaved.store(vyn_save_search_index_to_file(handle, m_files.cache.constData()) == 0);
+    if (replaced()) {
+        vyn_db_close(handle);
+        return Outcome::Superseded;
+    }
+    const bool saved = vyn_save_search_index_to_file(handle, m_files.cache.constData()) == 0;
+    // The cache header was taken from the files under the names while it was
+    // written: if they changed meanwhile, it may describe the new files with
+    // this index, and must not stay.
+    if (replaced()) {
+        std::remove(m_files.cache.constData());
+        vyn_db_close(handle);
+        return Outcome::Superseded;
+    }
+    m_cacheSaved.store(saved);
     m_handle = handle;
     return Outcome::Built;
 }

@@ -22,6 +22,15 @@
 // the build; a cancelled or failed build writes nothing, so no cache file of
 // a half-built index ever exists.
 //
+// The device client replaces a catalogue by renaming a new file over it,
+// possibly while a build reads the old one.  The build goes on reading the
+// file it opened, which stays whole; but its index then belongs to a file
+// that is no longer there, and the cache header, which describes the files
+// found under the names, would tie it to the new one.  So the job compares
+// the files under the names with those it opened, before and after writing
+// the cache: a build whose files were replaced ends Superseded, with no
+// handle and no cache file.
+//
 // Cancelling is checked between two songs; the destructor cancels and waits,
 // so a job that goes away never leaves a thread or a half-built handle.
 class IndexBuildJob
@@ -33,6 +42,7 @@ public:
                    // (cacheSaved() tells whether the cache file was written)
         Failed,    // opening, starting or a step failed
         Cancelled, // stopped between two songs; the handle is gone
+        Superseded, // the files were replaced during the build; nothing kept
     };
 
     struct Files {

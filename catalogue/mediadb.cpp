@@ -374,6 +374,13 @@ void MediaDB::buildFinished(uint job)
     const bool cacheSaved = m_job->cacheSaved();
     vyn_media_db_t *built = m_job->takeHandle();
     m_job.reset();
+    if (outcome == IndexBuildJob::Outcome::Superseded) {
+        // A new catalogue took the files' place during the build; whoever
+        // replaced them opens it, and its index is built then.  The handle
+        // stays on the old files, whole, without an index.
+        qDebug() << "catalogue replaced during the index build; its index is left unbuilt";
+        return;
+    }
     if (outcome != IndexBuildJob::Outcome::Built || !built) {
         qDebug() << "Failed to index song";
         emit indexBuildError();

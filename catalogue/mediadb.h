@@ -29,6 +29,11 @@
 // songs of the built handle after a build) while the old records are still
 // readable, so holders can swap their pointers for fresh ones.
 //
+// A build whose files are replaced while it runs (a new catalogue arrives
+// after a dropped connection) ends with neither completed() nor
+// indexBuildError(): the handle stays on the old files without an index,
+// and the next open() builds for the new ones.
+//
 // A build reports its progress once per whole percent, not once per song:
 // the window shows no finer steps, and a signal per song of a large
 // catalogue costs the window thread more than the build saves it.

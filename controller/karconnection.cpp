@@ -99,7 +99,12 @@ KarConnection::KarConnection(VynDeviceControl& device, MediaDB& media, QObject* 
 
     connect(&media, &MediaDB::completed, this, &KarConnection::onMediaReady);
     connect(&media, &MediaDB::indexBuildError, this, &KarConnection::onMediaIndexBuildError);
-    connect(&media, &MediaDB::progress, this, &KarConnection::progress);
+    // A build goes on while a dropped connection comes back and downloads
+    // again; its steps are not the download's.
+    connect(&media, &MediaDB::progress, this, [this](int n, int total) {
+        if (m_state == KarCtrl::databaseIndexing)
+            emit progress(n, total);
+    });
 }
 
 void KarConnection::setSettings(KarSettings* settings)
@@ -287,6 +292,12 @@ void KarConnection::rewriteCache()
     // A restart within the short delay closed the catalogue this save was
     // meant for; the next connection decides the state afresh.
     if (!m_media.ready())
+        return;
+    // A build that ends after the connection dropped does not make the
+    // program ready, nor is its cache written from here: a new catalogue may
+    // be arriving under the same name.  The connection that comes back
+    // decides.
+    if (m_state != KarCtrl::databaseIndexing)
         return;
     if (!m_media.save())
         qWarning() << "Failed to save search cache to disk";

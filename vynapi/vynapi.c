@@ -261,6 +261,12 @@ void vyn__close_download_file(vyn_client *c)
         fclose(c->download_file);
         c->download_file = NULL;
     }
+    /* What an interrupted download wrote is no use to the next one. */
+    if (c->download_path) {
+        remove(c->download_path);
+        free(c->download_path);
+        c->download_path = NULL;
+    }
 }
 
 int vyn_disconnect(vyn_client *c)
@@ -273,8 +279,8 @@ int vyn_disconnect(vyn_client *c)
         vyn__unsubscribe(c);
         vyn__stop_reading(c);
     }
-    /* An interrupted download leaves its checksum file empty, so the next
-     * connection fetches the file again. */
+    /* An interrupted download leaves the files it was to replace alone;
+     * the next connection fetches it again. */
     vyn__close_download_file(c);
     c->state = VYN_STATE_OFFLINE;
     vyn__queue_simple_event(c, VYN_EVENT_OFFLINE);

@@ -76,10 +76,12 @@ struct vyn_client {
     size_t partial_len;
     size_t partial_cap;
     /* Running download (catalogue synchronisation): the file being
-     * checked or downloaded, its open target file, bytes so far, the
-     * announced size and the announced checksum recorded on completion. */
+     * checked or downloaded, the file it is written to (renamed over the
+     * target once complete) and its name, bytes so far, the announced size
+     * and the announced checksum, checked and recorded on completion. */
     const struct sync_target *sync;
     FILE *download_file;
+    char *download_path;
     int64_t received;
     int64_t expected;
     uint32_t announced_checksum;
@@ -120,7 +122,7 @@ int vyn__is_api_started(vyn_client *c);
 void vyn__state_error(vyn_client *c, int code);
 void vyn__state_online(vyn_client *c);
 void vyn__unsubscribe(vyn_client *c);
-/* Closes the file of a running download, if one is open. */
+/* Closes and removes the file of a running download, if there is one. */
 void vyn__close_download_file(vyn_client *c);
 time_t vyn__now(vyn_client *c);
 void vyn__custom_alloc(uv_handle_t *handle, size_t suggested, uv_buf_t *buf);

@@ -2,14 +2,20 @@
  * and the alternatives file, each checked against the checksum the device
  * announces and downloaded when it differs or the file is missing.
  *
- * Every step is one request and one reply.  The checksum file is emptied
- * before a download starts and written only when exactly the announced
- * number of bytes has arrived, so an interrupted download is never taken
- * for a current file: the next connection downloads again. */
+ * Every step is one request and one reply.  A download goes to a file of
+ * its own beside the target ("content.db.part"); only when exactly the
+ * announced number of bytes has arrived and they carry the announced
+ * checksum is it renamed over the target, and only then is the checksum
+ * file written.  The program may be reading the catalogue on another thread
+ * while a new one arrives: a rename leaves the old file whole for whoever
+ * has it open, and an interrupted or damaged download leaves the old
+ * catalogue and its checksum as they were. */
 #include "vynapi_internal.h"
+#include "vyncrc.h"
 
 #include <assert.h>
 #include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -152,13 +158,6 @@ static void write_checksum_file(const char *path, uint32_t checksum)
     fclose(f);
 }
 
-static void empty_checksum_file(const char *path)
-{
-    FILE *f = fopen(path, "wb");
-    if (f)
-        fclose(f);
-}
-
 static int file_present(const char *path)
 {
     FILE *f = fopen(path, "rb");
@@ -179,17 +178,44 @@ static void next_step(vyn_client *c)
         vyn__state_online(c);
 }
 
+/* The downloaded file takes the target's place only when it is what the
+ * device announced: the size is exact by now, the checksum is read back
+ * from the disk, so a short write the C library did not report is caught
+ * too. */
 static void finish_download(vyn_client *c)
 {
     vyn__stop_reading(c);
     int failed = fclose(c->download_file) != 0;
     c->download_file = NULL;
+    if (!failed)
+        failed = vyn_crc32_file_fast(c->download_path) != c->announced_checksum;
+    if (!failed)
+        failed = rename(c->download_path, data_path(c)) != 0;
     if (failed) {
+        vyn__close_download_file(c);
         vyn__state_error(c, VYN_ERR_SYNC_TRANSFER);
         return;
     }
+    free(c->download_path);
+    c->download_path = NULL;
     write_checksum_file(checksum_path(c), c->announced_checksum);
     next_step(c);
+}
+
+/* The name of the file a download is written to: the target's, with
+ * ".part" added, in the same folder so that the rename is atomic. */
+static char *part_path(const char *target)
+{
+    static const char suffix[] = ".part";
+    size_t n = strlen(target);
+    if (n > SIZE_MAX - sizeof suffix) /* Catch size_t overflow */
+        return NULL;
+    char *path = malloc(n + sizeof suffix);
+    if (!path)
+        return NULL;
+    memcpy(path, target, n);
+    memcpy(path + n, suffix, sizeof suffix);
+    return path;
 }
 
 static void queue_progress(vyn_client *c)
@@ -247,8 +273,10 @@ static void on_sync_written(vyn_client *c, int status)
         return;
     }
     vyn__close_download_file(c);
-    c->download_file = fopen(data_path(c), "wb");
+    c->download_path = part_path(data_path(c));
+    c->download_file = c->download_path ? fopen(c->download_path, "wb") : NULL;
     if (!c->download_file) {
+        vyn__close_download_file(c);
         vyn__state_error(c, VYN_ERR_SYNC_TRANSFER);
         return;
     }
@@ -268,7 +296,6 @@ static void on_sync_written(vyn_client *c, int status)
 
 static void download(vyn_client *c)
 {
-    empty_checksum_file(checksum_path(c));
     c->state = VYN_STATE_SYNCING;
     if (c->sync->is_catalogue)
         vyn__queue_simple_event(c, VYN_EVENT_DB_DOWNLOAD_STARTED);

@@ -2,8 +2,9 @@
 
 // Named singers and their favourite songs, kept on this computer.  Each
 // favourite carries the option word (tempo, key, melody) chosen when it was
-// added.  The previous release kept the same tables in "favourite2"; they
-// are carried over once, into an empty database.
+// added.  The previous release kept the same tables in "favourite2"; the
+// program carries them over at start (FavouritesMigration), before the scene
+// opens this database.
 
 var db = null
 
@@ -14,60 +15,6 @@ function open() {
         tx.executeSql("CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY,username TEXT,usernote TEXT);")
         tx.executeSql("CREATE TABLE IF NOT EXISTS usersongs(id INTEGER,songnum INTEGER,songopts INTEGER);")
         tx.executeSql("CREATE UNIQUE INDEX IF NOT EXISTS user_song_index ON usersongs(id,songnum);")
-    })
-    if (oldUserCount() > 0 && getUsers().length === 0)
-        migrate()
-}
-
-function oldDatabase() {
-    return Sql.LocalStorage.openDatabaseSync("favourite2", "2.0", "Favourite Database", 1000000)
-}
-
-// Users of the previous release's database; an unreadable one has none.
-function oldUserCount() {
-    var count = 0
-    try {
-        var old = oldDatabase()
-        console.log("Opened old database: ", old)
-        old.readTransaction(function(tx) {
-            count = tx.executeSql("SELECT * FROM users").rows.length
-        })
-    } catch (e) {
-        return 0
-    }
-    console.log("User count: ", count)
-    return count
-}
-
-// The old option words are not carried over: every migrated favourite
-// starts with the song's own key, tempo and melody.
-function migrate() {
-    console.log("migration is needed")
-    var old = oldDatabase()
-    var users = []
-    old.readTransaction(function(tx) {
-        var rs = tx.executeSql("SELECT id,username,usernote FROM users;")
-        for (var i = 0; i < rs.rows.length; ++i)
-            users.push(rs.rows.item(i))
-    })
-    for (var u = 0; u < users.length; ++u) {
-        var user = users[u]
-        db.transaction(function(tx) {
-            tx.executeSql("INSERT INTO users VALUES(?,?,?);", [user.id, user.username, user.usernote])
-        })
-        var songs = []
-        old.readTransaction(function(tx) {
-            var rs = tx.executeSql("SELECT songnum,songopts FROM usersongs WHERE id=?;", [user.id])
-            for (var i = 0; i < rs.rows.length; ++i)
-                songs.push(rs.rows.item(i).songnum)
-        })
-        for (var s = 0; s < songs.length; ++s)
-            addUserSong(user.id, songs[s], 0)
-    }
-    // Emptied, so that the next start finds nothing to carry over.
-    old.transaction(function(tx) {
-        tx.executeSql("DELETE FROM users;")
-        tx.executeSql("DELETE FROM usersongs;")
     })
 }
 

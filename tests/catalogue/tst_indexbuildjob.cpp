@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 class TestIndexBuildJob : public QObject
@@ -20,6 +21,8 @@ private slots:
     void cancelStopsBetweenTwoSongs();
     void failures_data();
     void failures();
+    void filesReplacedDuringTheBuild_data();
+    void filesReplacedDuringTheBuild();
 
 private:
     IndexBuildJob::Files files() const;
@@ -136,6 +139,59 @@ void TestIndexBuildJob::failures()
     QCOMPARE(job.outcome(), IndexBuildJob::Outcome::Failed);
     QVERIFY(!job.takeHandle());
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("search.index"))));
+}
+
+// A new catalogue (or alternatives file) renamed over the old one while the
+// build reads it, as the device client does: the build ends Superseded and
+// leaves no cache file, which would otherwise tie this index to the new file.
+void TestIndexBuildJob::filesReplacedDuringTheBuild_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("catalogue") << QStringLiteral("content.db");
+    QTest::newRow("alternatives") << QStringLiteral("alternate.txt");
+}
+
+void TestIndexBuildJob::filesReplacedDuringTheBuild()
+{
+    QFETCH(QString, file);
+    const QString target = m_dir->filePath(file);
+    const QString part = target + QStringLiteral(".part");
+    if (file == QLatin1String("content.db")) {
+        QVector<FixtureSong> songs;
+        for (int i = 1; i <= 7; ++i)
+            songs << fixtureSong(i * 100, QStringLiteral("NEW%1").arg(i), QStringLiteral("OTHER"));
+        QVERIFY(writeCatalogue(part, songs));
+    } else {
+        QVERIFY(writeTextFile(part, "OTHER OTHA\n"));
+    }
+    std::atomic<bool> third{false};
+    std::atomic<bool> renamed{false};
+    std::atomic<bool> finished{false};
+    IndexBuildJob job(
+        files(),
+        [&](size_t position, size_t) {
+            if (position == 2) {
+                third = true;
+                waitFor(renamed);
+            }
+        },
+        [&] { finished = true; });
+    waitFor(third);
+    QCOMPARE(::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()),
+             0);
+    renamed = true;
+    waitFor(finished);
+    QCOMPARE(job.outcome(), IndexBuildJob::Outcome::Superseded);
+    QVERIFY(!job.takeHandle());
+    QVERIFY(!job.cacheSaved());
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("search.index"))));
+
+    // A build of what is there now is whole and current.
+    finished = false;
+    IndexBuildJob again(files(), nullptr, [&] { finished = true; });
+    waitFor(finished);
+    QCOMPARE(again.outcome(), IndexBuildJob::Outcome::Built);
+    QVERIFY(again.cacheSaved());
 }
 
 QTEST_GUILESS_MAIN(TestIndexBuildJob)

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
+#include <cstdio>
 #include <functional>
 #include <numeric>
 
@@ -86,6 +88,7 @@ private slots:
     void buildReportsEverySongAndEndsReady();
     void buildOfAnEmptyCatalogueFinishes();
     void buildErrorStopsTheBuild();
+    void catalogueReplacedDuringTheBuild();
     void buildRunsOffTheWindowThread();
     void stopDuringBuild_data();
     void stopDuringBuild();
@@ -427,6 +430,38 @@ void TestMediaDB::buildErrorStopsTheBuild()
     QCOMPARE(completed.count(), 0);
     QVERIFY(db.ready());
     QVERIFY(db.isCacheObsolete());
+}
+
+// The device client renames a new catalogue over the one being indexed: the
+// build is no error and hands over nothing, and the handle stays on the old
+// file, searched by nobody, until the new catalogue is opened and built.
+void TestMediaDB::catalogueReplacedDuringTheBuild()
+{
+    const QString part = dbPath() + QStringLiteral(".part");
+    QVERIFY(writeCatalogue(part, {fixtureSong(700, QStringLiteral("ZULU"), QStringLiteral("X"))}));
+    MediaDB db;
+    QVERIFY(openSmall(db));
+    QSignalSpy completed(&db, &MediaDB::completed);
+    QSignalSpy failed(&db, &MediaDB::indexBuildError);
+    db.setBuildStepHook([&](size_t position) {
+        if (position == 1)
+            ::rename(QFile::encodeName(part).constData(), QFile::encodeName(dbPath()).constData());
+    });
+    db.rebuild();
+    QVERIFY(runUntil([&] { return db.ready(); }));
+    runUntil([] { return false; }, 20);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(completed.count(), 0);
+    QVERIFY(!db.search("BRAVO", TitleOnly));
+    QCOMPARE(db.count(), size_t(5));
+    QVERIFY(!QFile::exists(cachePath()));
+
+    db.setBuildStepHook(nullptr);
+    QVERIFY(openSmall(db));
+    QCOMPARE(db.count(), size_t(1));
+    QVERIFY(buildAndWait(db));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(numbersOf(db.search("ZULU", TitleOnly)), std::vector<int>({700}));
 }
 
 void TestMediaDB::buildRunsOffTheWindowThread()

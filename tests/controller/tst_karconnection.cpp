@@ -9,8 +9,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -49,6 +56,7 @@ private slots:
     void downloadErrorRestartsLater();
     void droppedConnectionComesBackByItself();
     void restartRightAfterIndexBuild();
+    void droppedDuringIndexBuildOfNewCatalogue();
 
 private:
     QTemporaryDir m_dir;
@@ -262,6 +270,96 @@ void TestKarConnection::restartRightAfterIndexBuild()
     const int online = after.indexOf(KarCtrl::online);
     QVERIFY(online > 0);
     QVERIFY(!after.mid(0, online).contains(KarCtrl::ok));
+}
+
+// The device drops the connection while the index of a large catalogue is
+// being built, and serves a changed catalogue when the client comes back by
+// itself.  The new catalogue arrives while the build still reads the old
+// one: the program ends on the new catalogue with an index and a cache of
+// its own, and no build error on the way.
+void TestKarConnection::droppedDuringIndexBuildOfNewCatalogue()
+{
+    QTemporaryDir served;
+    QVERIFY(served.isValid());
+    const QString large = m_dir.filePath(QStringLiteral("large"));
+    const QString changed = m_dir.filePath(QStringLiteral("changed"));
+    QVERIFY(generateCatalogue(QStringLiteral(VYN_DEVSIM_PATH), large, 3000, 4));
+    QVERIFY(generateCatalogue(QStringLiteral(VYN_DEVSIM_PATH), changed, 2500, 5));
+    const QStringList names{QStringLiteral("content.db"), QStringLiteral("alternate.txt")};
+    for (const QString& name : names)
+        QVERIFY(QFile::copy(QDir(large).filePath(name), served.filePath(name)));
+    DevSimProcess sim;
+    sim.setLogPath(m_dir.filePath("70.log"));
+    QVERIFY(
+        sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.70"), served.path()));
+
+    ControllerHarness h;
+    MediaDB* media = h.ctrl().songModel()->mediaDB();
+    QSignalSpy buildErrors(media, &MediaDB::indexBuildError);
+    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
+    const QString local =
+        QDir(ControllerHarness::dataFolder()).filePath(QStringLiteral("content.db"));
+    // The first build stops at its 50th song until the catalogue file under
+    // its name changes (a rename, or a rewrite in place), then goes on.
+    std::atomic<bool> held{false};
+    std::atomic<bool> once{false};
+    media->setBuildStepHook([&](size_t position) {
+        if (position != 50 || once.exchange(true))
+            return;
+        const QByteArray path = QFile::encodeName(local);
+        struct stat before;
+        if (stat(path.constData(), &before) != 0)
+            return;
+        held = true;
+        for (int i = 0; i < 12000; ++i) {
+            struct stat now;
+            if (stat(path.constData(), &now) != 0 || now.st_ino != before.st_ino ||
+                now.st_size != before.st_size)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    QVERIFY(h.start(QStringLiteral("127.0.0.70")));
+    QTRY_VERIFY_WITH_TIMEOUT(held.load(), 60000);
+
+    // The device's catalogue changes, and the connection drops.
+    for (const QString& name : names) {
+        const QString part = served.filePath(name + QStringLiteral(".new"));
+        QVERIFY(QFile::copy(QDir(changed).filePath(name), part));
+        QVERIFY(QFile::remove(served.filePath(name)));
+        QVERIFY(QFile::rename(part, served.filePath(name)));
+    }
+    QVERIFY(sim.control("reload"));
+    QVERIFY(sim.control("drop"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        h.ctrl().state() == KarCtrl::ok && media->ready() && media->count() == 2500, 120000);
+    QCOMPARE(buildErrors.count(), 0);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(sim.receivedLines().count(QStringLiteral("dbsync")), 2);
+
+    // The index searched is the new catalogue's, and so is the cache.
+    const QByteArray cache =
+        QFile::encodeName(QDir(ControllerHarness::dataFolder()).filePath("search.index"));
+    const QByteArray alternatives = QFile::encodeName(
+        QDir(ControllerHarness::dataFolder()).filePath(QStringLiteral("alternate.txt")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromUtf8(cache)), 20000);
+    vyn_media_db_t* fresh = vyn_db_open(QFile::encodeName(local).constData(), cache.constData(),
+                                        alternatives.constData());
+    QVERIFY(fresh);
+    QCOMPARE(vyn_index_obsolete(fresh), 0);
+    QCOMPARE(vyn_song_info_count(fresh), size_t(2500));
+    const vyn_song_info_t* last = vyn_song_info_by_index(fresh, 2499);
+    QVERIFY(last);
+    const int number = last->num;
+    vyn_db_close(fresh);
+    MediaDB::QueryResult found =
+        media->search(QByteArray::number(number).constData(), VYN_SEARCH_ALL);
+    QVERIFY(found);
+    bool listed = false;
+    for (uint64_t i = 0; i < found->count; ++i)
+        listed = listed || vyn_media_db_query_result_numbers(found.get())[i] == number;
+    QVERIFY(listed);
 }
 
 QTEST_MAIN(TestKarConnection)

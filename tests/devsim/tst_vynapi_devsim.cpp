@@ -476,8 +476,10 @@ void TestVynapiDevsim::interruptedSyncIsDownloadedAgain()
     const Seen failed = expect(VYN_EVENT_ERROR);
     QCOMPARE(failed.error, int(VYN_ERR_SYNC_TRANSFER));
     QCOMPARE(vyn_state(m_client), int(VYN_STATE_ERROR));
-    QVERIFY(readFile(client("db.crc")).isEmpty());
-    QCOMPARE(readFile(client("content.db")), readFile(m_data + "/content.db").left(5000));
+    // Nothing of the interrupted download is taken for a catalogue.
+    QVERIFY(!QFile::exists(client("db.crc")));
+    QVERIFY(!QFile::exists(client("content.db")));
+    QVERIFY(!QFile::exists(client("content.db.part")));
 
     vyn_disconnect(m_client);
     m_seen.clear();

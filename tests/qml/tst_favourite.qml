@@ -4,9 +4,8 @@ import QtQuick.LocalStorage 2.0 as Sql
 import "standins"
 import "../../qml/zarovodere"
 
-// The favourites section over its local database: the one-time carry-over
-// from the previous release's database, users added and removed, songs
-// dropped, sorted and played.
+// The favourites section over its local database: users added and removed,
+// songs dropped, sorted and played.
 Item {
     id: top
     width: 400
@@ -106,32 +105,13 @@ Item {
             compare(run(newDb(), "SELECT * FROM users;").length, 0)
         }
 
-        function test_migrationOfTwoOldUsers() {
-            makeOld([[3, "Anna", "alto"], [7, "Boris", ""]],
-                    [[3, 100, 0x0201], [3, 200, 0x10000], [7, 300, 0xFF00]])
+        // The previous release's database is carried over by the program
+        // before the scene starts (tests/favourites); the section itself
+        // neither reads nor changes it.
+        function test_oldDatabaseIsLeftToTheProgram() {
+            makeOld([[3, "Anna", "alto"]], [[3, 100, 0x0201]])
             var section = create()
-            compare(listedUsers(section), ["Anna", "Boris"])
-            compare(run(newDb(), "SELECT id,username,usernote FROM users ORDER BY id;").map(function(u) {
-                return u.id + ":" + u.username + ":" + (u.usernote || "") }), ["3:Anna:alto", "7:Boris:"])
-            compare(run(newDb(), "SELECT id,songnum,songopts FROM usersongs ORDER BY id,songnum;").map(function(s) {
-                return s.id + ":" + s.songnum + ":" + s.songopts }), ["3:100:0", "3:200:0", "7:300:0"])
-            compare(run(oldDb(), "SELECT * FROM users;").length, 0)
-            compare(run(oldDb(), "SELECT * FROM usersongs;").length, 0)
-
-            // With every user gone, the next start finds nothing to carry over.
-            section.removeUser(7)
-            section.removeUser(3)
-            section.destroy()
-            var again = create()
-            compare(again.userList.count, 0)
-        }
-
-        function test_noMigrationWhenBothHoldUsers() {
-            makeOld([[1, "Old", ""]], [[1, 100, 5]])
-            run(newDb(), "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY,username TEXT,usernote TEXT);")
-            run(newDb(), "INSERT INTO users VALUES(NULL,?,?);", ["New", ""])
-            var section = create()
-            compare(listedUsers(section), ["New"])
+            compare(section.userList.count, 0)
             compare(run(oldDb(), "SELECT * FROM users;").length, 1)
             compare(run(oldDb(), "SELECT * FROM usersongs;").length, 1)
         }

@@ -48,8 +48,8 @@ void TestVynapiCommands::initTestCase()
 {
     files.reset(new ClientFiles);
     device.reset(new FakeDevice);
-    device->setCatalogue("DB", 1);
-    device->setAlternatives("ALT", 2);
+    device->setCatalogue(withDeviceChecksum("DB", 1), 1);
+    device->setAlternatives(withDeviceChecksum("ALT", 2), 2);
     QCOMPARE(files->init(&client), 0);
     vyn__set_ports(client, device->udpPort(), device->tcpPort());
     QCOMPARE(vyn_connect(client, "127.0.0.1"), 0);

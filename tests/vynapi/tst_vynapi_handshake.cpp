@@ -8,10 +8,10 @@
 
 namespace {
 
-const QByteArray kCatalogue = "CATALOGUE-BYTES";
 const quint32 kCatalogueCrc = 0x1234abcd;
-const QByteArray kAlternatives = "ALTERNATIVES";
+const QByteArray kCatalogue = withDeviceChecksum("CATALOGUE-BYTES", kCatalogueCrc);
 const quint32 kAlternativesCrc = 0x80000001; // stored as a negative number
+const QByteArray kAlternatives = withDeviceChecksum("ALTERNATIVES", kAlternativesCrc);
 
 QByteArray decimal(quint32 crc)
 {
@@ -185,7 +185,8 @@ void TestVynapiHandshake::checksumComparison()
     // The alternatives are current in every row.
     ClientFiles::write(files->alt(), kAlternatives);
     ClientFiles::write(files->altCrc(), decimal(kAlternativesCrc));
-    device->setCatalogue(kCatalogue, announced);
+    const QByteArray content = withDeviceChecksum("CATALOGUE-BYTES", announced);
+    device->setCatalogue(content, announced);
 
     QVERIFY(connectAndSettle());
     QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
@@ -193,7 +194,7 @@ void TestVynapiHandshake::checksumComparison()
     QVERIFY(!device->lines().contains("altersync"));
     QCOMPARE(countType(log, VYN_EVENT_DB_DOWNLOAD_STARTED), download ? 1 : 0);
     if (download) {
-        QCOMPARE(ClientFiles::read(files->db()), kCatalogue);
+        QCOMPARE(ClientFiles::read(files->db()), content);
         QCOMPARE(ClientFiles::read(files->dbCrc()), decimal(announced));
     } else {
         QCOMPARE(ClientFiles::read(files->db()), QByteArray("LOCAL"));
@@ -206,7 +207,8 @@ enum Break {
     CatalogueHalf,
     CatalogueOverrun,
     AlternativesHalf,
-    CatalogueUnwritable
+    CatalogueUnwritable,
+    CatalogueDamaged
 };
 
 void TestVynapiHandshake::failures_data()
@@ -241,18 +243,20 @@ void TestVynapiHandshake::failures_data()
     QTest::newRow("alterinfo without size")
         << fw << db << QByteArray("alterinfo 80000001\r\n") << int(NoBreak) << -103
         << QByteArrayList{kCatalogue, newCrc, "OLD-ALT", "7"};
+    // A download that does not end as announced replaces nothing: the old
+    // file and its checksum stay, whole and current.
     QTest::newRow("catalogue transfer ends early")
-        << fw << db << alt << int(CatalogueHalf) << -105
-        << QByteArrayList{kCatalogue.left(5), "", "OLD-ALT", "7"};
+        << fw << db << alt << int(CatalogueHalf) << -105 << untouched;
     QTest::newRow("catalogue longer than announced")
-        << fw << db << alt << int(CatalogueOverrun) << -105
-        << QByteArrayList{kCatalogue + "EXTRA", "", "OLD-ALT", "7"};
+        << fw << db << alt << int(CatalogueOverrun) << -105 << untouched;
+    QTest::newRow("catalogue bytes differ from the checksum")
+        << fw << db << alt << int(CatalogueDamaged) << -105 << untouched;
     QTest::newRow("alternatives transfer ends early")
         << fw << db << alt << int(AlternativesHalf) << -105
-        << QByteArrayList{kCatalogue, newCrc, kAlternatives.left(3), ""};
+        << QByteArrayList{kCatalogue, newCrc, "OLD-ALT", "7"};
     QTest::newRow("catalogue target cannot be written")
         << fw << db << alt << int(CatalogueUnwritable) << -105
-        << QByteArrayList{"<missing>", "", "OLD-ALT", "7"};
+        << QByteArrayList{"<missing>", "5", "OLD-ALT", "7"};
 }
 
 void TestVynapiHandshake::failures()
@@ -281,7 +285,11 @@ void TestVynapiHandshake::failures()
             d->socket->disconnectFromHost();
         } else if (line == "dbsync" && breakAt == CatalogueOverrun)
             d->send(kCatalogue + "EXTRA");
-        else if (line == "altersync" && breakAt == AlternativesHalf) {
+        else if (line == "dbsync" && breakAt == CatalogueDamaged) {
+            QByteArray damaged = kCatalogue;
+            damaged[3] = char(damaged[3] ^ 0x20);
+            d->send(damaged);
+        } else if (line == "altersync" && breakAt == AlternativesHalf) {
             d->send(kAlternatives.left(3));
             d->socket->disconnectFromHost();
         } else
@@ -296,6 +304,9 @@ void TestVynapiHandshake::failures()
     QCOMPARE(ClientFiles::read(files->dbCrc()), left[1]);
     QCOMPARE(ClientFiles::read(files->alt()), left[2]);
     QCOMPARE(ClientFiles::read(files->altCrc()), left[3]);
+    // Nor is any part of the interrupted download left beside them.
+    QVERIFY(!QFile::exists(files->db() + ".part"));
+    QVERIFY(!QFile::exists(files->alt() + ".part"));
 
     // No timer is left armed: no discovery, no further state change.
     const int datagrams = device->datagrams;
@@ -336,7 +347,7 @@ void TestVynapiHandshake::downloadRequestFails()
     QVERIFY(connectAndSettle());
     QCOMPARE(errorCodes(log), std::vector<int>{-104});
     QCOMPARE(ClientFiles::read(files->db()), QByteArray("OLD-DB"));
-    QCOMPARE(ClientFiles::read(files->dbCrc()), QByteArray(""));
+    QCOMPARE(ClientFiles::read(files->dbCrc()), QByteArray("5"));
     QCOMPARE(ClientFiles::read(files->alt()), QByteArray("OLD-ALT"));
 }
 
@@ -422,21 +433,23 @@ void TestVynapiHandshake::replyAcrossReads()
 
 void TestVynapiHandshake::emptyCatalogue()
 {
-    // A size of 0 completes at once: empty file, checksum recorded.
+    // A size of 0 completes at once: empty file, checksum recorded.  The
+    // device's checksum of a file too short to have one is ffffffff.
     writeOldFiles();
-    device->setCatalogue(QByteArray(), 0xdeadbeef);
+    device->setCatalogue(QByteArray(), 0xFFFFFFFFu);
     QVERIFY(connectAndSettle());
     QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
     QCOMPARE(ClientFiles::read(files->db()), QByteArray(""));
-    QCOMPARE(ClientFiles::read(files->dbCrc()), decimal(0xdeadbeef));
+    QCOMPARE(ClientFiles::read(files->dbCrc()), decimal(0xFFFFFFFFu));
     QCOMPARE(countType(log, VYN_EVENT_DB_DOWNLOAD_STARTED), 1);
 }
 
 void TestVynapiHandshake::progressPerRead()
 {
-    QByteArray big(100000, '\0');
-    for (int i = 0; i < big.size(); ++i)
-        big[i] = char(i * 31);
+    QByteArray body(100000 - 8, '\0');
+    for (int i = 0; i < body.size(); ++i)
+        body[i] = char(i * 31);
+    const QByteArray big = withDeviceChecksum(body, 0x42);
     device->setCatalogue(big, 0x42);
     FakeDevice *d = device.get();
     bool asked = false;
@@ -570,8 +583,10 @@ void TestVynapiHandshake::clientsSideBySide()
     // address mix-up between the clients would show.
     FakeDevice second(QHostAddress(QStringLiteral("127.0.0.2")));
     QVERIFY(second.tcpPort() != 0);
-    second.setCatalogue("SECOND-CATALOGUE", 0x77);
-    second.setAlternatives("SECOND-ALT", 0x78);
+    const QByteArray secondCatalogue = withDeviceChecksum("SECOND-CATALOGUE", 0x77);
+    const QByteArray secondAlternatives = withDeviceChecksum("SECOND-ALT", 0x78);
+    second.setCatalogue(secondCatalogue, 0x77);
+    second.setAlternatives(secondAlternatives, 0x78);
     ClientFiles otherFiles;
     vyn_client *other = nullptr;
     QCOMPARE(otherFiles.init(&other), 0);
@@ -592,8 +607,8 @@ void TestVynapiHandshake::clientsSideBySide()
     QCOMPARE(QByteArray(vyn_hostname(other)), QByteArray("127.0.0.2"));
     QCOMPARE(ClientFiles::read(files->db()), kCatalogue);
     QCOMPARE(ClientFiles::read(files->alt()), kAlternatives);
-    QCOMPARE(ClientFiles::read(otherFiles.db()), QByteArray("SECOND-CATALOGUE"));
-    QCOMPARE(ClientFiles::read(otherFiles.alt()), QByteArray("SECOND-ALT"));
+    QCOMPARE(ClientFiles::read(otherFiles.db()), secondCatalogue);
+    QCOMPARE(ClientFiles::read(otherFiles.alt()), secondAlternatives);
     QCOMPARE(ClientFiles::read(otherFiles.dbCrc()), QByteArray("119"));
     QCOMPARE(device->connections, 1);
     QCOMPARE(second.connections, 1);
@@ -625,8 +640,7 @@ void TestVynapiHandshake::clientsSideBySide()
 
 // Every request of the handshake left unanswered, and each download cut
 // off with the connection left open: the stage's silence deadline fails it
-// as a lost connection, the checksum file stays empty, and discovery runs
-// again.
+// as a lost connection, no file is written, and discovery runs again.
 void TestVynapiHandshake::silentStage_data()
 {
     QTest::addColumn<QByteArray>("unanswered"); // the request the device ignores
@@ -654,9 +668,14 @@ void TestVynapiHandshake::silentStage()
     QVERIFY(connectAndSettle());
     QCOMPARE(errorCodes(log), std::vector<int>{VYN_ERR_CONNECTION});
     QCOMPARE(vyn_state(client), int(VYN_STATE_ERROR));
-    if (sentOf >= 0)
-        QCOMPARE(ClientFiles::read(unanswered == "dbsync" ? files->dbCrc() : files->altCrc()),
-                 QByteArray());
+    if (sentOf >= 0) {
+        const bool catalogue = unanswered == "dbsync";
+        QCOMPARE(ClientFiles::read(catalogue ? files->dbCrc() : files->altCrc()),
+                 QByteArray("<missing>"));
+        QCOMPARE(ClientFiles::read(catalogue ? files->db() : files->alt()),
+                 QByteArray("<missing>"));
+        QVERIFY(!QFile::exists((catalogue ? files->db() : files->alt()) + ".part"));
+    }
     // Discovery again, and a second connection.
     QVERIFY(pumpUntil(client, log, [this] { return device->connections == 2; }));
     // The first connection ended right after the unanswered request.

@@ -46,6 +46,40 @@ inline QByteArray discoveryReply(quint32 version, int size = VYN_DISCOVERY_REPLY
     return QByteArray(reinterpret_cast<const char *>(d), qBound(0, size, 64));
 }
 
+// File content whose device checksum (vyn_crc32_calc_from_file) is crc:
+// the body, four bytes that steer the checksum register to crc, and four
+// bytes the device's checksum leaves out.  The client refuses a download
+// whose bytes do not carry the announced checksum, so a scripted device
+// serves content made here.
+inline QByteArray withDeviceChecksum(const QByteArray &body, quint32 crc)
+{
+    // Each step's top byte comes from the table entry alone, and no two
+    // entries share a top byte: walking back from crc names the four
+    // entries, and walking forward again gives the bytes that pick them.
+    quint8 entry[4] = {};
+    quint32 wanted = crc;
+    for (int i = 3; i >= 0; --i) {
+        for (int j = 0; j < 256; ++j) {
+            if ((vyn_crc32_table[j] >> 24) == (wanted >> 24)) {
+                entry[i] = quint8(j);
+                break;
+            }
+        }
+        wanted = (wanted ^ vyn_crc32_table[entry[i]]) << 8;
+    }
+    quint32 reg = 0xFFFFFFFFu;
+    for (char c : body)
+        reg = vyn_crc32_update(quint8(c), reg);
+    QByteArray content = body;
+    for (quint8 e : entry) {
+        const quint8 byte = quint8((reg ^ e) & 0xFFu);
+        content.append(char(byte));
+        reg = vyn_crc32_update(byte, reg);
+    }
+    Q_ASSERT(reg == crc);
+    return content + "TAIL";
+}
+
 class FakeDevice
 {
 public:

@@ -2,12 +2,15 @@
 // how it exits.
 
 #include "cataloguesongs.h"
+#include "datafolder.h"
 #include "devsimprocess.h"
+#include "instancelock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSharedMemory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,9 +68,14 @@ private slots:
     void eventsStopAfterCount();
     void eventsStopOnInterrupt();
     void notKaraokeMode();
+    void dataFolderOfItsOwn();
+    void runningProgramsFolder_data();
+    void runningProgramsFolder();
 
 private:
     Run vynctl(const QString &host, const QStringList &arguments);
+    // vynctl with the arguments as given, and the user's data under home.
+    Run vynctlAt(const QString &home, const QStringList &arguments);
 
     QTemporaryDir folder;
     QString clientData;
@@ -94,9 +102,33 @@ Run TestVynCtl::vynctl(const QString &host, const QStringList &arguments)
     return run;
 }
 
+Run TestVynCtl::vynctlAt(const QString &home, const QStringList &arguments)
+{
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    p.setProcessEnvironment(environment);
+    p.start(QStringLiteral(VYNCTL_PATH), arguments);
+    Run run;
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = p.readAllStandardOutput();
+    run.err = p.readAllStandardError();
+    return run;
+}
+
 void TestVynCtl::initTestCase()
 {
     QVERIFY(folder.isValid());
+    // The program's lock lives under the temporary folder: one of this
+    // test's own, so that no other program on the machine counts.
+    const QString temporary = folder.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temporary));
+    qputenv("TMPDIR", QFile::encodeName(temporary));
     clientData = folder.filePath(QStringLiteral("client"));
 #ifndef VYN_DEVSIM_PATH
     QSKIP("the simulated device is not part of this build");
@@ -446,6 +478,99 @@ void TestVynCtl::notKaraokeMode()
         vynctl(refusingDeviceAddress, {QStringLiteral("reserve"), QString::number(songs[0])});
     QCOMPARE(run.exitCode, 6);
     QVERIFY2(run.err.contains("Please switch device to the Karaoke mode"), run.err.constData());
+}
+
+// Without --data vynctl keeps its files in a folder of its own, never in the
+// program's, which a running window has open.
+void TestVynCtl::dataFolderOfItsOwn()
+{
+    const QString home = folder.filePath(QStringLiteral("own-home"));
+    const Run run =
+        vynctlAt(home, {QStringLiteral("--host"), deviceAddress, QStringLiteral("--timeout"),
+                        QStringLiteral("5"), QStringLiteral("--json"), QStringLiteral("status")});
+    QCOMPARE(run.exitCode, 0);
+    const QString own = QDir(home).filePath(QStringLiteral("vynctl/content.db"));
+    QCOMPARE(run.json().value(QStringLiteral("catalogue")).toString(), own);
+    QVERIFY(QFile::exists(own));
+    QVERIFY(!QFileInfo::exists(QDir(home).filePath(programName())));
+
+    // A search reads that folder too.
+    const Run search = vynctlAt(home, {QStringLiteral("search"), QString()});
+    QCOMPARE(search.exitCode, 0);
+    QCOMPARE(search.out.count('\n'), songCount);
+}
+
+// The program's data folder while a program holds its lock, and the same
+// folder once it has ended: device commands are refused (exit 8) without
+// touching a file there; a search reads it and writes nothing.
+void TestVynCtl::runningProgramsFolder_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("written"); // files vynctl leaves there
+
+    const QStringList status{QStringLiteral("status")};
+    const QStringList sync{QStringLiteral("sync"), QStringLiteral("--force")};
+    const QStringList search{QStringLiteral("search"), QString()};
+    const QStringList synced{QStringLiteral("alternate.crc"), QStringLiteral("alternate.txt"),
+                             QStringLiteral("content.db"), QStringLiteral("db.crc")};
+    QTest::newRow("status, running") << status << true << 8 << QStringList();
+    QTest::newRow("sync, running") << sync << true << 8 << QStringList();
+    QTest::newRow("search, running") << search << true << 0 << QStringList();
+    QTest::newRow("status, ended") << status << false << 0 << synced;
+    QTest::newRow("search, ended")
+        << search << false << 0 << (synced + QStringList{QStringLiteral("search.index")});
+}
+
+void TestVynCtl::runningProgramsFolder()
+{
+    QFETCH(QStringList, command);
+    QFETCH(bool, running);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, written);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString program = QDir(home.path()).filePath(programName());
+    QVERIFY(QDir().mkpath(program));
+    if (command.first() == QLatin1String("search")) {
+        // A catalogue the program downloaded, and no index of it yet.
+        for (const char *name : {"alternate.crc", "alternate.txt", "content.db", "db.crc"})
+            QVERIFY(QFile::copy(QDir(clientData).filePath(QLatin1String(name)),
+                                QDir(program).filePath(QLatin1String(name))));
+    }
+    const QStringList before = QDir(program).entryList(QDir::Files, QDir::Name);
+    // The lock as a running program holds it; a name that is not the
+    // program's own folder is no business of the lock.
+    QSharedMemory lock(InstanceLock::key());
+    if (running)
+        QVERIFY2(lock.create(1), qPrintable(lock.errorString()));
+
+    // A search needs no device, and takes no device options.
+    const bool search = command.first() == QLatin1String("search");
+    const QStringList device{QStringLiteral("--host"), deviceAddress, QStringLiteral("--timeout"),
+                             QStringLiteral("5")};
+    const Run run = vynctlAt(
+        home.path(), (search ? QStringList() : device) +
+                         QStringList{QStringLiteral("--data"), program + QStringLiteral("/.")} +
+                         command);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 8) {
+        QVERIFY2(run.err.contains("belongs to a running VYN Manager"), run.err.constData());
+        QVERIFY2(run.err.contains("--data"), run.err.constData());
+    }
+    QStringList expected = running ? before : written;
+    expected.sort();
+    QCOMPARE(QDir(program).entryList(QDir::Files, QDir::Name), expected);
+
+    // Another folder is vynctl's to use all the same.
+    if (running && !search) {
+        const Run elsewhere = vynctlAt(home.path(), device + command);
+        QCOMPARE(elsewhere.exitCode, 0);
+    }
+    if (search)
+        QCOMPARE(run.out.count('\n'), songCount);
 }
 
 QTEST_GUILESS_MAIN(TestVynCtl)

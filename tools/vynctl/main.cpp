@@ -23,7 +23,8 @@ int main(int argc, char *argv[])
         return vynCtlSongbookMain(argc, argv);
 
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
+    // A data folder of its own: the program's may be open in a running window.
+    QCoreApplication::setApplicationName(QStringLiteral("vynctl"));
 
     // Searching needs no device, only the catalogue files.
     if (isVynCtlSearch(app.arguments().mid(1)))

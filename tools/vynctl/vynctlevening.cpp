@@ -96,7 +96,9 @@ int runVynCtlHistory(const QStringList &arguments, QTextStream &out, QTextStream
                 err, QStringLiteral("--since must be a date as YYYY-MM-DD, not \"%1\"").arg(since));
         from = day.startOfDay();
     }
-    const QDir dir(folder.isEmpty() ? dataFolderPath() : folder);
+    // Only the program records the evenings; reading its history changes
+    // nothing there.
+    const QDir dir(folder.isEmpty() ? programDataFolderPath() : folder);
     HistoryStore store;
     if (!store.openReadOnly(dir.filePath(QStringLiteral("history.db")))) {
         err << "vynctl: " << store.error() << '\n';
@@ -197,7 +199,7 @@ int vynCtlSongbookMain(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
+    QCoreApplication::setApplicationName(QStringLiteral("vynctl"));
     QTextStream out(stdout);
     QTextStream err(stderr);
     return runVynCtlSongbook(app.arguments().mid(1), out, err);
@@ -209,8 +211,10 @@ QString vynCtlEveningUsage()
         "\n"
         "The evening's records (no device needed):\n"
         "  vynctl [--data DIR] history [--since YYYY-MM-DD] [--csv]\n"
-        "  Prints the songs played, evening by evening (or as CSV), from history.db.\n"
+        "  Prints the songs played, evening by evening (or as CSV), from history.db\n"
+        "  (by default VYN Manager's, which only the program writes).\n"
         "  vynctl [--data DIR] songbook --out FILE.pdf [--by artist|title|number]\n"
         "         [--type midi|live|all]\n"
-        "  Writes a printable songbook (A4, two columns) of the downloaded catalogue.\n");
+        "  Writes a printable songbook (A4, two columns) of the catalogue that\n"
+        "  vynctl sync downloaded.\n");
 }

@@ -29,7 +29,12 @@ const char usageText[] =
     "Exit codes: 0 done, 1 the device reported an error, 2 bad argument,\n"
     "3 device unreachable or connection lost, 4 firmware refused,\n"
     "5 catalogue synchronisation failed, 6 device not in karaoke mode,\n"
-    "7 local data folder unusable.\n";
+    "7 local data folder unusable, 8 data folder in use by a running VYN Manager.\n"
+    "\n"
+    "Data folder: vynctl keeps the catalogue, its checksums and the search index\n"
+    "in a folder of its own (~/.local/share/vynctl), not in VYN Manager's.  With\n"
+    "--data DIR it uses DIR, but never the folder of a running VYN Manager:\n"
+    "the program has those files open.  history reads VYN Manager's folder.\n";
 
 bool toInt(const QString &text, int *value)
 {

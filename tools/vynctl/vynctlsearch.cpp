@@ -9,6 +9,7 @@
 #include "historystore.h"
 #include "settingskeys.h"
 #include "songpopularity.h"
+#include "instancelock.h"
 #include "vynctloptions.h"
 #include "vynctlsession.h"
 #include "vynmediadb.h"
@@ -125,8 +126,12 @@ int runVynCtlSearch(const VynCtlSearchOptions &o, QTextStream &out, QTextStream 
             return ExitLocalProblem;
         }
         // The results do not depend on the cache; a failed save only costs
-        // the next search another build.
-        const int rc = vyn_save_search_index_to_file(h.get(), QFile::encodeName(cache).constData());
+        // the next search another build.  A running program's folder is
+        // read, never written.
+        const int rc =
+            InstanceLock::holdsFolder(folder.absolutePath())
+                ? 0
+                : vyn_save_search_index_to_file(h.get(), QFile::encodeName(cache).constData());
         if (rc != 0)
             err << "vynctl: cannot save the search index to " << cache << " (" << rc << ")\n";
     }

@@ -2,15 +2,18 @@
 
 #include "vynctlsession.h"
 
+#include "datafolder.h"
+#include "instancelock.h"
 #include "vynapi.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QTextCodec>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -22,6 +25,11 @@
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
+
+// How often a wait looks at its condition and at an interrupt.  The device
+// adapter's own pump wakes the loop about as often; in between the process
+// sleeps.
+const int checkIntervalMs = 20;
 
 void onInterrupt(int)
 {
@@ -72,7 +80,16 @@ VynCtlSession::~VynCtlSession() = default;
 
 int VynCtlSession::run()
 {
-    const QString folder = o.dataFolder.isEmpty() ? QString() : QDir(o.dataFolder).absolutePath();
+    // vynctl keeps its files in a folder of its own unless told otherwise,
+    // and never writes into the folder of a running program: the window
+    // has those files open and rewrites them itself.
+    const QString folder =
+        QDir(o.dataFolder.isEmpty() ? dataFolderPath() : o.dataFolder).absolutePath();
+    if (InstanceLock::holdsFolder(folder))
+        return fail(ExitFolderInUse,
+                    QStringLiteral("the data folder %1 belongs to a running VYN Manager; "
+                                   "close it or give vynctl another folder with --data")
+                        .arg(folder));
     device = std::make_unique<VynDeviceControl>(folder);
     const QString dataDir = QFileInfo(device->dbFilePath()).absolutePath();
     if (!QDir().mkpath(dataDir))
@@ -184,11 +201,34 @@ bool VynCtlSession::reachDevice()
 
 bool VynCtlSession::waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && !deviceFailed && !interrupted && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    runUntil([this, &done] { return done() || deviceFailed || interrupted; }, timeoutMs);
     return done();
+}
+
+// processEvents(WaitForMoreEvents, ms) does not wait: with a time limit the
+// flag is ignored and the call returns as soon as nothing is pending, so a
+// loop of it keeps a core busy for as long as the device stays silent.  An
+// event loop sleeps until a timer or a socket wakes it.
+void VynCtlSession::runUntil(const std::function<bool()> &stop, int timeoutMs)
+{
+    if (stop())
+        return;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(checkIntervalMs);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (stop())
+            loop.quit();
+    });
+    check.start();
+    QTimer deadline;
+    // A coarse timer may fire 5 % early: a timeout of 10 s would end at 9.5.
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (timeoutMs >= 0)
+        deadline.start(timeoutMs);
+    loop.exec();
 }
 
 bool VynCtlSession::settle()
@@ -417,15 +457,19 @@ int VynCtlSession::events()
     // A lost link comes back by itself (the error is printed as an event);
     // only the user, the event count or a lasting error ends the listing.
     const int limit = o.eventCount;
-    while (!interrupted && (limit == 0 || eventsPrinted < limit)) {
-        if (deviceFailed) {
-            if (device->error() != VynDeviceControl::ConnectionError)
-                return failFromDeviceError();
-            deviceFailed = false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
-    return ExitOk;
+    bool lasting = false;
+    runUntil(
+        [&] {
+            if (deviceFailed) {
+                if (device->error() != VynDeviceControl::ConnectionError)
+                    lasting = true;
+                else
+                    deviceFailed = false;
+            }
+            return lasting || interrupted || (limit != 0 && eventsPrinted >= limit);
+        },
+        -1);
+    return lasting ? failFromDeviceError() : ExitOk;
 }
 
 int VynCtlSession::play()

@@ -21,6 +21,8 @@ enum VynCtlExit {
     ExitSyncFailed = 5,
     ExitNotKaraokeMode = 6,
     ExitLocalProblem = 7,
+    // The data folder is the one a running program holds.
+    ExitFolderInUse = 8,
 };
 
 // One run of vynctl: reach the device, carry out one command, report.
@@ -57,6 +59,10 @@ private:
     // Spins the event loop until done() holds, the device failed, the user
     // interrupted or the time-out passed.  Returns done().
     bool waitUntil(const std::function<bool()> &done, int timeoutMs);
+    // Runs the event loop until stop() holds (looked at every few
+    // milliseconds) or timeoutMs has passed (never when negative), asleep in
+    // between.
+    void runUntil(const std::function<bool()> &stop, int timeoutMs);
     // Waits until the device has answered a counter request sent after
     // every earlier command: the device answers in order, so everything it
     // had to say about those commands has arrived by then.

@@ -1,8 +1,0 @@
-#include "datafolder.h"
-
-#include <QStandardPaths>
-
-QString dataFolderPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
