@@ -138,14 +138,9 @@ QString vynCtlSearchUsage()
         "         [--type midi|live|all] [--genre N] [--limit N] [--json]\n"
         "  TEXT is words, a song number, or \"\" for the whole catalogue.  Prints\n"
         "  number, title and artist of each result, best first.  Builds the word\n"
-        "  index when search.index is missing or stale, and saves it (not in the
-"
-        "  folder of a running VYN Manager, which is only read).  Equal hits come
-"
-        "  in the order the program gives them: songs sung more and lately
-"
-        "  (history.db), favourites and the device's top list (toplist.txt) first,
-"
-        "  unless search/popularity is false in ip.ini.
-");
+        "  index when search.index is missing or stale, and saves it (not in the\n"
+        "  folder of a running VYN Manager, which is only read).  Equal hits come\n"
+        "  in the order the program gives them: songs sung more and lately\n"
+        "  (history.db), favourites and the device's top list (toplist.txt) first,\n"
+        "  unless search/popularity is false in ip.ini.\n");
 }
