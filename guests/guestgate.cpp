@@ -81,6 +81,13 @@ int GuestGate::lockedOutCount() const
     return m_lockedOut;
 }
 
+void GuestGate::forgetGuesses()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_guessers.clear();
+    m_lockedOut = 0;
+}
+
 bool GuestGate::take(Bucket& bucket, bool fresh, double rate, double burst, double amount,
                      Clock::time_point now)
 {

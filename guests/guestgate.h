@@ -54,6 +54,8 @@ public:
     // Seconds an address must wait before its next code is compared.
     int waitSeconds(const std::string& address) const;
     int lockedOutCount() const;
+    // Forgets every wrong code: the page was closed to guests.
+    void forgetGuesses();
 
     // One call from the address; false when it is one too many.
     bool admitCall(const std::string& address);
