@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -72,6 +73,8 @@ public:
         m_deadline = Clock::now() + std::chrono::milliseconds(m_limits.requestMs);
         m_inBody = false;
         m_left = m_limits.headBytes;
+        m_line = 0;
+        m_rangeLine = false;
         m_headOverflow = false;
         m_bodyOverflow = false;
         m_timedOut = false;
@@ -116,7 +119,27 @@ public:
             m_begin = 0;
             m_end = size_t(got);
         }
-        const size_t n = std::min({size, m_end - m_begin, m_left});
+        size_t n = std::min({size, m_end - m_begin, m_left});
+        if (!m_inBody) {
+            for (size_t i = 0; i < n; ++i) {
+                const char c = m_buffer[m_begin + i];
+                if (c == '\n') {
+                    m_line = 0;
+                    m_rangeLine = false;
+                    continue;
+                }
+                if (m_line < sizeof(m_lineStart))
+                    m_lineStart[m_line] = char(std::tolower(static_cast<unsigned char>(c)));
+                ++m_line;
+                if (m_line == sizeof(m_lineStart))
+                    m_rangeLine = std::memcmp(m_lineStart, "range:", sizeof(m_lineStart)) == 0;
+                if (m_line > m_limits.lineBytes ||
+                    (m_rangeLine && m_line > m_limits.rangeLineBytes)) {
+                    m_headOverflow = true;
+                    return -1;
+                }
+            }
+        }
         std::memcpy(ptr, m_buffer + m_begin, n);
         m_begin += n;
         m_left -= n;
@@ -177,6 +200,9 @@ private:
     Clock::time_point m_deadline = Clock::time_point::max();
     bool m_inBody = false;
     size_t m_left = 0;
+    size_t m_line = 0; // bytes of the head's current line
+    char m_lineStart[6] = {};
+    bool m_rangeLine = false;
     bool m_headOverflow = false;
     bool m_bodyOverflow = false;
     mutable bool m_timedOut = false;

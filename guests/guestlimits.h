@@ -15,6 +15,11 @@ struct GuestLimits {
     int waitMs = 5000;                // any single wait for a byte
     int requestMs = 10000;            // a whole request, read to answered
     size_t headBytes = 8192;          // request line and headers
+    size_t lineBytes = 2048;          // one line of them
+    // A Range header: the library matches it with a regular expression
+    // whose stack grows with the line (about 1 MB for 2 KB), and a worker
+    // thread's stack keeps what it once used.  One range takes 30 bytes.
+    size_t rangeLineBytes = 128;
     size_t headerCount = 40;          // headers in a request
     size_t bodyBytes = 4096;          // a request's body once decoded
     size_t sentBodyBytes = 65536;     // the body as sent, chunk framing included

@@ -469,11 +469,19 @@ void TestGuestServer::hostileRequestsAreCutWithinBounds_data()
         << QStringList{post + "Content-Encoding: gzip\r\n" + length(body)} << "127.0.0.65" << 1 << 0
         << 0 << 0 << 415 << true;
     QString ranges = QStringLiteral("bytes=0-1000");
+    for (int i = 0; i < 12; ++i)
+        ranges += QStringLiteral(",0-1000");
+    QTest::newRow("a dozen ranges of the script")
+        << QStringList{"GET /app.js HTTP/1.1\r\nHost: {HOST}\r\nRange: " + ranges + "\r\n\r\n"}
+        << "127.0.0.66" << 16 << 0 << 0 << 0 << 200 << false;
     for (int i = 0; i < 700; ++i)
         ranges += QStringLiteral(",0-1000");
     QTest::newRow("hundreds of ranges of the script")
         << QStringList{"GET /app.js HTTP/1.1\r\nHost: {HOST}\r\nRange: " + ranges + "\r\n\r\n"}
-        << "127.0.0.66" << 16 << 0 << 0 << 0 << 200 << false;
+        << "127.0.0.66" << 16 << 0 << 0 << 0 << 431 << true;
+    QTest::newRow("a search of 2 KB")
+        << QStringList{"GET /api/search?code={CODE}&q=" + QString(1950, 'q') + " HTTP/1.1\r\nHost: {HOST}\r\n\r\n"}
+        << "127.0.0.65" << 12 << 0 << 0 << 0 << 400 << false;
     QString flood;
     for (int i = 0; i < 10000; ++i)
         flood += QStringLiteral("X-H%1: v\r\n").arg(i);
@@ -620,7 +628,7 @@ void TestGuestServer::hostileRequestsAreCutWithinBounds()
     if (closed)
         QVERIFY2(answer.closed, answer.text.substr(0, 200).c_str());
     QVERIFY2(result.second, "a guest at another address was not answered");
-    if (QTest::currentDataTag() == QByteArray("hundreds of ranges of the script")) {
+    if (QTest::currentDataTag() == QByteArray("a dozen ranges of the script")) {
         // One whole answer, not a range for every range asked.
         QVERIFY(answer.text.find("multipart/byteranges") == std::string::npos);
         QVERIFY2(answer.text.size() < 64 * 1024, std::to_string(answer.text.size()).c_str());
