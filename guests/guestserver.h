@@ -35,7 +35,6 @@ class GuestServer : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr size_t MaxBodyBytes = 4096;
     static constexpr int MaxTokenLength = 64;
     // The GUI thread answers queued calls for at most this long before it
     // lets the window draw.

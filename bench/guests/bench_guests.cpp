@@ -44,12 +44,20 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 const char* const Host = "127.0.0.51";
 const char* const Code = "BENCH7";
+
+qint64 threadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 qint64 residentBytes()
 {
@@ -291,6 +299,10 @@ int main(int argc, char* argv[])
     clock.start();
     qint64 lastTick = clock.nsecsElapsed();
     qint64 longestGap = 0;
+    // The same gap in the GUI thread's own CPU time: what its work took,
+    // without the time the loaded machine gave other threads.
+    qint64 lastCpu = threadCpuNanoseconds();
+    qint64 longestBusy = 0;
     qint64 peakMemory = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
@@ -299,6 +311,9 @@ int main(int argc, char* argv[])
         const qint64 now = clock.nsecsElapsed();
         longestGap = std::max(longestGap, now - lastTick);
         lastTick = now;
+        const qint64 cpu = threadCpuNanoseconds();
+        longestBusy = std::max(longestBusy, cpu - lastCpu);
+        lastCpu = cpu;
         peakMemory = std::max(peakMemory, residentBytes());
     });
 
@@ -312,8 +327,11 @@ int main(int argc, char* argv[])
     }
     ticker.stop();
     const qint64 quietGap = longestGap;
+    const qint64 quietBusy = longestBusy;
     longestGap = 0;
+    longestBusy = 0;
     lastTick = clock.nsecsElapsed();
+    lastCpu = threadCpuNanoseconds();
     const qint64 memoryBefore = residentBytes();
     peakMemory = memoryBefore;
 
@@ -362,11 +380,14 @@ int main(int argc, char* argv[])
     for (std::thread& t : threads)
         t.join();
     const qint64 honestGap = longestGap;
+    const qint64 honestBusy = longestBusy;
     const qint64 honestPeak = peakMemory;
 
     // The attack, with one honest guest searching all along.
     longestGap = 0;
+    longestBusy = 0;
     lastTick = clock.nsecsElapsed();
+    lastCpu = threadCpuNanoseconds();
     peakMemory = residentBytes();
     const qint64 memoryBeforeAttack = peakMemory;
     // The honest guest, from an address of its own.
@@ -415,6 +436,9 @@ int main(int argc, char* argv[])
     std::printf("longest search on the GUI thread during the load: %.2f ms\n", timed.longest);
     std::printf("GUI thread longest stall without guests (3 s): %.2f ms\n", double(quietGap) / 1e6);
     std::printf("longest single search alone, no load: %.2f ms\n", longestSearch);
+    std::printf("GUI thread's longest busy gap (its CPU time between ticks): without guests "
+                "%.2f ms, honest guests %.2f ms, attack %.2f ms\n",
+                double(quietBusy) / 1e6, double(honestBusy) / 1e6, double(longestBusy) / 1e6);
     std::printf("honest guests: GUI thread longest stall %.2f ms, peak memory +%.1f MB\n",
                 double(honestGap) / 1e6, double(honestPeak - memoryBefore) / 1048576.0);
     std::printf("attack (15 s): GUI thread longest stall %.2f ms, peak memory +%.1f MB, "
