@@ -680,9 +680,12 @@ void TestGuestServer::everyAnswerForbidsFramingAndSniffing()
                                              get("/api/nothing"), post(std::string(5000, 'x'))};
     for (const HttpAnswer& answer : answers) {
         QVERIFY(answer.status != 0);
-        QCOMPARE(QByteArray::fromStdString(answer.headers.find("X-Frame-Options")->second), "DENY");
-        QCOMPARE(QByteArray::fromStdString(answer.headers.find("X-Content-Type-Options")->second),
-                 "nosniff");
+        const auto header = [&answer](const char* name) {
+            const auto it = answer.headers.find(name);
+            return it == answer.headers.end() ? QByteArray() : QByteArray::fromStdString(it->second);
+        };
+        QCOMPARE(header("X-Frame-Options"), QByteArray("DENY"));
+        QCOMPARE(header("X-Content-Type-Options"), QByteArray("nosniff"));
         QVERIFY(answer.csp.find("frame-ancestors 'none'") != std::string::npos);
     }
 }
