@@ -205,7 +205,7 @@ bool GuestServer::admitRequest(const httplib::Request& req, httplib::Response& r
 }
 
 std::optional<GuestReply> GuestServer::admitCall(const httplib::Request& req, bool search,
-                                                 const std::string& token)
+                                                 const std::string& token, bool window)
 {
     GuestGate& gate = m_api.gate();
     const std::string& address = req.remote_addr;
@@ -228,7 +228,7 @@ std::optional<GuestReply> GuestServer::admitCall(const httplib::Request& req, bo
         return GuestApi::error(429, QStringLiteral("too many calls from this address, slow down"));
     if (search && !gate.admitSearch(token.empty() ? address : token))
         return GuestApi::error(429, QStringLiteral("too many searches, slow down"));
-    if (!gate.admitWindowCall())
+    if (window && !gate.admitWindowCall())
         return GuestApi::error(503, QStringLiteral("the program is busy, try again"));
     return std::nullopt;
 }
@@ -276,8 +276,36 @@ void GuestServer::addRoutes()
     http.Get("/api/search", [guestCall, answer](const httplib::Request& req, httplib::Response& res) {
         answer(req, res, guestCall(GuestCall::Search, req));
     });
-    http.Get("/api/queue", [guestCall, answer](const httplib::Request& req, httplib::Response& res) {
-        answer(req, res, guestCall(GuestCall::Queue, req));
+    // Every page asks for the queue every few seconds: the answer is made
+    // on the GUI thread at most once in a while and handed out as made.
+    http.Get("/api/queue", [this, guestCall](const httplib::Request& req, httplib::Response& res) {
+        const GuestCall c = guestCall(GuestCall::Queue, req);
+        if (const std::optional<GuestReply> refused =
+                admitCall(req, false, c.token.toStdString(), false)) {
+            setJson(res, *refused);
+            res.set_header("Retry-After", "1");
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            if (m_queueReply && now - m_queueMadeAt < std::chrono::milliseconds(m_queueMaxAge)) {
+                setJson(res, *m_queueReply);
+                return;
+            }
+        }
+        if (!m_api.gate().admitWindowCall()) {
+            refuse(res, 503, "the program is busy, try again");
+            res.set_header("Retry-After", "1");
+            return;
+        }
+        const GuestReply reply = call(c);
+        if (reply.status == 200) {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            m_queueReply = reply;
+            m_queueMadeAt = now;
+        }
+        setJson(res, reply);
     });
     // The body is read here, not by the library, so that its limit holds
     // for a chunked body too.

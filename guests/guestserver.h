@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -54,6 +55,14 @@ public:
 
     // How long a call waits for the GUI thread.
     void setCallTimeout(int milliseconds) { m_callTimeout = milliseconds; }
+    // How old an answer to the queue may be when it is handed out again
+    // (0: every call asks the GUI thread).
+    void setQueueMaxAge(int milliseconds)
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queueMaxAge = milliseconds;
+        m_queueReply.reset();
+    }
     // Takes effect at the next start.
     void setLimits(const GuestLimits& limits) { m_limits = limits; }
     GuestLimits limits() const { return m_limits; }
@@ -78,7 +87,7 @@ private:
     // The refusal of a call that may not reach the GUI thread: the room
     // code, the rates, the GUI thread's time.  On the server's threads.
     std::optional<GuestReply> admitCall(const httplib::Request& req, bool search,
-                                        const std::string& token);
+                                        const std::string& token, bool window = true);
 
     GuestApi& m_api;
     std::unique_ptr<GuestHttp> m_http;
@@ -94,6 +103,11 @@ private:
     std::condition_variable m_waitDone;
     std::deque<std::pair<GuestCall, std::shared_ptr<Pending>>> m_queued;
     bool m_answerPosted = false;
+    // The last answer to the queue and when it was made.
+    std::mutex m_queueMutex;
+    std::optional<GuestReply> m_queueReply;
+    std::chrono::steady_clock::time_point m_queueMadeAt;
+    int m_queueMaxAge = 1000;
     std::atomic<int> m_lockedOutShown{0};
     std::string m_indexHtml;
     std::string m_appJs;

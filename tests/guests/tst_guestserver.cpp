@@ -55,6 +55,7 @@ private slots:
     void hostileRequestsAreCutWithinBounds();
     void guessingTheCodeLocksTheAddressOutAndTellsTheHost();
     void everyAnswerForbidsFramingAndSniffing();
+    void aRoomPollingTheQueueAsksTheGuiThreadOnceASecond();
 
 private:
     // A call of the page's: with the room code and the phone's token.
@@ -211,6 +212,8 @@ void TestGuestServer::automaticAcceptanceReservesAtOnce()
 
 void TestGuestServer::queueShowsSingersAndWaitAndSungRequestsLeaveIt()
 {
+    // The queue as it is at each call.
+    m_server->setQueueMaxAge(0);
     const int id = post(requestBody(102, QStringLiteral("Anna"))).json().value("id").toInt();
     m_api->accept(id);
     // The window queued 101 before; the device reports the list with the
@@ -688,6 +691,22 @@ void TestGuestServer::everyAnswerForbidsFramingAndSniffing()
         QCOMPARE(header("X-Content-Type-Options"), QByteArray("nosniff"));
         QVERIFY(answer.csp.find("frame-ancestors 'none'") != std::string::npos);
     }
+}
+
+void TestGuestServer::aRoomPollingTheQueueAsksTheGuiThreadOnceASecond()
+{
+    m_backend->setQueue({101, 102});
+    m_server->setQueueMaxAge(60000);
+    for (int phone = 0; phone < 20; ++phone) {
+        const HttpAnswer answer =
+            httpCall(Host, m_server->port(), "GET", withCode("/api/queue"), std::string(),
+                     "p" + std::to_string(phone), {}, "127.0.0." + std::to_string(100 + phone));
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.json().value("queue").toArray().size(), 2);
+    }
+    QCOMPARE(m_backend->queueCalls, 1);
+    // Without the room code the prepared answer is not handed out either.
+    QCOMPARE(httpCall(Host, m_server->port(), "GET", "/api/queue").status, 403);
 }
 
 QTEST_GUILESS_MAIN(TestGuestServer)
