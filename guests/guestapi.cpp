@@ -149,6 +149,15 @@ GuestReply GuestApi::submit(const GuestCall& call)
     // here.
     if (!admitFrom(call.address))
         return error(429, QStringLiteral("too many requests from this address, wait a minute"));
+    // The whole room's too: the list the host reads, and the program's
+    // memory, grow by at most so many requests a minute however many
+    // addresses send them.
+    const qint64 minuteAgo = m_clock.elapsed() - 60 * 1000;
+    while (!m_roomRecent.isEmpty() && m_roomRecent.first() <= minuteAgo)
+        m_roomRecent.removeFirst();
+    if (m_roomRecent.size() >= MaxRoomRequestsPerMinute)
+        return error(429, QStringLiteral("the host has many requests to answer, try again later"));
+    m_roomRecent.append(m_clock.elapsed());
 
     // Text that is not UTF-8 is refused, not mended: a name is stored as
     // the guest sent it or not at all.

@@ -51,6 +51,7 @@ public:
     // Requests waiting for the host in all: a list the host can still read.
     static constexpr int MaxPendingInRoom = 60;
     static constexpr int MaxRequestsPerMinute = 30;
+    static constexpr int MaxRoomRequestsPerMinute = 60;
     static constexpr int MinKey = -6;
     static constexpr int MaxKey = 6;
 
@@ -93,6 +94,7 @@ private:
     bool m_autoAccept = false;
     QElapsedTimer m_clock;
     QHash<QString, QVector<qint64>> m_recent; // per address: times of requests
+    QVector<qint64> m_roomRecent;             // the room's: times of requests
 };
 
 // Whether a singer's name is one a host can read out and the page can show:

@@ -49,6 +49,7 @@ private slots:
     void badInputGetsAClearAnswerAndChangesNothing();
     void onePhoneMayHaveFivePendingRequests();
     void oneAddressMaySendThirtyRequestsAMinute();
+    void theRoomMaySendSixtyRequestsAMinute();
     void aThousandBadRequestsLeaveTheServerAnswering();
     void busyGuiThreadGetsABusyAnswerNotAHang();
     void hostileRequestsAreCutWithinBounds_data();
@@ -376,6 +377,22 @@ void TestGuestServer::oneAddressMaySendThirtyRequestsAMinute()
     QCOMPARE(m_requests->rowCount(), GuestApi::MaxRequestsPerMinute);
     // Searching is not requesting.
     QCOMPARE(get("/api/search?q=love").status, 200);
+}
+
+void TestGuestServer::theRoomMaySendSixtyRequestsAMinute()
+{
+    m_api->setAutoAccept(true); // nothing stays pending: only the room's rate counts
+    for (int i = 0; i < GuestApi::MaxRoomRequestsPerMinute; ++i)
+        QCOMPARE(httpCall(Host, m_server->port(), "POST", withCode("/api/requests"),
+                          requestBody(101, QStringLiteral("Anna")), "p", {},
+                          "127.0.3." + std::to_string(i + 1))
+                     .status,
+                 201);
+    QCOMPARE(httpCall(Host, m_server->port(), "POST", withCode("/api/requests"),
+                      requestBody(101, QStringLiteral("Anna")), "p", {}, "127.0.3.200")
+                 .status,
+             429);
+    QCOMPARE(m_requests->rowCount(), GuestApi::MaxRoomRequestsPerMinute);
 }
 
 void TestGuestServer::aThousandBadRequestsLeaveTheServerAnswering()
