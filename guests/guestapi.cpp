@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QTextCodec>
 
 #include <cmath>
 #include <optional>
@@ -51,6 +52,9 @@ QJsonObject songObject(const GuestSong& song)
 
 bool isAcceptableSingerName(const QString& name)
 {
+    // A lone surrogate (JSON's "\ud800") is no character at all.
+    if (!QStringView(name).isValidUtf16())
+        return false;
     const QVector<uint> characters = name.toUcs4();
     if (characters.isEmpty() || characters.size() > GuestApi::MaxSingerLength)
         return false;
@@ -141,10 +145,26 @@ bool GuestApi::admitFrom(const QString& address)
 
 GuestReply GuestApi::submit(const GuestCall& call)
 {
-    if (m_code.isEmpty() || call.params.value(QStringLiteral("code")) != m_code)
-        return error(403, QStringLiteral("wrong room code"));
+    // The room code was checked by the server's gate before the call got
+    // here.
     if (!admitFrom(call.address))
         return error(429, QStringLiteral("too many requests from this address, wait a minute"));
+    // The whole room's too: the list the host reads, and the program's
+    // memory, grow by at most so many requests a minute however many
+    // addresses send them.
+    const qint64 minuteAgo = m_clock.elapsed() - 60 * 1000;
+    while (!m_roomRecent.isEmpty() && m_roomRecent.first() <= minuteAgo)
+        m_roomRecent.removeFirst();
+    if (m_roomRecent.size() >= MaxRoomRequestsPerMinute)
+        return error(429, QStringLiteral("the host has many requests to answer, try again later"));
+    m_roomRecent.append(m_clock.elapsed());
+
+    // Text that is not UTF-8 is refused, not mended: a name is stored as
+    // the guest sent it or not at all.
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForMib(106)->toUnicode(call.body.constData(), call.body.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return error(400, QStringLiteral("the request is not UTF-8 text"));
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(call.body, &parseError);
@@ -183,8 +203,11 @@ GuestReply GuestApi::submit(const GuestCall& call)
         return error(404, QStringLiteral("no song with this number"));
 
     const QString phone = call.address + QLatin1Char('/') + call.token;
-    if (m_requests.pendingCountOf(phone) >= MaxPendingPerPhone)
+    if (m_requests.pendingCountOf(phone) >= MaxPendingPerPhone ||
+        m_requests.pendingCountFrom(call.address) >= MaxPendingPerAddress)
         return error(429, QStringLiteral("wait until the host has answered your requests"));
+    if (m_requests.pendingCount() >= MaxPendingInRoom)
+        return error(429, QStringLiteral("the host has many requests to answer, try again later"));
 
     GuestRequest request;
     request.number = song->number;
@@ -205,7 +228,11 @@ GuestReply GuestApi::submit(const GuestCall& call)
 GuestReply GuestApi::requestState(const GuestCall& call)
 {
     const std::optional<GuestRequest> request = m_requests.request(call.id);
-    if (!request)
+    // Only the phone that made a request may read it: its page's token, not
+    // the id, which anyone can count through.  Someone else's request is
+    // answered as one that does not exist.
+    if (!request || call.token.isEmpty() ||
+        request->phone.mid(request->phone.indexOf(QLatin1Char('/')) + 1) != call.token)
         return error(404, QStringLiteral("no such request"));
     return jsonReply(200, {{QStringLiteral("id"), request->id},
                            {QStringLiteral("state"), GuestRequestModel::stateName(request->state)},

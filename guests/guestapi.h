@@ -7,6 +7,7 @@
 // rule about what a guest may send: the room code, the request's fields, the
 // limits per phone and per address, and the host's automatic acceptance.
 #include "guestbackend.h"
+#include "guestgate.h"
 #include "guestrequestmodel.h"
 
 #include <QByteArray>
@@ -44,13 +45,23 @@ public:
     static constexpr int MaxOffset = 1000000;
     static constexpr int MaxSingerLength = 40;
     static constexpr int MaxPendingPerPhone = 5;
+    // Two or three phones may share an address (a guest's own hotspot);
+    // inventing tokens gets no more than this.
+    static constexpr int MaxPendingPerAddress = 10;
+    // Requests waiting for the host in all: a list the host can still read.
+    static constexpr int MaxPendingInRoom = 60;
     static constexpr int MaxRequestsPerMinute = 30;
+    static constexpr int MaxRoomRequestsPerMinute = 60;
     static constexpr int MinKey = -6;
     static constexpr int MaxKey = 6;
 
     GuestApi(GuestBackend& backend, GuestRequestModel& requests);
 
-    void setRoomCode(const QString& code) { m_code = code; }
+    void setRoomCode(const QString& code)
+    {
+        m_code = code;
+        m_gate.setCode(code.toStdString());
+    }
     QString roomCode() const { return m_code; }
     void setAutoAccept(bool on) { m_autoAccept = on; }
     bool autoAccept() const { return m_autoAccept; }
@@ -60,6 +71,10 @@ public:
     // The host's decisions.  Accepting sends the song to the reserve list.
     bool accept(int id);
     bool decline(int id);
+
+    // The server threads' guard in front of every call: the room code and
+    // the rates.  Thread-safe.
+    GuestGate& gate() { return m_gate; }
 
     // A JSON error reply.
     static GuestReply error(int status, const QString& message);
@@ -75,13 +90,16 @@ private:
     GuestBackend& m_backend;
     GuestRequestModel& m_requests;
     QString m_code;
+    GuestGate m_gate;
     bool m_autoAccept = false;
     QElapsedTimer m_clock;
     QHash<QString, QVector<qint64>> m_recent; // per address: times of requests
+    QVector<qint64> m_roomRecent;             // the room's: times of requests
 };
 
 // Whether a singer's name is one a host can read out and the page can show:
-// not empty, at most MaxSingerLength characters, no control characters.
+// valid Unicode, not empty, at most MaxSingerLength characters, no control
+// characters.
 bool isAcceptableSingerName(const QString& name);
 
 #endif // GUESTAPI_H

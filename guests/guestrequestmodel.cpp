@@ -124,6 +124,15 @@ int GuestRequestModel::pendingCountOf(const QString& phone) const
     return count;
 }
 
+int GuestRequestModel::pendingCountFrom(const QString& address) const
+{
+    const QString prefix = address + QLatin1Char('/');
+    int count = 0;
+    for (const GuestRequest& r : m_requests)
+        count += r.state == GuestRequest::Pending && r.phone.startsWith(prefix);
+    return count;
+}
+
 void GuestRequestModel::followQueue(const QVector<int>& numbers)
 {
     QHash<int, int> onList;

@@ -63,6 +63,8 @@ public:
     bool setState(int id, GuestRequest::State state);
     int pendingCount() const;
     int pendingCountOf(const QString& phone) const;
+    // Pending requests from any phone at the address.
+    int pendingCountFrom(const QString& address) const;
 
     // Follows the reserve list (song numbers, first to sing first): accepted
     // requests whose songs have left it are sung.

@@ -24,6 +24,8 @@ GuestSession::GuestSession(KarSettings& settings, GuestBackend& backend, QObject
 {
     m_api.setRoomCode(m_settings.read(QString::fromLatin1(CodeKey)).toString());
     m_backend.setQueueObserver([this] { followQueue(); });
+    connect(m_server.get(), &GuestServer::lockedOutChanged, this,
+            &GuestSession::lockedOutCountChanged);
 }
 
 GuestSession::~GuestSession()
@@ -140,6 +142,10 @@ void GuestSession::startServing()
 void GuestSession::stopServing()
 {
     m_server->stop();
+    // Closing the page to guests is the host's way to let a locked-out
+    // phone in again.
+    m_api.gate().forgetGuesses();
+    emit lockedOutCountChanged();
     setError(QString());
     emit listeningChanged();
 }

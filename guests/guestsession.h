@@ -30,6 +30,9 @@ class GuestSession : public QObject
     Q_PROPERTY(int qrWidth READ qrWidth NOTIFY addressChanged)
     Q_PROPERTY(QString qrModules READ qrModules NOTIFY addressChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // Addresses locked out after too many wrong room codes, until the page
+    // is closed to guests.
+    Q_PROPERTY(int lockedOutCount READ lockedOutCount NOTIFY lockedOutCountChanged)
     Q_PROPERTY(QObject* requests READ requests CONSTANT)
 
 public:
@@ -54,6 +57,7 @@ public:
     int qrWidth() const { return m_qr.width; }
     QString qrModules() const { return m_qr.modules; }
     QString errorText() const { return m_error; }
+    int lockedOutCount() { return m_api.gate().lockedOutCount(); }
     QObject* requests() { return &m_requests; }
     GuestRequestModel& requestModel() { return m_requests; }
     GuestServer& server() { return *m_server; }
@@ -74,6 +78,7 @@ signals:
     void listeningChanged();
     void addressChanged();
     void errorTextChanged();
+    void lockedOutCountChanged();
 
 private:
     void startServing();

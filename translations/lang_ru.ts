@@ -846,6 +846,10 @@ There will be an automatic attempt to reconnect.
         <translation>Заявки гостей</translation>
     </message>
     <message>
+        <source>Addresses locked out after too many wrong room codes: %1. Close the page to guests and open it again to let them in.</source>
+        <translation>Адресов заблокировано после многих неверных кодов комнаты: %1. Чтобы впустить их, закройте страницу для гостей и откройте снова.</translation>
+    </message>
+    <message>
         <source>Open to guests</source>
         <translation>Открыть для гостей</translation>
     </message>

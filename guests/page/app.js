@@ -25,6 +25,8 @@ const TEXTS = {
     // The server's refusals by their status, in the page's own words.
     searchRefused: {
       400: 'The search text is too long.',
+      403: 'This room code is no longer valid: scan the QR code on the host\'s screen again.',
+      429: 'Searching too fast: wait a moment.',
       503: 'The songs are not ready yet. Try again in a moment.'
     },
     requestRefused: {
@@ -54,6 +56,8 @@ const TEXTS = {
     singerMissing: 'Введите ваше имя.',
     searchRefused: {
       400: 'Слишком длинный текст поиска.',
+      403: 'Этот код комнаты больше не действует: отсканируйте QR-код на экране ведущего ещё раз.',
+      429: 'Слишком частый поиск: подождите немного.',
       503: 'Песни ещё не готовы. Попробуйте чуть позже.'
     },
     requestRefused: {
@@ -105,8 +109,13 @@ function duration(seconds) {
   return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
 }
 
+// Every call carries the room code and the phone's token: the server
+// answers no one else, and shows a request only to the phone that made it.
 async function api(path, options) {
-  const response = await fetch(path, Object.assign({ cache: 'no-store' }, options || {}));
+  const opts = Object.assign({ cache: 'no-store' }, options || {});
+  opts.headers = Object.assign({ 'X-Guest-Token': token }, opts.headers || {});
+  const url = path + (path.includes('?') ? '&' : '?') + 'code=' + encodeURIComponent(code);
+  const response = await fetch(url, opts);
   let body = {};
   try { body = await response.json(); } catch (e) { body = {}; }
   return { status: response.status, body };
@@ -226,9 +235,9 @@ $('request-form').addEventListener('submit', async (event) => {
   store.set('vynSinger', singer);
   $('send').disabled = true;
   try {
-    const answer = await api('/api/requests?code=' + encodeURIComponent(code), {
+    const answer = await api('/api/requests', {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json', 'X-Guest-Token': token },
+      headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify({ number: chosen.number, singer: singer, key: Number($('key').value) })
     });
     if (answer.status !== 201) {

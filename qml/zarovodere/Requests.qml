@@ -68,6 +68,16 @@ Rectangle {
             text: requests.session ? requests.session.errorText : ""
         }
 
+        Text {
+            objectName: "guestsLockedOut"
+            width: parent.width
+            visible: requests.session !== null && requests.session.lockedOutCount > 0
+            wrapMode: Text.Wrap
+            color: colorTheme.item.redTextColor
+            text: qsTr("Addresses locked out after too many wrong room codes: %1. Close the page to guests and open it again to let them in.")
+                  .arg(requests.session ? requests.session.lockedOutCount : 0)
+        }
+
         Row {
             spacing: 10
             visible: requests.session !== null && requests.session.listening

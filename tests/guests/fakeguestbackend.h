@@ -59,7 +59,11 @@ public:
     {
         reserved.append({number, key, singer});
     }
-    QVector<GuestSong> queue() override { return onList; }
+    QVector<GuestSong> queue() override
+    {
+        ++queueCalls;
+        return onList;
+    }
 
     // What the device reports back: the list as it now is.
     void setQueue(const QVector<int>& numbers)
@@ -73,6 +77,7 @@ public:
     bool isReady = true;
     QVector<Reserved> reserved;
     QVector<GuestSong> onList;
+    int queueCalls = 0;
 
 private:
     QVector<GuestSong> m_songs;

@@ -55,6 +55,8 @@ def wait_for(what, check, timeout=60.0):
 
 
 def api(path):
+    # The room code guards every call of the API.
+    path += ("&" if "?" in path else "?") + "code=" + CODE
     try:
         with urllib.request.urlopen(BASE + path, timeout=5) as reply:
             return reply.status, json.loads(reply.read().decode("utf-8"))
@@ -218,8 +220,8 @@ def main():
         print("queue:", queued.replace("\n", " | "), flush=True)
 
         # A phone in Russian with a room code that is no longer valid: the
-        # page speaks Russian, and the refusal is told in the page's own
-        # words, not in the server's English.
+        # page speaks Russian, and the refusal of its first search is told
+        # in the page's own words, not in the server's English.
         driver.quit()
         driver, wait = phone("ru-RU")
         driver.get(BASE + "/?code=OLDCODE")
@@ -228,11 +230,10 @@ def main():
             fail("the page is not in Russian: " + tab.text)
         box = wait.until(EC.element_to_be_clickable((By.ID, "search")))
         box.send_keys(word)
-        wait.until(EC.element_to_be_clickable((By.XPATH, row_path))).click()
-        wait.until(EC.visibility_of_element_located((By.ID, "song-view")))
-        driver.find_element(By.ID, "singer").send_keys(SINGER)
-        driver.find_element(By.ID, "send").click()
-        refusal = wait.until(EC.visibility_of_element_located((By.ID, "form-error"))).text
+        refusal = wait.until(lambda d: (lambda t: t if "QR" in t else None)(
+            d.find_element(By.ID, "summary").text))
+        if driver.find_elements(By.CSS_SELECTOR, "#results li"):
+            fail("a search with an old code was answered")
         print("refusal:", refusal, flush=True)
         if "QR" not in refusal or re.search(r"[A-Za-z]{4,}", refusal):
             fail("the refusal of an old code is not the page's Russian text: " + refusal)

@@ -7,8 +7,17 @@
 #include "guestserver.h"
 #include "httpprobe.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
+#include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 const std::string Host = "127.0.0.31";
@@ -40,13 +49,27 @@ private slots:
     void badInputGetsAClearAnswerAndChangesNothing();
     void onePhoneMayHaveFivePendingRequests();
     void oneAddressMaySendThirtyRequestsAMinute();
+    void theRoomMaySendSixtyRequestsAMinute();
     void aThousandBadRequestsLeaveTheServerAnswering();
     void busyGuiThreadGetsABusyAnswerNotAHang();
+    void hostileRequestsAreCutWithinBounds_data();
+    void hostileRequestsAreCutWithinBounds();
+    void guessingTheCodeLocksTheAddressOutAndTellsTheHost();
+    void everyAnswerForbidsFramingAndSniffing();
+    void aRoomPollingTheQueueAsksTheGuiThreadOnceASecond();
 
 private:
-    HttpAnswer get(const std::string& path)
+    // A call of the page's: with the room code and the phone's token.
+    HttpAnswer get(const std::string& path, const std::string& token = "phone-1")
     {
-        return httpCall(Host, m_server->port(), "GET", path);
+        return httpCall(Host, m_server->port(), "GET", withCode(path), std::string(), token);
+    }
+    static std::string withCode(const std::string& path)
+    {
+        if (path.find("code=") != std::string::npos || path.compare(0, 5, "/api/") != 0)
+            return path;
+        return path + (path.find('?') == std::string::npos ? "?" : "&") + "code=" +
+               Code.toStdString();
     }
     HttpAnswer post(const std::string& body, const std::string& token = "phone-1",
                     const QString& code = Code)
@@ -60,6 +83,44 @@ private:
     std::unique_ptr<GuestApi> m_api;
     std::unique_ptr<GuestServer> m_server;
 };
+
+namespace {
+
+// The process's resident memory in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Sockets from one address that send the start of a request and stall.
+struct StalledConnections {
+    std::vector<int> socks;
+    StalledConnections(const std::string& host, int port, const std::string& source, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+            bindSource(sock, source);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(uint16_t(port));
+            inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+            if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+                ::send(sock, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL);
+            socks.push_back(sock);
+        }
+    }
+    ~StalledConnections()
+    {
+        for (int sock : socks)
+            ::close(sock);
+    }
+};
+
+} // namespace
 
 void TestGuestServer::init()
 {
@@ -152,6 +213,8 @@ void TestGuestServer::automaticAcceptanceReservesAtOnce()
 
 void TestGuestServer::queueShowsSingersAndWaitAndSungRequestsLeaveIt()
 {
+    // The queue as it is at each call.
+    m_server->setQueueMaxAge(0);
     const int id = post(requestBody(102, QStringLiteral("Anna"))).json().value("id").toInt();
     m_api->accept(id);
     // The window queued 101 before; the device reports the list with the
@@ -279,7 +342,9 @@ void TestGuestServer::badInputGetsAClearAnswerAndChangesNothing()
     QFETCH(int, status);
 
     const HttpAnswer answer = httpCall(Host, m_server->port(), method.toStdString(),
-                                       path.toStdString(), body.toStdString(), "phone-1");
+                                       method == "GET" ? withCode(path.toStdString())
+                                                       : path.toStdString(),
+                                       body.toStdString(), "phone-1");
     QCOMPARE(answer.status, status);
     QVERIFY2(answer.contentType.find("application/json") == 0, answer.contentType.c_str());
     QVERIFY(!answer.json().value("error").toString().isEmpty());
@@ -314,6 +379,22 @@ void TestGuestServer::oneAddressMaySendThirtyRequestsAMinute()
     QCOMPARE(get("/api/search?q=love").status, 200);
 }
 
+void TestGuestServer::theRoomMaySendSixtyRequestsAMinute()
+{
+    m_api->setAutoAccept(true); // nothing stays pending: only the room's rate counts
+    for (int i = 0; i < GuestApi::MaxRoomRequestsPerMinute; ++i)
+        QCOMPARE(httpCall(Host, m_server->port(), "POST", withCode("/api/requests"),
+                          requestBody(101, QStringLiteral("Anna")), "p", {},
+                          "127.0.3." + std::to_string(i + 1))
+                     .status,
+                 201);
+    QCOMPARE(httpCall(Host, m_server->port(), "POST", withCode("/api/requests"),
+                      requestBody(101, QStringLiteral("Anna")), "p", {}, "127.0.3.200")
+                 .status,
+             429);
+    QCOMPARE(m_requests->rowCount(), GuestApi::MaxRoomRequestsPerMinute);
+}
+
 void TestGuestServer::aThousandBadRequestsLeaveTheServerAnswering()
 {
     const std::string huge(5000, 'x');
@@ -328,14 +409,23 @@ void TestGuestServer::aThousandBadRequestsLeaveTheServerAnswering()
         case 2:
             QCOMPARE(get("/no/such/" + std::to_string(i)).status, 404);
             break;
-        default:
-            QCOMPARE(post(requestBody(101, QStringLiteral("A")), "t", QStringLiteral("X")).status,
-                     403);
+        default: {
+            // Guessing the code, from an address of its own: refused, then
+            // slowed down, then locked out.
+            const int status = httpCall(Host, m_server->port(), "POST", "/api/requests?code=X",
+                                        requestBody(101, QStringLiteral("A")), "t", {},
+                                        "127.0.0.41")
+                                   .status;
+            QVERIFY2(status == 403 || status == 429, qPrintable(QString::number(status)));
             break;
+        }
         }
     }
     QCOMPARE(m_requests->rowCount(), 0);
-    QCOMPARE(get("/api/search?q=beatles").json().value("total").toInt(), 2);
+    // A guest at another address is answered as ever.
+    const HttpAnswer search = httpCall(Host, m_server->port(), "GET", withCode("/api/search?q=beatles"),
+                                       std::string(), "phone-2", {}, "127.0.0.42");
+    QCOMPARE(search.json().value("total").toInt(), 2);
 }
 
 void TestGuestServer::busyGuiThreadGetsABusyAnswerNotAHang()
@@ -345,7 +435,7 @@ void TestGuestServer::busyGuiThreadGetsABusyAnswerNotAHang()
     // busy for the whole wait.
     std::future<int> status = std::async(std::launch::async, [this] {
         httplib::Client client(Host, m_server->port());
-        const httplib::Result result = client.Get("/api/search?q=love");
+        const httplib::Result result = client.Get(withCode("/api/search?q=love").c_str());
         return result ? result->status : 0;
     });
     QCOMPARE(status.get(), 503);
@@ -353,6 +443,287 @@ void TestGuestServer::busyGuiThreadGetsABusyAnswerNotAHang()
     QCoreApplication::processEvents();
     m_server->setCallTimeout(2000);
     QCOMPARE(get("/api/search?q=love").status, 200);
+}
+
+// Requests as an attacker on the room's Wi-Fi sends them, each through the
+// real server from its own 127.0.0.x address.  "{HOST}" becomes the server's
+// host:port, "{N}" the number of the repetition (a new token or address
+// each time), "{CODE}" the room code; a part list is sent with a pause
+// between parts.  Status 0: the server cut the connection without an
+// answer.  Whatever the row, the process's memory stays within 64 MB of what
+// it was, the GUI thread is never held up long, and a guest at another
+// address is answered at once.
+void TestGuestServer::hostileRequestsAreCutWithinBounds_data()
+{
+    QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<int>("endlessKiB");
+    QTest::addColumn<int>("stalled"); // connections the source holds open first
+    QTest::addColumn<int>("status");  // of the last answer
+    QTest::addColumn<bool>("closed"); // the server closed after it
+
+    const QString post = QStringLiteral("POST /api/requests?code={CODE} HTTP/1.1\r\nHost: {HOST}\r\n"
+                                        "Content-Type: application/json\r\nX-Guest-Token: t{N}\r\n");
+    const QString search = QStringLiteral("GET /api/search?q=love&code={CODE} HTTP/1.1\r\n"
+                                          "Host: {HOST}\r\nX-Guest-Token: t{N}\r\n");
+    const QString body = QStringLiteral("{\"number\":101,\"singer\":\"Anna\"}");
+    const auto length = [](const QString& b) {
+        return QStringLiteral("Content-Length: %1\r\n\r\n").arg(b.toUtf8().size()) + b;
+    };
+
+    QTest::newRow("chunked body past the limit")
+        << QStringList{post + "Transfer-Encoding: chunked\r\n\r\n" +
+                       QString("1000\r\n%1\r\n").arg(QString(4096, 'a')).repeated(3) + "0\r\n\r\n"}
+        << "127.0.0.61" << 1 << 0 << 0 << 0 << 413 << true;
+    QTest::newRow("chunked body that never ends")
+        << QStringList{post + "Transfer-Encoding: chunked\r\n\r\nFFFFFFF\r\n"} << "127.0.0.62" << 1
+        << 0 << 65536 << 0 << 413 << true;
+    QTest::newRow("length past the limit, body endless")
+        << QStringList{post + "Content-Length: 900000000\r\n\r\n"} << "127.0.0.63" << 1 << 0 << 65536
+        << 0 << 413 << true;
+    QTest::newRow("body without a length, endless")
+        << QStringList{post + "\r\n"} << "127.0.0.64" << 1 << 0 << 65536 << 0 << 413 << true;
+    QTest::newRow("compressed body")
+        << QStringList{post + "Content-Encoding: gzip\r\n" + length(body)} << "127.0.0.65" << 1 << 0
+        << 0 << 0 << 415 << true;
+    QString ranges = QStringLiteral("bytes=0-1000");
+    for (int i = 0; i < 12; ++i)
+        ranges += QStringLiteral(",0-1000");
+    QTest::newRow("a dozen ranges of the script")
+        << QStringList{"GET /app.js HTTP/1.1\r\nHost: {HOST}\r\nRange: " + ranges + "\r\n\r\n"}
+        << "127.0.0.66" << 16 << 0 << 0 << 0 << 200 << false;
+    for (int i = 0; i < 700; ++i)
+        ranges += QStringLiteral(",0-1000");
+    QTest::newRow("hundreds of ranges of the script")
+        << QStringList{"GET /app.js HTTP/1.1\r\nHost: {HOST}\r\nRange: " + ranges + "\r\n\r\n"}
+        << "127.0.0.66" << 16 << 0 << 0 << 0 << 431 << true;
+    QTest::newRow("a search of 2 KB")
+        << QStringList{"GET /api/search?code={CODE}&q=" + QString(1950, 'q') + " HTTP/1.1\r\nHost: {HOST}\r\n\r\n"}
+        << "127.0.0.65" << 12 << 0 << 0 << 0 << 400 << false;
+    QString flood;
+    for (int i = 0; i < 10000; ++i)
+        flood += QStringLiteral("X-H%1: v\r\n").arg(i);
+    QTest::newRow("ten thousand headers")
+        << QStringList{"GET / HTTP/1.1\r\nHost: {HOST}\r\n" + flood + "\r\n"} << "127.0.0.67" << 1
+        << 0 << 0 << 0 << 431 << true;
+    QTest::newRow("forty-one small headers")
+        << QStringList{"GET / HTTP/1.1\r\nHost: {HOST}\r\n" + flood.left(flood.indexOf("X-H41:")) + "\r\n"}
+        << "127.0.0.67" << 1 << 0 << 0 << 0 << 431 << true;
+    QTest::newRow("one header of 9 KB")
+        << QStringList{"GET / HTTP/1.1\r\nHost: {HOST}\r\nX-Big: " + QString(9000, 'b') + "\r\n\r\n"}
+        << "127.0.0.67" << 1 << 0 << 0 << 0 << 431 << true;
+    QStringList slow{QStringLiteral("GET / HTTP/1.1\r\nHost: {HOST}\r\n")};
+    for (int i = 0; i < 12; ++i)
+        slow << QStringLiteral("X-Slow%1: v\r\n").arg(i);
+    QTest::newRow("slow sender") << slow << "127.0.0.68" << 1 << 300 << 0 << 0 << 408 << true;
+    QTest::newRow("silent connection") << QStringList{} << "127.0.0.68" << 1 << 0 << 0 << 0 << 0 << true;
+    QTest::newRow("connections held open from one address")
+        << QStringList{search + "\r\n"} << "127.0.0.69" << 1 << 0 << 0 << 8 << 503 << true;
+    QTest::newRow("guessing the code")
+        << QStringList{QString(post).replace("{CODE}", "G{N}") + length(body)} << "127.0.0.70" << 12 << 0 << 0
+        << 0 << 429 << false;
+    QTest::newRow("a phone inventing tokens")
+        << QStringList{post + length(body)} << "127.0.0.71" << 11 << 0 << 0 << 0 << 429 << false;
+    QTest::newRow("addresses one after another")
+        << QStringList{post + length(body)} << "127.0.1.{N}" << GuestApi::MaxPendingInRoom + 1 << 0 << 0
+        << 0 << 429 << false;
+    QTest::newRow("searches from one phone")
+        << QStringList{QString(search).replace("t{N}", "same") + "\r\n"} << "127.0.0.72" << 20 << 0 << 0 << 0
+        << 429 << false;
+    QTest::newRow("searches from one address, a token each")
+        << QStringList{search + "\r\n"} << "127.0.0.73" << 45 << 0 << 0 << 0 << 429 << false;
+    QTest::newRow("search without the code")
+        << QStringList{"GET /api/search?q=love HTTP/1.1\r\nHost: {HOST}\r\n\r\n"} << "127.0.0.74" << 1
+        << 0 << 0 << 0 << 403 << false;
+    QTest::newRow("another phone's request")
+        << QStringList{"GET /api/requests/1?code={CODE} HTTP/1.1\r\nHost: {HOST}\r\n"
+                       "X-Guest-Token: thief\r\n\r\n"}
+        << "127.0.0.75" << 1 << 0 << 0 << 0 << 404 << false;
+    QTest::newRow("lone surrogate in a name")
+        << QStringList{post + length("{\"number\":101,\"singer\":\"A\\ud800\"}")} << "127.0.0.76" << 1
+        << 0 << 0 << 0 << 400 << false;
+    QTest::newRow("bytes that are not UTF-8 in a name")
+        << QStringList{post + QString::fromLatin1("Content-Length: 29\r\n\r\n"
+                                                  "{\"number\":101,\"singer\":\"A\xC3\x28\xFF\"}")}
+        << "127.0.0.76" << 1 << 0 << 0 << 0 << 400 << false;
+    QTest::newRow("another site's page posting")
+        << QStringList{post + "Origin: http://evil.example\r\n" + length(body)} << "127.0.0.77" << 1 << 0
+        << 0 << 0 << 403 << false;
+    QTest::newRow("a form posted from anywhere")
+        << QStringList{QString(post).replace("application/json", "application/x-www-form-urlencoded") +
+                       length("number=101&singer=Anna")}
+        << "127.0.0.77" << 1 << 0 << 0 << 0 << 415 << true;
+    QTest::newRow("cross-site fetch")
+        << QStringList{search + "Sec-Fetch-Site: cross-site\r\n\r\n"} << "127.0.0.77" << 1 << 0 << 0 << 0
+        << 403 << false;
+    QTest::newRow("a rebound host name")
+        << QStringList{QString(search).replace("{HOST}", "evil.example:{PORT}") + "\r\n"} << "127.0.0.78"
+        << 1 << 0 << 0 << 0 << 421 << true;
+    QTest::newRow("no host at all")
+        << QStringList{"GET / HTTP/1.0\r\n\r\n"} << "127.0.0.78" << 1 << 0 << 0 << 0 << 421 << true;
+}
+
+void TestGuestServer::hostileRequestsAreCutWithinBounds()
+{
+    QFETCH(QStringList, parts);
+    QFETCH(QString, source);
+    QFETCH(int, repeat);
+    QFETCH(int, pauseMs);
+    QFETCH(int, endlessKiB);
+    QFETCH(int, stalled);
+    QFETCH(int, status);
+    QFETCH(bool, closed);
+
+    // Short deadlines, so that the slow rows take a second or two.
+    GuestLimits limits = m_server->limits();
+    limits.firstByteMs = 1000;
+    limits.waitMs = 1000;
+    limits.requestMs = 1500;
+    m_server->stop();
+    m_server->setLimits(limits);
+    QVERIFY(m_server->start(QString::fromStdString(Host), 0));
+    const int port = m_server->port();
+    // One request of a guest for the row of another phone's request.
+    QCOMPARE(httpCall(Host, port, "POST", withCode("/api/requests"),
+                      requestBody(102, QStringLiteral("Owner")), "owner", {}, "127.0.0.90")
+                 .status,
+             201);
+
+    const qint64 memoryBefore = residentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = clock.elapsed();
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(2);
+    connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    ticker.start();
+
+    const std::string code = Code.toStdString();
+    const std::string hostPort = Host + ':' + std::to_string(port);
+    std::future<std::pair<RawAnswer, bool>> run = std::async(std::launch::async, [&] {
+        const std::string first = source.toStdString();
+        std::unique_ptr<StalledConnections> held;
+        if (stalled > 0)
+            held = std::make_unique<StalledConnections>(Host, port, first, stalled);
+        // All of them admitted before the next one comes.
+        for (int i = 0; i < 300 && m_server->openConnections() < size_t(stalled); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        RawAnswer last;
+        for (int n = 0; n < repeat; ++n) {
+            std::vector<std::string> sent;
+            for (QString part : parts) {
+                part.replace("{CODE}", QString::fromStdString(code))
+                    .replace("{HOST}", QString::fromStdString(hostPort))
+                    .replace("{PORT}", QString::number(port))
+                    .replace("{N}", QString::number(n + 1));
+                sent.push_back(part.toLatin1().toStdString());
+            }
+            const std::string from = QString(source).replace("{N}", QString::number(n + 1)).toStdString();
+            last = rawExchange(Host, port, from, sent, pauseMs, size_t(endlessKiB) * 1024,
+                               closed ? 4000 : 600, !closed);
+        }
+        // While the attack holds its connections, a guest at another
+        // address is answered.
+        const HttpAnswer honest = httpCall(Host, port, "GET", withCode("/api/search?q=love"),
+                                           std::string(), "honest", {}, "127.0.0.99");
+        return std::make_pair(last, honest.status == 200);
+    });
+    qint64 memoryPeak = memoryBefore;
+    while (run.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        memoryPeak = std::max(memoryPeak, residentBytes());
+    }
+    ticker.stop();
+    const std::pair<RawAnswer, bool> result = run.get();
+    const RawAnswer& answer = result.first;
+
+    QCOMPARE(answer.status, status);
+    if (closed)
+        QVERIFY2(answer.closed, answer.text.substr(0, 200).c_str());
+    QVERIFY2(result.second, "a guest at another address was not answered");
+    if (QTest::currentDataTag() == QByteArray("a dozen ranges of the script")) {
+        // One whole answer, not a range for every range asked.
+        QVERIFY(answer.text.find("multipart/byteranges") == std::string::npos);
+        QVERIFY2(answer.text.size() < 64 * 1024, std::to_string(answer.text.size()).c_str());
+    }
+    if (QTest::currentDataTag() == QByteArray("slow sender"))
+        QVERIFY2(answer.milliseconds < limits.requestMs + 3000, std::to_string(answer.milliseconds).c_str());
+    QVERIFY2(memoryPeak - memoryBefore < 64 * 1024 * 1024,
+             qPrintable(QStringLiteral("memory grew by %1 MB").arg((memoryPeak - memoryBefore) >> 20)));
+    // A frame is 16 ms; the bound allows for a machine busy with other work.
+    QVERIFY2(longestGap < 250, qPrintable(QStringLiteral("GUI thread held up %1 ms").arg(longestGap)));
+    // Only the honest request is waiting for the host.
+    QVERIFY(m_requests->rowCount() <= GuestApi::MaxPendingInRoom);
+    QVERIFY(m_backend->reserved.isEmpty());
+}
+
+void TestGuestServer::guessingTheCodeLocksTheAddressOutAndTellsTheHost()
+{
+    m_api->gate().setFirstWait(std::chrono::milliseconds(5));
+    QSignalSpy told(m_server.get(), &GuestServer::lockedOutChanged);
+    const auto guess = [this](const QString& code) {
+        return httpCall(Host, m_server->port(), "GET", "/api/queue?code=" + code.toStdString(),
+                        std::string(), "g", {}, "127.0.0.80")
+            .status;
+    };
+    int wrong = 0;
+    QElapsedTimer clock;
+    clock.start();
+    // Each wrong code counts; too soon after one is refused uncompared.
+    while (wrong < GuestGate::LockoutGuesses && clock.elapsed() < 60000) {
+        const int status = guess(QStringLiteral("W%1").arg(wrong));
+        QVERIFY(status == 403 || status == 429);
+        if (status == 403)
+            ++wrong;
+        else
+            QTest::qWait(10);
+    }
+    QCOMPARE(wrong, GuestGate::LockoutGuesses);
+    // Now the right code does not open it either.
+    QCOMPARE(guess(Code), 403);
+    QCOMPARE(m_server->lockedOutCount(), 1);
+    QTRY_COMPARE(told.count(), 1);
+    // Other guests are not affected.
+    QCOMPARE(get("/api/queue").status, 200);
+}
+
+void TestGuestServer::everyAnswerForbidsFramingAndSniffing()
+{
+    const std::vector<HttpAnswer> answers = {get("/"), get("/app.js"), get("/api/search?q=love"),
+                                             get("/api/nothing"), post(std::string(5000, 'x'))};
+    for (const HttpAnswer& answer : answers) {
+        QVERIFY(answer.status != 0);
+        const auto header = [&answer](const char* name) {
+            const auto it = answer.headers.find(name);
+            return it == answer.headers.end() ? QByteArray() : QByteArray::fromStdString(it->second);
+        };
+        QCOMPARE(header("X-Frame-Options"), QByteArray("DENY"));
+        QCOMPARE(header("X-Content-Type-Options"), QByteArray("nosniff"));
+        QVERIFY(answer.csp.find("frame-ancestors 'none'") != std::string::npos);
+    }
+}
+
+void TestGuestServer::aRoomPollingTheQueueAsksTheGuiThreadOnceASecond()
+{
+    m_backend->setQueue({101, 102});
+    m_server->setQueueMaxAge(60000);
+    for (int phone = 0; phone < 20; ++phone) {
+        const HttpAnswer answer =
+            httpCall(Host, m_server->port(), "GET", withCode("/api/queue"), std::string(),
+                     "p" + std::to_string(phone), {}, "127.0.0." + std::to_string(100 + phone));
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.json().value("queue").toArray().size(), 2);
+    }
+    QCOMPARE(m_backend->queueCalls, 1);
+    // Without the room code the prepared answer is not handed out either.
+    QCOMPARE(httpCall(Host, m_server->port(), "GET", "/api/queue").status, 403);
 }
 
 QTEST_GUILESS_MAIN(TestGuestServer)

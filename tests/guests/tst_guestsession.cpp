@@ -82,11 +82,12 @@ void TestGuestSession::switchServesTheStoredAddressWithANewCode()
     QVERIFY(addressSpy.count() >= 1);
     QVERIFY(session.qrWidth() >= 21);
     QCOMPARE(session.qrModules().size(), session.qrWidth() * session.qrWidth());
-    QCOMPARE(httpCall("127.0.0.32", 18080, "GET", "/api/search?q=beatles").status, 200);
+    const std::string search = "/api/search?q=beatles&code=" + session.code().toStdString();
+    QCOMPARE(httpCall("127.0.0.32", 18080, "GET", search).status, 200);
 
     session.setEnabled(false);
     QVERIFY(!session.listening());
-    QCOMPARE(httpCall("127.0.0.32", 18080, "GET", "/api/search?q=beatles").status, 0);
+    QCOMPARE(httpCall("127.0.0.32", 18080, "GET", search).status, 0);
 
     // The next start keeps the code and serves again.
     const QString code = session.code();
