@@ -49,6 +49,10 @@ public:
     ~KarPlayback() override;
 
     ReserveListModel* reserveModel() const;
+    // Whether reserve list commands go out now; the connection's
+    // stateChanged tells when this changes.
+    bool acceptsListEdits() const;
+    const KarConnection& connection() const { return m_connection; }
     // The undo and redo steps of the reserve list edits sent from here.
     ReserveUndo* undo() const;
     KarCtrl::PlayerState playerState() const;
@@ -107,7 +111,6 @@ private slots:
     void onCatalogueOpened();
 
 private:
-    bool acceptsListEdits() const;
     void sendMove(int from, int to, bool rotation);
     void logModifyResult(int result) const;
     void stepSound(void (SongModelItem::*step)(), int (VynDeviceControl::*send)(int) const,

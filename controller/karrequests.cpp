@@ -3,6 +3,7 @@
 #include "karrequests.h"
 
 #include "guestsession.h"
+#include "karconnection.h"
 #include "karplayback.h"
 #include "karsingers.h"
 #include "mediaguestbackend.h"
@@ -16,9 +17,15 @@ KarRequests::KarRequests(KarSettings& settings, MediaDB& media, ReserveListModel
           media, reserveList,
           [this](int number, int key, const QString& singer) {
               queueAccepted(number, key, singer);
-          }))
+          },
+          [&playback] { return playback.acceptsListEdits(); }))
     , m_session(std::make_unique<GuestSession>(settings, *m_backend))
 {
+    // Requests accepted while the device could not take them are sent once
+    // it can.
+    MediaGuestBackend* backend = m_backend.get();
+    connect(&playback.connection(), &KarConnection::stateChanged, backend,
+            [backend] { backend->readinessChanged(); });
 }
 
 KarRequests::~KarRequests()
@@ -27,6 +34,16 @@ KarRequests::~KarRequests()
     // backend: the session stops it before the backend goes.
     m_session.reset();
     m_backend.reset();
+}
+
+void KarRequests::onPlayStarted(qint64 play, int number, const QString& singer)
+{
+    m_session->requestModel().playStarted(play, number, singer);
+}
+
+void KarRequests::onPlayFinished(qint64 play)
+{
+    m_session->requestModel().playFinished(play);
 }
 
 void KarRequests::restore()

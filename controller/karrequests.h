@@ -20,7 +20,7 @@ class ReserveListModel;
 // Owns the guests' session (server, API, requests) and the backend that
 // lets it search the catalogue and read the reserve list.  A request the
 // host accepts is queued the way the window queues a song, under the
-// guest's name as its singer.
+// guest's name as its singer, as soon as the device takes list changes.
 class KarRequests : public QObject
 {
     Q_OBJECT
@@ -34,6 +34,12 @@ public:
 
     // Serves the page again when the host had guest requests switched on.
     void restore();
+
+public slots:
+    // The player's reports as the history recorder reads them: an accepted
+    // request is sung when its play ends, and only then.
+    void onPlayStarted(qint64 play, int number, const QString& singer);
+    void onPlayFinished(qint64 play);
 
 private:
     void queueAccepted(int number, int key, const QString& singer);

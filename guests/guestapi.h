@@ -47,6 +47,7 @@ public:
     static constexpr int MaxRequestsPerMinute = 30;
     static constexpr int MinKey = -6;
     static constexpr int MaxKey = 6;
+    static constexpr int MaxRequestKeyLength = 64;
 
     GuestApi(GuestBackend& backend, GuestRequestModel& requests);
 
@@ -57,9 +58,13 @@ public:
 
     GuestReply handle(const GuestCall& call);
 
-    // The host's decisions.  Accepting sends the song to the reserve list.
+    // The host's decisions.  Accepting sends the song to the reserve list
+    // when the device takes it, else it waits (see sendWaiting).
     bool accept(int id);
     bool decline(int id);
+    // Sends the accepted requests that wait for the device, if it takes
+    // list changes now.
+    void sendWaiting();
 
     // A JSON error reply.
     static GuestReply error(int status, const QString& message);

@@ -36,6 +36,7 @@ ComboBoxStyle {
     }
 
     label: Text {
+        textFormat: Text.PlainText
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         text: control.currentText
@@ -59,6 +60,7 @@ ComboBoxStyle {
         }
 
         itemDelegate.label: Text {
+            textFormat: Text.PlainText
             verticalAlignment: Text.AlignVCenter
             text: styleData.text
             color: styleData.selected ? colorTheme.item.redTextColor : colorTheme.item.textColor

@@ -188,6 +188,7 @@ Rectangle {
 
         Text {
             id: userNameText
+            textFormat: Text.PlainText
             objectName: "userNameText"
             anchors.left: header.caption.right
             anchors.leftMargin: 26
@@ -418,6 +419,7 @@ Rectangle {
 
                     Text {
                         id: songNumberText
+                        textFormat: Text.PlainText
                         x: 6
                         width: favouriteSection.numberWidth
                         anchors.verticalCenter: parent.verticalCenter
@@ -432,6 +434,7 @@ Rectangle {
                     // the selected row.
                     Text {
                         id: songTitleText
+                        textFormat: Text.PlainText
                         anchors.left: songNumberText.right
                         anchors.leftMargin: 4
                         anchors.verticalCenter: parent.verticalCenter
@@ -444,6 +447,7 @@ Rectangle {
                     }
                     Text {
                         id: songArtistText
+                        textFormat: Text.PlainText
                         anchors.left: songTitleText.right
                         anchors.leftMargin: 4
                         anchors.right: parent.right

@@ -234,6 +234,7 @@ Column {
 
         Text {
             id: offerText
+            textFormat: Text.PlainText
             objectName: "offerText"
             anchors.verticalCenter: parent.verticalCenter
             text: bar.lastUsed === null ? ""

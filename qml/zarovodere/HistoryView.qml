@@ -53,6 +53,7 @@ Rectangle {
         color: colorTheme.item.bgColor
 
         Text {
+            textFormat: Text.PlainText
             x: 10
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(0, buttons.x - x - 10)
@@ -127,6 +128,7 @@ Rectangle {
                         spacing: 2
 
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             elide: Text.ElideRight
                             text: model.title
@@ -136,6 +138,7 @@ Rectangle {
                         }
 
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             elide: Text.ElideRight
                             text: qsTr("Songs: %1, singers: %2").arg(model.songCount).arg(model.singerCount)
@@ -153,6 +156,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.fill: parent
             anchors.margins: 12
             visible: eveningList.count === 0
@@ -202,6 +206,7 @@ Rectangle {
                     { "text": qsTr("To the end"), "width": songPane.endWidth }
                 ]
                 Text {
+                    textFormat: Text.PlainText
                     width: modelData.width
                     anchors.verticalCenter: parent.verticalCenter
                     elide: Text.ElideRight
@@ -241,6 +246,7 @@ Rectangle {
                     spacing: 6
 
                     Text {
+                        textFormat: Text.PlainText
                         width: songPane.timeWidth
                         anchors.verticalCenter: parent.verticalCenter
                         text: model.time
@@ -248,6 +254,7 @@ Rectangle {
                         font.pointSize: 10
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: songPane.numberWidth
                         anchors.verticalCenter: parent.verticalCenter
                         text: model.number
@@ -285,6 +292,7 @@ Rectangle {
                         font.italic: true
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: songPane.stepWidth
                         anchors.verticalCenter: parent.verticalCenter
                         text: Helpers.signedStep(model.key)
@@ -292,6 +300,7 @@ Rectangle {
                         font.pointSize: 10
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: songPane.stepWidth
                         anchors.verticalCenter: parent.verticalCenter
                         text: Helpers.signedStep(model.tempo)
@@ -299,6 +308,7 @@ Rectangle {
                         font.pointSize: 10
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: songPane.endWidth
                         anchors.verticalCenter: parent.verticalCenter
                         elide: Text.ElideRight

@@ -147,6 +147,7 @@ Rectangle {
 
         Text {
             id: totalText
+            textFormat: Text.PlainText
             anchors.right: undoButtons.visible ? undoButtons.left : parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
@@ -228,6 +229,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             visible: nextUp.count > 0
             text: qsTr("Next up:")
@@ -240,6 +242,7 @@ Rectangle {
             id: nextUp
             model: karctrl.singers.nextUp
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("%1 in %2 min").arg(modelData.singer).arg(Math.round(modelData.wait / 60))
                 font.pointSize: 10

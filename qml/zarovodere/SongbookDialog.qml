@@ -85,6 +85,7 @@ Item {
             spacing: 8
 
             Text {
+                textFormat: Text.PlainText
                 text: qsTr("Songbook")
                 color: colorTheme.item.textColor
                 font.pointSize: 11
@@ -92,6 +93,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: qsTr("A PDF of the catalogue to print and hand out to the guests.")
@@ -104,6 +106,7 @@ Item {
                 spacing: 8
 
                 Text {
+                    textFormat: Text.PlainText
                     text: qsTr("Order")
                     color: colorTheme.item.textColor
                     font.pointSize: 10
@@ -123,6 +126,7 @@ Item {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     text: qsTr("Songs")
                     color: colorTheme.item.textColor
                     font.pointSize: 10
@@ -143,6 +147,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 text: qsTr("File")
                 color: colorTheme.item.textColor
                 font.pointSize: 10

@@ -126,6 +126,7 @@ Rectangle {
 
                 Text {
                     id: numberText
+                    textFormat: Text.PlainText
                     x: 16
                     width: topSongs.numberWidth
                     anchors.verticalCenter: parent.verticalCenter
@@ -138,6 +139,7 @@ Rectangle {
 
                 Text {
                     id: titleText
+                    textFormat: Text.PlainText
                     anchors.left: numberText.right
                     anchors.leftMargin: 6
                     // Title and artist share what the number leaves, three
@@ -153,6 +155,7 @@ Rectangle {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "artistText"
                     anchors.left: titleText.right
                     anchors.leftMargin: 6
