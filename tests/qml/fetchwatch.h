@@ -4,9 +4,9 @@
 #include <QObject>
 #include <QTcpServer>
 
-// A listener on 127.0.0.1 that only counts the connections made to it: a
-// scene that shows a guest's markup as rich text fetches the image the
-// markup names, and the test points that image here.
+// A listener on 127.0.0.1 that counts the connections made to it: a scene
+// that shows a guest's markup as rich text fetches the image the markup
+// names, and the test points that image here.
 class FetchWatch : public QObject
 {
     Q_OBJECT
