@@ -56,10 +56,12 @@ void HistorySongModel::setPlays(const QVector<HistoryEntry> &plays)
     endResetModel();
 }
 
-void HistorySongModel::appendPlay(const HistoryEntry &play)
+void HistorySongModel::appendPlays(const QVector<HistoryEntry> &plays)
 {
-    beginInsertRows(QModelIndex(), songs.size(), songs.size());
-    songs.append(play);
+    if (plays.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), songs.size(), songs.size() + plays.size() - 1);
+    songs += plays;
     endInsertRows();
 }
 
@@ -147,25 +149,22 @@ void HistoryModel::addPlay(const HistoryEntry &play)
     if (sameEvening) {
         ++evenings.first().count;
         emit dataChanged(index(0), index(0), {SongCountRole, SingerCountRole});
-        if (selected == 0 || selected == -1)
-            songModel.appendPlay(play);
-        return;
-    }
-    const bool first = evenings.isEmpty();
-    beginInsertRows(QModelIndex(), 0, 0);
-    evenings.prepend({int(all.size() - 1), 1});
-    endInsertRows();
-    if (selected >= 0) {
+        if (selected == 0)
+            songModel.appendPlays({play});
+    } else {
+        beginInsertRows(QModelIndex(), 0, 0);
+        evenings.prepend({int(all.size() - 1), 1});
+        endInsertRows();
         // The selection follows its evening, now one row further down.
-        ++selected;
-        emit selectedEveningChanged();
-        return;
+        if (selected >= 0) {
+            ++selected;
+            emit selectedEveningChanged();
+        }
     }
-    // The whole history is shown, or (with no evening before) the new
-    // evening, which is all of it.
-    songModel.appendPlay(play);
-    if (first) {
+    // With no evening chosen, the newest is shown.
+    if (selected == -1) {
         selected = 0;
+        songModel.appendPlays(eveningPlays(0));
         emit selectedEveningChanged();
     }
 }
@@ -178,10 +177,6 @@ void HistoryModel::updatePlay(const HistoryEntry &play)
     if (at < 0)
         return;
     all[at] = play;
-    if (selected == -1) {
-        songModel.replacePlay(at, play);
-        return;
-    }
     if (selected >= 0 && selected < evenings.size()) {
         const HistoryEvening &shown = evenings.at(selected);
         if (at >= shown.first && at < shown.first + shown.count)

@@ -32,7 +32,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void setPlays(const QVector<HistoryEntry> &plays);
-    void appendPlay(const HistoryEntry &play);
+    void appendPlays(const QVector<HistoryEntry> &plays);
     void replacePlay(int row, const HistoryEntry &play);
     const QVector<HistoryEntry> &plays() const { return songs; }
 
