@@ -1,18 +1,16 @@
 // The guests' requests part: wires the guests' session to the catalogue,
-// the reserve list, the playback part and the singers part.
+// the reserve list and the playback part.
 #include "karrequests.h"
 
 #include "guestsession.h"
 #include "karconnection.h"
 #include "karplayback.h"
-#include "karsingers.h"
 #include "mediaguestbackend.h"
 
 KarRequests::KarRequests(KarSettings& settings, MediaDB& media, ReserveListModel& reserveList,
-                         KarPlayback& playback, KarSingers& singers, QObject* parent)
+                         KarPlayback& playback, QObject* parent)
     : QObject(parent)
     , m_playback(playback)
-    , m_singers(singers)
     , m_backend(std::make_unique<MediaGuestBackend>(
           media, reserveList,
           [this](int number, int key, const QString& singer) {
@@ -53,8 +51,7 @@ void KarRequests::restore()
 
 void KarRequests::queueAccepted(int number, int key, const QString& singer)
 {
-    // The singer is noted first: the device's report of the new entry
+    // Queued under the guest's name: the device's report of the new entry
     // finds the name waiting for it.
-    m_singers.noteAdded(number, singer);
-    m_playback.reserv(number, key, 0, 0, 0);
+    m_playback.reservFor(number, key, singer);
 }

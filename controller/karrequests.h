@@ -12,7 +12,6 @@
 class GuestSession;
 class KarPlayback;
 class KarSettings;
-class KarSingers;
 class MediaDB;
 class MediaGuestBackend;
 class ReserveListModel;
@@ -27,7 +26,7 @@ class KarRequests : public QObject
 
 public:
     KarRequests(KarSettings& settings, MediaDB& media, ReserveListModel& reserveList,
-                KarPlayback& playback, KarSingers& singers, QObject* parent = nullptr);
+                KarPlayback& playback, QObject* parent = nullptr);
     ~KarRequests() override;
 
     GuestSession* session() const { return m_session.get(); }
@@ -45,7 +44,6 @@ private:
     void queueAccepted(int number, int key, const QString& singer);
 
     KarPlayback& m_playback;
-    KarSingers& m_singers;
     std::unique_ptr<MediaGuestBackend> m_backend;
     std::unique_ptr<GuestSession> m_session;
 };

@@ -17,6 +17,7 @@ constexpr size_t PendingKept = 16;
 
 void SingerQueue::addPending(int num, const QString& singer)
 {
+    m_justAdded = !singer.isEmpty();
     if (singer.isEmpty())
         return;
     m_pending.push_back(SingerEntry{num, singer, false, false});
@@ -31,9 +32,25 @@ void SingerQueue::addRestored(int num, const QString& singer)
         m_pending.back().restored = true;
 }
 
+void SingerQueue::addPlaced(int num, const QString& singer)
+{
+    addPending(num, singer);
+    if (!singer.isEmpty()) {
+        m_pending.back().restored = true;
+        m_pending.back().fixed = true;
+    }
+}
+
 void SingerQueue::moveByHand(int from, int to)
 {
     const int n = int(m_entries.size());
+    // A song just queued at the end and moved before the device showed it
+    // (a drop on a row): it keeps the place it is moved to.
+    if (from == n && m_justAdded && !m_pending.empty()) {
+        m_pending.back().restored = true;
+        m_pending.back().fixed = true;
+        return;
+    }
     if (from < 0 || from >= n || to < 0 || to >= n)
         return;
     SingerEntry entry = m_entries[size_t(from)];
@@ -45,6 +62,7 @@ void SingerQueue::moveByHand(int from, int to)
 
 void SingerQueue::apply(const std::vector<int>& numbers)
 {
+    m_justAdded = false;
     const size_t n = m_entries.size();
     const size_t m = numbers.size();
     constexpr int none = -1;
@@ -71,16 +89,22 @@ void SingerQueue::apply(const std::vector<int>& numbers)
             ++j;
         }
     }
-    // A moved entry left the common order: match it by its song.
+    // A moved entry left the common order: match it by its song, the
+    // nearest entry of that song where it stood twice.
     for (size_t j = 0; j < m; ++j) {
         if (matchOf[j] != none)
             continue;
+        size_t best = n;
         for (size_t i = 0; i < n; ++i) {
-            if (!oldUsed[i] && m_entries[i].num == numbers[j]) {
-                matchOf[j] = int(i);
-                oldUsed[i] = true;
-                break;
-            }
+            if (oldUsed[i] || m_entries[i].num != numbers[j])
+                continue;
+            const auto distance = [j](size_t k) { return k > j ? k - j : j - k; };
+            if (best == n || distance(i) < distance(best))
+                best = i;
+        }
+        if (best < n) {
+            matchOf[j] = int(best);
+            oldUsed[best] = true;
         }
     }
 
@@ -102,6 +126,7 @@ void SingerQueue::apply(const std::vector<int>& numbers)
                                     [&](const SingerEntry& e) { return e.num == numbers[j]; });
         if (p != m_pending.end()) {
             next[j].singer = p->singer;
+            next[j].fixed = p->fixed;
             next[j].unplaced = !p->restored;
             m_pending.erase(p);
         }
@@ -131,12 +156,10 @@ void SingerQueue::clearUnplaced()
 
 QString SingerQueue::singerFor(int num) const
 {
-    for (const SingerEntry& e : m_departed)
-        if (e.num == num)
-            return e.singer;
-    for (const SingerEntry& e : m_entries)
-        if (e.num == num)
-            return e.singer;
+    if (!m_departed.empty() && m_departed.front().num == num)
+        return m_departed.front().singer;
+    if (!m_entries.empty() && m_entries.front().num == num)
+        return m_entries.front().singer;
     return QString();
 }
 

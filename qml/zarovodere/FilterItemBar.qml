@@ -128,16 +128,17 @@ Column {
             source: "images/itemadd"
             hintText: qsTr("Add to reserved")
             onClicked: {
-                // The device queues songs, not people: the program keeps who sings.
-                karctrl.singers.noteAdded(bar.opts.num, singerField.text)
+                // The device queues songs, not people: the program notes the
+                // singer field's name for every song queued, however.
                 karctrl.reserv(bar.opts.num, bar.opts.key, bar.opts.tempo, bar.opts.melody,
                                bar.opts.lineCount)
                 bar.addClicked()
             }
         }
 
-        // Who sings the songs queued with the button beside it; kept for the
-        // next song, since one singer often queues several in a row.
+        // Who sings the songs queued from the window, by this button or any
+        // other way; kept for the next song, since one singer often queues
+        // several in a row.
         CustomTextField {
             id: singerField
             objectName: "singerField"
@@ -146,8 +147,11 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             placeholderText: qsTr("Singer")
             text: bar.settingsAvailable ? karsettings.queueLastSinger : ""
-            onEditingFinished: if (bar.settingsAvailable) karsettings.queueLastSinger = text
-            onTextChanged: bar.updateOffer()
+            onTextChanged: {
+                if (bar.settingsAvailable && karsettings.queueLastSinger !== text)
+                    karsettings.queueLastSinger = text
+                bar.updateOffer()
+            }
         }
 
         OptionField {
