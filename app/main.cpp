@@ -225,6 +225,8 @@ int main(int argc, char* argv[])
                              // The log keeps what the user was told, for support.
                              qDebug().noquote() << "message box:" << message;
                              box->setIcon(static_cast<QMessageBox::Icon>(icon));
+                             // Messages may carry the device's own words.
+                             box->setTextFormat(Qt::PlainText);
                              box->setText(message);
                              box->show();
                          });
