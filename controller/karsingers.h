@@ -44,8 +44,9 @@ public:
     void setRotation(bool on);
     QVariantList nextUp() const;
 
-    // The singer a history entry or a finished song is credited to.
-    QString singerFor(int num) const { return m_queue.singerFor(num); }
+    // The singer a play that has just started is credited to (see
+    // SingerQueue::singerFor); asked once per play.
+    QString singerFor(int num) { return m_queue.singerFor(num); }
     QString filePath() const;
 
 public slots:

@@ -154,13 +154,17 @@ void SingerQueue::clearUnplaced()
         e.unplaced = false;
 }
 
-QString SingerQueue::singerFor(int num) const
+QString SingerQueue::singerFor(int num)
 {
-    if (!m_departed.empty() && m_departed.front().num == num)
-        return m_departed.front().singer;
-    if (!m_entries.empty() && m_entries.front().num == num)
-        return m_entries.front().singer;
-    return QString();
+    SingerEntry* played = nullptr;
+    if (!m_departed.empty() && m_departed.front().num == num && !m_departed.front().credited)
+        played = &m_departed.front();
+    else if (!m_entries.empty() && m_entries.front().num == num && !m_entries.front().credited)
+        played = &m_entries.front();
+    if (!played)
+        return QString();
+    played->credited = true;
+    return played->singer;
 }
 
 int rotationTarget(const std::vector<SingerEntry>& queue, int newPos)

@@ -26,6 +26,9 @@ struct SingerEntry {
     // Claimed by a report and not yet placed for rotation: one report may
     // show several new entries, and they are placed one move at a time.
     bool unplaced = false;
+    // A play of it has been credited to its singer: a later play of the
+    // same song is another entry's, or nobody's.
+    bool credited = false;
 };
 
 class SingerQueue
@@ -67,11 +70,12 @@ public:
     // it did not show were never queued on the device.
     void forgetPending() { m_pending.clear(); }
 
-    // The singer of the play of `num` that has just started: the entry that
-    // last left the top, if it was that song, else the top entry if it is
-    // (the player may report before the list does); empty otherwise.  An
-    // entry further down with the same song is someone else's.
-    QString singerFor(int num) const;
+    // The singer of the play of `num` that has just started, asked once per
+    // play: the entry that last left the top, if it was that song, else the
+    // top entry if it is (the player may report before the list does);
+    // empty otherwise.  An entry further down with the same song is someone
+    // else's, and an entry whose play was credited is not credited again.
+    QString singerFor(int num);
 
 private:
     std::vector<SingerEntry> m_entries;

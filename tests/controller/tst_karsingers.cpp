@@ -290,28 +290,36 @@ void TestKarSingers::singerOfAPlayIsTheEntryThatLeftTheTop_data()
 {
     QTest::addColumn<QStringList>("reports"); // lists of "num/singer"
     QTest::addColumn<int>("played");
+    QTest::addColumn<int>("playedBefore"); // plays of it already credited
     QTest::addColumn<QString>("singer");
-    QTest::newRow("the top left") << QStringList{"10/Ann 20/Bob", "20/Bob"} << 10 << "Ann";
-    QTest::newRow("the player reports first") << QStringList{"10/Ann 20/Bob"} << 10 << "Ann";
+    QTest::newRow("the top left") << QStringList{"10/Ann 20/Bob", "20/Bob"} << 10 << 0 << "Ann";
+    QTest::newRow("the player reports first") << QStringList{"10/Ann 20/Bob"} << 10 << 0 << "Ann";
     QTest::newRow("the same song twice, the top's singer")
-        << QStringList{"10/Ann 20/Bob 10/Cid", "20/Bob 10/Cid"} << 10 << "Ann";
+        << QStringList{"10/Ann 20/Bob 10/Cid", "20/Bob 10/Cid"} << 10 << 0 << "Ann";
     QTest::newRow("a song further down played from elsewhere")
-        << QStringList{"20/Bob 10/Ann"} << 10 << "";
+        << QStringList{"20/Bob 10/Ann"} << 10 << 0 << "";
     QTest::newRow("a song that left long ago")
-        << QStringList{"10/Ann 20/Bob 30/Cid", "20/Bob 30/Cid", "30/Cid"} << 10 << "";
+        << QStringList{"10/Ann 20/Bob 30/Cid", "20/Bob 30/Cid", "30/Cid"} << 10 << 0 << "";
+    QTest::newRow("the same song played again from elsewhere")
+        << QStringList{"10/Ann 20/Bob", "20/Bob"} << 10 << 1 << "";
+    QTest::newRow("played again from the next entry")
+        << QStringList{"10/Ann 10/Bob"} << 10 << 1 << "";
+    QTest::newRow("the next entry's play, reported after the list")
+        << QStringList{"10/Ann 10/Bob", "10/Bob", ""} << 10 << 1 << "Bob";
 }
 
 void TestKarSingers::singerOfAPlayIsTheEntryThatLeftTheTop()
 {
     QFETCH(QStringList, reports);
     QFETCH(int, played);
+    QFETCH(int, playedBefore);
     QFETCH(QString, singer);
 
     KarSingers part(QString{});
     QSet<QString> noted;
-    for (const QString& report : reports) {
+    for (int r = 0; r < reports.size(); ++r) {
         ReserveSongParametersContainer reserve;
-        for (const QString& entry : report.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (const QString& entry : reports.at(r).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QStringList parts = entry.split(QLatin1Char('/'));
             // Each entry is noted once, when it first appears.
             if (!noted.contains(entry)) {
@@ -321,6 +329,10 @@ void TestKarSingers::singerOfAPlayIsTheEntryThatLeftTheTop()
             reserve.emplace_back(parts.at(0).toInt(), 0, 0, 0, LineCountOption::Default);
         }
         part.onReserveListChanged(reserve);
+        // The earlier plays started as the first report's top left.
+        if (r == 0)
+            for (int i = 0; i < playedBefore; ++i)
+                QCOMPARE(part.singerFor(played), QStringLiteral("Ann"));
     }
     QCOMPARE(part.singerFor(played), singer);
 }
