@@ -112,8 +112,10 @@ void TestKarRequests::acceptedWhileAwayWaitsAndIsSungWhenItsPlayEnds()
     QSignalSpy added(&recorder, &HistoryRecorder::playAdded);
     QSignalSpy finished(&recorder, &HistoryRecorder::playFinished);
 
+    // The model empties at once; the singers follow the device's report.
     ctrl.reservClear();
     QTRY_COMPARE_WITH_TIMEOUT(ctrl.reserveModel()->rowCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl.singers()->singerAt(0), QString(), 10000);
     const int id = addRequest(m_run.song(7), QStringLiteral("Vera"), 1);
 
     // Accepted while the device is away: it waits, and nothing is sent.
