@@ -208,8 +208,19 @@ int main(int argc, char* argv[])
                              &SongPopularity::reloadHistory);
         }
         historyModel = std::make_unique<HistoryModel>(&historyStore);
-        QObject::connect(historyRecorder.get(), &HistoryRecorder::historyChanged,
-                         historyModel.get(), &HistoryModel::reload);
+        QObject::connect(historyRecorder.get(), &HistoryRecorder::playAdded, historyModel.get(),
+                         &HistoryModel::addPlay);
+        QObject::connect(historyRecorder.get(), &HistoryRecorder::playUpdated,
+                         historyModel.get(), &HistoryModel::updatePlay);
+        // A guest's accepted request is sung when the player ends its play.
+        if (KarRequests* requests = karctrl->requests()) {
+            QObject::connect(historyRecorder.get(), &HistoryRecorder::playAdded, requests,
+                             [requests](const HistoryEntry& play) {
+                                 requests->onPlayStarted(play.id, play.number, play.singer);
+                             });
+            QObject::connect(historyRecorder.get(), &HistoryRecorder::playFinished, requests,
+                             &KarRequests::onPlayFinished);
+        }
         songbook = std::make_unique<SongbookExport>(karctrl->reserveModel()->mediaDB());
         bgaServer->setDevice(*karctrl->device());
         settingsDialog = std::make_unique<SettingsDialog>(settings);
@@ -233,6 +244,8 @@ int main(int argc, char* argv[])
                              // The log keeps what the user was told, for support.
                              qDebug().noquote() << "message box:" << message;
                              box->setIcon(static_cast<QMessageBox::Icon>(icon));
+                             // Messages may carry the device's own words.
+                             box->setTextFormat(Qt::PlainText);
                              box->setText(message);
                              box->show();
                          });

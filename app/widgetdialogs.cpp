@@ -16,6 +16,8 @@
 bool WidgetDialogs::confirm(const QString& question)
 {
     QMessageBox box;
+    // A question may quote a song's title or a singer's name: plain text.
+    box.setTextFormat(Qt::PlainText);
     box.setText(question);
     box.setWindowTitle(QStringLiteral("VYN Manager"));
     QPushButton* yes = box.addButton(QObject::tr("Yes"), QMessageBox::YesRole);
@@ -33,6 +35,7 @@ QVariantMap WidgetDialogs::askForUserName(const QString& question)
 
     auto* layout = new QVBoxLayout(&dialog);
     auto* label = new QLabel(question, &dialog);
+    label->setTextFormat(Qt::PlainText);
     auto* edit = new QLineEdit(&dialog);
     label->setBuddy(edit);
     layout->addWidget(label);

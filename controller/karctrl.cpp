@@ -66,6 +66,23 @@ KarCtrl::KarCtrl(QObject* parent)
     connect(m_device.get(), &VynDeviceControl::reserveListChanged, m_singers.get(),
             &KarSingers::onReserveListChanged);
     KarSingers* singers = m_singers.get();
+    // Whatever way a song is queued (the add button, a double-click, a
+    // drop, the keyboard, a guest), its singer is noted the same way: the
+    // one named, else the window's current singer.
+    m_playback->setQueueHook([this](int num, const QString* singer, bool placed) {
+        const QString name = singer ? *singer : setting(SettingsKey::QueueLastSinger).toString();
+        if (placed)
+            m_singers->notePlaced(num, name);
+        else
+            m_singers->noteAdded(num, name);
+    });
+    connect(m_playback.get(), &KarPlayback::playerPositionChanged, singers,
+            &KarSingers::setPlayerPosition);
+    connect(m_playback.get(), &KarPlayback::playerStateChanged, singers,
+            [singers](KarCtrl::PlayerState state) {
+                if (state == Idle)
+                    singers->setPlayerPosition(0, 0);
+            });
     reserveModel()->setSingerLookup([singers](int row) { return singers->singerAt(row); });
     connect(singers, &KarSingers::singersChanged, reserveModel(),
             &ReserveListModel::refreshSingers);
@@ -173,8 +190,8 @@ void KarCtrl::setSettings(KarSettings* settings)
                 if (name == QLatin1String("searchPopularity"))
                     m_search->popularity()->setEnabled(value.toBool());
             });
-    m_requests = std::make_unique<KarRequests>(*settings, *m_media, *reserveModel(), *m_playback,
-                                               *m_singers);
+    m_requests =
+        std::make_unique<KarRequests>(*settings, *m_media, *reserveModel(), *m_playback);
     emit guestsChanged();
 }
 

@@ -163,6 +163,17 @@ void KarPlayback::stop()
 
 void KarPlayback::reserv(int num, int key, int tempo, int melody, int lineCount, bool priority)
 {
+    queueSong(num, key, tempo, melody, lineCount, priority, nullptr);
+}
+
+void KarPlayback::reservFor(int num, int key, const QString& singer)
+{
+    queueSong(num, key, 0, 0, 0, false, &singer);
+}
+
+void KarPlayback::queueSong(int num, int key, int tempo, int melody, int lineCount,
+                            bool priority, const QString* singer)
+{
     if (!acceptsListEdits())
         return;
     qDebug() << (priority ? "priority" : "") << "reserving:" << num << "key:" << key
@@ -174,6 +185,8 @@ void KarPlayback::reserv(int num, int key, int tempo, int melody, int lineCount,
         qDebug() << "failed to place song to reserve list:" << result;
         return;
     }
+    if (m_queueHook)
+        m_queueHook(num, singer, priority);
     m_undo->noteReserve(
         ReserveSongParameters(num, key, tempo, melody, LineCountOptionFromInt(lineCount)),
         priority);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 #include "catalogueapi.h"
@@ -49,6 +50,10 @@ public:
     ~KarPlayback() override;
 
     ReserveListModel* reserveModel() const;
+    // Whether reserve list commands go out now; the connection's
+    // stateChanged tells when this changes.
+    bool acceptsListEdits() const;
+    const KarConnection& connection() const { return m_connection; }
     // The undo and redo steps of the reserve list edits sent from here.
     ReserveUndo* undo() const;
     KarCtrl::PlayerState playerState() const;
@@ -59,6 +64,15 @@ public:
     ReserveSongParameters currentParameters() const;
 
     void setPlayerState(KarCtrl::PlayerState ps);
+
+    // Told of every song queued from here once the device took the command,
+    // so that every way of queueing names its singer: `singer` is the one
+    // the caller named (null: the window's current singer), `placed` when
+    // the song went to the front rather than the end.
+    using QueueHook = std::function<void(int num, const QString* singer, bool placed)>;
+    void setQueueHook(QueueHook hook) { m_queueHook = std::move(hook); }
+    // Queues a song at the end for a singer the caller names (a guest).
+    void reservFor(int num, int key, const QString& singer);
 
 public slots:
     void play(int num, int key, int tempo, int melody, int lineCount);
@@ -107,7 +121,8 @@ private slots:
     void onCatalogueOpened();
 
 private:
-    bool acceptsListEdits() const;
+    void queueSong(int num, int key, int tempo, int melody, int lineCount, bool priority,
+                   const QString* singer);
     void sendMove(int from, int to, bool rotation);
     void logModifyResult(int result) const;
     void stepSound(void (SongModelItem::*step)(), int (VynDeviceControl::*send)(int) const,
@@ -116,6 +131,7 @@ private:
     VynDeviceControl& m_device;
     MediaDB& m_media;
     const KarConnection& m_connection;
+    QueueHook m_queueHook;
     ReserveListModel* m_reserveModel = nullptr;
     // Made before the connections to the device: it follows the device's
     // reports before anyone edits the list in answer to them.

@@ -1,24 +1,29 @@
 // The guests' requests part: wires the guests' session to the catalogue,
-// the reserve list, the playback part and the singers part.
+// the reserve list and the playback part.
 #include "karrequests.h"
 
 #include "guestsession.h"
+#include "karconnection.h"
 #include "karplayback.h"
-#include "karsingers.h"
 #include "mediaguestbackend.h"
 
 KarRequests::KarRequests(KarSettings& settings, MediaDB& media, ReserveListModel& reserveList,
-                         KarPlayback& playback, KarSingers& singers, QObject* parent)
+                         KarPlayback& playback, QObject* parent)
     : QObject(parent)
     , m_playback(playback)
-    , m_singers(singers)
     , m_backend(std::make_unique<MediaGuestBackend>(
           media, reserveList,
           [this](int number, int key, const QString& singer) {
               queueAccepted(number, key, singer);
-          }))
+          },
+          [&playback] { return playback.acceptsListEdits(); }))
     , m_session(std::make_unique<GuestSession>(settings, *m_backend))
 {
+    // Requests accepted while the device could not take them are sent once
+    // it can.
+    MediaGuestBackend* backend = m_backend.get();
+    connect(&playback.connection(), &KarConnection::stateChanged, backend,
+            [backend] { backend->readinessChanged(); });
 }
 
 KarRequests::~KarRequests()
@@ -29,6 +34,16 @@ KarRequests::~KarRequests()
     m_backend.reset();
 }
 
+void KarRequests::onPlayStarted(qint64 play, int number, const QString& singer)
+{
+    m_session->requestModel().playStarted(play, number, singer);
+}
+
+void KarRequests::onPlayFinished(qint64 play)
+{
+    m_session->requestModel().playFinished(play);
+}
+
 void KarRequests::restore()
 {
     m_session->restore();
@@ -36,8 +51,7 @@ void KarRequests::restore()
 
 void KarRequests::queueAccepted(int number, int key, const QString& singer)
 {
-    // The singer is noted first: the device's report of the new entry
+    // Queued under the guest's name: the device's report of the new entry
     // finds the name waiting for it.
-    m_singers.noteAdded(number, singer);
-    m_playback.reserv(number, key, 0, 0, 0);
+    m_playback.reservFor(number, key, singer);
 }

@@ -12,7 +12,6 @@
 class GuestSession;
 class KarPlayback;
 class KarSettings;
-class KarSingers;
 class MediaDB;
 class MediaGuestBackend;
 class ReserveListModel;
@@ -20,14 +19,14 @@ class ReserveListModel;
 // Owns the guests' session (server, API, requests) and the backend that
 // lets it search the catalogue and read the reserve list.  A request the
 // host accepts is queued the way the window queues a song, under the
-// guest's name as its singer.
+// guest's name as its singer, as soon as the device takes list changes.
 class KarRequests : public QObject
 {
     Q_OBJECT
 
 public:
     KarRequests(KarSettings& settings, MediaDB& media, ReserveListModel& reserveList,
-                KarPlayback& playback, KarSingers& singers, QObject* parent = nullptr);
+                KarPlayback& playback, QObject* parent = nullptr);
     ~KarRequests() override;
 
     GuestSession* session() const { return m_session.get(); }
@@ -35,11 +34,16 @@ public:
     // Serves the page again when the host had guest requests switched on.
     void restore();
 
+public slots:
+    // The player's reports as the history recorder reads them: an accepted
+    // request is sung when its play ends, and only then.
+    void onPlayStarted(qint64 play, int number, const QString& singer);
+    void onPlayFinished(qint64 play);
+
 private:
     void queueAccepted(int number, int key, const QString& singer);
 
     KarPlayback& m_playback;
-    KarSingers& m_singers;
     std::unique_ptr<MediaGuestBackend> m_backend;
     std::unique_ptr<GuestSession> m_session;
 };

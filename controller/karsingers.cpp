@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <deque>
 #include <set>
 
@@ -71,6 +72,12 @@ void KarSingers::noteAdded(int num, const QString& singer)
     save();
 }
 
+void KarSingers::notePlaced(int num, const QString& singer)
+{
+    m_queue.addPlaced(num, singer.trimmed());
+    save();
+}
+
 void KarSingers::noteRestored(int num, const QString& singer)
 {
     m_queue.addRestored(num, singer.trimmed());
@@ -82,6 +89,7 @@ void KarSingers::noteHostMoved(int from, int to)
     m_queue.moveByHand(from, to);
     save();
     emit singersChanged();
+    emit nextUpChanged();
 }
 
 QString KarSingers::singerAt(int pos) const
@@ -97,8 +105,16 @@ void KarSingers::onReserveListChanged(const ReserveSongParametersContainer& rese
     for (const ReserveSongParameters& p : reserve)
         numbers.push_back(p.num);
     m_queue.apply(numbers);
+    // Songs the program had sent before it stopped are on this list if the
+    // device took them; any other pending entry is from an evening gone
+    // and must not name tonight's songs.
+    if (m_firstReport) {
+        m_firstReport = false;
+        m_queue.forgetPending();
+    }
     save();
     emit singersChanged();
+    emit nextUpChanged();
 
     // New entries are placed in the order they came, all of them now: a
     // placement is walked to its row one move at a time, and the device
@@ -125,12 +141,26 @@ void KarSingers::onReserveListChanged(const ReserveSongParametersContainer& rese
     }
 }
 
+void KarSingers::setPlayerPosition(int position, int duration)
+{
+    const int remaining = duration > 0 ? std::max(0, duration - std::max(0, position)) : 0;
+    if (remaining == m_remaining)
+        return;
+    m_remaining = remaining;
+    emit nextUpChanged();
+}
+
 QVariantList KarSingers::nextUp() const
 {
     QVariantList result;
     std::set<QString> seen;
-    int wait = 0;
+    // While a song plays, each queued song starts after it and a pause;
+    // with nothing playing the first queued song starts now.
+    bool follows = m_remaining > 0;
+    int wait = m_remaining;
     for (const SingerEntry& e : m_queue.entries()) {
+        if (follows)
+            wait += SingerPauseSeconds;
         if (!e.singer.isEmpty() && seen.insert(e.singer).second) {
             result.append(QVariantMap{{"singer", e.singer}, {"wait", wait}});
             if (result.size() == NextUpCount)
@@ -138,6 +168,7 @@ QVariantList KarSingers::nextUp() const
         }
         if (m_duration)
             wait += m_duration(e.num);
+        follows = true;
     }
     return result;
 }

@@ -22,10 +22,15 @@ class KarSingers : public QObject
     Q_OBJECT
     Q_PROPERTY(bool rotation READ rotation WRITE setRotation NOTIFY rotationChanged)
     // Up to three maps {singer, wait}: the next distinct singers and the
-    // seconds of songs queued before their first entry.
-    Q_PROPERTY(QVariantList nextUp READ nextUp NOTIFY singersChanged)
+    // seconds until their first entry: the rest of the song playing, the
+    // songs queued before it, and a singer's pause to get ready before each
+    // song that follows another.
+    Q_PROPERTY(QVariantList nextUp READ nextUp NOTIFY nextUpChanged)
 
 public:
+    // The average time a singer needs to get to the microphone.
+    static constexpr int SingerPauseSeconds = 10;
+
     using Mover = std::function<void(int from, int to)>;
     using DurationLookup = std::function<int(int num)>;
 
@@ -39,13 +44,17 @@ public:
     void setRotation(bool on);
     QVariantList nextUp() const;
 
-    // The singer a history entry or a finished song is credited to.
-    QString singerFor(int num) const { return m_queue.singerFor(num); }
+    // The singer a play that has just started is credited to (see
+    // SingerQueue::singerFor); asked once per play.
+    QString singerFor(int num) { return m_queue.singerFor(num); }
     QString filePath() const;
 
 public slots:
     // The program is about to queue `num` for `singer`.
     void noteAdded(int num, const QString& singer);
+    // The same, at a place the host chose (the front, a row it is dropped
+    // on): rotation leaves the entry there.
+    void notePlaced(int num, const QString& singer);
     // An undo is about to queue `num` again where it was, for `singer`.
     void noteRestored(int num, const QString& singer);
     // The host moved the entry at `from` to `to` by hand; rotation leaves
@@ -53,10 +62,14 @@ public slots:
     void noteHostMoved(int from, int to);
     QString singerAt(int pos) const;
     void onReserveListChanged(const ReserveSongParametersContainer& reserve);
+    // The player's position in the song playing; a duration of 0 when
+    // nothing plays.
+    void setPlayerPosition(int position, int duration);
 
 signals:
     void rotationChanged(bool on);
     void singersChanged();
+    void nextUpChanged();
 
 private:
     void load();
@@ -67,6 +80,11 @@ private:
     Mover m_mover;
     DurationLookup m_duration;
     bool m_rotation = false;
+    // Seconds left of the song playing.
+    int m_remaining = 0;
+    // No report of the device's list since the program started: the first
+    // one says which of the stored entries are still queued.
+    bool m_firstReport = true;
 };
 
 #endif // KARSINGERS_H

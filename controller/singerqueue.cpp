@@ -17,6 +17,7 @@ constexpr size_t PendingKept = 16;
 
 void SingerQueue::addPending(int num, const QString& singer)
 {
+    m_justAdded = !singer.isEmpty();
     if (singer.isEmpty())
         return;
     m_pending.push_back(SingerEntry{num, singer, false, false});
@@ -29,6 +30,15 @@ void SingerQueue::addRestored(int num, const QString& singer)
     addPending(num, singer);
     if (!singer.isEmpty())
         m_pending.back().restored = true;
+}
+
+void SingerQueue::addPlaced(int num, const QString& singer)
+{
+    addPending(num, singer);
+    if (!singer.isEmpty()) {
+        m_pending.back().restored = true;
+        m_pending.back().fixed = true;
+    }
 }
 
 namespace {
@@ -49,6 +59,13 @@ void moveEntry(std::vector<SingerEntry>& entries, int from, int to, bool byHand)
 
 void SingerQueue::moveByHand(int from, int to)
 {
+    // A song just queued at the end and moved before the device showed it
+    // (a drop on a row): it keeps the place it is moved to.
+    if (from == int(m_entries.size()) && m_justAdded && !m_pending.empty()) {
+        m_pending.back().restored = true;
+        m_pending.back().fixed = true;
+        return;
+    }
     moveEntry(m_entries, from, to, true);
 }
 
@@ -59,6 +76,7 @@ void SingerQueue::moveForRotation(int from, int to)
 
 void SingerQueue::apply(const std::vector<int>& numbers)
 {
+    m_justAdded = false;
     const size_t n = m_entries.size();
     const size_t m = numbers.size();
     constexpr int none = -1;
@@ -85,16 +103,22 @@ void SingerQueue::apply(const std::vector<int>& numbers)
             ++j;
         }
     }
-    // A moved entry left the common order: match it by its song.
+    // A moved entry left the common order: match it by its song, the
+    // nearest entry of that song where it stood twice.
     for (size_t j = 0; j < m; ++j) {
         if (matchOf[j] != none)
             continue;
+        size_t best = n;
         for (size_t i = 0; i < n; ++i) {
-            if (!oldUsed[i] && m_entries[i].num == numbers[j]) {
-                matchOf[j] = int(i);
-                oldUsed[i] = true;
-                break;
-            }
+            if (oldUsed[i] || m_entries[i].num != numbers[j])
+                continue;
+            const auto distance = [j](size_t k) { return k > j ? k - j : j - k; };
+            if (best == n || distance(i) < distance(best))
+                best = i;
+        }
+        if (best < n) {
+            matchOf[j] = int(best);
+            oldUsed[best] = true;
         }
     }
 
@@ -116,6 +140,7 @@ void SingerQueue::apply(const std::vector<int>& numbers)
                                     [&](const SingerEntry& e) { return e.num == numbers[j]; });
         if (p != m_pending.end()) {
             next[j].singer = p->singer;
+            next[j].fixed = p->fixed;
             next[j].unplaced = !p->restored;
             m_pending.erase(p);
         }
@@ -143,15 +168,17 @@ void SingerQueue::clearUnplaced()
         e.unplaced = false;
 }
 
-QString SingerQueue::singerFor(int num) const
+QString SingerQueue::singerFor(int num)
 {
-    for (const SingerEntry& e : m_departed)
-        if (e.num == num)
-            return e.singer;
-    for (const SingerEntry& e : m_entries)
-        if (e.num == num)
-            return e.singer;
-    return QString();
+    SingerEntry* played = nullptr;
+    if (!m_departed.empty() && m_departed.front().num == num && !m_departed.front().credited)
+        played = &m_departed.front();
+    else if (!m_entries.empty() && m_entries.front().num == num && !m_entries.front().credited)
+        played = &m_entries.front();
+    if (!played)
+        return QString();
+    played->credited = true;
+    return played->singer;
 }
 
 int rotationTarget(const std::vector<SingerEntry>& queue, int newPos)

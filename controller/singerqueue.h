@@ -26,6 +26,9 @@ struct SingerEntry {
     // Claimed by a report and not yet placed for rotation: one report may
     // show several new entries, and they are placed one move at a time.
     bool unplaced = false;
+    // A play of it has been credited to its singer: a later play of the
+    // same song is another entry's, or nobody's.
+    bool credited = false;
 };
 
 class SingerQueue
@@ -64,14 +67,26 @@ public:
     const std::deque<SingerEntry>& pending() const { return m_pending; }
     void setPending(std::deque<SingerEntry> pending) { m_pending = std::move(pending); }
 
-    // The singer the program knows for song `num`: the latest to leave the
-    // top with it, else its first queued entry; empty when none.
-    QString singerFor(int num) const;
+    // The same for an entry the host puts at a place of their choosing (the
+    // front, or a row it is dropped on): rotation leaves it there.
+    void addPlaced(int num, const QString& singer);
+    // Forgets the pending entries: after the first report of a start, those
+    // it did not show were never queued on the device.
+    void forgetPending() { m_pending.clear(); }
+
+    // The singer of the play of `num` that has just started, asked once per
+    // play: the entry that last left the top, if it was that song, else the
+    // top entry if it is (the player may report before the list does);
+    // empty otherwise.  An entry further down with the same song is someone
+    // else's, and an entry whose play was credited is not credited again.
+    QString singerFor(int num);
 
 private:
     std::vector<SingerEntry> m_entries;
     std::deque<SingerEntry> m_pending;
     std::deque<SingerEntry> m_departed;
+    // The last pending entry was added since the last report.
+    bool m_justAdded = false;
 };
 
 // Where fair rotation puts a new entry: given the queue with the new entry

@@ -56,6 +56,23 @@ void HistorySongModel::setPlays(const QVector<HistoryEntry> &plays)
     endResetModel();
 }
 
+void HistorySongModel::appendPlays(const QVector<HistoryEntry> &plays)
+{
+    if (plays.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), songs.size(), songs.size() + plays.size() - 1);
+    songs += plays;
+    endInsertRows();
+}
+
+void HistorySongModel::replacePlay(int row, const HistoryEntry &play)
+{
+    if (row < 0 || row >= songs.size())
+        return;
+    songs[row] = play;
+    emit dataChanged(index(row), index(row));
+}
+
 HistoryModel::HistoryModel(HistoryStore *historyStore, QObject *parent)
     : QAbstractListModel(parent)
     , store(historyStore)
@@ -120,6 +137,51 @@ void HistoryModel::reload()
         row = evenings.isEmpty() ? -1 : 0;
     selected = -2; // always refresh the songs
     selectEvening(row);
+}
+
+void HistoryModel::addPlay(const HistoryEntry &play)
+{
+    // Plays come in the order they start: a new one ends the list, and
+    // either lengthens the newest evening or opens a new one.
+    const bool sameEvening = !all.isEmpty() && !evenings.isEmpty() &&
+                             all.last().started.secsTo(play.started) <= eveningGapSeconds;
+    all.append(play);
+    if (sameEvening) {
+        ++evenings.first().count;
+        emit dataChanged(index(0), index(0), {SongCountRole, SingerCountRole});
+        if (selected == 0)
+            songModel.appendPlays({play});
+    } else {
+        beginInsertRows(QModelIndex(), 0, 0);
+        evenings.prepend({int(all.size() - 1), 1});
+        endInsertRows();
+        // The selection follows its evening, now one row further down.
+        if (selected >= 0) {
+            ++selected;
+            emit selectedEveningChanged();
+        }
+    }
+    // With no evening chosen, the newest is shown.
+    if (selected == -1) {
+        selected = 0;
+        songModel.appendPlays(eveningPlays(0));
+        emit selectedEveningChanged();
+    }
+}
+
+void HistoryModel::updatePlay(const HistoryEntry &play)
+{
+    int at = all.size() - 1;
+    while (at >= 0 && all.at(at).id != play.id)
+        --at;
+    if (at < 0)
+        return;
+    all[at] = play;
+    if (selected >= 0 && selected < evenings.size()) {
+        const HistoryEvening &shown = evenings.at(selected);
+        if (at >= shown.first && at < shown.first + shown.count)
+            songModel.replacePlay(at - shown.first, play);
+    }
 }
 
 void HistoryModel::selectEvening(int row)

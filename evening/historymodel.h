@@ -32,6 +32,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void setPlays(const QVector<HistoryEntry> &plays);
+    void appendPlays(const QVector<HistoryEntry> &plays);
+    void replacePlay(int row, const HistoryEntry &play);
     const QVector<HistoryEntry> &plays() const { return songs; }
 
 private:
@@ -39,8 +41,10 @@ private:
 };
 
 // The evenings of the history, newest first, and the songs of the one the
-// view has selected.  It reads the store afresh on reload() (connect the
-// recorder's historyChanged to it).
+// view has selected.  It reads the store once, and then follows the
+// recorder row by row (connect its playAdded and playUpdated): a new play
+// is inserted where it goes, a new evening as the first row, so that a view
+// keeps its place while songs are added.  reload() reads the store afresh.
 class HistoryModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -64,6 +68,10 @@ public:
     int selectedEvening() const { return selected; }
 
     Q_INVOKABLE void reload();
+    // A play the recorder has just written.
+    void addPlay(const HistoryEntry &play);
+    // A play whose row the recorder has changed (its title, its end).
+    void updatePlay(const HistoryEntry &play);
     Q_INVOKABLE void selectEvening(int row);
     // Writes the selected evening (row, or the whole history when row is
     // -1) to a CSV file; path may be a file URL from a dialog.  Returns an

@@ -3,8 +3,6 @@
 #include "historystore.h"
 #include "vyndevicecontrol.h"
 
-#include "vynapi.h"
-
 #include <QDebug>
 
 #include <algorithm>
@@ -20,11 +18,10 @@ HistoryRecorder::HistoryRecorder(VynDeviceControl *deviceControl, HistoryStore *
     connect(device, &VynDeviceControl::playerStateChanged, this, &HistoryRecorder::onPlayerState);
     connect(device, &VynDeviceControl::playerStateLongChanged, this,
             &HistoryRecorder::onPlayerStateLong);
-    // A lost connection is reported as an error, not as a state change.
-    connect(device, &VynDeviceControl::connectionStateChanged, this,
-            &HistoryRecorder::onConnectionStateChanged);
-    connect(device, &VynDeviceControl::errorOccurred, this,
-            &HistoryRecorder::onConnectionStateChanged);
+    // A lost connection leaves the play open: the device most likely goes
+    // on playing while the program reconnects.  The first reports after
+    // that tell the same play going on (same song, no step back) from a new
+    // one, and onPlayerState ends the old row only then.
 }
 
 HistoryRecorder::~HistoryRecorder()
@@ -76,8 +73,11 @@ void HistoryRecorder::start(int num, int startKey, int startTempo)
     rowId = store ? store->addPlay(e) : 0;
     if (!rowId)
         return;
+    e.id = rowId;
+    current = e;
     if (awaitingTitle && device)
         device->fetchExtendedSongInfo();
+    emit playAdded(current);
     emit historyChanged();
 }
 
@@ -86,14 +86,12 @@ void HistoryRecorder::onPlayerStateLong(int num, const QString &title, const QSt
     if (!rowId || !awaitingTitle || num != number || (title.isEmpty() && artist.isEmpty()))
         return;
     awaitingTitle = false;
-    if (store->setTitle(rowId, title, artist))
+    if (store->setTitle(rowId, title, artist)) {
+        current.title = title;
+        current.artist = artist;
+        emit playUpdated(current);
         emit historyChanged();
-}
-
-void HistoryRecorder::onConnectionStateChanged()
-{
-    if (device && device->state() != VYN_STATE_ONLINE)
-        finishCurrent();
+    }
 }
 
 void HistoryRecorder::finishCurrent()
@@ -109,6 +107,14 @@ void HistoryRecorder::finishCurrent()
     duration = 0;
     running = false;
     awaitingTitle = false;
-    if (finished && store->finishPlay(finished, key, tempo, completed))
+    if (!finished)
+        return;
+    if (store->finishPlay(finished, key, tempo, completed)) {
+        current.key = key;
+        current.tempo = tempo;
+        current.completed = completed;
+        emit playUpdated(current);
         emit historyChanged();
+    }
+    emit playFinished(finished);
 }

@@ -16,7 +16,10 @@ class VynDeviceControl;
 // connected.  It listens to the player reports alone, so songs started from
 // another remote or from the device's own queue are recorded as well as
 // ours.  A play's row is written when the song starts (nothing is lost if
-// the program dies mid-song) and completed when it ends.
+// the program dies mid-song) and completed when it ends.  A connection lost
+// mid-song leaves the row open: when the device is back and still plays the
+// same song, the row goes on; anything else ends it, judged by how far it
+// got.
 class HistoryRecorder : public QObject
 {
     Q_OBJECT
@@ -37,20 +40,25 @@ public:
     void setCatalogueLookup(CatalogueLookup lookup) { catalogue = std::move(lookup); }
     void setSingerResolver(SingerResolver resolver) { singers = std::move(resolver); }
 
-    // Closes the play under way, judged by how far it got.  The adapter
-    // says nothing when the program itself leaves the device, so call this
-    // before VynDeviceControl::disconnect(); a lost connection is noticed.
+    // Closes the play under way, judged by how far it got.  Call this before
+    // the program leaves the device for good (at exit): a connection lost
+    // on its own leaves the play open until the device's next reports.
     void finishCurrent();
 
 public slots:
     void onPlayerState(bool running, int position, int duration, int num, int key, int tempo,
                        int melody);
     void onPlayerStateLong(int num, const QString &title, const QString &artist);
-    void onConnectionStateChanged();
 
 signals:
     // A row was added or completed.
     void historyChanged();
+    // A play began: its row as written, with its id.
+    void playAdded(const HistoryEntry &entry);
+    // The row of a play got its title or its end; the whole row as it now is.
+    void playUpdated(const HistoryEntry &entry);
+    // The play of row `id` ended (played through, stopped or skipped).
+    void playFinished(qint64 id);
 
 private:
     void start(int num, int key, int tempo);
@@ -60,7 +68,8 @@ private:
     CatalogueLookup catalogue;
     SingerResolver singers;
 
-    // The play under way.
+    // The play under way, as its row stands.
+    HistoryEntry current;
     qint64 rowId = 0;
     int number = 0;
     int position = 0;

@@ -202,6 +202,23 @@ GuestReply GuestApi::submit(const GuestCall& call)
     if (!song)
         return error(404, QStringLiteral("no song with this number"));
 
+    // The page names each request with a key of its own and sends it again
+    // with the same key when an answer was lost: the retry is answered
+    // with the request already made.
+    QString requestKey;
+    const QJsonValue requestKeyValue = object.value(QStringLiteral("requestKey"));
+    if (!requestKeyValue.isUndefined() && !requestKeyValue.isNull()) {
+        requestKey = requestKeyValue.toString();
+        if (!requestKeyValue.isString() || requestKey.isEmpty() ||
+            requestKey.size() > MaxRequestKeyLength)
+            return error(400, QStringLiteral("requestKey must be a text of 1 to 64 characters"));
+    }
+    if (const int made = m_requests.idOfKey(call.token, requestKey)) {
+        return jsonReply(201, {{QStringLiteral("id"), made},
+                               {QStringLiteral("state"),
+                                GuestRequestModel::stateName(m_requests.request(made)->state)}});
+    }
+
     const QString phone = call.address + QLatin1Char('/') + call.token;
     if (m_requests.pendingCountOf(phone) >= MaxPendingPerPhone ||
         m_requests.pendingCountFrom(call.address) >= MaxPendingPerAddress)
@@ -217,6 +234,8 @@ GuestReply GuestApi::submit(const GuestCall& call)
     request.key = key;
     request.time = QDateTime::currentDateTime();
     request.phone = phone;
+    request.token = call.token;
+    request.requestKey = requestKey;
     const int id = m_requests.add(request);
     if (m_autoAccept)
         accept(id);
@@ -269,11 +288,21 @@ GuestReply GuestApi::queue()
 
 bool GuestApi::accept(int id)
 {
-    const std::optional<GuestRequest> request = m_requests.request(id);
-    if (!request || !m_requests.setState(id, GuestRequest::Accepted))
+    if (!m_requests.setState(id, GuestRequest::Waiting))
         return false;
-    m_backend.reserve(request->number, request->key, request->singer);
+    sendWaiting();
     return true;
+}
+
+void GuestApi::sendWaiting()
+{
+    if (!m_backend.canReserve())
+        return;
+    for (int id : m_requests.unsent()) {
+        const std::optional<GuestRequest> request = m_requests.request(id);
+        m_requests.markSent(id);
+        m_backend.reserve(request->number, request->key, request->singer);
+    }
 }
 
 bool GuestApi::decline(int id)

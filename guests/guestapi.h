@@ -54,6 +54,7 @@ public:
     static constexpr int MaxRoomRequestsPerMinute = 60;
     static constexpr int MinKey = -6;
     static constexpr int MaxKey = 6;
+    static constexpr int MaxRequestKeyLength = 64;
 
     GuestApi(GuestBackend& backend, GuestRequestModel& requests);
 
@@ -68,9 +69,13 @@ public:
 
     GuestReply handle(const GuestCall& call);
 
-    // The host's decisions.  Accepting sends the song to the reserve list.
+    // The host's decisions.  Accepting sends the song to the reserve list
+    // when the device takes it, else it waits (see sendWaiting).
     bool accept(int id);
     bool decline(int id);
+    // Sends the accepted requests that wait for the device, if it takes
+    // list changes now.
+    void sendWaiting();
 
     // The server threads' guard in front of every call: the room code and
     // the rates.  Thread-safe.

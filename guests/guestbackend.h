@@ -35,6 +35,9 @@ public:
     virtual bool ready() const = 0;
     virtual GuestSearchPage search(const QString& text, int offset, int limit) = 0;
     virtual std::optional<GuestSong> song(int number) = 0;
+    // Whether the device takes changes of its reserve list now (connected,
+    // its catalogue loaded); a song reserved before would be lost.
+    virtual bool canReserve() const = 0;
     // Sends the song to the device's reserve list with the guest's key and
     // name, the way the window does; the list itself changes when the device
     // reports.
@@ -42,8 +45,9 @@ public:
     // The device's reserve list, first song to sing first.
     virtual QVector<GuestSong> queue() = 0;
 
-    // Called after every change of the reserve list, so that accepted
-    // requests can follow their songs until they are sung.
+    // Called after every change of the reserve list and of canReserve(), so
+    // that accepted requests are sent once the device takes them and follow
+    // their songs onto the list.
     void setQueueObserver(std::function<void()> observer) { m_queueObserver = std::move(observer); }
 
 protected:

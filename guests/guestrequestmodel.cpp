@@ -53,6 +53,8 @@ QString GuestRequestModel::stateName(GuestRequest::State state)
     switch (state) {
     case GuestRequest::Pending:
         return QStringLiteral("pending");
+    case GuestRequest::Waiting:
+        return QStringLiteral("waiting");
     case GuestRequest::Accepted:
         return QStringLiteral("accepted");
     case GuestRequest::Declined:
@@ -100,7 +102,8 @@ void GuestRequestModel::changed(int row)
 bool GuestRequestModel::setState(int id, GuestRequest::State state)
 {
     const int row = rowOf(id);
-    if (row < 0 || m_requests.at(row).state != GuestRequest::Pending)
+    if (row < 0 || m_requests.at(row).state != GuestRequest::Pending ||
+        (state != GuestRequest::Waiting && state != GuestRequest::Declined))
         return false;
     m_requests[row].state = state;
     changed(row);
@@ -133,33 +136,86 @@ int GuestRequestModel::pendingCountFrom(const QString& address) const
     return count;
 }
 
-void GuestRequestModel::followQueue(const QVector<int>& numbers)
+int GuestRequestModel::idOfKey(const QString& token, const QString& requestKey) const
 {
-    QHash<int, int> onList;
-    for (int number : numbers)
-        ++onList[number];
-    // Oldest accepted first: the device sings a song's copies in list order,
-    // so the copy that left the list is the oldest one.
-    QHash<int, int> waiting;
+    if (requestKey.isEmpty())
+        return 0;
     for (const GuestRequest& r : m_requests) {
-        if (r.state == GuestRequest::Accepted && r.queued)
-            ++waiting[r.number];
+        if (r.requestKey == requestKey && r.token == token)
+            return r.id;
+    }
+    return 0;
+}
+
+QVector<int> GuestRequestModel::unsent() const
+{
+    QVector<int> ids;
+    for (const GuestRequest& r : m_requests) {
+        if (r.state == GuestRequest::Waiting && !r.sent)
+            ids.append(r.id);
+    }
+    return ids;
+}
+
+void GuestRequestModel::markSent(int id)
+{
+    const int row = rowOf(id);
+    if (row >= 0)
+        m_requests[row].sent = true;
+}
+
+bool GuestRequestModel::onList(const GuestRequest& r) const
+{
+    return r.state == GuestRequest::Accepted && r.play == 0;
+}
+
+void GuestRequestModel::followQueue(const QVector<GuestQueueRow>& rows)
+{
+    // A request's song is known by its number and the guest's name, which
+    // the program notes as the singer of the entry it adds.
+    const auto keyOf = [](int number, const QString& singer) {
+        return QString::number(number) + QLatin1Char('/') + singer;
+    };
+    QHash<QString, int> listed;
+    for (const GuestQueueRow& row : rows)
+        ++listed[keyOf(row.number, row.singer)];
+    QHash<QString, int> accepted;
+    for (const GuestRequest& r : m_requests) {
+        if (onList(r))
+            ++accepted[keyOf(r.number, r.singer)];
     }
     for (int row = 0; row < m_requests.size(); ++row) {
         GuestRequest& r = m_requests[row];
-        if (r.state != GuestRequest::Accepted)
+        if (r.state != GuestRequest::Waiting || !r.sent)
             continue;
-        if (!r.queued) {
-            // Seen on the list for the first time once it holds more copies
-            // than the accepted requests already waiting there.
-            if (onList.value(r.number) > waiting.value(r.number)) {
-                r.queued = true;
-                ++waiting[r.number];
-            }
-            continue;
+        const QString key = keyOf(r.number, r.singer);
+        if (listed.value(key) > accepted.value(key)) {
+            ++accepted[key];
+            r.state = GuestRequest::Accepted;
+            changed(row);
         }
-        if (waiting.value(r.number) > onList.value(r.number)) {
-            --waiting[r.number];
+    }
+}
+
+void GuestRequestModel::playStarted(qint64 play, int number, const QString& singer)
+{
+    if (play == 0)
+        return;
+    for (GuestRequest& r : m_requests) {
+        if (onList(r) && r.number == number && r.singer == singer) {
+            r.play = play;
+            return;
+        }
+    }
+}
+
+void GuestRequestModel::playFinished(qint64 play)
+{
+    if (play == 0)
+        return;
+    for (int row = 0; row < m_requests.size(); ++row) {
+        GuestRequest& r = m_requests[row];
+        if (r.state == GuestRequest::Accepted && r.play == play) {
             r.state = GuestRequest::Sung;
             changed(row);
         }
@@ -173,7 +229,7 @@ QVector<QString> GuestRequestModel::singersFor(const QVector<int>& numbers) cons
     // bottom, newest request to lowest row.
     QHash<int, QVector<QString>> singers;
     for (const GuestRequest& r : m_requests) {
-        if (r.state == GuestRequest::Accepted && r.queued)
+        if (onList(r))
             singers[r.number].append(r.singer);
     }
     QVector<QString> result(numbers.size());

@@ -80,8 +80,12 @@ QMap<QString, QString> paramsOf(const httplib::Request& req)
 
 // One call waiting for the GUI thread.  Shared with the queued function, so
 // that an answer arriving after the wait gave up lands somewhere harmless.
+// A call whose guest was told 503 is dropped, never run later: the guest
+// was told it did not happen and may well send it again.
 struct GuestServer::Pending {
     bool done = false;
+    bool taken = false; // the GUI thread is running it: its answer stands
+    bool abandoned = false;
     GuestReply reply;
 };
 
@@ -118,8 +122,14 @@ GuestReply GuestServer::call(const GuestCall& call)
     }
     m_waitDone.wait_for(lock, std::chrono::milliseconds(m_callTimeout),
                         [&] { return pending->done || m_stopping.load(); });
-    if (!pending->done)
+    // A call the GUI thread has begun is waited for: its effect happens,
+    // so the guest is told it did.
+    if (!pending->done && pending->taken)
+        m_waitDone.wait(lock, [&] { return pending->done || m_stopping.load(); });
+    if (!pending->done) {
+        pending->abandoned = true;
         return GuestApi::error(503, QStringLiteral("the program is busy, try again"));
+    }
     return pending->reply;
 }
 
@@ -142,6 +152,9 @@ void GuestServer::answerQueuedCalls()
             }
             next = std::move(m_queued.front());
             m_queued.pop_front();
+            if (next.second->abandoned)
+                continue;
+            next.second->taken = true;
         }
         QElapsedTimer cost;
         cost.start();

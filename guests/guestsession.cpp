@@ -188,9 +188,10 @@ bool GuestSession::decline(int id)
 
 void GuestSession::followQueue()
 {
-    QVector<int> numbers;
+    QVector<GuestQueueRow> rows;
     const QVector<GuestSong> songs = m_backend.queue();
     for (const GuestSong& song : songs)
-        numbers.append(song.number);
-    m_requests.followQueue(numbers);
+        rows.append(GuestQueueRow{song.number, song.singer});
+    m_requests.followQueue(rows);
+    m_api.sendWaiting();
 }

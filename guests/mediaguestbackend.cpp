@@ -7,10 +7,11 @@
 #include "reservelistmodel.h"
 
 MediaGuestBackend::MediaGuestBackend(MediaDB& media, ReserveListModel& reserveList,
-                                     ReserveCommand reserve)
+                                     ReserveCommand reserve, ReadyCheck canReserve)
     : m_media(media)
     , m_reserveList(reserveList)
     , m_reserve(std::move(reserve))
+    , m_canReserve(std::move(canReserve))
 {
     // The model is reset, filled and emptied row by row as the device
     // reports; any of them may end an accepted song's wait.
@@ -65,6 +66,11 @@ std::optional<GuestSong> MediaGuestBackend::song(int number)
     if (!m_media.ready() || !m_media.hasSong(number) || m_media.isBlackListed(number))
         return std::nullopt;
     return songOf(number);
+}
+
+bool MediaGuestBackend::canReserve() const
+{
+    return m_canReserve && m_canReserve();
 }
 
 void MediaGuestBackend::reserve(int number, int key, const QString& singer)

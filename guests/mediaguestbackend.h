@@ -19,12 +19,18 @@ class MediaGuestBackend : public QObject, public GuestBackend
     Q_OBJECT
 public:
     using ReserveCommand = std::function<void(int number, int key, const QString& singer)>;
+    using ReadyCheck = std::function<bool()>;
 
-    MediaGuestBackend(MediaDB& media, ReserveListModel& reserveList, ReserveCommand reserve);
+    MediaGuestBackend(MediaDB& media, ReserveListModel& reserveList, ReserveCommand reserve,
+                      ReadyCheck canReserve);
+
+    // The device's readiness for list changes has changed.
+    void readinessChanged() { queueChanged(); }
 
     bool ready() const override;
     GuestSearchPage search(const QString& text, int offset, int limit) override;
     std::optional<GuestSong> song(int number) override;
+    bool canReserve() const override;
     void reserve(int number, int key, const QString& singer) override;
     QVector<GuestSong> queue() override;
 
@@ -34,6 +40,7 @@ private:
     MediaDB& m_media;
     ReserveListModel& m_reserveList;
     ReserveCommand m_reserve;
+    ReadyCheck m_canReserve;
 };
 
 #endif // MEDIAGUESTBACKEND_H

@@ -874,6 +874,10 @@ There will be an automatic attempt to reconnect.
         <translation>ждёт</translation>
     </message>
     <message>
+        <source>waiting for the device</source>
+        <translation>ждёт караоке-систему</translation>
+    </message>
+    <message>
         <source>accepted</source>
         <translation>принята</translation>
     </message>

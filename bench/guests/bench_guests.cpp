@@ -106,6 +106,7 @@ public:
         return page;
     }
     std::optional<GuestSong> song(int number) override { return m_inner.song(number); }
+    bool canReserve() const override { return m_inner.canReserve(); }
     void reserve(int number, int key, const QString& singer) override
     {
         m_inner.reserve(number, key, singer);
@@ -272,7 +273,8 @@ int main(int argc, char* argv[])
         loop.exec();
     }
     ReserveListModel reserve(nullptr, &db);
-    MediaGuestBackend backend(db, reserve, [](int, int, const QString&) {});
+    MediaGuestBackend backend(
+        db, reserve, [](int, int, const QString&) {}, [] { return true; });
     GuestRequestModel requests;
     TimedBackend timed(backend);
     GuestApi api(timed, requests);

@@ -16,7 +16,8 @@ const TEXTS = {
     none: 'No songs found.', typeToSearch: 'Type a few letters of a title or an artist.',
     noCode: 'This page needs the room code: scan the QR code on the host\'s screen again.',
     sent: 'Request sent. The host will decide.',
-    pending: 'waiting for the host', accepted: 'accepted', declined: 'declined', sung: 'sung',
+    pending: 'waiting for the host', waiting: 'waiting for the karaoke system',
+    accepted: 'accepted', declined: 'declined', sung: 'sung',
     unknown: 'unknown',
     waitNow: 'next', waitMinutes: (m) => 'in about ' + m + ' min',
     keyDefault: 'as recorded',
@@ -48,7 +49,8 @@ const TEXTS = {
     none: 'Ничего не найдено.', typeToSearch: 'Наберите несколько букв названия или исполнителя.',
     noCode: 'Странице нужен код комнаты: отсканируйте QR-код на экране ведущего ещё раз.',
     sent: 'Заявка отправлена. Решение за ведущим.',
-    pending: 'ждёт ведущего', accepted: 'принята', declined: 'отклонена', sung: 'спета',
+    pending: 'ждёт ведущего', waiting: 'ждёт караоке-систему',
+    accepted: 'принята', declined: 'отклонена', sung: 'спета',
     unknown: 'неизвестно',
     waitNow: 'следующая', waitMinutes: (m) => 'примерно через ' + m + ' мин',
     keyDefault: 'как в записи',
@@ -208,10 +210,15 @@ $('search').addEventListener('input', () => {
 $('more').addEventListener('click', () => search(query, shown));
 $('summary').textContent = T.typeToSearch;
 
-// A song's details and the request form.
+// A song's details and the request form.  A request keeps its key until
+// the host's program has answered it: sent again after a lost answer, it
+// is known and not made twice.
 let chosen = null;
+let requestKey = null;
+let keyFor = '';
 function openSong(song) {
   chosen = song;
+  requestKey = null;
   $('song-title').textContent = song.title;
   $('song-artist').textContent = song.artist;
   $('song-number').textContent = String(song.number);
@@ -234,18 +241,30 @@ $('request-form').addEventListener('submit', async (event) => {
   }
   store.set('vynSinger', singer);
   $('send').disabled = true;
+  const request = { number: chosen.number, singer: singer, key: Number($('key').value) };
+  const what = JSON.stringify(request);
+  if (!requestKey || keyFor !== what) { requestKey = randomToken(); keyFor = what; }
+  request.requestKey = requestKey;
   try {
-    const answer = await api('/api/requests', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ number: chosen.number, singer: singer, key: Number($('key').value) })
-    });
+    let answer = null;
+    // A busy host answers 503 and drops the call: the same request is sent
+    // again a few times, under the same key.
+    for (let attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0) await new Promise((done) => setTimeout(done, 1000 * attempt));
+      answer = await api('/api/requests', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(request)
+      });
+      if (answer.status !== 503) break;
+    }
     if (answer.status !== 201) {
       $('form-error').textContent = T.requestRefused[answer.status] || T.failed;
       $('form-error').hidden = false;
       return;
     }
-    const list = myRequests();
+    requestKey = null;
+    const list = myRequests().filter((r) => r.id !== answer.body.id);
     list.push({ id: answer.body.id, title: chosen.title, artist: chosen.artist, singer: singer, state: answer.body.state });
     store.set('vynRequests', JSON.stringify(list.slice(-50)));
     show('mine');
@@ -275,7 +294,7 @@ function renderMine(list) {
 async function refreshMine() {
   const list = myRequests();
   renderMine(list);
-  const open = list.filter((r) => r.state === 'pending' || r.state === 'accepted');
+  const open = list.filter((r) => r.state === 'pending' || r.state === 'waiting' || r.state === 'accepted');
   if (!open.length) return;
   await Promise.all(open.map(async (r) => {
     try {

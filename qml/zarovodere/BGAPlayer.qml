@@ -285,6 +285,7 @@ Rectangle {
                 // button of the selected row.
                 Text {
                     id: titleText
+                    textFormat: Text.PlainText
                     x: 6
                     width: Math.max(0, (row.width - x - 6 - row.endMargin) / 2)
                     anchors.verticalCenter: parent.verticalCenter
@@ -296,6 +297,7 @@ Rectangle {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.left: titleText.right
                     anchors.leftMargin: 6
                     anchors.right: parent.right
@@ -388,6 +390,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.left: controlButtons.right
             anchors.leftMargin: 15
             anchors.right: parent.right

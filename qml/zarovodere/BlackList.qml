@@ -88,6 +88,7 @@ Rectangle {
 
             Text {
                 id: stateSwitch
+                textFormat: Text.PlainText
                 objectName: "stateSwitch"
                 anchors.verticalCenter: parent.verticalCenter
                 text: blackList.stateText
@@ -208,6 +209,7 @@ Rectangle {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
                     text: model.num
@@ -218,6 +220,7 @@ Rectangle {
 
                 Text {
                     id: titleText
+                    textFormat: Text.PlainText
                     x: 134
                     width: 380
                     anchors.verticalCenter: parent.verticalCenter
@@ -229,6 +232,7 @@ Rectangle {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.left: titleText.right
                     anchors.leftMargin: 10
                     width: 380

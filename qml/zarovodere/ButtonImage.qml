@@ -109,6 +109,7 @@ Item {
     // Given less than its full width, the button cuts its text short.
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.left: icon.right
         anchors.leftMargin: button.spacing
         anchors.verticalCenter: parent.verticalCenter

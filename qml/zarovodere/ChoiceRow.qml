@@ -37,6 +37,7 @@ Row {
 
             Text {
                 id: label
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: modelData.text
                 color: parent.chosen || mouseArea.containsMouse ? colorTheme.item.redTextColor

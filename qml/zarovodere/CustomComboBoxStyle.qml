@@ -37,6 +37,7 @@ ComboBoxStyle {
     }
 
     label: Text {
+        textFormat: Text.PlainText
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         text: control.currentText
@@ -60,6 +61,7 @@ ComboBoxStyle {
         }
 
         itemDelegate.label: Text {
+            textFormat: Text.PlainText
             verticalAlignment: Text.AlignVCenter
             text: styleData.text
             color: styleData.selected ? colorTheme.item.redTextColor : colorTheme.item.textColor

@@ -188,6 +188,7 @@ Rectangle {
 
         Text {
             id: userNameText
+            textFormat: Text.PlainText
             objectName: "userNameText"
             anchors.left: header.caption.right
             anchors.leftMargin: 26
@@ -457,6 +458,7 @@ Rectangle {
 
                     Text {
                         id: songNumberText
+                        textFormat: Text.PlainText
                         x: 6
                         width: favouriteSection.numberWidth
                         anchors.verticalCenter: parent.verticalCenter
@@ -471,6 +473,7 @@ Rectangle {
                     // the selected row.
                     Text {
                         id: songTitleText
+                        textFormat: Text.PlainText
                         anchors.left: songNumberText.right
                         anchors.leftMargin: 4
                         anchors.verticalCenter: parent.verticalCenter
@@ -483,6 +486,7 @@ Rectangle {
                     }
                     Text {
                         id: songArtistText
+                        textFormat: Text.PlainText
                         anchors.left: songTitleText.right
                         anchors.leftMargin: 4
                         anchors.right: parent.right

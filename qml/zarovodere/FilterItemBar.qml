@@ -95,8 +95,8 @@ Column {
     function queue() {
         if (!opts)
             return
-        // The device queues songs, not people: the program keeps who sings.
-        karctrl.singers.noteAdded(opts.num, singerField.text)
+        // The device queues songs, not people: the program notes the singer
+        // field's name for every song queued, however it is queued.
         karctrl.reserv(opts.num, opts.key, opts.tempo, opts.melody, opts.lineCount)
         addClicked()
     }
@@ -141,8 +141,9 @@ Column {
             onClicked: bar.queue()
         }
 
-        // Who sings the songs queued with the button beside it; kept for the
-        // next song, since one singer often queues several in a row.
+        // Who sings the songs queued from the window, by this button or any
+        // other way; kept for the next song, since one singer often queues
+        // several in a row.
         CustomTextField {
             id: singerField
             objectName: "singerField"
@@ -152,8 +153,11 @@ Column {
             placeholderText: qsTr("Singer")
             Accessible.name: qsTr("Singer")
             text: bar.settingsAvailable ? karsettings.queueLastSinger : ""
-            onEditingFinished: if (bar.settingsAvailable) karsettings.queueLastSinger = text
-            onTextChanged: bar.updateOffer()
+            onTextChanged: {
+                if (bar.settingsAvailable && karsettings.queueLastSinger !== text)
+                    karsettings.queueLastSinger = text
+                bar.updateOffer()
+            }
         }
 
         OptionField {
@@ -240,6 +244,7 @@ Column {
 
         Text {
             id: offerText
+            textFormat: Text.PlainText
             objectName: "offerText"
             anchors.verticalCenter: parent.verticalCenter
             text: bar.lastUsed === null ? ""

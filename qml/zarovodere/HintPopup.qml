@@ -48,6 +48,7 @@ Rectangle {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: hint.hintText
         font.pointSize: 9

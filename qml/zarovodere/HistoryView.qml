@@ -55,6 +55,7 @@ Rectangle {
         color: colorTheme.item.bgColor
 
         Text {
+            textFormat: Text.PlainText
             x: 10
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(0, buttons.x - x - 10)
@@ -142,6 +143,7 @@ Rectangle {
                         spacing: 2
 
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             elide: Text.ElideRight
                             text: model.title
@@ -151,6 +153,7 @@ Rectangle {
                         }
 
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             elide: Text.ElideRight
                             text: qsTr("Songs: %1, singers: %2").arg(model.songCount).arg(model.singerCount)
@@ -173,6 +176,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.fill: parent
             anchors.margins: 12
             visible: eveningList.count === 0
@@ -222,6 +226,7 @@ Rectangle {
                     { "text": qsTr("To the end"), "width": songPane.endWidth }
                 ]
                 Text {
+                    textFormat: Text.PlainText
                     width: modelData.width
                     anchors.verticalCenter: parent.verticalCenter
                     elide: Text.ElideRight
@@ -267,6 +272,7 @@ Rectangle {
                     spacing: 6
 
                     Text {
+                        textFormat: Text.PlainText
                         width: songPane.timeWidth
                         anchors.verticalCenter: parent.verticalCenter
                         text: model.time
@@ -274,6 +280,7 @@ Rectangle {
                         font.pointSize: 10
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: songPane.numberWidth
                         anchors.verticalCenter: parent.verticalCenter
                         text: model.number
@@ -311,6 +318,7 @@ Rectangle {
                         font.italic: true
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: songPane.stepWidth
                         anchors.verticalCenter: parent.verticalCenter
                         text: Helpers.signedStep(model.key)
@@ -318,6 +326,7 @@ Rectangle {
                         font.pointSize: 10
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: songPane.stepWidth
                         anchors.verticalCenter: parent.verticalCenter
                         text: Helpers.signedStep(model.tempo)
@@ -325,6 +334,7 @@ Rectangle {
                         font.pointSize: 10
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: songPane.endWidth
                         anchors.verticalCenter: parent.verticalCenter
                         elide: Text.ElideRight

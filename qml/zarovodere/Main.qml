@@ -290,6 +290,7 @@ Rectangle {
 
         Text {
             id: songCounter
+            textFormat: Text.PlainText
             objectName: "songCounter"
             anchors.right: parent.right
             text: qsTr("Song counter:") + " " + karctrl.songCounter
@@ -299,6 +300,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.right: parent.right
             text: karctrl.lastSongDate
             font.pointSize: 8

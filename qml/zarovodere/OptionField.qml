@@ -57,6 +57,7 @@ Rectangle {
 
     Text {
         id: valueText
+        textFormat: Text.PlainText
         anchors.left: minus.right
         anchors.right: plus.left
         anchors.verticalCenter: parent.verticalCenter

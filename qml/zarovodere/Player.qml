@@ -187,6 +187,7 @@ Item {
 
                 Text {
                     id: title
+                    textFormat: Text.PlainText
                     width: songPanel.width - 40
                     anchors.horizontalCenter: parent.horizontalCenter
                     horizontalAlignment: Text.AlignHCenter
@@ -202,6 +203,7 @@ Item {
 
                     Text {
                         id: elapsed
+                        textFormat: Text.PlainText
                         x: 10
                         width: 40
                         anchors.verticalCenter: parent.verticalCenter
@@ -236,6 +238,7 @@ Item {
 
                     Text {
                         id: remaining
+                        textFormat: Text.PlainText
                         anchors.right: parent.right
                         anchors.rightMargin: 10
                         width: 40

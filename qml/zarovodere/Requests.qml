@@ -61,6 +61,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: text.length > 0
             wrapMode: Text.Wrap
@@ -125,6 +126,7 @@ Rectangle {
                 width: controls.width - qrBox.width - 10
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     wrapMode: Text.WrapAnywhere
                     color: colorTheme.item.textColor
@@ -141,6 +143,7 @@ Rectangle {
                     text: requests.session ? requests.session.address : ""
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     wrapMode: Text.Wrap
                     color: colorTheme.item.textColor
@@ -199,10 +202,12 @@ Rectangle {
                     text: model.number + "  " + model.title + " — " + model.artist
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     color: colorTheme.item.inactiveColor
                     text: model.time + "  " + (model.state === "pending" ? qsTr("waiting")
+                                              : model.state === "waiting" ? qsTr("waiting for the device")
                                               : model.state === "accepted" ? qsTr("accepted")
                                               : model.state === "declined" ? qsTr("declined")
                                               : qsTr("sung"))

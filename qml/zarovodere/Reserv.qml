@@ -196,6 +196,7 @@ Rectangle {
 
         Text {
             id: totalText
+            textFormat: Text.PlainText
             anchors.right: undoButtons.visible ? undoButtons.left : parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
@@ -277,6 +278,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             visible: nextUp.count > 0
             text: qsTr("Next up:")
@@ -289,6 +291,7 @@ Rectangle {
             id: nextUp
             model: karctrl.singers.nextUp
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("%1 in %2 min").arg(modelData.singer).arg(Math.round(modelData.wait / 60))
                 font.pointSize: 10

@@ -93,6 +93,7 @@ Item {
     // Who sings it, when the program knows.
     Text {
         id: singerText
+        textFormat: Text.PlainText
         objectName: "singerText"
         anchors.right: parent.right
         anchors.rightMargin: 10

@@ -20,6 +20,7 @@ Item {
 
     Text {
         id: numberText
+        textFormat: Text.PlainText
         x: 16
         width: 50
         anchors.verticalCenter: parent.verticalCenter
@@ -57,6 +58,7 @@ Item {
 
     Text {
         id: titleText
+        textFormat: Text.PlainText
         objectName: "titleText"
         anchors.left: typeImage.right
         anchors.leftMargin: 10
@@ -71,6 +73,7 @@ Item {
 
     Text {
         id: artistText
+        textFormat: Text.PlainText
         anchors.left: titleText.right
         anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
@@ -83,6 +86,7 @@ Item {
 
     Text {
         id: durationText
+        textFormat: Text.PlainText
         anchors.left: artistText.right
         anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
@@ -95,6 +99,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.left: durationText.right
         anchors.leftMargin: 16
         anchors.right: parent.right

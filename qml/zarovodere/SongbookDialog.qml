@@ -87,6 +87,7 @@ Item {
             spacing: 8
 
             Text {
+                textFormat: Text.PlainText
                 text: qsTr("Songbook")
                 color: colorTheme.item.textColor
                 font.pointSize: 11
@@ -94,6 +95,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: qsTr("A PDF of the catalogue to print and hand out to the guests.")
@@ -106,6 +108,7 @@ Item {
                 spacing: 8
 
                 Text {
+                    textFormat: Text.PlainText
                     text: qsTr("Order")
                     color: colorTheme.item.textColor
                     font.pointSize: 10
@@ -125,6 +128,7 @@ Item {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     text: qsTr("Songs")
                     color: colorTheme.item.textColor
                     font.pointSize: 10
@@ -145,6 +149,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 text: qsTr("File")
                 color: colorTheme.item.textColor
                 font.pointSize: 10

@@ -32,6 +32,7 @@ Rectangle {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         color: !button.enabled ? colorTheme.item.inactiveColor
                                : mouseArea.containsMouse ? colorTheme.item.redTextColor

@@ -11,6 +11,7 @@ CheckBox {
 
     style: CheckBoxStyle {
         label: Text {
+            textFormat: Text.PlainText
             text: control.text
             font.pointSize: 10
             color: control.enabled ? colorTheme.item.textColor : colorTheme.item.inactiveColor

@@ -141,6 +141,7 @@ Rectangle {
 
                 Text {
                     id: numberText
+                    textFormat: Text.PlainText
                     x: 16
                     width: topSongs.numberWidth
                     anchors.verticalCenter: parent.verticalCenter
@@ -153,6 +154,7 @@ Rectangle {
 
                 Text {
                     id: titleText
+                    textFormat: Text.PlainText
                     anchors.left: numberText.right
                     anchors.leftMargin: 6
                     // Title and artist share what the number leaves, three
@@ -168,6 +170,7 @@ Rectangle {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "artistText"
                     anchors.left: titleText.right
                     anchors.leftMargin: 6

@@ -3,6 +3,7 @@
 #include "widgetdialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,17 +66,22 @@ void TestWidgetDialogs::confirmAnswers()
     WidgetDialogs dialogs;
     QString title;
     QString text;
+    Qt::TextFormat format = Qt::AutoText;
     onNextModal([&](QWidget* modal) {
         title = modal->windowTitle();
         text = static_cast<QMessageBox*>(modal)->text();
+        format = static_cast<QMessageBox*>(modal)->textFormat();
         if (button.isEmpty())
             QTest::keyClick(modal, Qt::Key_Escape);
         else if (QPushButton* b = buttonWithText(modal, button))
             b->click();
     });
-    QCOMPARE(dialogs.confirm(QStringLiteral("Delete the list?")), answer);
+    // A question quoting a song's title shows it as written.
+    const QString question = QStringLiteral("Remove <b>Kalinka</b> from the list?");
+    QCOMPARE(dialogs.confirm(question), answer);
     QCOMPARE(title, QStringLiteral("VYN Manager"));
-    QCOMPARE(text, QStringLiteral("Delete the list?"));
+    QCOMPARE(text, question);
+    QCOMPARE(format, Qt::PlainText);
 }
 
 void TestWidgetDialogs::askForUserName_data()
@@ -92,7 +98,10 @@ void TestWidgetDialogs::askForUserName()
     QFETCH(QString, how);
     QFETCH(bool, accepted);
     WidgetDialogs dialogs;
+    Qt::TextFormat format = Qt::AutoText;
     onNextModal([&](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>())
+            format = label->textFormat();
         auto* edit = modal->findChild<QLineEdit*>();
         if (edit)
             edit->setText(QStringLiteral("Маша"));
@@ -104,6 +113,7 @@ void TestWidgetDialogs::askForUserName()
     const QVariantMap result = dialogs.askForUserName(QStringLiteral("Your name?"));
     QCOMPARE(result.value(QStringLiteral("accepted")), QVariant(accepted));
     QCOMPARE(result.value(QStringLiteral("text")).toString(), QStringLiteral("Маша"));
+    QCOMPARE(format, Qt::PlainText);
 }
 
 QTEST_MAIN(TestWidgetDialogs)

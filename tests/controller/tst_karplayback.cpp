@@ -3,8 +3,11 @@
 // controller and the reserve model, and the state guard.
 #include "controllerharness.h"
 #include "devsimprocess.h"
+#include "karsettings.h"
+#include "karsingers.h"
 #include "mediadb.h"
 #include "reservelistmodel.h"
+#include "settingskeys.h"
 #include "songmodel.h"
 
 #include <QSignalSpy>
@@ -39,6 +42,8 @@ private slots:
     void clearEmptiesModelAtOnce();
     void listEditsOnlyWhenReady();
     void reconnectWhilePausedKeepsSongRecordValid();
+    void everyWayOfQueueingNamesItsSinger_data();
+    void everyWayOfQueueingNamesItsSinger();
 
 private:
     KarCtrl& ctrl() { return m_harness->ctrl(); }
@@ -306,6 +311,71 @@ void TestKarPlayback::reconnectWhilePausedKeepsSongRecordValid()
     const int from = mark();
     playback().toneUp();
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-modify key 1"), from));
+}
+
+// Ann has three songs queued; Bob, now the name in the window's singer
+// field, queues one more.  However it is queued, the entry is his; where
+// the host placed it (first, on a row), rotation leaves it.
+void TestKarPlayback::everyWayOfQueueingNamesItsSinger_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("rotation");
+    QTest::addColumn<QStringList>("singers");
+    QTest::newRow("add button, keyboard: at the end")
+        << "reserv" << false << QStringList{"Ann", "Ann", "Ann", "Bob"};
+    QTest::newRow("at the end, placed by rotation")
+        << "reserv" << true << QStringList{"Ann", "Bob", "Ann", "Ann"};
+    QTest::newRow("put first") << "priorityReserv" << true
+                               << QStringList{"Bob", "Ann", "Ann", "Ann"};
+    QTest::newRow("dropped on the third row")
+        << "drop" << true << QStringList{"Ann", "Ann", "Bob", "Ann"};
+    QTest::newRow("double-click while a song plays")
+        << "playOrReserv" << true << QStringList{"Bob", "Ann", "Ann", "Ann"};
+}
+
+void TestKarPlayback::everyWayOfQueueingNamesItsSinger()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, rotation);
+    QFETCH(QStringList, singers);
+
+    KarSettings& settings = m_harness->settings();
+    const QString singerKey = QString::fromLatin1(SettingsKey::QueueLastSinger);
+    KarSingers* part = ctrl().singers();
+    const auto shown = [&] {
+        QStringList names;
+        for (int i = 0; i < playback().reservCount(); ++i)
+            names << part->singerAt(i);
+        return names;
+    };
+    part->setRotation(false);
+    settings.setValue(singerKey, QStringLiteral("Ann"));
+    QVERIFY(fillReserve({song(1), song(2), song(3)}));
+    QTRY_COMPARE(shown(), (QStringList{"Ann", "Ann", "Ann"}));
+    if (way == QLatin1String("playOrReserv")) {
+        playback().play(song(9), 0, 0, 2, 0);
+        QVERIFY(waitForPlayer(KarCtrl::Playing));
+    }
+
+    part->setRotation(rotation);
+    settings.setValue(singerKey, QStringLiteral("Bob"));
+    if (way == QLatin1String("reserv")) {
+        ctrl().reserv(song(4), 0, 0, 2, 0);
+    } else if (way == QLatin1String("priorityReserv")) {
+        ctrl().priorityReserv(song(4), 0, 0, 2, 0);
+    } else if (way == QLatin1String("drop")) {
+        // The window's drop: queued at the end and moved to its row.
+        ctrl().reserv(song(4), 0, 0, 2, 0);
+        ctrl().reservMove(3, 2);
+    } else {
+        ctrl().playOrReserv(song(4), 0, 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), singers, 10000);
+    // And it stays so: no later move of rotation's.
+    QTest::qWait(300);
+    QCOMPARE(shown(), singers);
+    part->setRotation(false);
+    settings.setValue(singerKey, QString());
 }
 
 QTEST_MAIN(TestKarPlayback)

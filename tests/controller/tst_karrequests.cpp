@@ -1,16 +1,23 @@
 // The guests' requests part against the simulated device: a request the
 // host accepts reaches the device's reserve list with the guest's key and
-// comes back under the guest's name; a declined one sends nothing; a
-// black-listed song cannot be requested by its number.
+// comes back under the guest's name; a declined one sends nothing; one
+// accepted while the device is away waits for it, and is sung when the
+// player ends its play, over a connection dropped mid-song; a black-listed
+// song cannot be requested by its number.
 #include "controllerharness.h"
 #include "guestrequestmodel.h"
 #include "guestsession.h"
+#include "historyrecorder.h"
+#include "historystore.h"
 #include "httpprobe.h"
 #include "karblacklist.h"
+#include "karrequests.h"
 #include "karsettings.h"
 #include "karsingers.h"
+#include "reservelistmodel.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -28,6 +35,7 @@ private slots:
     void cleanupTestCase();
 
     void acceptedRequestIsQueuedUnderTheGuestsName();
+    void acceptedWhileAwayWaitsAndIsSungWhenItsPlayEnds();
     void blackListedSongCannotBeRequested();
     void newSettingsMakeANewSession();
 
@@ -42,7 +50,9 @@ private:
 void TestKarRequests::initTestCase()
 {
     QVERIFY(ControllerHarness::setUpProcess());
-    QVERIFY(m_run.start(Address));
+    // Songs last a few seconds: one is played through in the test.
+    QVERIFY(m_run.start(Address, {QStringLiteral("--time-scale"), QStringLiteral("0.02"),
+                                  QStringLiteral("--state-interval"), QStringLiteral("50")}));
     QVERIFY(m_run.ctrl().guests());
 }
 
@@ -77,6 +87,74 @@ void TestKarRequests::acceptedRequestIsQueuedUnderTheGuestsName()
     // Only the accepted song went to the device.
     for (const QString& line : m_run.sim().receivedLinesFrom(from))
         QVERIFY2(!line.startsWith(QStringLiteral("reserve-add ") + m_run.n(4)), qPrintable(line));
+}
+
+void TestKarRequests::acceptedWhileAwayWaitsAndIsSungWhenItsPlayEnds()
+{
+    KarCtrl& ctrl = m_run.ctrl();
+    GuestSession* guests = ctrl.guests();
+    GuestRequestModel& requests = guests->requestModel();
+    const auto stateOf = [&](int id) {
+        return GuestRequestModel::stateName(requests.request(id)->state);
+    };
+    // The history as the program records it, and the requests following it.
+    QTemporaryDir dir;
+    HistoryStore store;
+    QVERIFY(store.open(dir.filePath(QStringLiteral("history.db"))));
+    HistoryRecorder recorder(ctrl.device(), &store);
+    KarSingers* singers = ctrl.singers();
+    recorder.setSingerResolver([singers](int number) { return singers->singerFor(number); });
+    KarRequests* part = ctrl.requests();
+    connect(&recorder, &HistoryRecorder::playAdded, part, [part](const HistoryEntry& play) {
+        part->onPlayStarted(play.id, play.number, play.singer);
+    });
+    connect(&recorder, &HistoryRecorder::playFinished, part, &KarRequests::onPlayFinished);
+    QSignalSpy added(&recorder, &HistoryRecorder::playAdded);
+    QSignalSpy finished(&recorder, &HistoryRecorder::playFinished);
+
+    // The model empties at once; the singers follow the device's report.
+    ctrl.reservClear();
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl.reserveModel()->rowCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl.singers()->singerAt(0), QString(), 10000);
+    const int id = addRequest(m_run.song(7), QStringLiteral("Vera"), 1);
+
+    // Accepted while the device is away: it waits, and nothing is sent.
+    QVERIFY(m_run.sim().control("drop"));
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl.state() != KarCtrl::ok, 10000);
+    const int from = m_run.mark();
+    QVERIFY(guests->accept(id));
+    QCOMPARE(stateOf(id), QStringLiteral("waiting"));
+    // Sent once the device is back, accepted once its list shows it.
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl.state(), KarCtrl::ok, 30000);
+    QVERIFY(m_run.sim().waitForLine(QStringLiteral("reserve-add ") + m_run.n(7) +
+                                        QStringLiteral(" 1 "),
+                                    from));
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(id), QStringLiteral("accepted"), 10000);
+    QCOMPARE(ctrl.singers()->singerAt(0), QStringLiteral("Vera"));
+
+    // Played, paused, and the connection dropped mid-song: still accepted,
+    // though the list the program shows is emptied and refilled.
+    ctrl.next();
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 10000);
+    ctrl.pause();
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl.playerState(), KarCtrl::Paused, 10000);
+    QVERIFY(m_run.sim().control("drop"));
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl.state() != KarCtrl::ok, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl.state(), KarCtrl::ok, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl.playerState(), KarCtrl::Paused, 10000);
+    QCOMPARE(stateOf(id), QStringLiteral("accepted"));
+    QCOMPARE(finished.count(), 0);
+
+    // Played on to its end: one row, Vera's, and the request is sung.
+    ctrl.pause();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QCOMPARE(stateOf(id), QStringLiteral("sung"));
+    QCOMPARE(added.count(), 1);
+    const QVector<HistoryEntry> rows = store.entries();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).number, m_run.song(7));
+    QCOMPARE(rows.at(0).singer, QStringLiteral("Vera"));
+    QVERIFY(rows.at(0).completed);
 }
 
 void TestKarRequests::blackListedSongCannotBeRequested()

@@ -109,7 +109,7 @@ void TestKarSearchPopularity::initTestCase()
 
     ReserveListModel* reserve = m_harness->ctrl().reserveModel();
     m_guests = std::make_unique<MediaGuestBackend>(*reserve->mediaDB(), *reserve,
-                                                   [](int, int, const QString&) {});
+                                                   [](int, int, const QString&) {}, [] { return true; });
 }
 
 void TestKarSearchPopularity::cleanupTestCase()

@@ -4,6 +4,8 @@
 #include "singerqueue.h"
 
 #include <QFile>
+#include <QSet>
+#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,7 +39,12 @@ private slots:
     void followsMovesDeletionsAndForeignEntries();
     void rotationMovesTheNewEntry();
     void rotationPlacesEveryEntryOfOneReport();
+    void nextUpSumsTheWait_data();
     void nextUpSumsTheWait();
+    void newEveningForgetsTheLastOnesSingers();
+    void singerOfAPlayIsTheEntryThatLeftTheTop_data();
+    void singerOfAPlayIsTheEntryThatLeftTheTop();
+    void entriesPlacedByTheHostStayWhereTheyArePut();
     void keptAcrossRestart();
     void damagedFileIgnored();
 };
@@ -223,8 +230,31 @@ void TestKarSingers::rotationPlacesEveryEntryOfOneReport()
     QCOMPARE(moves, 3);
 }
 
+// Songs 1 to 6 last 1 to 6 minutes; Ann sings 1 and 2, nobody 3, Bob 4,
+// Cid 5.  Each song that follows another costs a singer's pause first.
+void TestKarSingers::nextUpSumsTheWait_data()
+{
+    const int pause = KarSingers::SingerPauseSeconds;
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("duration");
+    QTest::addColumn<QVector<int>>("waits"); // Ann, Bob, Cid
+    QTest::newRow("nothing playing")
+        << 0 << 0 << QVector<int>{0, (1 + 2 + 3) * 60 + 3 * pause, (1 + 2 + 3 + 4) * 60 + 4 * pause};
+    QTest::newRow("a song with 150 s left")
+        << 100 << 250
+        << QVector<int>{150 + pause, 150 + (1 + 2 + 3) * 60 + 4 * pause,
+                        150 + (1 + 2 + 3 + 4) * 60 + 5 * pause};
+    QTest::newRow("a song at its end") << 250 << 250
+                                      << QVector<int>{0, (1 + 2 + 3) * 60 + 3 * pause,
+                                                      (1 + 2 + 3 + 4) * 60 + 4 * pause};
+}
+
 void TestKarSingers::nextUpSumsTheWait()
 {
+    QFETCH(int, position);
+    QFETCH(int, duration);
+    QFETCH(QVector<int>, waits);
+
     KarSingers part(QString{});
     part.setDurationLookup([](int num) { return num * 60; });
     part.noteAdded(1, "Ann");
@@ -233,13 +263,127 @@ void TestKarSingers::nextUpSumsTheWait()
     part.noteAdded(5, "Cid");
     part.noteAdded(6, "Dan");
     part.onReserveListChanged(list({1, 2, 3, 4, 5, 6}));
+    QSignalSpy changed(&part, &KarSingers::nextUpChanged);
+    part.setPlayerPosition(position, duration);
+    part.setPlayerPosition(position, duration);
+    // Told once of a change, and not at all when nothing changed.
+    QCOMPARE(changed.count(), duration - position > 0 ? 1 : 0);
     const QVariantList next = part.nextUp();
     QCOMPARE(next.size(), 3);
-    const QVariantMap bob = next[1].toMap();
-    QCOMPARE(next[0].toMap().value("wait").toInt(), 0);
-    QCOMPARE(bob.value("singer").toString(), QStringLiteral("Bob"));
-    QCOMPARE(bob.value("wait").toInt(), (1 + 2 + 3) * 60);
+    QCOMPARE(next[0].toMap().value("singer").toString(), QStringLiteral("Ann"));
+    QCOMPARE(next[1].toMap().value("singer").toString(), QStringLiteral("Bob"));
     QCOMPARE(next[2].toMap().value("singer").toString(), QStringLiteral("Cid"));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(next[i].toMap().value("wait").toInt(), waits.at(i));
+}
+
+// Last evening's program queued Bob's song 30 and was closed before the
+// device showed it; tonight the device starts with an empty list.
+void TestKarSingers::newEveningForgetsTheLastOnesSingers()
+{
+    QTemporaryDir dir;
+    {
+        KarSingers part(dir.path());
+        part.noteAdded(10, "Ann");
+        part.onReserveListChanged(list({10}));
+        part.noteAdded(30, "Bob");
+    }
+    KarSingers part(dir.path());
+    part.onReserveListChanged(list({}));
+    // Another remote queues 30 and 10 tonight: nobody the program knows.
+    part.onReserveListChanged(list({30, 10}));
+    QCOMPARE(singers(part, 2), QStringList({"", ""}));
+    // And a restart keeps nothing of it either.
+    KarSingers again(dir.path());
+    again.onReserveListChanged(list({30}));
+    QCOMPARE(again.singerAt(0), QString());
+}
+
+// The list as the play starts, then the play's song: its singer is the
+// entry that left the top, or the top itself when the player reports first.
+void TestKarSingers::singerOfAPlayIsTheEntryThatLeftTheTop_data()
+{
+    QTest::addColumn<QStringList>("reports"); // lists of "num/singer"
+    QTest::addColumn<int>("played");
+    QTest::addColumn<int>("playedBefore"); // plays of it already credited
+    QTest::addColumn<QString>("singer");
+    QTest::newRow("the top left") << QStringList{"10/Ann 20/Bob", "20/Bob"} << 10 << 0 << "Ann";
+    QTest::newRow("the player reports first") << QStringList{"10/Ann 20/Bob"} << 10 << 0 << "Ann";
+    QTest::newRow("the same song twice, the top's singer")
+        << QStringList{"10/Ann 20/Bob 10/Cid", "20/Bob 10/Cid"} << 10 << 0 << "Ann";
+    QTest::newRow("a song further down played from elsewhere")
+        << QStringList{"20/Bob 10/Ann"} << 10 << 0 << "";
+    QTest::newRow("a song that left long ago")
+        << QStringList{"10/Ann 20/Bob 30/Cid", "20/Bob 30/Cid", "30/Cid"} << 10 << 0 << "";
+    QTest::newRow("the same song played again from elsewhere")
+        << QStringList{"10/Ann 20/Bob", "20/Bob"} << 10 << 1 << "";
+    QTest::newRow("played again from the next entry")
+        << QStringList{"10/Ann 10/Bob"} << 10 << 1 << "";
+    QTest::newRow("the next entry's play, reported after the list")
+        << QStringList{"10/Ann 10/Bob", "10/Bob", ""} << 10 << 1 << "Bob";
+}
+
+void TestKarSingers::singerOfAPlayIsTheEntryThatLeftTheTop()
+{
+    QFETCH(QStringList, reports);
+    QFETCH(int, played);
+    QFETCH(int, playedBefore);
+    QFETCH(QString, singer);
+
+    KarSingers part(QString{});
+    QSet<QString> noted;
+    for (int r = 0; r < reports.size(); ++r) {
+        ReserveSongParametersContainer reserve;
+        for (const QString& entry : reports.at(r).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList parts = entry.split(QLatin1Char('/'));
+            // Each entry is noted once, when it first appears.
+            if (!noted.contains(entry)) {
+                noted.insert(entry);
+                part.noteAdded(parts.at(0).toInt(), parts.at(1));
+            }
+            reserve.emplace_back(parts.at(0).toInt(), 0, 0, 0, LineCountOption::Default);
+        }
+        part.onReserveListChanged(reserve);
+        // The earlier plays started as the first report's top left.
+        if (r == 0)
+            for (int i = 0; i < playedBefore; ++i)
+                QCOMPARE(part.singerFor(played), QStringLiteral("Ann"));
+    }
+    QCOMPARE(part.singerFor(played), singer);
+}
+
+// A song put first while another plays, or dropped on a row, is where the
+// host wants it: rotation does not move it.
+void TestKarSingers::entriesPlacedByTheHostStayWhereTheyArePut()
+{
+    KarSingers part(QString{});
+    QVector<QPair<int, int>> moves;
+    part.setMover([&](int from, int to) { moves.append({from, to}); });
+    part.setRotation(true);
+    part.noteAdded(1, "Ann");
+    part.onReserveListChanged(list({1}));
+    part.noteAdded(2, "Ann");
+    part.onReserveListChanged(list({1, 2}));
+    QVERIFY(moves.isEmpty());
+
+    // Put first: Ann's third song before her others.
+    part.notePlaced(3, "Ann");
+    part.onReserveListChanged(list({3, 1, 2}));
+    QVERIFY(moves.isEmpty());
+    QCOMPARE(singers(part, 3), QStringList({"Ann", "Ann", "Ann"}));
+
+    // Dropped on the second row: queued at the end, then moved there.
+    part.noteAdded(4, "Ann");
+    part.noteHostMoved(3, 1);
+    part.onReserveListChanged(list({3, 1, 2, 4}));
+    part.onReserveListChanged(list({3, 4, 1, 2}));
+    QVERIFY(moves.isEmpty());
+    QCOMPARE(singers(part, 4), QStringList({"Ann", "Ann", "Ann", "Ann"}));
+
+    // A song queued at the end for a new singer is still placed.
+    part.noteAdded(5, "Bob");
+    part.onReserveListChanged(list({3, 4, 1, 2, 5}));
+    QCOMPARE(moves.size(), 1);
 }
 
 void TestKarSingers::keptAcrossRestart()

@@ -8,6 +8,7 @@
 #include "mediadb.h"
 #include "songbookexport.h"
 
+#include <QAbstractItemModelTester>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -21,6 +22,8 @@ class TestEveningModels : public QObject
     Q_OBJECT
 private slots:
     void eveningsNewestFirst();
+    void newPlaysAreInsertedWhereTheyGo_data();
+    void newPlaysAreInsertedWhereTheyGo();
     void readableFromTheScene();
     void songbookFromTheCatalogue();
     void songbookWithoutSongs();
@@ -80,6 +83,120 @@ void TestEveningModels::eveningsNewestFirst()
     const QVariantMap offered = model.lastParameters(QStringLiteral("Анна"), 1);
     QCOMPARE(offered.value(QStringLiteral("key")).toInt(), -2);
     QVERIFY(model.lastParameters(QStringLiteral("Boris"), 1).isEmpty());
+}
+
+// A play the recorder writes reaches the view as inserted rows, never as a
+// reset: the newest evening grows, or a new evening comes in as the first
+// row while the selection stays with its evening.  Its end changes its row
+// in place.  The model then shows what a fresh read of the store shows.
+void TestEveningModels::newPlaysAreInsertedWhereTheyGo_data()
+{
+    QTest::addColumn<int>("evenings"); // in the store before: 0 or 2
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<qint64>("after");   // seconds after the newest play
+    QTest::addColumn<int>("eveningRows"); // evening rows inserted
+    QTest::addColumn<int>("songRows");    // song rows inserted
+    QTest::addColumn<int>("songChanges"); // song rows changed by the play's end
+    QTest::addColumn<int>("selectedAfter");
+    QTest::addColumn<int>("songsShown");
+
+    const qint64 later = 5 * 60;
+    const qint64 nextWeek = 7 * 24 * 60 * 60;
+    QTest::newRow("newest evening shown, grows") << 2 << 0 << later << 0 << 1 << 1 << 0 << 2;
+    QTest::newRow("older evening shown, newest grows") << 2 << 1 << later << 0 << 0 << 0 << 1 << 2;
+    QTest::newRow("none chosen, newest grows and is shown")
+        << 2 << -1 << later << 0 << 1 << 1 << 0 << 2;
+    QTest::newRow("newest evening shown, a new one begins")
+        << 2 << 0 << nextWeek << 1 << 0 << 0 << 1 << 1;
+    QTest::newRow("older evening shown, a new one begins")
+        << 2 << 1 << nextWeek << 1 << 0 << 0 << 2 << 2;
+    QTest::newRow("none chosen, a new one begins and is shown")
+        << 2 << -1 << nextWeek << 1 << 1 << 1 << 0 << 1;
+    QTest::newRow("the first play ever") << 0 << -1 << later << 1 << 1 << 1 << 0 << 1;
+}
+
+void TestEveningModels::newPlaysAreInsertedWhereTheyGo()
+{
+    QFETCH(int, evenings);
+    QFETCH(int, selected);
+    QFETCH(qint64, after);
+    QFETCH(int, eveningRows);
+    QFETCH(int, songRows);
+    QFETCH(int, songChanges);
+    QFETCH(int, selectedAfter);
+    QFETCH(int, songsShown);
+
+    HistoryStore store;
+    QVERIFY(store.open(dir.filePath(QStringLiteral("rows-%1.db")
+                                        .arg(QString::fromLatin1(QTest::currentDataTag())
+                                                 .replace(QLatin1Char(' '), QLatin1Char('-'))
+                                                 .remove(QLatin1Char(','))))));
+    QDateTime newest(QDate(2026, 12, 12), QTime(20, 0), Qt::UTC);
+    if (evenings == 2) {
+        for (const QDateTime &when : {newest.addDays(-7), newest.addDays(-7).addSecs(600), newest}) {
+            HistoryEntry e;
+            e.started = when;
+            e.number = 1;
+            e.singer = QStringLiteral("Анна");
+            QVERIFY(store.addPlay(e) > 0);
+        }
+    }
+    HistoryModel model(&store);
+    QAbstractItemModelTester eveningTester(&model,
+                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester songTester(model.songs(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.selectEvening(selected);
+    QSignalSpy eveningInserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy eveningResets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy songInserts(model.songs(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy songResets(model.songs(), &QAbstractItemModel::modelReset);
+    QSignalSpy songChanged(model.songs(), &QAbstractItemModel::dataChanged);
+
+    // What the recorder does: write the row, hand it on, later its end.
+    HistoryEntry play;
+    play.started = newest.addSecs(after);
+    play.number = 9;
+    play.singer = QStringLiteral("Boris");
+    play.id = store.addPlay(play);
+    QVERIFY(play.id > 0);
+    model.addPlay(play);
+    QVERIFY(store.setTitle(play.id, QStringLiteral("Named"), QString()));
+    QVERIFY(store.finishPlay(play.id, 2, 0, true));
+    play.title = QStringLiteral("Named");
+    play.key = 2;
+    play.completed = true;
+    model.updatePlay(play);
+
+    QCOMPARE(eveningInserts.count(), eveningRows);
+    if (eveningRows) {
+        QCOMPARE(eveningInserts.first().at(1).toInt(), 0);
+        QCOMPARE(eveningInserts.first().at(2).toInt(), 0);
+    }
+    QCOMPARE(songInserts.count(), songRows);
+    if (songRows)
+        QCOMPARE(songInserts.first().at(2).toInt(), songsShown - 1);
+    QCOMPARE(songChanged.count(), songChanges);
+    QCOMPARE(eveningResets.count(), 0);
+    QCOMPARE(songResets.count(), 0);
+    QCOMPARE(model.selectedEvening(), selectedAfter);
+    QCOMPARE(model.songs()->rowCount(), songsShown);
+
+    // The same as the store read afresh.
+    HistoryModel fresh(&store);
+    fresh.selectEvening(selectedAfter);
+    QCOMPARE(model.rowCount(), fresh.rowCount());
+    for (int row = 0; row < fresh.rowCount(); ++row) {
+        for (int role : {HistoryModel::TitleRole, HistoryModel::SongCountRole,
+                         HistoryModel::SingerCountRole})
+            QCOMPARE(model.index(row).data(role), fresh.index(row).data(role));
+    }
+    for (int row = 0; row < songsShown; ++row) {
+        for (int role : {HistorySongModel::NumberRole, HistorySongModel::TitleRole,
+                         HistorySongModel::SingerRole, HistorySongModel::KeyRole,
+                         HistorySongModel::CompletedRole})
+            QCOMPARE(model.songs()->index(row).data(role), fresh.songs()->index(row).data(role));
+    }
 }
 
 // The history view and the item bar read the model through QML: the songs

@@ -1,7 +1,8 @@
 // The recorder against the simulated device with songs a few hundred times
 // faster than life: a song played to the end, one stopped early, one the
 // catalogue lacks (named by the device), and one started by another remote
-// (vynctl) while the recorder listens.
+// (vynctl) while the recorder listens, and a connection lost mid-song with
+// what the device did while the program was away.
 
 #include "cataloguesongs.h"
 #include "datafolder.h"
@@ -40,10 +41,12 @@ private slots:
     void stoppedEarly();
     void songMissingFromCatalogue();
     void startedByAnotherRemote();
-    void lostConnectionEndsThePlay();
+    void lostConnectionMidSong_data();
+    void lostConnectionMidSong();
 
 private:
     bool playerStopped();
+    bool runVynctl(const QStringList &arguments);
     QString title(int number);
 
     QTemporaryDir home;
@@ -182,17 +185,75 @@ void TestHistoryRecorder::startedByAnotherRemote()
     QVERIFY(rows.at(3).completed);
 }
 
-void TestHistoryRecorder::lostConnectionEndsThePlay()
+bool TestHistoryRecorder::runVynctl(const QStringList &arguments)
 {
-    QSignalSpy changed(recorder.get(), &HistoryRecorder::historyChanged);
+    QProcess vynctl;
+    vynctl.start(QStringLiteral(VYNCTL_PATH),
+                 QStringList{QStringLiteral("--host"), deviceAddress, QStringLiteral("--data"),
+                             simFolder.filePath(QStringLiteral("client"))} +
+                     arguments);
+    return vynctl.waitForFinished(15000) && vynctl.exitCode() == 0;
+}
+
+// The song is paused before the connection drops, so that it is still
+// under way, wherever it was, when the program is back.  What the device
+// does meanwhile decides the rows.
+void TestHistoryRecorder::lostConnectionMidSong_data()
+{
+    QTest::addColumn<QString>("whileAway"); // a vynctl command, or nothing
+    QTest::addColumn<int>("rowsAdded");
+    QTest::addColumn<bool>("completed"); // the first play's row
+
+    QTest::newRow("the same play goes on in its row") << QString() << 1 << true;
+    QTest::newRow("stopped by another remote") << QStringLiteral("stop") << 1 << false;
+    QTest::newRow("another song started") << QStringLiteral("play") << 2 << false;
+}
+
+void TestHistoryRecorder::lostConnectionMidSong()
+{
+    QFETCH(QString, whileAway);
+    QFETCH(int, rowsAdded);
+    QFETCH(bool, completed);
+
+    const int before = store->entries().size();
+    QSignalSpy added(recorder.get(), &HistoryRecorder::playAdded);
+    QSignalSpy finished(recorder.get(), &HistoryRecorder::playFinished);
+    QSignalSpy player(device.get(), &VynDeviceControl::playerStateChanged);
     QCOMPARE(device->play(songs[1], 0, 0, 2, LineCountOption::Default), 0);
-    QVERIFY(changed.wait(5000));
+    QVERIFY(QTest::qWaitFor([&] { return added.count() == 1; }, 5000));
+    QCOMPARE(device->pause(), 0);
+    player.clear();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !player.isEmpty() && !player.last().at(0).toBool(); }, 5000));
+
     QVERIFY(devsim.control("drop"));
-    QVERIFY(QTest::qWaitFor([&] { return changed.count() >= 2; }, 5000));
-    const QVector<HistoryEntry> rows = store->entries();
-    QCOMPARE(rows.size(), 5);
-    QCOMPARE(rows.at(4).number, songs[1]);
-    QVERIFY(!rows.at(4).completed);
+    QVERIFY(QTest::qWaitFor([&] { return device->state() != VYN_STATE_ONLINE; }, 5000));
+    if (whileAway == QLatin1String("stop"))
+        QVERIFY(runVynctl({QStringLiteral("stop")}));
+    else if (whileAway == QLatin1String("play"))
+        QVERIFY(runVynctl({QStringLiteral("play"), QString::number(songs[3])}));
+    // Nothing is closed while the program is away.
+    QCOMPARE(finished.count(), 0);
+
+    device->connect();
+    QVERIFY(QTest::qWaitFor([this] { return device->state() == VYN_STATE_ONLINE; }, 10000));
+    if (whileAway.isEmpty()) {
+        player.clear();
+        QVERIFY(QTest::qWaitFor([&] { return !player.isEmpty(); }, 5000));
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(device->pause(), 0); // the device's pause toggles: it plays on
+    }
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() == rowsAdded; }, 15000));
+    QVERIFY(playerStopped());
+
+    const QVector<HistoryEntry> rows = store->entries().mid(before);
+    QCOMPARE(rows.size(), rowsAdded);
+    QCOMPARE(added.count(), rowsAdded);
+    QCOMPARE(rows.at(0).number, songs[1]);
+    QCOMPARE(rows.at(0).completed, completed);
+    QCOMPARE(finished.at(0).at(0).toLongLong(), rows.at(0).id);
+    if (rowsAdded == 2)
+        QCOMPARE(rows.at(1).number, songs[3]);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryRecorder)

@@ -55,6 +55,7 @@ public:
         }
         return std::nullopt;
     }
+    bool canReserve() const override { return takesReserve; }
     void reserve(int number, int key, const QString& singer) override
     {
         reserved.append({number, key, singer});
@@ -65,16 +66,26 @@ public:
         return onList;
     }
 
-    // What the device reports back: the list as it now is.
-    void setQueue(const QVector<int>& numbers)
+    // What the device reports back: the list as it now is, with the singer
+    // the program knows for each row (none when `singers` is shorter).
+    void setQueue(const QVector<int>& numbers, const QVector<QString>& singers = {})
     {
         onList.clear();
-        for (int n : numbers)
-            onList.append(*song(n));
+        for (int i = 0; i < numbers.size(); ++i) {
+            onList.append(*song(numbers.at(i)));
+            onList.last().singer = singers.value(i);
+        }
+        queueChanged();
+    }
+    // The device starts or stops taking list changes.
+    void setTakesReserve(bool on)
+    {
+        takesReserve = on;
         queueChanged();
     }
 
     bool isReady = true;
+    bool takesReserve = true;
     QVector<Reserved> reserved;
     QVector<GuestSong> onList;
     int queueCalls = 0;

@@ -23,13 +23,15 @@ namespace {
 const std::string Host = "127.0.0.31";
 const QString Code = QStringLiteral("ROOM42");
 
-std::string requestBody(int number, const QString& singer, int key = 0)
+std::string requestBody(int number, const QString& singer, int key = 0,
+                        const QString& requestKey = QString())
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("number"), number},
-                                     {QStringLiteral("singer"), singer},
-                                     {QStringLiteral("key"), key}})
-        .toJson(QJsonDocument::Compact)
-        .toStdString();
+    QJsonObject object{{QStringLiteral("number"), number},
+                       {QStringLiteral("singer"), singer},
+                       {QStringLiteral("key"), key}};
+    if (!requestKey.isEmpty())
+        object.insert(QStringLiteral("requestKey"), requestKey);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 } // namespace
 
@@ -43,7 +45,7 @@ private slots:
     void searchAnswersPagesOfTheBackendsOrder();
     void requestWaitsForTheHostThenFollowsTheDecision();
     void automaticAcceptanceReservesAtOnce();
-    void queueShowsSingersAndWaitAndSungRequestsLeaveIt();
+    void queueShowsSingersAndWaitAndOnlyAPlayMakesASong();
     void pageComesFromResourcesWithItsOwnScriptsOnly();
     void badInputGetsAClearAnswerAndChangesNothing_data();
     void badInputGetsAClearAnswerAndChangesNothing();
@@ -57,6 +59,7 @@ private slots:
     void guessingTheCodeLocksTheAddressOutAndTellsTheHost();
     void everyAnswerForbidsFramingAndSniffing();
     void aRoomPollingTheQueueAsksTheGuiThreadOnceASecond();
+    void timedOutRequestIsDroppedAndItsRetryIsMadeOnce();
 
 private:
     // A call of the page's: with the room code and the phone's token.
@@ -187,6 +190,10 @@ void TestGuestServer::requestWaitsForTheHostThenFollowsTheDecision()
              QStringLiteral("pending"));
     QVERIFY(m_api->accept(id));
     QCOMPARE(m_backend->reserved, (QVector<Reserved>{{101, -2, QStringLiteral("Anna")}}));
+    // Sent, and accepted only once the device's list holds it.
+    QCOMPARE(get("/api/requests/" + std::to_string(id)).json().value("state").toString(),
+             QStringLiteral("waiting"));
+    m_requests->followQueue({{101, QStringLiteral("Anna")}});
     QCOMPARE(get("/api/requests/" + std::to_string(id)).json().value("state").toString(),
              QStringLiteral("accepted"));
     // A decision is final.
@@ -207,20 +214,20 @@ void TestGuestServer::automaticAcceptanceReservesAtOnce()
     m_api->setAutoAccept(true);
     const HttpAnswer answer = post(requestBody(103, QStringLiteral("Vera"), 3));
     QCOMPARE(answer.status, 201);
-    QCOMPARE(answer.json().value("state").toString(), QStringLiteral("accepted"));
+    QCOMPARE(answer.json().value("state").toString(), QStringLiteral("waiting"));
     QCOMPARE(m_backend->reserved, (QVector<Reserved>{{103, 3, QStringLiteral("Vera")}}));
 }
 
-void TestGuestServer::queueShowsSingersAndWaitAndSungRequestsLeaveIt()
+void TestGuestServer::queueShowsSingersAndWaitAndOnlyAPlayMakesASong()
 {
     // The queue as it is at each call.
     m_server->setQueueMaxAge(0);
     const int id = post(requestBody(102, QStringLiteral("Anna"))).json().value("id").toInt();
     m_api->accept(id);
     // The window queued 101 before; the device reports the list with the
-    // guest's song at its end.
+    // guest's song at its end, which the program knows as Anna's.
     m_backend->setQueue({101, 102});
-    m_requests->followQueue({101, 102});
+    m_requests->followQueue({{101, QString()}, {102, QStringLiteral("Anna")}});
     QJsonArray queue = get("/api/queue").json().value("queue").toArray();
     QCOMPARE(queue.size(), 2);
     QCOMPARE(queue.at(0).toObject().value("singer").toString(), QString());
@@ -236,11 +243,21 @@ void TestGuestServer::queueShowsSingersAndWaitAndSungRequestsLeaveIt()
     QCOMPARE(get("/api/requests/" + std::to_string(id)).json().value("state").toString(),
              QStringLiteral("accepted"));
 
-    m_backend->setQueue({102});
-    m_requests->followQueue({102});
+    // A list emptied by a reconnect says nothing about what was sung.
+    m_requests->followQueue({});
     QCOMPARE(get("/api/requests/" + std::to_string(id)).json().value("state").toString(),
              QStringLiteral("accepted"));
+    m_requests->followQueue({{102, QStringLiteral("Anna")}});
+    // The player's end of another singer's play of the song, then of hers.
+    m_requests->playStarted(7, 102, QStringLiteral("Boris"));
+    m_requests->playFinished(7);
+    QCOMPARE(get("/api/requests/" + std::to_string(id)).json().value("state").toString(),
+             QStringLiteral("accepted"));
+    m_requests->playStarted(8, 102, QStringLiteral("Anna"));
     m_requests->followQueue({});
+    QCOMPARE(get("/api/requests/" + std::to_string(id)).json().value("state").toString(),
+             QStringLiteral("accepted"));
+    m_requests->playFinished(8);
     QCOMPARE(get("/api/requests/" + std::to_string(id)).json().value("state").toString(),
              QStringLiteral("sung"));
 }
@@ -301,6 +318,14 @@ void TestGuestServer::badInputGetsAClearAnswerAndChangesNothing_data()
     QTest::newRow("key a text") << "POST" << requests
                                 << QByteArray("{\"number\":101,\"singer\":\"Anna\",\"key\":\"up\"}")
                                 << 400;
+    QTest::newRow("request key a number")
+        << "POST" << requests
+        << QByteArray("{\"number\":101,\"singer\":\"Anna\",\"requestKey\":7}") << 400;
+    QTest::newRow("request key of 65 characters")
+        << "POST" << requests
+        << QByteArray("{\"number\":101,\"singer\":\"Anna\",\"requestKey\":\"") +
+               QByteArray(65, 'k') + "\"}"
+        << 400;
     QTest::newRow("unknown request") << "GET"
                                      << "/api/requests/77" << QByteArray() << 404;
     QTest::newRow("request id not a number") << "GET"
@@ -724,6 +749,43 @@ void TestGuestServer::aRoomPollingTheQueueAsksTheGuiThreadOnceASecond()
     QCOMPARE(m_backend->queueCalls, 1);
     // Without the room code the prepared answer is not handed out either.
     QCOMPARE(httpCall(Host, m_server->port(), "GET", "/api/queue").status, 403);
+}
+
+void TestGuestServer::timedOutRequestIsDroppedAndItsRetryIsMadeOnce()
+{
+    m_api->setAutoAccept(true);
+    const std::string body = requestBody(101, QStringLiteral("Anna"), 0, QStringLiteral("k-1"));
+    m_server->setCallTimeout(50);
+    // The GUI thread is busy for the whole wait: the guest hears 503.
+    std::future<int> status = std::async(std::launch::async, [this, body] {
+        httplib::Client client(Host, m_server->port());
+        const httplib::Result result =
+            client.Post("/api/requests?code=" + Code.toStdString(),
+                        httplib::Headers{{"X-Guest-Token", "phone-1"}}, body, "application/json");
+        return result ? result->status : 0;
+    });
+    QCOMPARE(status.get(), 503);
+    // Once the thread is free, the call it was told of is not run.
+    QCoreApplication::processEvents();
+    QCOMPARE(m_requests->rowCount(), 0);
+    QVERIFY(m_backend->reserved.isEmpty());
+
+    m_server->setCallTimeout(2000);
+    // The page's retry, and a retry of that whose answer was lost.
+    const HttpAnswer first = post(body, "phone-1");
+    QCOMPARE(first.status, 201);
+    const HttpAnswer again = post(body, "phone-1");
+    QCOMPARE(again.status, 201);
+    QCOMPARE(again.json().value("id").toInt(), first.json().value("id").toInt());
+    QCOMPARE(m_requests->rowCount(), 1);
+    QCOMPARE(m_backend->reserved.size(), 1);
+    // Another phone's key is its own, and a new key is a new request.
+    QCOMPARE(post(body, "phone-2").status, 201);
+    QCOMPARE(post(requestBody(101, QStringLiteral("Anna"), 0, QStringLiteral("k-2")), "phone-1")
+                 .status,
+             201);
+    QCOMPARE(m_requests->rowCount(), 3);
+    QCOMPARE(m_backend->reserved.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestGuestServer)

@@ -9,6 +9,7 @@
 #include "httpprobe.h"
 #include "karsettings.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +24,8 @@ private slots:
     void renewedCodeLocksOutTheOldOne();
     void unusableAddressIsReportedNotServed();
     void automaticAcceptanceAnswersTheWaiting();
+    void requestStatesFollowTheDeviceAndThePlayer_data();
+    void requestStatesFollowTheDeviceAndThePlayer();
     void roomAddressIsTheRoomsNetwork_data();
     void roomAddressIsTheRoomsNetwork();
 
@@ -170,10 +173,109 @@ void TestGuestSession::automaticAcceptanceAnswersTheWaiting()
     session.setAutoAccept(true);
     QCOMPARE(backend.reserved, (QVector<Reserved>{{101, 2, QStringLiteral("A")}}));
     QCOMPARE(session.requestModel().pendingCount(), 0);
-    // The reserve list reports the song: the request waits there.
-    backend.setQueue({101});
-    backend.setQueue({});
-    QCOMPARE(session.requestModel().request(1)->state, GuestRequest::Sung);
+    QCOMPARE(session.requestModel().request(1)->state, GuestRequest::Waiting);
+    // The reserve list reports the song under the guest's name: accepted.
+    backend.setQueue({101}, {QStringLiteral("A")});
+    QCOMPARE(session.requestModel().request(1)->state, GuestRequest::Accepted);
+}
+
+// Steps, one word each: "offline"/"online" (the device stops or starts
+// taking list changes), "accept" (the host accepts request 1, Anna's 101),
+// "list:101/Anna,102/" (the device's list with the singers the program
+// knows), "start:N:101/Anna" and "end:N" (the player's start and end of
+// play N as the history recorder reads them).
+void TestGuestSession::requestStatesFollowTheDeviceAndThePlayer_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("accepted while the device is away waits")
+        << QStringList{"offline", "accept"} << 0 << "waiting";
+    QTest::newRow("sent once the device is back")
+        << QStringList{"offline", "accept", "online"} << 1 << "waiting";
+    QTest::newRow("sent once, however often the device comes back")
+        << QStringList{"offline", "accept", "online", "offline", "online"} << 1 << "waiting";
+    QTest::newRow("accepted once the list holds it")
+        << QStringList{"accept", "list:101/Anna"} << 1 << "accepted";
+    QTest::newRow("back from offline and listed")
+        << QStringList{"offline", "accept", "list:101/Anna", "online", "list:101/Anna,101/Anna"}
+        << 1 << "accepted";
+    QTest::newRow("listed before it was sent is someone else's")
+        << QStringList{"offline", "accept", "list:101/Anna"} << 0 << "waiting";
+    QTest::newRow("the song queued for another singer")
+        << QStringList{"accept", "list:101/Ivan,101/"} << 1 << "waiting";
+    QTest::newRow("a list emptied by a reconnect")
+        << QStringList{"accept", "list:101/Anna", "offline", "list:", "online"} << 1
+        << "accepted";
+    QTest::newRow("a restart's empty list") << QStringList{"accept", "list:101/Anna", "list:"} << 1
+                                            << "accepted";
+    QTest::newRow("playing is not yet sung")
+        << QStringList{"accept", "list:101/Anna", "start:5:101/Anna", "list:"} << 1 << "accepted";
+    QTest::newRow("sung when its play ends")
+        << QStringList{"accept", "list:101/Anna", "start:5:101/Anna", "list:", "end:5"} << 1
+        << "sung";
+    QTest::newRow("a play that goes on over a reconnect")
+        << QStringList{"accept",       "list:101/Anna", "start:5:101/Anna", "offline",
+                       "list:",        "online",        "end:5"}
+        << 1 << "sung";
+    QTest::newRow("another singer's play of the song")
+        << QStringList{"accept", "list:101/Anna,101/Ivan", "start:5:101/Ivan", "end:5"} << 1
+        << "accepted";
+    QTest::newRow("another play's end")
+        << QStringList{"accept", "list:101/Anna", "start:5:101/Anna", "end:6"} << 1
+        << "accepted";
+    QTest::newRow("a play that began before it was listed")
+        << QStringList{"accept", "start:5:101/Anna", "list:101/Anna", "end:5"} << 1
+        << "accepted";
+}
+
+void TestGuestSession::requestStatesFollowTheDeviceAndThePlayer()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, sent);
+    QFETCH(QString, state);
+
+    KarSettings settings(m_dir.filePath(QStringLiteral("states.ini")));
+    FakeGuestBackend backend;
+    GuestSession session(settings, backend);
+    GuestRequestModel& requests = session.requestModel();
+    QAbstractItemModelTester tester(&requests,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    GuestRequest request;
+    request.number = 101;
+    request.singer = QStringLiteral("Anna");
+    QCOMPARE(requests.add(request), 1);
+
+    const auto row = [](const QString& text) {
+        const QStringList parts = text.split(QLatin1Char('/'));
+        return GuestQueueRow{parts.at(0).toInt(), parts.value(1)};
+    };
+    for (const QString& step : steps) {
+        const QStringList words = step.split(QLatin1Char(':'));
+        if (step == QLatin1String("offline") || step == QLatin1String("online")) {
+            backend.setTakesReserve(step == QLatin1String("online"));
+        } else if (step == QLatin1String("accept")) {
+            QVERIFY(session.accept(1));
+        } else if (words.at(0) == QLatin1String("list")) {
+            QVector<int> numbers;
+            QVector<QString> singers;
+            for (const QString& item : words.at(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                numbers.append(row(item).number);
+                singers.append(row(item).singer);
+            }
+            backend.setQueue(numbers, singers);
+        } else if (words.at(0) == QLatin1String("start")) {
+            const GuestQueueRow played = row(words.at(2));
+            requests.playStarted(words.at(1).toInt(), played.number, played.singer);
+        } else if (words.at(0) == QLatin1String("end")) {
+            requests.playFinished(words.at(1).toInt());
+        } else {
+            QFAIL(qPrintable(step));
+        }
+    }
+    QCOMPARE(backend.reserved.size(), sent);
+    QCOMPARE(GuestRequestModel::stateName(requests.request(1)->state), state);
+    QCOMPARE(requests.index(0).data(GuestRequestModel::StateRole).toString(), state);
 }
 
 // Interfaces as text: "ADDRESS FLAGS", flags u(p), r(unning), l(oopback),

@@ -33,6 +33,14 @@ public:
         request.time = QDateTime::currentDateTime();
         return session->requestModel().add(request);
     }
+    // The device starts or stops taking list changes.
+    Q_INVOKABLE void setDeviceTakes(bool on) { backend->setTakesReserve(on); }
+    // The device reports its list: one song under the singer the program
+    // knows for it.
+    Q_INVOKABLE void showOnList(int number, const QString& singer)
+    {
+        backend->setQueue({number}, {singer});
+    }
     // Every reserve call so far as [number, key] pairs.
     Q_INVOKABLE QVariantList reserved() const
     {

@@ -1,6 +1,7 @@
 #include "scenetestsetup.h"
 
 #include "accessibilitywalk.h"
+#include "fetchwatch.h"
 #include "karsettings.h"
 #include "keybindings.h"
 #include "resettingmodel.h"
@@ -30,10 +31,12 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     m_dialog = std::make_unique<SettingsDialog>(*m_settings);
     new WarningWatch(engine); // owned by the engine
     m_language = std::make_unique<SceneLanguage>();
+    m_fetchWatch = std::make_unique<FetchWatch>();
 
     QQmlContext *context = engine->rootContext();
     context->setContextProperty(QStringLiteral("settings"), m_dialog.get());
     context->setContextProperty(QStringLiteral("sceneLanguage"), m_language.get());
+    context->setContextProperty(QStringLiteral("fetchWatch"), m_fetchWatch.get());
     context->setContextProperty(QStringLiteral("scalingFactor"), 1.0);
     context->setContextProperty(QStringLiteral("logicalDpi"), 96.0);
     context->setContextProperty(QStringLiteral("hotReloadEnabled"), false);
@@ -60,6 +63,7 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 
 void SceneTestSetup::cleanupTestCase()
 {
+    m_fetchWatch.reset();
     m_language.reset();
     m_dialog.reset();
     m_settings.reset();

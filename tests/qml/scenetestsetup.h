@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class FetchWatch;
 class KarSettings;
 class QQmlEngine;
 class SceneLanguage;
@@ -17,7 +18,8 @@ class SettingsDialog;
 // written in QML by each test.  A test fails when the QML engine reports a
 // warning while it runs (see WarningWatch); "sceneLanguage" switches the
 // scene to Russian and back; "accessibilityWalk" lists what a screen reader
-// would miss; "keyBindings" is the program's table of shortcuts.
+// would miss; "keyBindings" is the program's table of shortcuts; "fetchWatch"
+// counts what the scene fetches.
 class SceneTestSetup : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,7 @@ private:
     std::unique_ptr<KarSettings> m_settings;
     std::unique_ptr<SettingsDialog> m_dialog;
     std::unique_ptr<SceneLanguage> m_language;
+    std::unique_ptr<FetchWatch> m_fetchWatch;
 };
 
 // Only the enumerations of the controller, registered under the scene's

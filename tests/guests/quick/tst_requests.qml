@@ -5,7 +5,8 @@ import "../../../qml/zarovodere"
 
 // The Requests section: a guest's request is listed with the singer's name
 // as typed, Accept sends the song with the guest's key through the program,
-// Decline sends nothing, and a decided request has no buttons left.
+// Decline sends nothing, and a decided request has no buttons left; an
+// accepted one says it waits for the device until the device lists it.
 Item {
     id: top
     width: 390
@@ -54,9 +55,42 @@ Item {
             verify(first !== second)
         }
 
+        function stateText(row) {
+            var texts = []
+            for (var i = 0; i < row.children.length; ++i) {
+                var column = row.children[i]
+                for (var j = 0; j < column.children.length; ++j) {
+                    if (column.children[j].textFormat !== undefined)
+                        texts.push(column.children[j].text)
+                }
+            }
+            return texts[texts.length - 1]
+        }
+
+        function test_acceptedWaitsForTheDevice() {
+            fixture.setDeviceTakes(false)
+            var count = rows().length
+            var id = fixture.addRequest(104, "Gleb", 1)
+            tryVerify(function() { return rows().length === count + 1 })
+            var row = rows()[rows().length - 1]
+            var before = fixture.reserved().length
+            findChild(row, "acceptRequest").clicked()
+            compare(row.requestState, "waiting")
+            verify(stateText(row).indexOf("waiting for the device") >= 0, stateText(row))
+            compare(fixture.reserved().length, before)
+            fixture.setDeviceTakes(true)
+            compare(fixture.reserved().length, before + 1)
+            compare(row.requestState, "waiting")
+            fixture.showOnList(104, "Gleb")
+            compare(row.requestState, "accepted")
+            verify(stateText(row).indexOf("accepted") >= 0, stateText(row))
+            verify(id > 0)
+        }
+
         function test_singerIsPlainText() {
+            var count = rows().length
             fixture.addRequest(103, "<i>Vera</i>", 0)
-            tryVerify(function() { return rows().length === 3 })
+            tryVerify(function() { return rows().length === count + 1 })
             var shown = rows()
             var row = shown[shown.length - 1]
             var texts = []

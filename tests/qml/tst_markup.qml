@@ -1,0 +1,176 @@
+import QtQuick 2.4
+import QtTest 1.1
+import "standins"
+import "../../qml/zarovodere"
+
+// Texts that come from guests, the device or the catalogue may hold markup.
+// Shown as rich text, an <img> in a guest's name makes the program fetch
+// whatever address the guest wrote.  Every view is filled with such texts,
+// their image pointing at a local listener: nothing may connect to it, and
+// no text holding the markup may be shown in a rich format.
+Item {
+    id: top
+    width: 1200
+    height: 700
+
+    property bool hotReloadEnabled: false
+    readonly property string markup: "<img src=\"http://127.0.0.1:" + fetchWatch.port
+                                     + "/x.png\" width=10 height=10><b>Bad</b>"
+
+    RecordingKarCtrl { id: karctrl }
+    FakeSettingsStore { id: karsettings }
+    RecordingBgaServer { id: bgaServer }
+    QtObject {
+        id: mainwindow
+        signal closing(var close)
+    }
+    ListModel {
+        id: fullModel
+        function setCapitalizedArtists(value) {}
+    }
+    ListModel {
+        id: reservModel
+        function setCapitalizedArtists(value) {}
+    }
+    ListModel {
+        id: blacklistModel
+        function setCapitalizedArtists(value) {}
+    }
+    ListModel {
+        id: historyModel
+        property int selectedEvening: 0
+        property ListModel songs: ListModel {}
+        function selectEvening(row) { selectedEvening = row }
+        function exportCsv(path, row) { return "" }
+        function lastParameters(singer, number) { return ({}) }
+    }
+    ListModel {
+        id: playlistModel
+    }
+    // The guests' part: its requests list.
+    QtObject {
+        id: guests
+        property bool enabled: true
+        property bool autoAccept: false
+        property bool listening: true
+        property string code: "ABCDEF"
+        property string address: "http://127.0.0.1:8080/?code=ABCDEF"
+        property int qrWidth: 0
+        property string qrModules: ""
+        property string errorText: ""
+        property ListModel requests: ListModel {
+            property int pendingCount: 1
+        }
+        function accept(id) { return true }
+        function decline(id) { return true }
+        function renewCode() {}
+    }
+
+    Component {
+        id: songItem
+        FakeSongItem {}
+    }
+    Component {
+        id: mainComponent
+        Main {
+            anchors.fill: parent
+        }
+    }
+    // A text that does show markup: proves that the listener sees a fetch.
+    Component {
+        id: richComponent
+        Text {
+            textFormat: Text.RichText
+        }
+    }
+
+    TestCase {
+        name: "Markup"
+        when: windowShown
+
+        function song(num) {
+            return { "num": num, "type": 2, "title": markup, "artist": markup, "duration": 200,
+                     "bvocal": 0, "opts": songItem.createObject(top, { "num": num }),
+                     "singer": markup }
+        }
+
+        function fill() {
+            fullModel.clear()
+            reservModel.clear()
+            blacklistModel.clear()
+            historyModel.clear()
+            historyModel.songs.clear()
+            guests.requests.clear()
+            for (var i = 0; i < 3; ++i) {
+                fullModel.append(song(41001 + i))
+                reservModel.append(song(42001 + i))
+                blacklistModel.append({ "num": 43001 + i, "title": markup, "artist": markup })
+                historyModel.songs.append({ "time": "20:1" + i, "number": 44001 + i, "title": markup,
+                                            "artist": markup, "singer": markup, "key": 0,
+                                            "tempo": 0, "completed": true })
+                guests.requests.append({ "requestId": i + 1, "number": 45001 + i, "title": markup,
+                                         "artist": markup, "singer": markup, "key": 1,
+                                         "time": "20:00", "state": ["pending", "waiting", "accepted"][i] })
+            }
+            historyModel.append({ "title": markup, "songCount": 3, "singerCount": 1 })
+            karctrl.singers.nextUp = [{ "singer": markup, "wait": 0 }, { "singer": markup + "2", "wait": 300 }]
+            karctrl.catalogue = { "46001": { "num": 46001, "title": markup, "artist": markup } }
+            karctrl.topSongsListChanged([{ "num": 46001, "title": markup, "artist": markup }])
+        }
+
+        // Every Text under `item` whose text holds the markup.
+        function markupTexts(item, found) {
+            if (item.text !== undefined && item.textFormat !== undefined
+                    && String(item.text).indexOf("<img") >= 0)
+                found.push(item)
+            var children = item.children
+            for (var i = 0; i < children.length; ++i)
+                markupTexts(children[i], found)
+            return found
+        }
+
+        function test_listenerSeesRichText() {
+            fetchWatch.reset()
+            var rich = createTemporaryObject(richComponent, top, { "text": markup })
+            verify(rich !== null)
+            tryVerify(function() { return fetchWatch.connections > 0 }, 10000,
+                      "a rich text's image is fetched")
+        }
+
+        function test_noViewFetchesOrFormatsMarkup() {
+            fill()
+            var scene = createTemporaryObject(mainComponent, top)
+            verify(scene !== null)
+            var rpanel = findChild(scene, "rpanel")
+            tryVerify(function() { return rpanel.height > 0 })
+            var favourite = rpanel.favourite
+            favourite.newUser(markup)
+            var user = favourite.userList.model.get(favourite.userList.currentIndex).userid
+            favourite.addFavourite(user, 46001, "")
+            favourite.openUser(favourite.userList.currentIndex)
+            findChild(scene, "filter").list.forceLayout()
+            mouseClick(findChild(scene, "historyButton"))
+            var loader = findChild(scene, "historyLoader")
+            tryVerify(function() { return loader.item !== null })
+            // The scene's one hint, showing a song's note.
+            for (var c = 0; c < scene.children.length; ++c) {
+                var child = scene.children[c]
+                if (child.hintText !== undefined && typeof child.show === "function")
+                    child.show(0, 0, markup)
+            }
+            fetchWatch.reset()
+            waitForRendering(scene)
+
+            var texts = markupTexts(scene, [])
+            // The queue, next up, the search results, the black list, the
+            // history, the requests and the top songs all show it.
+            verify(texts.length >= 20, "texts with markup shown: " + texts.length)
+            for (var i = 0; i < texts.length; ++i)
+                compare(texts[i].textFormat, Text.PlainText,
+                        "a text shows markup in format " + texts[i].textFormat + ": " + texts[i])
+
+            wait(300) // an image request would be under way by now
+            compare(fetchWatch.connections, 0)
+        }
+    }
+}
