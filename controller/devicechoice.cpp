@@ -4,7 +4,11 @@
 
 DeviceChoice::DeviceChoice(QObject* parent)
     : QAbstractListModel(parent)
-{ }
+{
+    m_offerTimer.setSingleShot(true);
+    m_offerTimer.setInterval(searchOfferDelay());
+    connect(&m_offerTimer, &QTimer::timeout, this, [this] { setSearchOffered(true); });
+}
 
 int DeviceChoice::rowCount(const QModelIndex& parent) const
 {
@@ -36,6 +40,29 @@ QHash<int, QByteArray> DeviceChoice::roleNames() const
 int DeviceChoice::count() const
 {
     return int(m_devices.size());
+}
+
+bool DeviceChoice::searchOffered() const
+{
+    return m_searchOffered;
+}
+
+void DeviceChoice::setDeviceMissing(bool missing)
+{
+    if (!missing) {
+        m_offerTimer.stop();
+        setSearchOffered(false);
+    } else if (!m_searchOffered && !m_offerTimer.isActive()) {
+        m_offerTimer.start();
+    }
+}
+
+void DeviceChoice::setSearchOffered(bool offered)
+{
+    if (offered == m_searchOffered)
+        return;
+    m_searchOffered = offered;
+    emit searchOfferedChanged();
 }
 
 void DeviceChoice::choose(int row)

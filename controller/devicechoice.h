@@ -4,6 +4,7 @@
 #include "discovereddevice.h"
 
 #include <QAbstractListModel>
+#include <QTimer>
 
 // The devices that answered a search of the network when more than one
 // did, for the host to choose from: one row per device, with the name its
@@ -14,6 +15,10 @@ class DeviceChoice : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Whether the window offers a search of the network: once it has been
+    // without a device (discovering, offline or stopped by an error) for
+    // searchOfferDelay(), so that a device found at once shows no offer.
+    Q_PROPERTY(bool searchOffered READ searchOffered NOTIFY searchOfferedChanged)
 
 public:
     enum Role {
@@ -28,6 +33,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const;
+    bool searchOffered() const;
+    static constexpr int searchOfferDelay() { return 3000; }
 
     // The pick: its address goes to chosen(); a row out of range does
     // nothing.
@@ -38,14 +45,22 @@ public:
 public slots:
     void setDevices(const DiscoveredDevices& devices);
     void clear();
+    // The connection has or has not a device; the offer follows after the
+    // delay, or goes at once.
+    void setDeviceMissing(bool missing);
 
 signals:
     void countChanged();
+    void searchOfferedChanged();
     void chosen(const QString& address);
     void searchRequested();
 
 private:
+    void setSearchOffered(bool offered);
+
     DiscoveredDevices m_devices;
+    bool m_searchOffered = false;
+    QTimer m_offerTimer;
 };
 
 #endif // DEVICECHOICE_H

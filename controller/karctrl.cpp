@@ -60,6 +60,10 @@ KarCtrl::KarCtrl(QObject* parent)
     connect(m_devices.get(), &DeviceChoice::chosen, m_connection.get(), &KarConnection::setKarIp);
     connect(m_devices.get(), &DeviceChoice::searchRequested, m_connection.get(),
             &KarConnection::search);
+    connect(m_connection.get(), &KarConnection::stateChanged, m_devices.get(),
+            [devices = m_devices.get()](KarCtrl::State s) {
+                devices->setDeviceMissing(s == discovering || s == offline || s == error);
+            });
     m_search = std::make_unique<KarSearch>(*m_device, *m_media, *m_connection);
     m_playback = std::make_unique<KarPlayback>(*m_device, *m_media, *m_connection);
     m_blackList = std::make_unique<KarBlackList>(*m_device, *m_media, *m_search, *m_connection);

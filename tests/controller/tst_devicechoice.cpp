@@ -44,6 +44,7 @@ class TestDeviceChoice : public QObject
 private slots:
     void initTestCase();
     void modelRows();
+    void searchOfferWaits();
     void twoDevicesWaitForThePick();
     void oneDeviceConnectsAtOnce();
 
@@ -90,6 +91,32 @@ void TestDeviceChoice::modelRows()
     QCOMPARE(count.count(), 2);
 }
 
+void TestDeviceChoice::searchOfferWaits()
+{
+    DeviceChoice model;
+    QSignalSpy offered(&model, &DeviceChoice::searchOfferedChanged);
+    // A device found soon after the start shows no offer.
+    model.setDeviceMissing(true);
+    QTest::qWait(DeviceChoice::searchOfferDelay() / 3);
+    model.setDeviceMissing(false);
+    QTest::qWait(DeviceChoice::searchOfferDelay());
+    QCOMPARE(offered.count(), 0);
+    QVERIFY(!model.searchOffered());
+
+    // No device for a while: the offer, once, however often the state
+    // changes meanwhile; a device takes it back at once.
+    model.setDeviceMissing(true);
+    model.setDeviceMissing(true);
+    QVERIFY(offered.wait(DeviceChoice::searchOfferDelay() * 3));
+    QVERIFY(model.searchOffered());
+    model.setDeviceMissing(true);
+    QTest::qWait(100);
+    QCOMPARE(offered.count(), 1);
+    model.setDeviceMissing(false);
+    QCOMPARE(offered.count(), 2);
+    QVERIFY(!model.searchOffered());
+}
+
 void TestDeviceChoice::twoDevicesWaitForThePick()
 {
     DevSimProcess first, second;
@@ -114,6 +141,7 @@ void TestDeviceChoice::twoDevicesWaitForThePick()
     QVERIFY(first.receivedLines().isEmpty());
     QVERIFY(second.receivedLines().isEmpty());
     QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(), QString());
+    QVERIFY(QTest::qWaitFor([&] { return devices.searchOffered(); }, 10000));
 
     const int row = rows(devices).indexOf("VYN-SIM 127.0.0.72");
     devices.choose(row);
@@ -123,6 +151,7 @@ void TestDeviceChoice::twoDevicesWaitForThePick()
     QVERIFY(first.receivedLines().isEmpty());
     QVERIFY(second.waitForLine(QStringLiteral("subscribe")));
     QCOMPARE(devices.count(), 0);
+    QVERIFY(!devices.searchOffered());
 
     // Searching again from the window lists both once more.
     devices.search();
@@ -143,6 +172,7 @@ void TestDeviceChoice::oneDeviceConnectsAtOnce()
     QVERIFY(h.start(QString()));
     QVERIFY(QTest::qWaitFor([&] { return h.ctrl().state() == KarCtrl::ok; }, 30000));
     QCOMPARE(count.count(), 0);
+    QVERIFY(!h.ctrl().devices()->searchOffered());
     QCOMPARE(QString::fromLatin1(vyn_hostname(h.ctrl().device()->client())), rooms[0]);
     // The address stays empty: the next start searches again.
     QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(), QString());
