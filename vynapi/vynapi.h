@@ -274,17 +274,19 @@ int vyn_api_free(vyn_client *c);
  * no leading zeros needed), or "" for broadcast discovery.  Returns 0,
  * VYN_ERR_ADDRESS with nothing started when host is neither, or the
  * negative result of binding the discovery socket (then an error event
- * -101 is queued too). */
+ * -101 is queued too).
+ *
+ * An address is connected to on its first valid answer.  With "" every
+ * pass collects the answers that come within a short window after its
+ * datagrams, each address once, at most VYN_DISCOVERY_MAX_DEVICES,
+ * ignoring replies whose name is not printable text.  One device answering
+ * is connected to.  Several are reported by one VYN_EVENT_DEVICES event,
+ * and then nothing is connected and no further pass runs: the user picks
+ * one with vyn_connect(its address), or searches again with
+ * vyn_connect("").  A device of an unsupported protocol version is not
+ * listed; when only such devices answer, the pass ends with error -107 as
+ * for a given address. */
 int vyn_connect(vyn_client *c, const char *host);
-/* With "" (broadcast discovery) every pass collects the answers that come
- * within a short window after its datagrams, each address once, at most
- * VYN_DISCOVERY_MAX_DEVICES, ignoring replies whose name is not printable
- * text.  One device answering is connected to.  Several are reported by
- * one VYN_EVENT_DEVICES event, and then nothing is connected and no
- * further pass runs: the user picks one with vyn_connect(its address), or
- * searches again with vyn_connect("").  A device of an unsupported protocol
- * version is not listed; when only such devices answer, the pass ends with
- * error -107 as for a given address. */
 
 /* Lists the devices on the network without connecting to any: broadcast
  * passes as vyn_connect("") runs them, each ending with a VYN_EVENT_DEVICES
