@@ -106,8 +106,8 @@ void TestVynCtlDiscover::listsAsJson()
 
 void TestVynCtlDiscover::noAnswer()
 {
-    const Run r = vynctl({QStringLiteral("discover"), QStringLiteral("--timeout"),
-                          QStringLiteral("5"), silent});
+    const Run r = vynctl(
+        {QStringLiteral("discover"), QStringLiteral("--timeout"), QStringLiteral("5"), silent});
     QCOMPARE(r.exitCode, 3);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains("no device answered"), r.err.constData());
@@ -118,16 +118,16 @@ void TestVynCtlDiscover::badArguments_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("message");
 
-    QTest::newRow("not an address") << QStringList{"discover", "127.0.0.300"}
-                                    << QByteArray("IPv4 addresses");
+    QTest::newRow("not an address")
+        << QStringList{"discover", "127.0.0.300"} << QByteArray("IPv4 addresses");
     QTest::newRow("a host name") << QStringList{"discover", "karaoke.local"}
                                  << QByteArray("IPv4 addresses");
-    QTest::newRow("unknown option") << QStringList{"discover", "--loud"}
-                                    << QByteArray("unknown option \"--loud\"");
+    QTest::newRow("unknown option")
+        << QStringList{"discover", "--loud"} << QByteArray("unknown option \"--loud\"");
     QTest::newRow("timeout zero") << QStringList{"discover", "--timeout", "0"}
                                   << QByteArray("--timeout must be a number from 1 to 3600");
-    QTest::newRow("timeout without value") << QStringList{"discover", "--timeout"}
-                                           << QByteArray("--timeout needs a value");
+    QTest::newRow("timeout without value")
+        << QStringList{"discover", "--timeout"} << QByteArray("--timeout needs a value");
     QStringList many{"discover"};
     for (int i = 0; i < 33; ++i)
         many << QStringLiteral("127.0.2.%1").arg(i + 1);

@@ -64,14 +64,13 @@ Event waitForList(vyn_client *client, int timeoutMs)
 
 QString vynCtlDiscoverUsage()
 {
-    return QStringLiteral(
-        "\n"
-        "Devices on the network (nothing is connected):\n"
-        "  vynctl discover [--json] [--timeout SEC] [IPv4...]\n"
-        "  Lists the devices that answer one discovery pass, one line each:\n"
-        "  the address and the name the device gives.  The addresses, when\n"
-        "  given, are asked instead of the network's broadcast addresses\n"
-        "  (at most 32).  Exit code 3 when no device answers.\n");
+    return QStringLiteral("\n"
+                          "Devices on the network (nothing is connected):\n"
+                          "  vynctl discover [--json] [--timeout SEC] [IPv4...]\n"
+                          "  Lists the devices that answer one discovery pass, one line each:\n"
+                          "  the address and the name the device gives.  The addresses, when\n"
+                          "  given, are asked instead of the network's broadcast addresses\n"
+                          "  (at most 32).  Exit code 3 when no device answers.\n");
 }
 
 int runVynCtlDiscover(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -118,8 +117,9 @@ int runVynCtlDiscover(const QStringList &arguments, QTextStream &out, QTextStrea
         targets.push_back(a.constData());
     const int set = vyn_set_discovery_targets(client.get(), targets.data(), targets.size());
     if (set == VYN_ERR_RANGE)
-        return badArgument(err, QStringLiteral("at most %1 addresses can be asked")
-                                    .arg(VYN_DISCOVERY_MAX_DEVICES));
+        return badArgument(
+            err,
+            QStringLiteral("at most %1 addresses can be asked").arg(VYN_DISCOVERY_MAX_DEVICES));
     if (set != 0)
         return badArgument(err, QStringLiteral("the addresses must be IPv4 addresses"));
     if (vyn_discover(client.get()) != 0) {
