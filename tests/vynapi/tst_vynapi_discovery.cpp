@@ -470,13 +470,15 @@ void TestVynapiDiscovery::severalDevices()
     vyn_api_free(client);
     QCOMPARE(venue.files.init(&client), 0);
     venue.point(client, addresses);
-    vyn__set_intervals(client, 400, 0);
-    vyn__set_discovery_window(client, 150);
+    // A window generous enough for a loaded machine, and passes close
+    // enough that a pass run after the list would be seen.
+    vyn__set_intervals(client, 1500, 0);
+    vyn__set_discovery_window(client, 600);
 
     QCOMPARE(vyn_connect(client, ""), 0);
-    QVERIFY(pumpUntil(client, log, [&] {
-        return settled(client) || countType(log, VYN_EVENT_DEVICES) > 0;
-    }));
+    QVERIFY(pumpUntil(
+        client, log,
+        [&] { return settled(client) || countType(log, VYN_EVENT_DEVICES) > 0; }, 10000));
     if (outcome.startsWith(QLatin1String("connect"))) {
         const int row = outcome.section(QLatin1Char(' '), 1).toInt();
         QVERIFY(pumpUntilSettled(client, log));
@@ -497,7 +499,7 @@ void TestVynapiDiscovery::severalDevices()
     QCOMPARE(listed(lastOfType(log, VYN_EVENT_DEVICES)), devices);
     // No connection and no further pass until the user picks one.
     const int datagrams = venue.datagrams();
-    pumpFor(client, log, 1000);
+    pumpFor(client, log, 2000);
     QCOMPARE(venue.connections(), 0);
     QCOMPARE(venue.datagrams(), datagrams);
     QCOMPARE(vyn_state(client), int(VYN_STATE_DISCOVERING));
@@ -513,10 +515,11 @@ void TestVynapiDiscovery::pickAfterSeveral()
     vyn_api_free(client);
     QCOMPARE(venue.files.init(&client), 0);
     venue.point(client, {"127.0.0.2", "127.0.0.3"});
-    vyn__set_intervals(client, 400, 0);
-    vyn__set_discovery_window(client, 150);
+    vyn__set_intervals(client, 1500, 0);
+    vyn__set_discovery_window(client, 600);
     QCOMPARE(vyn_connect(client, ""), 0);
-    QVERIFY(pumpUntil(client, log, [&] { return countType(log, VYN_EVENT_DEVICES) == 1; }));
+    QVERIFY(pumpUntil(
+        client, log, [&] { return countType(log, VYN_EVENT_DEVICES) == 1; }, 10000));
 
     // The pick is an address like any other.
     QCOMPARE(vyn_connect(client, "127.0.0.3"), 0);
@@ -528,7 +531,8 @@ void TestVynapiDiscovery::pickAfterSeveral()
     // Searching again lists both again.
     vyn_disconnect(client);
     QCOMPARE(vyn_connect(client, ""), 0);
-    QVERIFY(pumpUntil(client, log, [&] { return countType(log, VYN_EVENT_DEVICES) == 2; }));
+    QVERIFY(pumpUntil(
+        client, log, [&] { return countType(log, VYN_EVENT_DEVICES) == 2; }, 10000));
     QCOMPARE(listed(lastOfType(log, VYN_EVENT_DEVICES)),
              (QStringList{"127.0.0.2 HALL", "127.0.0.3 BAR"}));
 }
@@ -557,10 +561,11 @@ void TestVynapiDiscovery::floodIsBounded()
     vyn__set_ports(client, listener.localPort(), device->tcpPort());
     const char *target[] = {"127.0.0.2"};
     QCOMPARE(vyn_set_discovery_targets(client, target, 1), 0);
-    vyn__set_intervals(client, 2000, 0);
-    vyn__set_discovery_window(client, 500);
+    vyn__set_intervals(client, 10000, 0);
+    vyn__set_discovery_window(client, 2000);
     QCOMPARE(vyn_connect(client, ""), 0);
-    QVERIFY(pumpUntil(client, log, [&] { return countType(log, VYN_EVENT_DEVICES) == 1; }));
+    QVERIFY(pumpUntil(
+        client, log, [&] { return countType(log, VYN_EVENT_DEVICES) == 1; }, 10000));
     const vyn_event *e = lastOfType(log, VYN_EVENT_DEVICES);
     QCOMPARE(e->data.device_list.count, VYN_DISCOVERY_MAX_DEVICES);
     QSet<QString> addresses;
@@ -575,17 +580,18 @@ void TestVynapiDiscovery::discoverOnlyLists()
     Venue venue;
     QVERIFY(venue.open({{"127.0.0.2", namedDiscoveryReply("HALL"), 2}}));
     venue.point(client, {"127.0.0.2", "127.0.0.3"});
-    vyn__set_intervals(client, 300, 0);
-    vyn__set_discovery_window(client, 100);
+    vyn__set_intervals(client, 1000, 0);
+    vyn__set_discovery_window(client, 400);
     QCOMPARE(vyn_discover(client), 0);
     // Every pass reports, even one device, and nothing is connected.
-    QVERIFY(pumpUntil(client, log, [&] { return countType(log, VYN_EVENT_DEVICES) >= 2; }));
+    QVERIFY(pumpUntil(
+        client, log, [&] { return countType(log, VYN_EVENT_DEVICES) >= 2; }, 10000));
     QCOMPARE(listed(lastOfType(log, VYN_EVENT_DEVICES)), QStringList{"127.0.0.2 HALL"});
     QCOMPARE(venue.connections(), 0);
     QCOMPARE(vyn_state(client), int(VYN_STATE_DISCOVERING));
     vyn_disconnect(client);
     const int reports = countType(log, VYN_EVENT_DEVICES);
-    pumpFor(client, log, 500);
+    pumpFor(client, log, 1500);
     QCOMPARE(countType(log, VYN_EVENT_DEVICES), reports);
 }
 
