@@ -158,11 +158,22 @@ void KarConnection::setKarIp(const QString& text)
     }
     if (ip == m_karIp.toString())
         return;
+    m_searching = false;
     m_karIp = QHostAddress(ip);
     if (m_settings)
         m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), ip);
     m_device.setIpAddress(ip);
     emit karIpChanged(ip);
+    restart();
+}
+
+void KarConnection::search()
+{
+    m_searching = true;
+    m_karIp = QHostAddress();
+    if (m_settings)
+        m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), QString());
+    emit karIpChanged(QString());
     restart();
 }
 
@@ -174,7 +185,10 @@ void KarConnection::restart()
     m_media.close();
     setState(KarCtrl::discovering);
     emit restarted();
-    m_device.connect();
+    if (m_searching)
+        m_device.discover();
+    else
+        m_device.connect();
 }
 
 QString KarConnection::invalidAddressMessage()

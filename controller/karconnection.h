@@ -64,6 +64,11 @@ public slots:
     // A valid address that differs from the current one is stored and
     // connected to; anything else is ignored.
     void setKarIp(const QString& ip);
+    // Searches the network instead of going to one address, and stores an
+    // empty address so that the next start searches too.  A lone device
+    // that answers is connected to; several are listed (the adapter's
+    // devicesFound) and the host's pick comes back through setKarIp.
+    void search();
     // Hangs up, closes the catalogue and connects again.
     void restart();
 
@@ -98,6 +103,7 @@ private:
     KarSettings* m_settings = nullptr;
     KarCtrl::State m_state = KarCtrl::offline;
     QHostAddress m_karIp;
+    bool m_searching = false;
     QString m_lastSongDate;
     int m_restartDelay = 5000;
 };

@@ -8,6 +8,7 @@
 #include "karrequests.h"
 #include "guestsession.h"
 #include "deviceaddress.h"
+#include "devicechoice.h"
 #include "kardialogs.h"
 #include "karplayback.h"
 #include "karsearch.h"
@@ -46,12 +47,24 @@ KarCtrl::KarCtrl(QObject* parent)
     qRegisterMetaType<KarBlackList*>();
     qRegisterMetaType<KarSingers*>();
     qRegisterMetaType<ReserveUndo*>();
+    qRegisterMetaType<DeviceChoice*>();
 
     // The order matters where parts answer the same event: a new catalogue
     // asks the device for the song counter, the top list and the black
     // list in this order, and the list is refilled after an index build
     // before the connection saves its cache.
     m_connection = std::make_unique<KarConnection>(*m_device, *m_media);
+    m_devices = std::make_unique<DeviceChoice>();
+    connect(m_device.get(), &VynDeviceControl::devicesFound, m_devices.get(),
+            &DeviceChoice::setDevices);
+    connect(m_connection.get(), &KarConnection::restarting, m_devices.get(), &DeviceChoice::clear);
+    connect(m_devices.get(), &DeviceChoice::chosen, m_connection.get(), &KarConnection::setKarIp);
+    connect(m_devices.get(), &DeviceChoice::searchRequested, m_connection.get(),
+            &KarConnection::search);
+    connect(m_connection.get(), &KarConnection::stateChanged, m_devices.get(),
+            [devices = m_devices.get()](KarCtrl::State s) {
+                devices->setDeviceMissing(s == discovering || s == offline || s == error);
+            });
     m_search = std::make_unique<KarSearch>(*m_device, *m_media, *m_connection);
     m_playback = std::make_unique<KarPlayback>(*m_device, *m_media, *m_connection);
     m_blackList = std::make_unique<KarBlackList>(*m_device, *m_media, *m_search, *m_connection);
@@ -241,6 +254,11 @@ ReserveUndo* KarCtrl::reserveUndo() const
     return m_playback->undo();
 }
 
+DeviceChoice* KarCtrl::devices() const
+{
+    return m_devices.get();
+}
+
 KarBlackList* KarCtrl::blackList() const
 {
     return m_blackList.get();
@@ -271,7 +289,9 @@ bool KarCtrl::start()
         settingsDefault(QString::fromLatin1(SettingsKey::DeviceIp)).toString();
     const QString stored = setting(SettingsKey::DeviceIp).toString();
     QString ip = DeviceAddress::canonical(stored);
-    if (ip.isEmpty()) {
+    // An empty address is the host's choice to search the network.
+    const bool search = stored.trimmed().isEmpty();
+    if (ip.isEmpty() && !search) {
         ip = DeviceAddress::canonical(defaultIp);
         if (ip.isEmpty()) {
             qWarning() << "invalid default ip address, please check source code constant";
@@ -286,7 +306,12 @@ bool KarCtrl::start()
 
     qDebug() << "settings ip:" << ip << " volume:" << m_volume;
     // No older comments file is known to this program: nothing to import.
-    QTimer::singleShot(50, this, [this, ip] { setKarIp(ip); });
+    QTimer::singleShot(50, this, [this, ip, search] {
+        if (search)
+            m_connection->search();
+        else
+            setKarIp(ip);
+    });
     return true;
 }
 

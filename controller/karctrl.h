@@ -11,6 +11,7 @@
 #include <memory>
 
 class KarBlackList;
+class DeviceChoice;
 class KarConnection;
 class KarDialogs;
 class GuestSession;
@@ -38,7 +39,8 @@ class VynDeviceControl;
 //   guests      the guests' requests from their phones (made with the
 //               settings, which keep its switch, address and room code).
 // The undo and redo steps of the reserve list belong to the playback part
-// and are published here as "reserveUndo".
+// and are published here as "reserveUndo"; the devices a search of the
+// network found, when several answered, as "devices".
 // The preferences the scene edits (device address, melody level, capital
 // artist names) are read from and written to the settings store here, and
 // go to the parts and the models from here, not through the scene.
@@ -73,6 +75,7 @@ class KarCtrl : public QObject
     Q_PROPERTY(KarSingers* singers READ singers CONSTANT)
     Q_PROPERTY(GuestSession* guests READ guests NOTIFY guestsChanged)
     Q_PROPERTY(ReserveUndo* reserveUndo READ reserveUndo CONSTANT)
+    Q_PROPERTY(DeviceChoice* devices READ devices CONSTANT)
 
 public:
     // Fixed underlying type: the scene may write any number, which then
@@ -125,6 +128,7 @@ public:
     KarRequests* requests() const;
     GuestSession* guests() const;
     ReserveUndo* reserveUndo() const;
+    DeviceChoice* devices() const;
 
     State state() const;
     QString karIp() const;
@@ -225,6 +229,7 @@ private:
     std::unique_ptr<VynDeviceControl> m_device;
     std::unique_ptr<MediaDB> m_media;
     std::unique_ptr<KarConnection> m_connection;
+    std::unique_ptr<DeviceChoice> m_devices;
     std::unique_ptr<KarSearch> m_search;
     std::unique_ptr<KarPlayback> m_playback;
     std::unique_ptr<KarBlackList> m_blackList;

@@ -70,6 +70,17 @@ ReserveSongParametersContainer reserveListOf(const vyn_reserve_list_t &list)
     return reserve;
 }
 
+DiscoveredDevices devicesOf(const vyn_device_list_t &list)
+{
+    DiscoveredDevices devices;
+    devices.reserve(static_cast<size_t>(qMax(list.count, 0)));
+    for (int i = 0; i < list.count; ++i) {
+        const vyn_device_t &d = list.devices[i];
+        devices.push_back({QString::fromLatin1(d.name), QString::fromLatin1(d.address)});
+    }
+    return devices;
+}
+
 void registerMetaTypes()
 {
     static const bool registered = [] {
@@ -77,6 +88,7 @@ void registerMetaTypes()
         qRegisterMetaType<std::vector<int>>("std::vector<int>");
         qRegisterMetaType<LineCountOption>("LineCountOption");
         qRegisterMetaType<VynFwInfo>("VynFwInfo");
+        qRegisterMetaType<DiscoveredDevices>("DiscoveredDevices");
         return true;
     }();
     Q_UNUSED(registered)
@@ -169,6 +181,12 @@ void VynDeviceControl::connect()
         reportError(VYN_ERR_ADDRESS);
         return;
     }
+    startUpdateTimer();
+}
+
+void VynDeviceControl::discover()
+{
+    vyn_connect(d->client, "");
     startUpdateTimer();
 }
 
@@ -309,6 +327,9 @@ void VynDeviceControl::dispatch(const vyn_event &event)
                                     QString::fromUtf8(p.artist));
         break;
     }
+    case VYN_EVENT_DEVICES:
+        emit devicesFound(devicesOf(event.data.device_list));
+        break;
     case VYN_EVENT_FWINFO:
         d->firmware =
             VynFwInfo(event.data.fwinfo.major, event.data.fwinfo.minor, event.data.fwinfo.patch);

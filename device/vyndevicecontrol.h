@@ -1,6 +1,7 @@
 #ifndef VYNDEVICECONTROL_H
 #define VYNDEVICECONTROL_H
 
+#include "discovereddevice.h"
 #include "linecountoption.h"
 #include "reservesongparameters.h"
 #include "vynfwinfo.h"
@@ -66,6 +67,11 @@ public:
     // Starts talking to the device at ip().  An address the client cannot
     // use starts nothing and reports AddressError through errorOccurred.
     void connect();
+    // Searches the network for devices instead of going to ip(): a lone
+    // device that answers is connected to; several are reported through
+    // devicesFound and none is connected until connect() with the chosen
+    // address.
+    void discover();
     // Leaves the device and forgets the last error.  Emits nothing.
     void disconnect();
     // 0 offline, 1 discovering, 2 connecting, 3 syncing, 4 online, 5 error.
@@ -138,6 +144,8 @@ signals:
     void topListChanged(std::vector<int> numbers);
     void blackListStateChanged(bool enabled);
     void blackListChanged(std::vector<int> numbers);
+    // Several devices answered a search, in the order they answered.
+    void devicesFound(DiscoveredDevices devices);
 
 protected:
     void timerEvent(QTimerEvent *event) override;

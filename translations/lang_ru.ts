@@ -99,6 +99,33 @@
     </message>
 </context>
 <context>
+    <name>DeviceChooser</name>
+    <message>
+        <source>Choose the karaoke device</source>
+        <translation>Выберите караоке-устройство</translation>
+    </message>
+    <message>
+        <source>Several karaoke devices answer on this network. Choose the one to connect to; it is remembered for the next start.</source>
+        <translation>В этой сети отвечают несколько караоке-устройств. Выберите, к какому подключиться; выбор запомнится и для следующего запуска.</translation>
+    </message>
+    <message>
+        <source>(no name)</source>
+        <translation>(без имени)</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Подключиться</translation>
+    </message>
+    <message>
+        <source>Search again</source>
+        <translation>Искать снова</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
     <name>EveningBar</name>
     <message>
         <source>History</source>
@@ -678,6 +705,22 @@ In order to connect to that device please consider firmware upgrade to version %
     <message>
         <source>A song queued, %1 in the queue</source>
         <translation>Песня поставлена в очередь, в очереди: %1</translation>
+    </message>
+    <message>
+        <source>Several karaoke devices answer.</source>
+        <translation>Отвечают несколько караоке-устройств.</translation>
+    </message>
+    <message>
+        <source>No karaoke device is connected.</source>
+        <translation>Караоке-устройство не подключено.</translation>
+    </message>
+    <message>
+        <source>Choose the device</source>
+        <translation>Выбрать устройство</translation>
+    </message>
+    <message>
+        <source>Search the network</source>
+        <translation>Искать в сети</translation>
     </message>
 </context>
 <context>

@@ -42,6 +42,14 @@ int vyn__set_intervals(vyn_client *c, uint64_t discovery_ms, uint64_t keepalive_
     return 0;
 }
 
+int vyn__set_discovery_window(vyn_client *c, uint64_t ms)
+{
+    if (!c)
+        return VYN_ERR_NO_CLIENT;
+    c->discovery_window_ms = ms ? ms : VYN_DISCOVERY_WINDOW_MS;
+    return 0;
+}
+
 int vyn__set_stage_deadline(vyn_client *c, uint64_t ms)
 {
     if (!c)
@@ -152,9 +160,11 @@ static vyn_client *new_client(const char *db_path, const char *db_crc_path, cons
     uv_timer_init(&c->loop, &c->reconnect_timer);
     uv_timer_init(&c->loop, &c->keepalive_timer);
     uv_timer_init(&c->loop, &c->silence_timer);
+    uv_timer_init(&c->loop, &c->window_timer);
     c->discovery_port = VYN_DISCOVERY_PORT;
     c->control_port = VYN_CONTROL_PORT;
     c->discovery_interval_ms = VYN_DISCOVERY_INTERVAL_MS;
+    c->discovery_window_ms = VYN_DISCOVERY_WINDOW_MS;
     c->keepalive_interval_ms = VYN_KEEPALIVE_INTERVAL_MS;
     c->stage_deadline_ms = VYN_STAGE_DEADLINE_MS;
     c->list_interfaces = uv_interface_addresses;
@@ -202,6 +212,7 @@ int vyn_api_free(vyn_client *c)
     uv_close((uv_handle_t *)&c->reconnect_timer, NULL);
     uv_close((uv_handle_t *)&c->keepalive_timer, NULL);
     uv_close((uv_handle_t *)&c->silence_timer, NULL);
+    uv_close((uv_handle_t *)&c->window_timer, NULL);
     /* Let every close and cancelled request finish so that nothing of the
      * loop refers to memory released below. */
     uv_run(&c->loop, UV_RUN_DEFAULT);
@@ -219,11 +230,8 @@ int vyn__is_api_started(vyn_client *c)
            c->state == VYN_STATE_ONLINE;
 }
 
-int vyn_connect(vyn_client *c, const char *host)
+static int start_discovery(vyn_client *c, const char *host, int list_only)
 {
-    assert(host && "vynapi/vynapi");
-    if (!c)
-        return VYN_ERR_NO_CLIENT;
     /* An address the loop cannot read would make every discovery pass send
      * nothing, silently and for ever. */
     struct sockaddr_in parsed;
@@ -234,6 +242,8 @@ int vyn_connect(vyn_client *c, const char *host)
         return VYN_ERR_NO_MEMORY;
     free(c->host);
     c->host = copy;
+    c->list_only = list_only;
+    vyn__stop_discovery_window(c);
     c->state = VYN_STATE_DISCOVERING;
 
     vyn__close_discovery(c);
@@ -252,6 +262,38 @@ int vyn_connect(vyn_client *c, const char *host)
     }
     /* The first pass runs on the next loop turn. */
     uv_timer_start(&c->reconnect_timer, vyn__on_reconnect_timeout, 0, 0);
+    return 0;
+}
+
+int vyn_connect(vyn_client *c, const char *host)
+{
+    assert(host && "vynapi/vynapi");
+    if (!c)
+        return VYN_ERR_NO_CLIENT;
+    return start_discovery(c, host, 0);
+}
+
+int vyn_discover(vyn_client *c)
+{
+    if (!c)
+        return VYN_ERR_NO_CLIENT;
+    return start_discovery(c, "", 1);
+}
+
+int vyn_set_discovery_targets(vyn_client *c, const char *const *addresses, size_t count)
+{
+    if (!c)
+        return VYN_ERR_NO_CLIENT;
+    if (count > VYN_DISCOVERY_MAX_DEVICES)
+        return VYN_ERR_RANGE;
+    assert((addresses || !count) && "vynapi/vynapi");
+    struct sockaddr_in parsed[VYN_DISCOVERY_MAX_DEVICES];
+    for (size_t i = 0; i < count; ++i) {
+        if (!addresses[i] || uv_ip4_addr(addresses[i], 0, &parsed[i]) < 0)
+            return VYN_ERR_ADDRESS;
+    }
+    memcpy(c->targets, parsed, count * sizeof parsed[0]);
+    c->target_count = count;
     return 0;
 }
 
@@ -274,6 +316,7 @@ int vyn_disconnect(vyn_client *c)
     if (!c)
         return VYN_ERR_NO_CLIENT;
     uv_timer_stop(&c->reconnect_timer);
+    vyn__stop_discovery_window(c);
     vyn__stop_silence_deadline(c);
     if (vyn__is_api_started(c)) {
         vyn__unsubscribe(c);

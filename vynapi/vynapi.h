@@ -136,7 +136,8 @@ typedef enum vyn_event_type {
     VYN_EVENT_PLAYER_STATE_LONG = 12,
     VYN_EVENT_MIC_EFFECT = 16,
     VYN_EVENT_VOLUME = 17,
-    VYN_EVENT_FWINFO = 20
+    VYN_EVENT_FWINFO = 20,
+    VYN_EVENT_DEVICES = 21 /* several devices answered a broadcast pass */
 } vyn_event_type_t;
 
 typedef struct vyn_progress {
@@ -188,6 +189,24 @@ typedef struct vyn_fwinfo {
     char text[13]; /* second word of the reply */
 } vyn_fwinfo_t;
 
+/* Most devices one broadcast pass lists: answers beyond it are dropped, so
+ * a flood of replies costs a bounded list. */
+#define VYN_DISCOVERY_MAX_DEVICES 32
+
+/* A device that answered discovery: its dotted IPv4 address and the name
+ * of its reply (up to 12 printable ASCII characters, possibly empty). */
+typedef struct vyn_device {
+    char address[16];
+    char name[13];
+} vyn_device_t;
+
+/* Devices of one broadcast pass in the order they answered, each address
+ * once; devices points into the same allocation as the event. */
+typedef struct vyn_device_list {
+    int32_t count;
+    vyn_device_t *devices;
+} vyn_device_list_t;
+
 /* One queued event.  Each event is a single allocation; release it with
  * vyn_event_free or vyn_event_delete. */
 typedef struct vyn_event vyn_event;
@@ -206,6 +225,7 @@ struct vyn_event {
         vyn_mic_effect_state_t mic_effect;   /* MIC_EFFECT */
         int32_t volume;                      /* VOLUME */
         vyn_fwinfo_t fwinfo;                 /* FWINFO */
+        vyn_device_list_t device_list;       /* DEVICES */
     } data;
 };
 
@@ -217,6 +237,9 @@ vyn_event *vyn_reserv_event_new(int count);
 /* A top-list event with room for count numbers (count set); a black list
  * uses it too with its type changed to VYN_EVENT_BLACKLIST. */
 vyn_event *vyn_toplist_event_new(int count);
+/* A device-list event with room for count devices (count set, entries
+ * zeroed). */
+vyn_event *vyn_device_list_event_new(int count);
 /* A long player-state event with both texts copied behind the record. */
 vyn_event *vyn_player_state_long_event_new(int running, int number, const char *title,
                                            size_t title_len, const char *artist, size_t artist_len);
@@ -251,8 +274,34 @@ int vyn_api_free(vyn_client *c);
  * no leading zeros needed), or "" for broadcast discovery.  Returns 0,
  * VYN_ERR_ADDRESS with nothing started when host is neither, or the
  * negative result of binding the discovery socket (then an error event
- * -101 is queued too). */
+ * -101 is queued too).
+ *
+ * An address is connected to on its first valid answer.  With "" every
+ * pass collects the answers that come within a short window after its
+ * datagrams, each address once, at most VYN_DISCOVERY_MAX_DEVICES,
+ * ignoring replies whose name is not printable text.  One device answering
+ * is connected to.  Several are reported by one VYN_EVENT_DEVICES event,
+ * and then nothing is connected and no further pass runs: the user picks
+ * one with vyn_connect(its address), or searches again with
+ * vyn_connect("").  A device of an unsupported protocol version is not
+ * listed; when only such devices answer, the pass ends with error -107 as
+ * for a given address. */
 int vyn_connect(vyn_client *c, const char *host);
+
+/* Lists the devices on the network without connecting to any: broadcast
+ * passes as vyn_connect("") runs them, each ending with a VYN_EVENT_DEVICES
+ * event (possibly empty), until vyn_disconnect.  Returns as vyn_connect. */
+int vyn_discover(vyn_client *c);
+
+/* The addresses broadcast discovery asks instead of the multicast group and
+ * the broadcast addresses of the network: for networks that do not pass
+ * broadcasts (routed or tunnelled ones) and for devices on loopback.  count
+ * 0 asks the broadcast addresses again.  Returns 0, VYN_ERR_RANGE for more
+ * than VYN_DISCOVERY_MAX_DEVICES addresses, VYN_ERR_ADDRESS when one is not
+ * a dotted IPv4 address, or VYN_ERR_NO_MEMORY; on failure the earlier
+ * addresses stay. */
+int vyn_set_discovery_targets(vyn_client *c, const char *const *addresses, size_t count);
+
 /* Stops everything, closes the sockets and queues VYN_EVENT_OFFLINE. */
 int vyn_disconnect(vyn_client *c);
 /* Current vyn_connection_state_t, or VYN_ERR_NO_CLIENT for NULL. */

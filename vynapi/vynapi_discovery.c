@@ -2,10 +2,19 @@
  *
  * A pass sends the 12-byte request either to the configured address or, with
  * no address, to the multicast group, the global broadcast and the /24
- * broadcast of every non-loopback IPv4 interface; it repeats every 5 s until
- * a device answers with a 60-byte reply of a supported protocol version.
- * Every datagram has a send request of its own, so a pass never has to turn
- * the loop to reuse one. */
+ * broadcast of every non-loopback IPv4 interface (or to the addresses set
+ * with vyn_set_discovery_targets); it repeats every 5 s until a device
+ * answers with a 60-byte reply of a supported protocol version.  Every
+ * datagram has a send request of its own, so a pass never has to turn the
+ * loop to reuse one.
+ *
+ * A configured address is connected to on its first answer.  A broadcast
+ * pass may reach several devices (one per room of a venue), and connecting
+ * to whichever answered first would pick one at random: it collects the
+ * answers of a short window, each address once and a bounded number of
+ * them, and then connects to a lone device or reports them all and waits
+ * for the user's choice.  Replies are network input: one whose name is not
+ * printable text is dropped like any malformed datagram. */
 #include "vynapi_internal.h"
 
 #include <assert.h>
@@ -30,6 +39,25 @@ int vyn__discovery_reply_check(const void *data, size_t len, uint32_t *version)
     if (read_le32(p) != VYN_DISCOVERY_MAGIC)
         return 0;
     *version = read_le32(p + 56);
+    return 1;
+}
+
+int vyn__discovery_reply_name(const void *reply, char name[13])
+{
+    const unsigned char *p = (const unsigned char *)reply + 4;
+    size_t length = 0;
+    int ended = 0;
+    for (size_t i = 0; i < 12; ++i) {
+        const uint32_t word = read_le32(p + 4 * i);
+        if (word == 0) {
+            ended = 1;
+            continue;
+        }
+        if (ended || word < 0x20 || word > 0x7E)
+            return 0;
+        name[length++] = (char)word;
+    }
+    name[length] = '\0';
     return 1;
 }
 
@@ -85,10 +113,23 @@ static void send_to_interfaces(vyn_client *c)
     c->release_interfaces(addresses, count);
 }
 
+static int is_broadcast(const vyn_client *c)
+{
+    return !c->host || !c->host[0];
+}
+
 static void send_info_request(vyn_client *c)
 {
-    if (c->host && c->host[0]) {
+    if (!is_broadcast(c)) {
         send_datagram(c, c->host);
+        return;
+    }
+    if (c->target_count) {
+        for (size_t i = 0; i < c->target_count; ++i) {
+            char text[INET_ADDRSTRLEN];
+            if (uv_ip4_name(&c->targets[i], text, sizeof text) == 0)
+                send_datagram(c, text);
+        }
         return;
     }
     send_datagram(c, "239.0.0.1");
@@ -165,6 +206,101 @@ static void connect_to_device(vyn_client *c)
         vyn__state_error(c, VYN_ERR_CONNECTION);
 }
 
+static void refuse_version(vyn_client *c)
+{
+    uv_timer_stop(&c->reconnect_timer);
+    vyn__stop_discovery_window(c);
+    c->state = VYN_STATE_ERROR;
+    vyn__queue_error_event(c, VYN_ERR_VERSION);
+    if (c->discovery)
+        uv_udp_recv_stop(c->discovery);
+}
+
+static void accept_device(vyn_client *c, const char *address)
+{
+    size_t n = strlen(address) + 1;
+    char *host = malloc(n);
+    if (!host)
+        return;
+    memcpy(host, address, n);
+    free(c->host);
+    c->host = host;
+    c->state = VYN_STATE_CONNECTING;
+    uv_timer_stop(&c->reconnect_timer);
+    vyn__stop_discovery_window(c);
+    if (c->discovery)
+        uv_udp_recv_stop(c->discovery);
+    connect_to_device(c);
+}
+
+/* Notes one answer of a broadcast pass: the same address once, and no more
+ * than the list holds, whatever the network sends. */
+static void note_answer(vyn_client *c, const char *data, const char *address, uint32_t version)
+{
+    vyn__answers *a = &c->answers;
+    char name[13];
+    if (!vyn__discovery_reply_name(data, name))
+        return;
+    for (int i = 0; i < a->count; ++i) {
+        if (strcmp(a->devices[i].address, address) == 0)
+            return;
+    }
+    if (!(version > VYN_VERSION_LOW && version < VYN_VERSION_HIGH)) {
+        a->refused = 1;
+        return;
+    }
+    if (a->count >= VYN_DISCOVERY_MAX_DEVICES)
+        return;
+    vyn_device_t *d = &a->devices[a->count++];
+    snprintf(d->address, sizeof d->address, "%s", address);
+    memcpy(d->name, name, sizeof d->name);
+}
+
+static void report_answers(vyn_client *c)
+{
+    const vyn__answers *a = &c->answers;
+    vyn_event *e = vyn_device_list_event_new(a->count);
+    if (!e)
+        return;
+    memcpy(e->data.device_list.devices, a->devices, (size_t)a->count * sizeof(vyn_device_t));
+    vyn__add_to_event_list(c, e);
+}
+
+/* The end of a broadcast pass's window: what answered decides. */
+static void on_window_end(uv_timer_t *timer)
+{
+    vyn_client *c = VYN__CLIENT_OF(timer);
+    if (c->discovery)
+        uv_udp_recv_stop(c->discovery);
+    if (c->state != VYN_STATE_DISCOVERING && c->state != VYN_STATE_ERROR &&
+        c->state != VYN_STATE_OFFLINE)
+        return;
+    const vyn__answers *a = &c->answers;
+    if (c->list_only) {
+        report_answers(c);
+        return;
+    }
+    if (a->count == 0) {
+        if (a->refused)
+            refuse_version(c);
+        return;
+    }
+    if (a->count == 1) {
+        accept_device(c, a->devices[0].address);
+        return;
+    }
+    /* Several rooms answered: the user chooses; no pass runs meanwhile, so
+     * the list stays the one the user reads. */
+    uv_timer_stop(&c->reconnect_timer);
+    c->state = VYN_STATE_DISCOVERING;
+    report_answers(c);
+}
+
+void vyn__stop_discovery_window(vyn_client *c)
+{
+    uv_timer_stop(&c->window_timer);
+}
+
 void vyn__discovery_reply_received(vyn_client *c, const char *data, size_t len,
                                    const struct sockaddr *from)
 {
@@ -179,26 +315,15 @@ void vyn__discovery_reply_received(vyn_client *c, const char *data, size_t len,
     char text[INET_ADDRSTRLEN];
     if (uv_ip4_name((const struct sockaddr_in *)from, text, sizeof text) < 0)
         return;
-    if (!(version > VYN_VERSION_LOW && version < VYN_VERSION_HIGH)) {
-        uv_timer_stop(&c->reconnect_timer);
-        c->state = VYN_STATE_ERROR;
-        vyn__queue_error_event(c, VYN_ERR_VERSION);
-        if (c->discovery)
-            uv_udp_recv_stop(c->discovery);
+    if (is_broadcast(c)) {
+        note_answer(c, data, text, version);
         return;
     }
-    size_t n = strlen(text) + 1;
-    char *host = malloc(n);
-    if (!host)
+    if (!(version > VYN_VERSION_LOW && version < VYN_VERSION_HIGH)) {
+        refuse_version(c);
         return;
-    memcpy(host, text, n);
-    free(c->host);
-    c->host = host;
-    c->state = VYN_STATE_CONNECTING;
-    uv_timer_stop(&c->reconnect_timer);
-    if (c->discovery)
-        uv_udp_recv_stop(c->discovery);
-    connect_to_device(c);
+    }
+    accept_device(c, text);
 }
 
 static void on_info_read(uv_udp_t *handle, ssize_t nread, const uv_buf_t *buf,
@@ -216,6 +341,14 @@ void vyn__on_reconnect_timeout(uv_timer_t *timer)
     if (!c->discovery)
         return;
     uv_udp_recv_stop(c->discovery);
+    if (is_broadcast(c)) {
+        memset(&c->answers, 0, sizeof c->answers);
+        /* The window ends before the next pass starts. */
+        uint64_t window = c->discovery_window_ms;
+        if (window >= c->discovery_interval_ms)
+            window = c->discovery_interval_ms / 2;
+        uv_timer_start(&c->window_timer, on_window_end, window, 0);
+    }
     send_info_request(c);
     uv_udp_recv_start(c->discovery, vyn__custom_alloc, on_info_read);
     uv_timer_start(&c->reconnect_timer, vyn__on_reconnect_timeout, c->discovery_interval_ms, 0);

@@ -56,6 +56,19 @@ vyn_event *vyn_toplist_event_new(int count)
     return e;
 }
 
+vyn_event *vyn_device_list_event_new(int count)
+{
+    assert(count >= 0 && "vynapi/vynapi");
+    if ((size_t)count > SIZE_MAX / sizeof(vyn_device_t))
+        return NULL;
+    vyn_event *e = event_alloc(VYN_EVENT_DEVICES, (size_t)count * sizeof(vyn_device_t));
+    if (!e)
+        return NULL;
+    e->data.device_list.count = count;
+    e->data.device_list.devices = count ? (vyn_device_t *)(e + 1) : NULL;
+    return e;
+}
+
 vyn_event *vyn_player_state_long_event_new(int running, int number, const char *title,
                                            size_t title_len, const char *artist, size_t artist_len)
 {

@@ -33,6 +33,9 @@ extern "C" {
 #define VYN_VERSION_LOW 0x00030000u  /* exclusive */
 #define VYN_VERSION_HIGH 0x00040000u /* exclusive */
 #define VYN_DISCOVERY_INTERVAL_MS 5000
+/* How long a broadcast pass collects answers before it decides: devices on
+ * a local network answer within milliseconds; a busy one gets a second. */
+#define VYN_DISCOVERY_WINDOW_MS 1000
 #define VYN_KEEPALIVE_INTERVAL_MS 10000
 #define VYN_WATCHDOG_SECONDS 20
 /* Silence allowed to every stage before online: the connect, each
@@ -58,6 +61,13 @@ typedef void (*vyn__interface_releaser)(uv_interface_address_t *addresses, int c
 typedef void (*vyn__datagram_sender)(const struct sockaddr_in *destination, const void *data,
                                      size_t len);
 
+/* The answers of the running broadcast pass. */
+typedef struct vyn__answers {
+    vyn_device_t devices[VYN_DISCOVERY_MAX_DEVICES];
+    int count;
+    int refused; /* answers of an unsupported protocol version */
+} vyn__answers;
+
 /* What a completed handshake or information reply is handed to. */
 typedef void (*vyn__reply_cb)(vyn_client *c, int status, const char *reply);
 
@@ -71,6 +81,14 @@ struct vyn_client {
     uv_timer_t reconnect_timer;
     uv_timer_t keepalive_timer;
     uv_timer_t silence_timer; /* deadline of the stage before online */
+    uv_timer_t window_timer;  /* end of a broadcast pass's answers */
+    /* Broadcast discovery: the answers of the running pass; list_only for
+     * vyn_discover, which reports every pass and connects nothing; the
+     * addresses asked instead of the broadcast ones (none: broadcast). */
+    vyn__answers answers;
+    int list_only;
+    struct sockaddr_in targets[VYN_DISCOVERY_MAX_DEVICES];
+    size_t target_count;
     /* Partial line: bytes after the last line end of earlier reads. */
     char *partial;
     size_t partial_len;
@@ -106,6 +124,7 @@ struct vyn_client {
     int discovery_port;
     int control_port;
     uint64_t discovery_interval_ms;
+    uint64_t discovery_window_ms;
     uint64_t keepalive_interval_ms;
     uint64_t stage_deadline_ms;
     time_t (*clock)(void);
@@ -153,6 +172,13 @@ void vyn__on_reconnect_timeout(uv_timer_t *timer);
 /* The byte check of a discovery reply: 1 with *version set when data is a
  * 60-byte reply with the discovery magic, else 0. */
 int vyn__discovery_reply_check(const void *data, size_t len, uint32_t *version);
+/* The name of a checked reply into name (13 bytes): 1 when its twelve words
+ * hold printable ASCII characters, each in its low byte with the other
+ * bytes zero, up to the first zero word and only zero words after it;
+ * else 0 (a malformed reply). */
+int vyn__discovery_reply_name(const void *reply, char name[13]);
+/* Stops the broadcast pass's answer window (disconnect, a new connect). */
+void vyn__stop_discovery_window(vyn_client *c);
 /* Handles one received datagram: accepts a device (connecting to it), refuses
  * it for its version (-107), or drops the datagram. */
 void vyn__discovery_reply_received(vyn_client *c, const char *data, size_t len,
@@ -197,6 +223,9 @@ int vyn__set_clock(vyn_client *c, time_t (*now)(void));
 int vyn__set_ports(vyn_client *c, int discovery_port, int control_port);
 /* Discovery pass and keepalive intervals in ms. */
 int vyn__set_intervals(vyn_client *c, uint64_t discovery_ms, uint64_t keepalive_ms);
+/* How long a broadcast pass collects answers, in ms (at most the pass
+ * interval). */
+int vyn__set_discovery_window(vyn_client *c, uint64_t ms);
 /* Silence deadline of the stages before online in ms. */
 int vyn__set_stage_deadline(vyn_client *c, uint64_t ms);
 /* Interface list used by broadcast discovery; NULL restores libuv's. */

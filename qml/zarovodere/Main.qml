@@ -426,6 +426,73 @@ Rectangle {
         onVisibleChanged: if (!visible) filter.forceActiveFocus()
     }
 
+    // While the window has had no device for a while: a search of the
+    // network; while several devices answered and none is chosen yet: the
+    // chooser again.  Over the top of the lists, which are empty then.
+    Rectangle {
+        id: deviceBar
+        objectName: "deviceBar"
+
+        readonly property bool choosing: karctrl.devices.count > 0
+
+        anchors.top: content.top
+        anchors.topMargin: 6
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 40, deviceRow.width + 24)
+        height: deviceRow.height + 12
+        z: 15
+        visible: choosing || karctrl.devices.searchOffered
+        color: colorTheme.item.bgColor
+        border.width: 1
+        border.color: colorTheme.item.inputControlBorderColor
+
+        Row {
+            id: deviceRow
+            anchors.centerIn: parent
+            spacing: 12
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: deviceBar.choosing ? qsTr("Several karaoke devices answer.")
+                                         : qsTr("No karaoke device is connected.")
+                color: colorTheme.item.textColor
+                font.pointSize: 10
+            }
+
+            TextButton {
+                objectName: "deviceButton"
+                text: deviceBar.choosing ? qsTr("Choose the device") : qsTr("Search the network")
+                bold: true
+                onClicked: {
+                    if (deviceBar.choosing)
+                        deviceChooser.open()
+                    else
+                        karctrl.devices.search()
+                }
+            }
+        }
+    }
+
+    DeviceChooser {
+        id: deviceChooser
+        anchors.fill: parent
+        z: 20
+        devices: karctrl.devices
+        onVisibleChanged: if (!visible) filter.forceActiveFocus()
+    }
+
+    // A new list of devices opens the chooser; a pick or a new connection
+    // empties it and closes the chooser.
+    Connections {
+        target: karctrl.devices
+        function onCountChanged() {
+            if (karctrl.devices.count > 0)
+                deviceChooser.open()
+            else
+                deviceChooser.close()
+        }
+    }
+
     HintPopup {
         id: hintPopup
     }

@@ -92,7 +92,86 @@ private slots:
     void reconnectAfterFiveSeconds();
     void connectRefused();
     void bindFails();
+
+    void severalDevices_data();
+    void severalDevices();
+    void pickAfterSeveral();
+    void floodIsBounded();
+    void discoverOnlyLists();
+    void discoveryTargetsChecked();
 };
+
+namespace {
+
+struct Room {
+    QString address;
+    QByteArray reply;
+    int repliesPerDatagram;
+};
+
+QStringList listed(const vyn_event *e)
+{
+    QStringList out;
+    for (int i = 0; e && i < e->data.device_list.count; ++i) {
+        const vyn_device_t &d = e->data.device_list.devices[i];
+        out << QString::fromLatin1(d.address) + QLatin1Char(' ') + QString::fromLatin1(d.name);
+    }
+    return out;
+}
+
+// Devices on several loopback addresses sharing one pair of ports, asked
+// through the client's discovery targets as a broadcast would reach them.
+struct Venue {
+    std::vector<std::unique_ptr<FakeDevice>> devices;
+    ClientFiles files;
+
+    bool open(const std::vector<Room> &rooms)
+    {
+        quint16 udp = 0, tcp = 0;
+        for (const Room &r : rooms) {
+            devices.push_back(std::make_unique<FakeDevice>(QHostAddress(r.address), udp, tcp));
+            FakeDevice &d = *devices.back();
+            if (!d.udpPort() || !d.tcpPort())
+                return false;
+            udp = d.udpPort();
+            tcp = d.tcpPort();
+            d.replyDatagram = r.reply;
+            d.repliesPerDatagram = r.repliesPerDatagram;
+            makeFilesCurrent(files, d);
+        }
+        return true;
+    }
+
+    int connections() const
+    {
+        int n = 0;
+        for (const auto &d : devices)
+            n += d->connections;
+        return n;
+    }
+
+    int datagrams() const
+    {
+        int n = 0;
+        for (const auto &d : devices)
+            n += d->datagrams;
+        return n;
+    }
+
+    void point(vyn_client *client, const QStringList &addresses)
+    {
+        vyn__set_ports(client, devices.front()->udpPort(), devices.front()->tcpPort());
+        std::vector<QByteArray> texts;
+        std::vector<const char *> pointers;
+        for (const QString &a : addresses)
+            texts.push_back(a.toLatin1());
+        for (const QByteArray &t : texts)
+            pointers.push_back(t.constData());
+        QCOMPARE(vyn_set_discovery_targets(client, pointers.data(), pointers.size()), 0);
+    }
+};
+
+} // namespace
 
 void TestVynapiDiscovery::init()
 {
@@ -320,6 +399,234 @@ void TestVynapiDiscovery::bindFails()
     pumpFor(client, log, 150);
     QCOMPARE(errorCodes(log), std::vector<int>{-101});
     QCOMPARE(device->datagrams, 0);
+}
+
+void TestVynapiDiscovery::severalDevices_data()
+{
+    QTest::addColumn<QList<QByteArray>>("replies");
+    // "connect N": the client connects to the device of row N (1-based);
+    // "list": it lists the devices and connects to none; "-107": refused.
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QStringList>("devices");
+
+    const QByteArray hall = namedDiscoveryReply("HALL");
+    const QByteArray bar = namedDiscoveryReply("BAR-ROOM-12CH");
+    const QByteArray twelve = namedDiscoveryReply("ROOM 2 (BIG)");
+    QTest::newRow("one device connects at once")
+        << QList<QByteArray>{hall} << "connect 1" << QStringList();
+    QTest::newRow("two devices are listed")
+        << QList<QByteArray>{hall, twelve} << "list"
+        << QStringList{"127.0.0.2 HALL", "127.0.0.3 ROOM 2 (BIG)"};
+    QTest::newRow("a name of thirteen characters is cut to twelve words")
+        << QList<QByteArray>{hall, bar} << "list"
+        << QStringList{"127.0.0.2 HALL", "127.0.0.3 BAR-ROOM-12C"};
+    QTest::newRow("an empty name is listed by its address")
+        << QList<QByteArray>{hall, namedDiscoveryReply("")} << "list"
+        << QStringList{"127.0.0.2 HALL", "127.0.0.3 "};
+    QTest::newRow("three devices, in the order they answer")
+        << QList<QByteArray>{hall, twelve, namedDiscoveryReply("CELLAR")} << "list"
+        << QStringList{"127.0.0.2 HALL", "127.0.0.3 ROOM 2 (BIG)", "127.0.0.4 CELLAR"};
+    QTest::newRow("a control character in the name: ignored")
+        << QList<QByteArray>{namedDiscoveryReply("EVIL\x1b[2J"), hall} << "connect 2"
+        << QStringList();
+    QTest::newRow("a character above ASCII: ignored")
+        << QList<QByteArray>{namedDiscoveryReply("CAF\xc9"), hall} << "connect 2"
+        << QStringList();
+    QTest::newRow("a word with high bytes: ignored")
+        << QList<QByteArray>{discoveryReplyWords({'A', 0x4142, 'C'}, 0x00030001), hall}
+        << "connect 2" << QStringList();
+    QTest::newRow("characters after the end of the name: ignored")
+        << QList<QByteArray>{discoveryReplyWords({'A', 0, 'C'}, 0x00030001), hall}
+        << "connect 2" << QStringList();
+    QTest::newRow("a short reply: ignored")
+        << QList<QByteArray>{hall, discoveryReply(0x00030001, 59)} << "connect 1"
+        << QStringList();
+    QTest::newRow("an old device beside a current one: the current one")
+        << QList<QByteArray>{namedDiscoveryReply("OLD", 0x00020009), hall} << "connect 2"
+        << QStringList();
+    QTest::newRow("only old devices: refused")
+        << QList<QByteArray>{namedDiscoveryReply("OLD", 0x00020009),
+                             namedDiscoveryReply("OLDER", 0x00040000)}
+        << "-107" << QStringList();
+}
+
+void TestVynapiDiscovery::severalDevices()
+{
+    QFETCH(QList<QByteArray>, replies);
+    QFETCH(QString, outcome);
+    QFETCH(QStringList, devices);
+
+    // The fixture's own device on 127.0.0.1 is not asked.
+    Venue venue;
+    std::vector<Room> rooms;
+    QStringList addresses;
+    for (int i = 0; i < replies.size(); ++i) {
+        // Every device answers each request three times, as it would the
+        // several datagrams of a real broadcast pass.
+        rooms.push_back({QStringLiteral("127.0.0.%1").arg(i + 2), replies[i], 3});
+        addresses << rooms.back().address;
+    }
+    QVERIFY(venue.open(rooms));
+    vyn_api_free(client);
+    QCOMPARE(venue.files.init(&client), 0);
+    venue.point(client, addresses);
+    // A window generous enough for a loaded machine, and passes close
+    // enough that a pass run after the list would be seen.
+    vyn__set_intervals(client, 1500, 0);
+    vyn__set_discovery_window(client, 600);
+
+    QCOMPARE(vyn_connect(client, ""), 0);
+    QVERIFY(pumpUntil(
+        client, log,
+        [&] { return settled(client) || countType(log, VYN_EVENT_DEVICES) > 0; }, 10000));
+    if (outcome.startsWith(QLatin1String("connect"))) {
+        const int row = outcome.section(QLatin1Char(' '), 1).toInt();
+        QVERIFY(pumpUntilSettled(client, log));
+        QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
+        QCOMPARE(QString::fromLatin1(vyn_hostname(client)), addresses[row - 1]);
+        QCOMPARE(venue.devices[size_t(row - 1)]->connections, 1);
+        QCOMPARE(venue.connections(), 1);
+        QCOMPARE(countType(log, VYN_EVENT_DEVICES), 0);
+        return;
+    }
+    if (outcome == QLatin1String("-107")) {
+        QCOMPARE(vyn_state(client), int(VYN_STATE_ERROR));
+        QCOMPARE(errorCodes(log), std::vector<int>{-107});
+        QCOMPARE(venue.connections(), 0);
+        return;
+    }
+    QCOMPARE(countType(log, VYN_EVENT_DEVICES), 1);
+    QCOMPARE(listed(lastOfType(log, VYN_EVENT_DEVICES)), devices);
+    // No connection and no further pass until the user picks one.
+    const int datagrams = venue.datagrams();
+    pumpFor(client, log, 2000);
+    QCOMPARE(venue.connections(), 0);
+    QCOMPARE(venue.datagrams(), datagrams);
+    QCOMPARE(vyn_state(client), int(VYN_STATE_DISCOVERING));
+    QCOMPARE(countType(log, VYN_EVENT_DEVICES), 1);
+    QVERIFY(errorCodes(log).empty());
+}
+
+void TestVynapiDiscovery::pickAfterSeveral()
+{
+    Venue venue;
+    QVERIFY(venue.open({{"127.0.0.2", namedDiscoveryReply("HALL"), 1},
+                        {"127.0.0.3", namedDiscoveryReply("BAR"), 1}}));
+    vyn_api_free(client);
+    QCOMPARE(venue.files.init(&client), 0);
+    venue.point(client, {"127.0.0.2", "127.0.0.3"});
+    vyn__set_intervals(client, 1500, 0);
+    vyn__set_discovery_window(client, 600);
+    QCOMPARE(vyn_connect(client, ""), 0);
+    QVERIFY(pumpUntil(
+        client, log, [&] { return countType(log, VYN_EVENT_DEVICES) == 1; }, 10000));
+
+    // The pick is an address like any other.
+    QCOMPARE(vyn_connect(client, "127.0.0.3"), 0);
+    QVERIFY(pumpUntilSettled(client, log));
+    QCOMPARE(vyn_state(client), int(VYN_STATE_ONLINE));
+    QCOMPARE(venue.devices[0]->connections, 0);
+    QCOMPARE(venue.devices[1]->connections, 1);
+
+    // Searching again lists both again.
+    vyn_disconnect(client);
+    QCOMPARE(vyn_connect(client, ""), 0);
+    QVERIFY(pumpUntil(
+        client, log, [&] { return countType(log, VYN_EVENT_DEVICES) == 2; }, 10000));
+    QCOMPARE(listed(lastOfType(log, VYN_EVENT_DEVICES)),
+             (QStringList{"127.0.0.2 HALL", "127.0.0.3 BAR"}));
+}
+
+void TestVynapiDiscovery::floodIsBounded()
+{
+    // Forty senders answer one pass; the list holds the first 32.
+    std::vector<std::unique_ptr<QUdpSocket>> senders;
+    QUdpSocket listener;
+    QVERIFY(listener.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    for (int i = 0; i < 40; ++i) {
+        senders.push_back(std::make_unique<QUdpSocket>());
+        QVERIFY(senders.back()->bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(i + 1)), 0));
+    }
+    QObject::connect(&listener, &QUdpSocket::readyRead, [&] {
+        while (listener.hasPendingDatagrams()) {
+            QHostAddress from;
+            quint16 port = 0;
+            QByteArray d(int(listener.pendingDatagramSize()), '\0');
+            listener.readDatagram(d.data(), d.size(), &from, &port);
+            for (int i = 0; i < 40; ++i)
+                senders[size_t(i)]->writeDatagram(namedDiscoveryReply("R" + QByteArray::number(i)),
+                                                  from, port);
+        }
+    });
+    vyn__set_ports(client, listener.localPort(), device->tcpPort());
+    const char *target[] = {"127.0.0.2"};
+    QCOMPARE(vyn_set_discovery_targets(client, target, 1), 0);
+    vyn__set_intervals(client, 10000, 0);
+    vyn__set_discovery_window(client, 2000);
+    QCOMPARE(vyn_connect(client, ""), 0);
+    QVERIFY(pumpUntil(
+        client, log, [&] { return countType(log, VYN_EVENT_DEVICES) == 1; }, 10000));
+    const vyn_event *e = lastOfType(log, VYN_EVENT_DEVICES);
+    QCOMPARE(e->data.device_list.count, VYN_DISCOVERY_MAX_DEVICES);
+    QSet<QString> addresses;
+    for (int i = 0; i < e->data.device_list.count; ++i)
+        addresses.insert(QString::fromLatin1(e->data.device_list.devices[i].address));
+    QCOMPARE(addresses.size(), VYN_DISCOVERY_MAX_DEVICES);
+    QCOMPARE(device->connections, 0);
+}
+
+void TestVynapiDiscovery::discoverOnlyLists()
+{
+    Venue venue;
+    QVERIFY(venue.open({{"127.0.0.2", namedDiscoveryReply("HALL"), 2}}));
+    venue.point(client, {"127.0.0.2", "127.0.0.3"});
+    vyn__set_intervals(client, 1000, 0);
+    vyn__set_discovery_window(client, 400);
+    QCOMPARE(vyn_discover(client), 0);
+    // Every pass reports, even one device, and nothing is connected.
+    QVERIFY(pumpUntil(
+        client, log, [&] { return countType(log, VYN_EVENT_DEVICES) >= 2; }, 10000));
+    QCOMPARE(listed(lastOfType(log, VYN_EVENT_DEVICES)), QStringList{"127.0.0.2 HALL"});
+    QCOMPARE(venue.connections(), 0);
+    QCOMPARE(vyn_state(client), int(VYN_STATE_DISCOVERING));
+    vyn_disconnect(client);
+    const int reports = countType(log, VYN_EVENT_DEVICES);
+    pumpFor(client, log, 1500);
+    QCOMPARE(countType(log, VYN_EVENT_DEVICES), reports);
+}
+
+void TestVynapiDiscovery::discoveryTargetsChecked()
+{
+    const char *bad[] = {"127.0.0.2", "127.0.0.300"};
+    QCOMPARE(vyn_set_discovery_targets(client, bad, 2), int(VYN_ERR_ADDRESS));
+    const char *none[] = {nullptr};
+    QCOMPARE(vyn_set_discovery_targets(client, none, 1), int(VYN_ERR_ADDRESS));
+    std::vector<const char *> many(VYN_DISCOVERY_MAX_DEVICES + 1, "127.0.0.2");
+    QCOMPARE(vyn_set_discovery_targets(client, many.data(), many.size()), int(VYN_ERR_RANGE));
+    QCOMPARE(vyn_set_discovery_targets(nullptr, nullptr, 0), int(VYN_ERR_NO_CLIENT));
+
+    // Refused lists leave the broadcast addresses in place.
+    vyn__set_ports(client, 0, 0);
+    vyn__set_datagram_sender(client, recordDatagram);
+    vyn__set_interface_source(client, listFakeInterfaces, releaseFakeInterfaces);
+    QCOMPARE(vyn_connect(client, ""), 0);
+    QVERIFY(pumpUntil(client, log, [] { return sentDatagrams.size() >= 2; }));
+    QCOMPARE(sentDatagrams[0].address, QString("239.0.0.1"));
+    vyn_disconnect(client);
+
+    // A list replaces them; an empty one brings them back.
+    sentDatagrams.clear();
+    QCOMPARE(vyn_set_discovery_targets(client, many.data(), 2), 0);
+    QCOMPARE(vyn_connect(client, ""), 0);
+    QVERIFY(pumpUntil(client, log, [] { return sentDatagrams.size() >= 4; }));
+    for (size_t i = 0; i < 4; ++i)
+        QCOMPARE(sentDatagrams[i].address, QString("127.0.0.2"));
+    vyn_disconnect(client);
+    sentDatagrams.clear();
+    QCOMPARE(vyn_set_discovery_targets(client, nullptr, 0), 0);
+    QCOMPARE(vyn_connect(client, ""), 0);
+    QVERIFY(pumpUntil(client, log, [] { return !sentDatagrams.empty(); }));
+    QCOMPARE(sentDatagrams[0].address, QString("239.0.0.1"));
 }
 
 QTEST_GUILESS_MAIN(TestVynapiDiscovery)

@@ -34,6 +34,26 @@ struct EventDeleter {
 };
 using EventPtr = std::unique_ptr<vyn_event, EventDeleter>;
 
+// A reply whose name words hold the given values, one word each (up to 12).
+inline QByteArray discoveryReplyWords(const std::vector<quint32> &words, quint32 version)
+{
+    uchar d[VYN_DISCOVERY_REPLY_SIZE] = {};
+    qToLittleEndian<quint32>(VYN_DISCOVERY_MAGIC, d);
+    for (size_t i = 0; i < words.size() && i < 12; ++i)
+        qToLittleEndian<quint32>(words[i], d + 4 + 4 * i);
+    qToLittleEndian<quint32>(version, d + 56);
+    return QByteArray(reinterpret_cast<const char *>(d), int(sizeof d));
+}
+
+// A reply naming the device, one character per word.
+inline QByteArray namedDiscoveryReply(const QByteArray &name, quint32 version = 0x00030001)
+{
+    std::vector<quint32> words;
+    for (char ch : name)
+        words.push_back(quint32(quint8(ch)));
+    return discoveryReplyWords(words, version);
+}
+
 inline QByteArray discoveryReply(quint32 version, int size = VYN_DISCOVERY_REPLY_SIZE,
                                  quint32 magic = VYN_DISCOVERY_MAGIC)
 {
@@ -83,12 +103,15 @@ inline QByteArray withDeviceChecksum(const QByteArray &body, quint32 crc)
 class FakeDevice
 {
 public:
-    // Listens on 127.0.0.1 unless given another loopback address.
-    explicit FakeDevice(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost))
+    // Listens on 127.0.0.1 unless given another loopback address, on ports
+    // the system chooses unless given (devices on several addresses share
+    // the ports, as real ones do).
+    explicit FakeDevice(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost),
+                        quint16 udpPort = 0, quint16 tcpPort = 0)
     {
-        udp.bind(address, 0);
+        udp.bind(address, udpPort);
         QObject::connect(&udp, &QUdpSocket::readyRead, [this] { onDatagram(); });
-        server.listen(address, 0);
+        server.listen(address, tcpPort);
         QObject::connect(&server, &QTcpServer::newConnection, [this] { onConnection(); });
     }
 

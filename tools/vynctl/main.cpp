@@ -1,5 +1,6 @@
 // vynctl: drive a karaoke device from the command line.
 
+#include "vynctldiscover.h"
 #include "vynctlevening.h"
 #include "vynctloptions.h"
 #include "vynctlsearch.h"
@@ -36,6 +37,14 @@ int main(int argc, char *argv[])
         return runVynCtlHistory(app.arguments().mid(1), out, err);
     }
 
+    // Listing the devices needs no device address.
+    if (vynCtlCommandWord(app.arguments().mid(1)) == QLatin1String("discover") &&
+        !app.arguments().contains(QStringLiteral("--help"))) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return runVynCtlDiscover(app.arguments().mid(1), out, err);
+    }
+
     VynCtlOptions options;
     QString error;
     bool help = false;
@@ -44,7 +53,8 @@ int main(int argc, char *argv[])
         return ExitBadArgument;
     }
     if (help) {
-        QTextStream(stdout) << vynCtlUsage() << vynCtlSearchUsage() << vynCtlEveningUsage();
+        QTextStream(stdout) << vynCtlUsage() << vynCtlSearchUsage() << vynCtlEveningUsage()
+                            << vynCtlDiscoverUsage();
         return ExitOk;
     }
     // The adapter's diagnostics are for the application's log file; here

@@ -29,6 +29,14 @@ QtObject {
         property var noted: []
         function noteAdded(num, singer) { noted.push(num + ":" + singer) }
     }
+    // The devices a search found when several answered: rows of name and
+    // address; the pick and a new search are recorded as "chooseDevice(row)"
+    // and "searchDevices()".
+    property ListModel devices: ListModel {
+        property bool searchOffered: false
+        function choose(row) { ctrl.record("chooseDevice", arguments) }
+        function search() { ctrl.record("searchDevices", arguments) }
+    }
     // The undo steps of the reserve list: what the buttons show, and the
     // calls recorded as "undo()" and "redo()".
     property QtObject reserveUndo: QtObject {
