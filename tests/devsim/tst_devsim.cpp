@@ -665,7 +665,12 @@ void TestDevSim::malformedLinesBetweenNotifications()
     int longest = 0;
     while (seen.size() < 12 && c.nextLine(&line)) {
         longest = std::max(longest, int(line.size()));
+        // The device's own notifications; "volume abc" is one of the
+        // malformed lines mixed among them.
+        bool isNumber = false;
         if (line.startsWith("volume "))
+            line.mid(7).toInt(&isNumber);
+        if (isNumber)
             seen << line;
     }
     QCOMPARE(seen.size(), 12);
