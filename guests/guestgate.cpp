@@ -153,21 +153,40 @@ bool GuestGate::admitSearch(const std::string& phone)
     return take(it->second, fresh, SearchesPerSecond, SearchBurst, 1, now);
 }
 
-bool GuestGate::admitWindowCall()
+bool GuestGate::admitWindowCall(const std::string& address)
 {
     const Clock::time_point now = Clock::now();
     std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_windowShares.find(address);
+    const bool freshShare = it == m_windowShares.end();
+    if (freshShare) {
+        makeRoom(m_windowShares, MaxAddresses);
+        if (m_windowShares.size() >= MaxAddresses)
+            return false;
+        it = m_windowShares.emplace(address, Bucket()).first;
+    }
     const bool fresh = !m_windowStarted;
     m_windowStarted = true;
     // A little is taken now, so that calls admitted together cannot all
     // spend the same time; the rest of the cost is charged once the call
-    // has run.
-    return take(m_window, fresh, WindowMsPerSecond, WindowMsBurst, AdmissionMs, now);
+    // has run.  The share is asked first: a call it refuses takes nothing
+    // of the total.
+    if (!take(it->second, freshShare, AddressWindowMsPerSecond, AddressWindowMsBurst, AdmissionMs,
+              now))
+        return false;
+    if (take(m_window, fresh, WindowMsPerSecond, WindowMsBurst, AdmissionMs, now))
+        return true;
+    it->second.level += AdmissionMs;
+    return false;
 }
 
-void GuestGate::chargeWindowTime(double milliseconds)
+void GuestGate::chargeWindowTime(const std::string& address, double milliseconds)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     // A debt is allowed: a costly call delays the next ones.
-    m_window.level = std::max(-WindowMsBurst, m_window.level - std::max(0.0, milliseconds - AdmissionMs));
+    const double cost = std::max(0.0, milliseconds - AdmissionMs);
+    m_window.level = std::max(-WindowMsBurst, m_window.level - cost);
+    const auto it = m_windowShares.find(address);
+    if (it != m_windowShares.end())
+        it->second.level = std::max(-AddressWindowMsBurst, it->second.level - cost);
 }

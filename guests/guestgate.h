@@ -37,6 +37,10 @@ public:
     // second, and the most that may be saved up.
     static constexpr double WindowMsPerSecond = 200;
     static constexpr double WindowMsBurst = 40;
+    // One address's share of that time, so that a flood from one address
+    // cannot spend what the other guests' calls need.
+    static constexpr double AddressWindowMsPerSecond = 50;
+    static constexpr double AddressWindowMsBurst = 20;
     static constexpr double AdmissionMs = 0.25;
     // Addresses and phones remembered at most; the quietest are forgotten
     // first, locked-out addresses never.
@@ -62,10 +66,11 @@ public:
     // One search from the phone (its page's token, or its address when it
     // sends none).
     bool admitSearch(const std::string& phone);
-    // Whether the window thread has time for another call now; the call's
-    // actual cost is charged once it has run.
-    bool admitWindowCall();
-    void chargeWindowTime(double milliseconds);
+    // Whether the window thread has time for another call from the address
+    // now, in all and within the address's share; the call's actual cost is
+    // charged to both once it has run.
+    bool admitWindowCall(const std::string& address);
+    void chargeWindowTime(const std::string& address, double milliseconds);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -88,6 +93,7 @@ private:
     std::map<std::string, Bucket> m_calls;
     std::map<std::string, Bucket> m_searches;
     Bucket m_window;
+    std::map<std::string, Bucket> m_windowShares;
     bool m_windowStarted = false;
     int m_lockedOut = 0;
     std::chrono::milliseconds m_firstWait{1000};

@@ -159,7 +159,8 @@ void GuestServer::answerQueuedCalls()
         QElapsedTimer cost;
         cost.start();
         GuestReply reply = m_api.handle(next.first);
-        m_api.gate().chargeWindowTime(double(cost.nsecsElapsed()) / 1e6);
+        m_api.gate().chargeWindowTime(next.first.address.toStdString(),
+                                       double(cost.nsecsElapsed()) / 1e6);
         std::lock_guard<std::mutex> lock(m_waitMutex);
         next.second->reply = std::move(reply);
         next.second->done = true;
@@ -241,7 +242,7 @@ std::optional<GuestReply> GuestServer::admitCall(const httplib::Request& req, bo
         return GuestApi::error(429, QStringLiteral("too many calls from this address, slow down"));
     if (search && !gate.admitSearch(token.empty() ? address : token))
         return GuestApi::error(429, QStringLiteral("too many searches, slow down"));
-    if (window && !gate.admitWindowCall())
+    if (window && !gate.admitWindowCall(address))
         return GuestApi::error(503, QStringLiteral("the program is busy, try again"));
     return std::nullopt;
 }
@@ -307,7 +308,7 @@ void GuestServer::addRoutes()
                 return;
             }
         }
-        if (!m_api.gate().admitWindowCall()) {
+        if (!m_api.gate().admitWindowCall(c.address.toStdString())) {
             refuse(res, 503, "the program is busy, try again");
             res.set_header("Retry-After", "1");
             return;

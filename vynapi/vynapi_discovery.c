@@ -262,7 +262,9 @@ static void report_answers(vyn_client *c)
     vyn_event *e = vyn_device_list_event_new(a->count);
     if (!e)
         return;
-    memcpy(e->data.device_list.devices, a->devices, (size_t)a->count * sizeof(vyn_device_t));
+    /* An empty list has no array to copy into. */
+    if (a->count > 0)
+        memcpy(e->data.device_list.devices, a->devices, (size_t)a->count * sizeof(vyn_device_t));
     vyn__add_to_event_list(c, e);
 }
 

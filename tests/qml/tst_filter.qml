@@ -252,7 +252,10 @@ Item {
             var line = findChild(row, "offerLine")
             verify(line.visible)
             tryCompare(row, "height", plain + line.height)
-            compare(keyField.mapToItem(row, 0, 0).y + keyField.height / 2, level)
+            // The row's height is set before its fields are laid out again.
+            tryVerify(function() {
+                return keyField.mapToItem(row, 0, 0).y + keyField.height / 2 === level
+            }, 5000, "the fields stay level")
             // The offer lies inside the row, below the fields.
             var lineTop = line.mapToItem(row, 0, 0).y
             verify(lineTop >= keyField.mapToItem(row, 0, 0).y + keyField.height)
