@@ -138,9 +138,10 @@ Item {
             var rpanel = findChild(scene, "rpanel")
             var bar = findChild(scene, "eveningBar")
             verify(bar.visible)
-            wait(150) // section heights are animated
             var last = rpanel.bgaplayer
-            compare(last.y + last.height + 1, bar.y)
+            // Section heights are animated: judged once they have settled.
+            tryVerify(function() { return Math.abs(last.y + last.height + 1 - bar.y) < 0.5 }, 5000,
+                      "the last section ends above the bar")
             compare(bar.y + bar.height, rpanel.height)
         }
 
