@@ -222,7 +222,8 @@ Item {
             keyClick(Qt.Key_Home)
             keyClick(Qt.Key_Down)
             compare(filter.list.currentIndex, 1)
-            wait(200) // the item bar loads
+            // The item bar loads.
+            tryVerify(function() { return findChild(filter.list.currentItem, "keyField") !== null })
             // Tab reaches the row's option fields; Right steps the key.
             var key = findChild(filter.list.currentItem, "keyField")
             for (var i = 0; i < 8 && !key.activeFocus; ++i)
