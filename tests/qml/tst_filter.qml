@@ -247,15 +247,24 @@ Item {
             tryCompare(row, "height", plain)
             var singer = findChild(row, "singerField")
             var keyField = findChild(row, "keyField")
-            var level = keyField.mapToItem(row, 0, 0).y + keyField.height / 2
+            // The fields' level once the row has been laid out: on a busy
+            // machine the row's height is set frames before its fields move.
+            var settled = function() {
+                var last = null
+                tryVerify(function() {
+                    var now = keyField.mapToItem(row, 0, 0).y + keyField.height / 2
+                    var same = now === last
+                    last = now
+                    return same
+                }, 5000, "the fields settle")
+                return last
+            }
+            var level = settled()
             singer.text = "Анна"
             var line = findChild(row, "offerLine")
             verify(line.visible)
             tryCompare(row, "height", plain + line.height)
-            // The row's height is set before its fields are laid out again.
-            tryVerify(function() {
-                return keyField.mapToItem(row, 0, 0).y + keyField.height / 2 === level
-            }, 5000, "the fields stay level")
+            compare(settled(), level)
             // The offer lies inside the row, below the fields.
             var lineTop = line.mapToItem(row, 0, 0).y
             verify(lineTop >= keyField.mapToItem(row, 0, 0).y + keyField.height)
