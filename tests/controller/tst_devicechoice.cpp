@@ -68,11 +68,11 @@ void TestDeviceChoice::modelRows()
     QSignalSpy count(&model, &DeviceChoice::countChanged);
     QSignalSpy chosen(&model, &DeviceChoice::chosen);
 
-    const DiscoveredDevices two = {{"HALL", "10.0.0.5"}, {"", "10.0.0.6"}};
+    const DiscoveredDevices two = {{"HALL", "127.0.0.5"}, {"", "127.0.0.6"}};
     model.setDevices(two);
-    QCOMPARE(rows(model), (QStringList{"HALL 10.0.0.5", " 10.0.0.6"}));
-    QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), QString("HALL 10.0.0.5"));
-    QCOMPARE(model.data(model.index(1), Qt::DisplayRole).toString(), QString("10.0.0.6"));
+    QCOMPARE(rows(model), (QStringList{"HALL 127.0.0.5", " 127.0.0.6"}));
+    QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), QString("HALL 127.0.0.5"));
+    QCOMPARE(model.data(model.index(1), Qt::DisplayRole).toString(), QString("127.0.0.6"));
     QCOMPARE(count.count(), 1);
     // The same list again changes nothing.
     model.setDevices(two);
@@ -85,7 +85,7 @@ void TestDeviceChoice::modelRows()
     QCOMPARE(model.count(), 2);
     model.choose(1);
     QCOMPARE(chosen.count(), 1);
-    QCOMPARE(chosen.at(0).at(0).toString(), QString("10.0.0.6"));
+    QCOMPARE(chosen.at(0).at(0).toString(), QString("127.0.0.6"));
     // Picked: the list is done with.
     QCOMPARE(model.count(), 0);
     QCOMPARE(count.count(), 2);
