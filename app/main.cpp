@@ -2,8 +2,10 @@
 // loop and stores the window on the way out.  Everything here only wires
 // the libraries together.
 #include "bgaserver.h"
+#include "commentsstore.h"
 #include "datafolder.h"
 #include "favouritesmigration.h"
+#include "favouritesstore.h"
 #include "instancelock.h"
 #include "guestsession.h"
 #include "karrequests.h"
@@ -20,6 +22,8 @@
 #include "languages.h"
 #include "errorcodes.h"
 #include "loghandler.h"
+#include "playlistmodel.h"
+#include "playliststore.h"
 #include "reservelistmodel.h"
 #include "sceneresources.h"
 #include "settingsdialog.h"
@@ -165,6 +169,11 @@ int main(int argc, char* argv[])
     std::unique_ptr<HistoryModel> historyModel;
     std::unique_ptr<SongbookExport> songbook;
     auto bgaServer = std::make_unique<BGAServer>();
+    // What the scene keeps in its local storage; the scene goes before them.
+    FavouritesStore favouritesStore(offlineStorage);
+    CommentsStore commentsStore(offlineStorage);
+    PlaylistStore playlistStore(offlineStorage);
+    PlaylistModel bgaPlaylist(&playlistStore);
     auto errorBox = std::make_unique<QMessageBox>();
     errorBox->setModal(true);
 
@@ -249,6 +258,18 @@ int main(int argc, char* argv[])
                              box->setText(message);
                              box->show();
                          });
+        // A favourites, comments or playlist file that cannot be read or
+        // written is told as the controller's errors are.
+        const auto showStoreError = [box](const QString& message) {
+            qWarning().noquote() << "message box:" << message;
+            box->setIcon(QMessageBox::Warning);
+            box->setTextFormat(Qt::PlainText);
+            box->setText(message);
+            box->show();
+        };
+        QObject::connect(&favouritesStore, &FavouritesStore::errorOccurred, box, showStoreError);
+        QObject::connect(&commentsStore, &CommentsStore::errorOccurred, box, showStoreError);
+        QObject::connect(&playlistStore, &PlaylistStore::errorOccurred, box, showStoreError);
         app.setActivationWindow(view.get(), true);
 
         view->engine()->setOfflineStoragePath(offlineStorage);
@@ -270,6 +291,9 @@ int main(int argc, char* argv[])
         context->setContextProperty(QStringLiteral("blacklistModel"), karctrl->blackListModel());
         context->setContextProperty(QStringLiteral("historyModel"), historyModel.get());
         context->setContextProperty(QStringLiteral("songbook"), songbook.get());
+        context->setContextProperty(QStringLiteral("favouritesStore"), &favouritesStore);
+        context->setContextProperty(QStringLiteral("commentsStore"), &commentsStore);
+        context->setContextProperty(QStringLiteral("bgaPlaylist"), &bgaPlaylist);
         setSceneConstants(context);
 
         view->setMinimumHeight(560);

@@ -25,7 +25,11 @@ FavouritesStore::FavouritesStore(const QString& storagePath, QObject* parent)
                             QStringLiteral("Favourite Database"), 1000000))
     , m_users(new FavouriteUsersModel(this, this))
     , m_songs(new FavouriteSongsModel(this, this))
-{ }
+{
+    // The scene reads the models through the properties.
+    qRegisterMetaType<FavouriteUsersModel*>();
+    qRegisterMetaType<FavouriteSongsModel*>();
+}
 
 FavouritesStore::~FavouritesStore() = default;
 

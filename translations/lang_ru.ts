@@ -99,6 +99,13 @@
     </message>
 </context>
 <context>
+    <name>CommentsStore</name>
+    <message>
+        <source>The song comments could not be read or saved: %1</source>
+        <translation>Не удалось прочитать или сохранить комментарии к песням: %1</translation>
+    </message>
+</context>
+<context>
     <name>DeviceChooser</name>
     <message>
         <source>Choose the karaoke device</source>
@@ -197,6 +204,13 @@
     <message>
         <source>Remove from favourites</source>
         <translation>Удалить из избранного</translation>
+    </message>
+</context>
+<context>
+    <name>FavouritesStore</name>
+    <message>
+        <source>The favourites could not be read or saved: %1</source>
+        <translation>Не удалось прочитать или сохранить избранное: %1</translation>
     </message>
 </context>
 <context>
@@ -786,6 +800,17 @@ In order to connect to that device please consider firmware upgrade to version %
     <message>
         <source>Melody</source>
         <translation>Мелодия</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistStore</name>
+    <message>
+        <source>The background audio playlist could not be read or saved: %1</source>
+        <translation>Не удалось прочитать или сохранить список воспроизведения фонового аудио: %1</translation>
+    </message>
+    <message>
+        <source>The background audio playlist was not saved: the stored one could not be read, and is kept as it is.</source>
+        <translation>Список воспроизведения фонового аудио не сохранён: сохранённый ранее список не удалось прочитать, и он оставлен как есть.</translation>
     </message>
 </context>
 <context>

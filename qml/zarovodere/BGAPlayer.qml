@@ -3,7 +3,6 @@ import QtQuick.Controls 1.3
 import QtQuick.Controls.Styles 1.3
 import QtQuick.Dialogs 1.0
 import "helpers.js" as Helpers
-import "playlist.js" as Playlist
 
 // Background music between songs: a playlist of audio files on this
 // computer that the device fetches one by one from the background audio
@@ -22,29 +21,18 @@ Rectangle {
     property alias random: shuffleSwitch.checked
     property alias volume: volumeSlider.value
     property bool volumeRestored: false
-    readonly property alias playlist: playlistModel
+    readonly property QtObject playlist: bgaPlaylist
     readonly property alias list: playlistView
     readonly property alias progressBar: progressBar
 
     signal rowPressed()
 
-    // The row after `current` in a playlist of `count` rows: at random
-    // (possibly the same row again), or the next one, round to the top;
-    // after a stop (-1) the first.  -1 when the playlist is empty.
-    function nextRow(current, count, shuffle) {
-        if (count <= 0)
-            return -1
-        if (shuffle)
-            return Math.floor(Math.random() * count) % count
-        return (current + 1) % count
-    }
-
     function playerStart(row) {
-        if (row < 0 || row >= playlistModel.count)
+        if (row < 0 || row >= bgaPlaylist.count)
             return
         // The device gets the volume before every file.
         bgaServer.setVolume(volumeSlider.value)
-        bgaServer.start({ "filepath": playlistModel.get(row).filepath })
+        bgaServer.start({ "filepath": bgaPlaylist.get(row).filepath })
         currentPlayingIndex = row
     }
 
@@ -67,7 +55,7 @@ Rectangle {
     function onServerFinished() {
         console.log("BGAServer.finished")
         progressBar.clear()
-        var next = nextRow(currentPlayingIndex, playlistModel.count, shuffleSwitch.checked)
+        var next = bgaPlaylist.nextRow(currentPlayingIndex, shuffleSwitch.checked)
         if (next < 0)
             playerStop()
         else
@@ -80,14 +68,11 @@ Rectangle {
     }
 
     function appendFiles(urls) {
-        var entries = bgaServer.buildFileList(urls)
-        for (var i = 0; i < entries.length; ++i)
-            playlistModel.append({ "filepath": entries[i].filepath, "artist": entries[i].artist,
-                                   "title": entries[i].title })
+        bgaPlaylist.append(bgaServer.buildFileList(urls))
     }
 
     function clearPlaylist() {
-        playlistModel.clear()
+        bgaPlaylist.clear()
         currentPlayingIndex = -1
     }
 
@@ -105,13 +90,13 @@ Rectangle {
         volumeSlider.value = Helpers.clamp(karsettings.multicastVolume, 0, 100)
         // Restoring the stored volume is not a change to send.
         volumeRestored = true
-        Playlist.load(playlistModel)
+        bgaPlaylist.load()
     }
     Component.onDestruction: {
         karsettings.multicastSectionVisible = sectionVisible
         karsettings.multicastRandom = shuffleSwitch.checked
         karsettings.multicastVolume = volumeSlider.value
-        Playlist.save(playlistModel)
+        bgaPlaylist.save()
     }
 
     Connections {
@@ -120,8 +105,6 @@ Rectangle {
         function onFinished() { bgaPlayer.onServerFinished() }
         function onError(message) { bgaPlayer.onServerError(message) }
     }
-
-    ListModel { id: playlistModel }
 
     FileDialog {
         id: folderDialog
@@ -233,7 +216,7 @@ Rectangle {
         ListView {
             id: playlistView
             objectName: "playlistView"
-            model: playlistModel
+            model: bgaPlaylist
             clip: true
             activeFocusOnTab: true
             Accessible.role: Accessible.List
@@ -243,7 +226,7 @@ Rectangle {
             onActiveFocusChanged: if (activeFocus && currentIndex >= 0) bgaPlayer.rowPressed()
             Keys.onReturnPressed: if (currentIndex >= 0) bgaPlayer.playerStart(currentIndex)
             Keys.onEnterPressed: if (currentIndex >= 0) bgaPlayer.playerStart(currentIndex)
-            Keys.onDeletePressed: if (currentIndex >= 0) playlistModel.remove(currentIndex)
+            Keys.onDeletePressed: if (currentIndex >= 0) bgaPlaylist.remove(currentIndex)
             highlightFollowsCurrentItem: false
             boundsBehavior: Flickable.StopAtBounds
             maximumFlickVelocity: 700
@@ -317,7 +300,7 @@ Rectangle {
                     visible: row.selected
                     source: "images/itemremove"
                     accessibleName: qsTr("Remove")
-                    onClicked: playlistModel.remove(index)
+                    onClicked: bgaPlaylist.remove(index)
                 }
             }
         }

@@ -1,7 +1,6 @@
 import QtQuick 2.4
 import QtQuick.Controls 1.3
 import "helpers.js" as Helpers
-import "favourite.js" as Favourites
 
 // Favourite songs of named singers.  The section lists the users; a double
 // click on a user shows that user's songs.  Songs dropped on a user, or on
@@ -29,64 +28,33 @@ Rectangle {
     signal favouriteChanged()
 
     function isFavourite(songnum) {
-        if (detailsMode && userId >= 0)
-            return Favourites.isUserSong(userId, songnum)
-        return false
+        return detailsMode && favouritesStore.isFavourite(userId, songnum)
     }
 
     function toggle(num, opts) {
-        if (isFavourite(num) && userId >= 0)
+        if (isFavourite(num))
             removeFavourite(userId, num)
         else if (userId >= 0)
             addFavourite(userId, num, opts)
     }
 
-    // After a rebuild the final user is the current one, the one "Delete"
-    // acts on, until another row is clicked.
-    function rebuildUserList() {
-        userModel.clear()
-        userId = -1
-        userName = ""
-        var users = Favourites.getUsers()
-        for (var i = 0; i < users.length; ++i) {
-            userModel.append({ "userid": users[i].id, "username": users[i].username,
-                               "usernote": users[i].usernote })
-            userId = users[i].id
-            userName = users[i].username
-        }
-    }
-
-    function rebuildSongList(user) {
-        songModel.clear()
-        var rows = []
-        var songs = Favourites.getUserSongs(user)
-        for (var i = 0; i < songs.length; ++i) {
-            // Songs gone from the catalogue stay stored but are not listed.
-            var song = karctrl.songMapByNum(songs[i].songnum)
-            if (!song || song.num === undefined)
-                continue
-            rows.push({ "songnum": song.num, "songopts": songs[i].songopts,
-                        "artist": song.artist, "title": song.title })
-        }
-        // By number the query's order stands: the index on (id, songnum)
-        // gives ascending numbers.
-        if (sortCombo.currentIndex === 1)
-            rows.sort(function(a, b) { return a.artist.localeCompare(b.artist) })
-        else if (sortCombo.currentIndex === 2)
-            rows.sort(function(a, b) { return a.title.localeCompare(b.title) })
-        for (var r = 0; r < rows.length; ++r)
-            songModel.append(rows[r])
+    // After the users change the final user is the current one, the one
+    // "Delete" acts on, until another row is clicked.
+    function followUsers() {
+        var last = favouritesStore.users.get(favouritesStore.users.count - 1)
+        userId = last.userid !== undefined ? last.userid : -1
+        userName = last.username !== undefined ? last.username : ""
     }
 
     function showUser(row) {
         userList.currentIndex = row
-        userId = userModel.get(row).userid
-        userName = userModel.get(row).username
+        userId = favouritesStore.users.get(row).userid
+        userName = favouritesStore.users.get(row).username
     }
 
     function openUser(row) {
         showUser(row)
-        rebuildSongList(userId)
+        favouritesStore.songs.showUser(userId)
         detailsMode = true
     }
 
@@ -101,18 +69,13 @@ Rectangle {
     }
 
     function newUser(name) {
-        var trimmed = String(name).trim()
-        if (trimmed === "")
+        if (favouritesStore.addUser(name) < 0)
             return
-        Favourites.addUser(trimmed)
-        rebuildUserList()
-        // The name is matched literally: a singer may well be called "A+B".
-        var pattern = new RegExp("^" + Favourites.escapeRegExp(trimmed.toLowerCase()) + ".*")
-        for (var i = 0; i < userModel.count; ++i) {
-            if (pattern.test(String(userModel.get(i).username).toLowerCase())) {
-                userList.positionViewAtIndex(i, ListView.Beginning)
-                userList.currentIndex = i
-            }
+        followUsers()
+        var row = favouritesStore.users.lastRowStartingWith(name)
+        if (row >= 0) {
+            userList.positionViewAtIndex(row, ListView.Beginning)
+            userList.currentIndex = row
         }
     }
 
@@ -121,23 +84,20 @@ Rectangle {
             return
         if (!karctrl.confirm(qsTr("Remove %1?").arg(userName)))
             return
-        if (Favourites.removeUser(id) > 0) {
-            rebuildUserList()
-            userList.currentIndex = userModel.count - 1
+        if (favouritesStore.removeUser(id)) {
+            followUsers()
+            userList.currentIndex = favouritesStore.users.count - 1
         }
     }
 
     function addFavourite(user, num, songopts) {
-        console.log("Adding to favorites: ", songopts)
-        Favourites.addUserSong(user, num, songopts)
-        rebuildSongList(user)
-        favouriteChanged()
+        if (favouritesStore.addSong(user, num, songopts))
+            favouriteChanged()
     }
 
     function removeFavourite(user, num) {
-        Favourites.removeUserSong(user, num)
-        rebuildSongList(user)
-        favouriteChanged()
+        if (favouritesStore.removeSong(user, num))
+            favouriteChanged()
     }
 
     // A song dropped on the user list goes to the user under the point.
@@ -145,7 +105,7 @@ Rectangle {
         var row = userList.indexAt(x + userList.contentX, y + userList.contentY)
         if (row < 0 || !opts)
             return false
-        addFavourite(userModel.get(row).userid, opts.num, opts.value)
+        addFavourite(favouritesStore.users.get(row).userid, opts.num, opts.value)
         return true
     }
 
@@ -160,19 +120,19 @@ Rectangle {
     clip: true
 
     Component.onCompleted: {
-        Favourites.open()
+        favouritesStore.open()
+        // The song list's titles come from the controller's catalogue.
+        favouritesStore.songs.catalogue = karctrl
         sectionVisible = karsettings.favouriteSectionVisible
         var sortBy = karsettings.songViewSortBy
         sortCombo.currentIndex = isNaN(sortBy) ? 0 : Helpers.clamp(sortBy, 0, 2)
-        rebuildUserList()
+        favouritesStore.users.reload()
+        followUsers()
     }
     Component.onDestruction: {
         karsettings.favouriteSectionVisible = sectionVisible
         karsettings.songViewSortBy = sortCombo.currentIndex
     }
-
-    ListModel { id: userModel }
-    ListModel { id: songModel }
 
     TextMetrics {
         id: numberMetrics
@@ -261,7 +221,7 @@ Rectangle {
         ListView {
             id: userList
             objectName: "userList"
-            model: userModel
+            model: favouritesStore.users
             clip: true
             activeFocusOnTab: true
             Accessible.role: Accessible.List
@@ -362,10 +322,7 @@ Rectangle {
                 height: 26
                 style: customComboBoxStyle
                 model: [qsTr("By number"), qsTr("By singer"), qsTr("By title")]
-                onCurrentIndexChanged: {
-                    if (favouriteSection.detailsMode)
-                        favouriteSection.rebuildSongList(favouriteSection.userId)
-                }
+                onCurrentIndexChanged: favouritesStore.songs.sortOrder = currentIndex
             }
         }
 
@@ -380,7 +337,7 @@ Rectangle {
             ListView {
                 id: songList
                 objectName: "songList"
-                model: songModel
+                model: favouritesStore.songs
                 clip: true
                 activeFocusOnTab: true
                 Accessible.role: Accessible.List

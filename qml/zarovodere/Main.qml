@@ -1,7 +1,6 @@
 import QtQuick 2.9
 import Orlenta 1.0
 import "helpers.js" as Helpers
-import "comments.js" as Comments
 
 // The window: the player on top, the reserve list, the search area and the
 // black list in the left column, top songs, favourites and background
@@ -33,8 +32,7 @@ Rectangle {
     }
 
     function importComments(comments) {
-        for (var num in comments)
-            Comments.setComment(parseInt(num, 10), comments[num])
+        commentsStore.importComments(comments)
     }
 
     function openHistory() {

@@ -1,6 +1,5 @@
 import QtQuick 2.4
 import "helpers.js" as Helpers
-import "comments.js" as Comments
 
 // One row of the reserve list.  Selected, it shows the item bar that edits
 // the queued song on the device, and buttons to move or remove it.
@@ -117,7 +116,7 @@ Item {
         songArtist: model.artist
         songDuration: model.duration
         backVocal: model.bvocal !== 0
-        commentTextValue: Comments.getComment(model.num)
+        commentTextValue: commentsStore.comment(model.num)
     }
 
     Loader {

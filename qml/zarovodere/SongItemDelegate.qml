@@ -1,7 +1,6 @@
 import QtQuick 2.4
 import Orlenta 1.0
 import "helpers.js" as Helpers
-import "comments.js" as Comments
 
 // One row of the search result.  Selected, it grows to show the play button
 // and the item bar where the song's key, tempo, melody and line count are
@@ -76,7 +75,7 @@ Item {
         if (commentEditor.isOpen())
             commentEditor.close()
         else
-            commentEditor.open(Comments.getComment(model.num))
+            commentEditor.open(commentsStore.comment(model.num))
     }
 
     Accessible.role: Accessible.ListItem
@@ -143,7 +142,7 @@ Item {
         songArtist: model.artist
         songDuration: model.duration
         backVocal: model.bvocal !== 0
-        commentTextValue: Comments.getComment(model.num)
+        commentTextValue: commentsStore.comment(model.num)
     }
 
     ButtonImage {
@@ -189,7 +188,7 @@ Item {
         y: params.height + 17 - height / 2
         width: 400
         onInputTextChanged: {
-            Comments.setComment(model.num, value)
+            commentsStore.setComment(model.num, value)
             params.commentTextValue = value
             row.commentEdited(model.num, value)
         }

@@ -1,9 +1,13 @@
 #include "scenetestsetup.h"
 
 #include "accessibilitywalk.h"
+#include "commentsstore.h"
+#include "favouritesstore.h"
 #include "fetchwatch.h"
 #include "karsettings.h"
 #include "keybindings.h"
+#include "playlistmodel.h"
+#include "playliststore.h"
 #include "resettingmodel.h"
 #include "scenelanguage.h"
 #include "settingsdialog.h"
@@ -26,7 +30,17 @@ void SceneTestSetup::applicationAvailable()
 void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
     // Comments and other local databases go to a folder of the test's own.
-    engine->setOfflineStoragePath(m_dir.filePath(QStringLiteral("storage")));
+    const QString storage = m_dir.filePath(QStringLiteral("storage"));
+    engine->setOfflineStoragePath(storage);
+    // The previous file's scene is gone: its stores go too.
+    m_playlist.reset();
+    m_playlistStore.reset();
+    m_comments.reset();
+    m_favourites.reset();
+    m_favourites = std::make_unique<FavouritesStore>(storage);
+    m_comments = std::make_unique<CommentsStore>(storage);
+    m_playlistStore = std::make_unique<PlaylistStore>(storage);
+    m_playlist = std::make_unique<PlaylistModel>(m_playlistStore.get());
     m_settings = std::make_unique<KarSettings>(m_dir.filePath(QStringLiteral("ip.ini")));
     m_dialog = std::make_unique<SettingsDialog>(*m_settings);
     new WarningWatch(engine); // owned by the engine
@@ -37,6 +51,9 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     context->setContextProperty(QStringLiteral("settings"), m_dialog.get());
     context->setContextProperty(QStringLiteral("sceneLanguage"), m_language.get());
     context->setContextProperty(QStringLiteral("fetchWatch"), m_fetchWatch.get());
+    context->setContextProperty(QStringLiteral("favouritesStore"), m_favourites.get());
+    context->setContextProperty(QStringLiteral("commentsStore"), m_comments.get());
+    context->setContextProperty(QStringLiteral("bgaPlaylist"), m_playlist.get());
     context->setContextProperty(QStringLiteral("scalingFactor"), 1.0);
     context->setContextProperty(QStringLiteral("logicalDpi"), 96.0);
     context->setContextProperty(QStringLiteral("hotReloadEnabled"), false);
@@ -63,6 +80,10 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 
 void SceneTestSetup::cleanupTestCase()
 {
+    m_playlist.reset();
+    m_playlistStore.reset();
+    m_comments.reset();
+    m_favourites.reset();
     m_fetchWatch.reset();
     m_language.reset();
     m_dialog.reset();

@@ -6,8 +6,12 @@
 
 #include <memory>
 
+class CommentsStore;
+class FavouritesStore;
 class FetchWatch;
 class KarSettings;
+class PlaylistModel;
+class PlaylistStore;
 class QQmlEngine;
 class SceneLanguage;
 class SettingsDialog;
@@ -19,7 +23,8 @@ class SettingsDialog;
 // warning while it runs (see WarningWatch); "sceneLanguage" switches the
 // scene to Russian and back; "accessibilityWalk" lists what a screen reader
 // would miss; "keyBindings" is the program's table of shortcuts; "fetchWatch"
-// counts what the scene fetches.
+// counts what the scene fetches.  The favourites, comments and background
+// audio playlist are the real stores, on the test's own storage folder.
 class SceneTestSetup : public QObject
 {
     Q_OBJECT
@@ -38,6 +43,10 @@ private:
     std::unique_ptr<SettingsDialog> m_dialog;
     std::unique_ptr<SceneLanguage> m_language;
     std::unique_ptr<FetchWatch> m_fetchWatch;
+    std::unique_ptr<FavouritesStore> m_favourites;
+    std::unique_ptr<CommentsStore> m_comments;
+    std::unique_ptr<PlaylistStore> m_playlistStore;
+    std::unique_ptr<PlaylistModel> m_playlist;
 };
 
 // Only the enumerations of the controller, registered under the scene's

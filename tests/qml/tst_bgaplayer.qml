@@ -95,16 +95,24 @@ Item {
         }
 
         function test_nextRow(data) {
-            var section = create()
-            compare(section.nextRow(data.current, data.count, data.shuffle), data.next)
+            var names = []
+            for (var i = 0; i < data.count; ++i)
+                names.push(String(i))
+            var section = createWith(names)
+            compare(section.playlist.count, data.count)
+            compare(section.playlist.nextRow(data.current, data.shuffle), data.next)
         }
 
         function test_shuffleStaysInsideThePlaylist() {
-            var section = create()
+            var section = createWith(["a", "b", "c"])
+            var seen = {}
             for (var i = 0; i < 200; ++i) {
-                var row = section.nextRow(1, 3, true)
+                var row = section.playlist.nextRow(1, true)
                 verify(row >= 0 && row < 3, "row " + row)
+                seen[row] = true
             }
+            // At random, not always the same row: every row comes up.
+            compare(Object.keys(seen).length, 3)
         }
 
         function test_finishedStartsTheFollowingRow() {

@@ -2,10 +2,10 @@ import QtQuick 2.4
 import QtTest 1.1
 import "standins"
 import "../../qml/zarovodere"
-import "../../qml/zarovodere/comments.js" as Comments
 
 // Song comments: the editor, a comment edited on a search row reaching the
-// reserve rows of the same song, and the local database behind them.
+// reserve rows of the same song, and the comments store behind them (the
+// program's own, on the test's storage folder).
 Item {
     id: top
     width: 1100
@@ -52,17 +52,17 @@ Item {
         }
 
         function test_storedCommentRoundTrip(data) {
-            compare(Comments.getComment(data.num), "")
-            Comments.setComment(data.num, "first")
-            Comments.setComment(data.num, data.text)
-            compare(Comments.getComment(data.num), data.text)
+            compare(commentsStore.comment(data.num), "")
+            commentsStore.setComment(data.num, "first")
+            commentsStore.setComment(data.num, data.text)
+            compare(commentsStore.comment(data.num), data.text)
         }
 
         function test_importReplacesAnEditedComment() {
-            Comments.setComment(12345, "edited")
+            commentsStore.setComment(12345, "edited")
             // The import hands the numbers over as decimal texts.
-            Comments.setComment("12345", "imported")
-            compare(Comments.getComment(12345), "imported")
+            compare(commentsStore.importComments({ "12345": "imported" }), 1)
+            compare(commentsStore.comment(12345), "imported")
         }
 
         function test_editor_data() {
@@ -94,7 +94,7 @@ Item {
         }
 
         function test_editedCommentReachesTheReserveRows() {
-            Comments.setComment(32001, "")
+            commentsStore.setComment(32001, "")
             fullModel.clear()
             fullModel.append(row(32001))
             fullModel.append(row(32002))
@@ -113,7 +113,7 @@ Item {
             filter.commentChanged.connect(function(num, value) { edited.push(num + ":" + value) })
             editor.inputTextChanged("sing it low")
             compare(edited, ["32001:sing it low"])
-            compare(Comments.getComment(32001), "sing it low")
+            compare(commentsStore.comment(32001), "sing it low")
             compare(findChild(searchRow, "commentText").text, "sing it low")
             compare(findChild(reserv.list.itemAtIndex(0), "commentText").text, "sing it low")
             compare(findChild(reserv.list.itemAtIndex(1), "commentText").text, "")

@@ -3,7 +3,6 @@ import QtTest 1.1
 import QtQuick.Window 2.2
 import "standins"
 import "../../qml/zarovodere"
-import "../../qml/zarovodere/comments.js" as Comments
 
 // The window as a whole: layout of the right panel, splitters, the song
 // counter, the theme chosen at start, section selection and the wiring of
@@ -339,13 +338,13 @@ Item {
 
         function test_importedCommentsReplaceStoredOnes() {
             createMain()
-            Comments.setComment(12345, "old text")
-            Comments.setComment(23456, "kept")
+            commentsStore.setComment(12345, "old text")
+            commentsStore.setComment(23456, "kept")
             karctrl.importComments({ "12345": "imported", "777": "new" })
-            compare(Comments.getComment(12345), "imported")
-            compare(Comments.getComment(777), "new")
-            compare(Comments.getComment(23456), "kept")
-            compare(Comments.getComment(424242), "")
+            compare(commentsStore.comment(12345), "imported")
+            compare(commentsStore.comment(777), "new")
+            compare(commentsStore.comment(23456), "kept")
+            compare(commentsStore.comment(424242), "")
         }
 
         // The item bar of a search row toggles the song in the favourites
