@@ -60,8 +60,8 @@ bool PlaylistModel::save()
 
 void PlaylistModel::append(const QVariant& value)
 {
-    const QVariantList entries = value.type() == QVariant::Map ? QVariantList{value}
-                                                                : value.toList();
+    const QVariantList entries =
+        value.type() == QVariant::Map ? QVariantList{value} : value.toList();
     if (entries.isEmpty())
         return;
     beginInsertRows(QModelIndex(), m_entries.size(), m_entries.size() + entries.size() - 1);
@@ -109,5 +109,5 @@ int PlaylistModel::nextRow(int current, bool shuffle) const
         return int(QRandomGenerator::global()->bounded(quint32(count)));
     // A removed playing row may leave current at the end: the count wraps
     // it round as any other.
-    return (current + 1) % count;
+    return int((qint64(current) + 1) % count);
 }

@@ -38,8 +38,8 @@ bool PlaylistStore::load(QVector<PlaylistEntry>* entries)
     m_read = false;
     if (!m_db.open(schema, probe))
         return report();
-    LocalStorageConnection::Statement s(
-        m_db.handle(), "SELECT filepath,artist,title FROM playlist ORDER BY id;");
+    LocalStorageConnection::Statement s(m_db.handle(),
+                                        "SELECT filepath,artist,title FROM playlist ORDER BY id;");
     if (!s)
         return fail(QStringLiteral("playlist"));
     int rc;
@@ -67,8 +67,8 @@ bool PlaylistStore::save(const QVector<PlaylistEntry>& entries)
         return report();
     bool ok = m_db.exec("DELETE FROM playlist;");
     if (ok) {
-        LocalStorageConnection::Statement insert(m_db.handle(),
-                                                 "INSERT INTO playlist(id,filepath,artist,title) VALUES (NULL,?,?,?);");
+        LocalStorageConnection::Statement insert(
+            m_db.handle(), "INSERT INTO playlist(id,filepath,artist,title) VALUES (NULL,?,?,?);");
         ok = insert || fail(QStringLiteral("playlist"));
         for (int i = 0; ok && i < entries.size(); ++i) {
             insert.bindText(1, entries.at(i).filePath);

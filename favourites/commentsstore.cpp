@@ -44,8 +44,7 @@ QString CommentsStore::comment(int number)
 {
     if (!ready())
         return QString();
-    LocalStorageConnection::Statement s(m_db.handle(),
-                                        "SELECT comment FROM comments WHERE id=?;");
+    LocalStorageConnection::Statement s(m_db.handle(), "SELECT comment FROM comments WHERE id=?;");
     if (!s) {
         fail(QStringLiteral("comments"));
         return QString();
@@ -61,8 +60,8 @@ QString CommentsStore::comment(int number)
 
 bool CommentsStore::write(int number, const QString& text)
 {
-    LocalStorageConnection::Statement s(m_db.handle(),
-                                        "INSERT OR REPLACE INTO comments(id,comment) VALUES (?,?);");
+    LocalStorageConnection::Statement s(
+        m_db.handle(), "INSERT OR REPLACE INTO comments(id,comment) VALUES (?,?);");
     if (!s)
         return fail(QStringLiteral("comments"));
     sqlite3_bind_int(s.s, 1, number);

@@ -7,7 +7,7 @@ struct sqlite3;
 
 // Carries the previous release's favourites ("favourite2": users and their
 // songs) over into the current database ("favourites"), once, at start,
-// before the scene reads the tables.
+// before the favourites store reads the tables.
 //
 // The copy is one transaction: every user and song, and a row in the
 // "migrations" table that says the copy is done.  A crash or a failing

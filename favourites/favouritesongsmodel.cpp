@@ -93,8 +93,8 @@ QVariantMap FavouriteSongsModel::lookUp(int number) const
                               Q_ARG(int, number));
             return song;
         }
-        if (method.returnType() == QMetaType::QVariant
-            && method.parameterType(0) == QMetaType::QVariant) {
+        if (method.returnType() == QMetaType::QVariant &&
+            method.parameterType(0) == QMetaType::QVariant) {
             QVariant song;
             method.invoke(m_catalogue, Qt::DirectConnection, Q_RETURN_ARG(QVariant, song),
                           Q_ARG(QVariant, number));

@@ -30,7 +30,11 @@ public:
         TitleRole,
     };
     // The section's sort choices, in the order of its list.
-    enum SortOrder { ByNumber = 0, ByArtist = 1, ByTitle = 2 };
+    enum SortOrder {
+        ByNumber = 0,
+        ByArtist = 1,
+        ByTitle = 2
+    };
     Q_ENUM(SortOrder)
 
     explicit FavouriteSongsModel(FavouritesStore* store, QObject* parent = nullptr);

@@ -118,8 +118,8 @@ int FavouritesStore::addUser(const QString& name)
         if (rc != SQLITE_DONE)
             return fail(QStringLiteral("users")), -1;
     }
-    LocalStorageConnection::Statement insert(m_db.handle(),
-                                             "INSERT INTO users(id,username,usernote) VALUES(NULL,?,'');");
+    LocalStorageConnection::Statement insert(
+        m_db.handle(), "INSERT INTO users(id,username,usernote) VALUES(NULL,?,'');");
     if (!insert)
         return fail(QStringLiteral("users")), -1;
     insert.bindText(1, trimmed);
@@ -167,8 +167,8 @@ bool FavouritesStore::addSong(int userId, int number, const QVariant& options)
 {
     if (!ready())
         return false;
-    LocalStorageConnection::Statement s(m_db.handle(),
-                                        "INSERT OR REPLACE INTO usersongs(id,songnum,songopts) VALUES(?,?,?);");
+    LocalStorageConnection::Statement s(
+        m_db.handle(), "INSERT OR REPLACE INTO usersongs(id,songnum,songopts) VALUES(?,?,?);");
     if (!s)
         return fail(QStringLiteral("usersongs"));
     sqlite3_bind_int(s.s, 1, userId);
@@ -207,8 +207,8 @@ bool FavouritesStore::isFavourite(int userId, int number)
 {
     if (userId < 0 || !ready())
         return false;
-    LocalStorageConnection::Statement s(
-        m_db.handle(), "SELECT songnum FROM usersongs WHERE id=? AND songnum=?;");
+    LocalStorageConnection::Statement s(m_db.handle(),
+                                        "SELECT songnum FROM usersongs WHERE id=? AND songnum=?;");
     if (!s)
         return fail(QStringLiteral("usersongs"));
     sqlite3_bind_int(s.s, 1, userId);

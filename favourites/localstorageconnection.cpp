@@ -17,8 +17,8 @@ bool LocalStorageConnection::open(const char* schema, const char* probe)
         return false;
     char* message = nullptr;
     if (sqlite3_exec(m_db, schema, nullptr, nullptr, &message) != SQLITE_OK) {
-        m_error = m_file.databasePath() + QStringLiteral(": ")
-            + QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+        m_error = m_file.databasePath() + QStringLiteral(": ") +
+                  QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
         sqlite3_free(message);
         close();
         return false;
@@ -40,8 +40,8 @@ bool LocalStorageConnection::openFile()
     }
     const QByteArray path = m_file.databasePath().toUtf8();
     if (sqlite3_open_v2(path.constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
-        != SQLITE_OK) {
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
         fail(QStringLiteral("open ") + m_file.databasePath());
         close();
         return false;
@@ -68,8 +68,8 @@ bool LocalStorageConnection::exec(const char* sql)
 
 bool LocalStorageConnection::fail(const QString& what)
 {
-    m_error = what + QStringLiteral(": ")
-        + (m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open"));
+    m_error = what + QStringLiteral(": ") +
+              (m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open"));
     return false;
 }
 

@@ -86,9 +86,9 @@ QStringList playlistRows(const QVariantList& entries)
     QStringList rows;
     for (const QVariant& v : entries) {
         const QVariantMap e = v.toMap();
-        rows << e.value(QStringLiteral("filepath")).toString() + QLatin1Char('|')
-                + e.value(QStringLiteral("artist")).toString() + QLatin1Char('|')
-                + e.value(QStringLiteral("title")).toString();
+        rows << e.value(QStringLiteral("filepath")).toString() + QLatin1Char('|') +
+                    e.value(QStringLiteral("artist")).toString() + QLatin1Char('|') +
+                    e.value(QStringLiteral("title")).toString();
     }
     return rows;
 }
@@ -114,8 +114,8 @@ QByteArray fileBytes(const QString& path)
 bool execSql(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK
-        && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
 }
@@ -309,9 +309,8 @@ void TestStoresUpgrade::newWritesReadAgainAndByTheOldScene()
         PlaylistModel playlist(&playlistStore);
         QVERIFY(playlist.load());
         playlist.remove(0);
-        playlist.append(QVariantList{QVariantMap{{"filepath", "/new/ж.mp3"},
-                                                 {"artist", "Ё"},
-                                                 {"title", "T"}}});
+        playlist.append(
+            QVariantList{QVariantMap{{"filepath", "/new/ж.mp3"}, {"artist", "Ё"}, {"title", "T"}}});
         QVERIFY(playlist.save());
         // Written whole: a second save doubles nothing.
         QVERIFY(playlist.save());
@@ -427,9 +426,10 @@ void TestStoresUpgrade::unusableFileIsReportedAndKept()
         garbage.write(QByteArray("not an SQLite file, a text the user saved here\n").repeated(200));
     } else if (damage == QLatin1String("a column renamed")) {
         const char* sql = store == QLatin1String("favourites")
-            ? "ALTER TABLE users RENAME COLUMN username TO name;"
-            : store == QLatin1String("comments") ? "ALTER TABLE comments RENAME COLUMN comment TO text;"
-                                                 : "ALTER TABLE playlist RENAME COLUMN filepath TO path;";
+                              ? "ALTER TABLE users RENAME COLUMN username TO name;"
+                          : store == QLatin1String("comments")
+                              ? "ALTER TABLE comments RENAME COLUMN comment TO text;"
+                              : "ALTER TABLE playlist RENAME COLUMN filepath TO path;";
         QVERIFY(execSql(path, sql));
     } else {
         QCOMPARE(sqlite3_open(path.toUtf8().constData(), &lock), SQLITE_OK);
