@@ -225,6 +225,9 @@ signals:
 private:
     void setWindowTitle(const QString& title);
     QVariant setting(const char* key) const;
+    void followSetting(const QString& key);
+    void applyVolume(int v);
+    void applyCapitalizeArtists(bool v);
 
     std::unique_ptr<VynDeviceControl> m_device;
     std::unique_ptr<MediaDB> m_media;

@@ -4,6 +4,7 @@
 #include "fetchwatch.h"
 #include "karsettings.h"
 #include "keybindings.h"
+#include "playerstatus.h"
 #include "resettingmodel.h"
 #include "scenelanguage.h"
 #include "settingsdialog.h"
@@ -21,6 +22,8 @@ void SceneTestSetup::applicationAvailable()
     qmlRegisterUncreatableType<ControllerEnums>("Orlenta", 1, 0, "KarCtrl",
                                                 QStringLiteral("enumerations only"));
     qmlRegisterType<ResettingModel>("SceneTest", 1, 0, "ResettingModel");
+    // The player panel binds to the real status, which the tests feed.
+    qmlRegisterType<PlayerStatus>("SceneTest", 1, 0, "PlayerStatus");
 }
 
 void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
