@@ -305,6 +305,7 @@ bool KarCtrl::start()
     setCapitalizeArtists(setting(SettingsKey::CapitalizeArtists).toBool());
 
     qDebug() << "settings ip:" << ip << " volume:" << m_volume;
+    m_started = true;
     // No older comments file is known to this program: nothing to import.
     QTimer::singleShot(50, this, [this, ip, search] {
         if (search)
@@ -402,8 +403,11 @@ void KarCtrl::followSetting(const QString& key)
     } else if (key == QLatin1String(SettingsKey::CapitalizeArtists)) {
         applyCapitalizeArtists(setting(SettingsKey::CapitalizeArtists).toBool());
     } else if (key == QLatin1String(SettingsKey::DeviceIp)) {
+        // Before start() the address is only stored: start() takes it up.
         // Empty is a search of the network, which the connection itself
         // stored; its own writes come back here in canonical form.
+        if (!m_started)
+            return;
         const QString stored = setting(SettingsKey::DeviceIp).toString();
         const QString current = m_connection->karIp();
         if (stored.isEmpty() || DeviceAddress::canonical(stored) == current)

@@ -242,6 +242,7 @@ private:
     KarDialogs* m_dialogs = nullptr;
     int m_volume = 0;
     bool m_capitalizeArtists = false;
+    bool m_started = false;
     QString m_titleText;
     QString m_windowTitle;
 };

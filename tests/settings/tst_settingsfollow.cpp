@@ -90,6 +90,10 @@ void TestSettingsFollow::init()
     m_ctrl = std::make_unique<KarCtrl>();
     m_ctrl->setSettings(m_settings.get());
     QCOMPARE(vyn__set_datagram_sender(m_ctrl->device()->client(), dropDatagram), 0);
+    // Started, as in the program: before that the address is only stored.
+    m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), QStringLiteral("127.0.0.44"));
+    QVERIFY(m_ctrl->start());
+    QTRY_COMPARE(m_ctrl->karIp(), QStringLiteral("127.0.0.44"));
     m_dialog = std::make_unique<SettingsDialog>(*m_settings);
 }
 
