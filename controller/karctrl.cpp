@@ -414,8 +414,9 @@ void KarCtrl::followSetting(const QString& key)
             return;
         m_connection->setKarIp(stored);
         // An unusable address was refused (and told to the user): the
-        // store keeps the address in use, as before the choice.
-        if (DeviceAddress::canonical(stored).isEmpty() && !current.isEmpty())
+        // store keeps the address in use (none while searching), as before
+        // the choice.
+        if (DeviceAddress::canonical(stored).isEmpty())
             m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), current);
     }
 }
