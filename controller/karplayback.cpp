@@ -434,6 +434,7 @@ void KarPlayback::onPlayerStateChanged(bool running, int position, int duration,
     m_status->setPosition(position, duration);
     m_status->setOptions(item.toneText(), item.tempoText(), item.melodyText(),
                          LineCountOptionToInt(lineCount));
+    m_status->setOptionValues(key, tempo, melody);
 
     emit playerSongChanged(num, artist, title);
     emit playerPositionChanged(position, duration);

@@ -116,6 +116,7 @@ void PlayerStatus::clearSong()
         m_lineCount = 0;
         emit optionsChanged();
     }
+    setOptionValues(0, 0, 0);
 }
 
 void PlayerStatus::setSong(int number, const QString& artist, const QString& title)
@@ -154,6 +155,16 @@ void PlayerStatus::setOptions(const QString& keyText, const QString& tempoText,
     m_tempoText = tempoText;
     m_melodyText = melodyText;
     m_lineCount = lineCount;
+    emit optionsChanged();
+}
+
+void PlayerStatus::setOptionValues(int key, int tempo, int melody)
+{
+    if (key == m_key && tempo == m_tempo && melody == m_melody)
+        return;
+    m_key = key;
+    m_tempo = tempo;
+    m_melody = melody;
     emit optionsChanged();
 }
 

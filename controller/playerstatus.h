@@ -34,6 +34,9 @@ class PlayerStatus : public QObject
     Q_PROPERTY(QString tempoText READ tempoText NOTIFY optionsChanged)
     Q_PROPERTY(QString melodyText READ melodyText NOTIFY optionsChanged)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY optionsChanged)
+    Q_PROPERTY(int key READ key NOTIFY optionsChanged)
+    Q_PROPERTY(int tempo READ tempo NOTIFY optionsChanged)
+    Q_PROPERTY(int melody READ melody NOTIFY optionsChanged)
     Q_PROPERTY(PlayAction playAction READ playAction NOTIFY playActionChanged)
     Q_PROPERTY(QString playActionText READ playActionText NOTIFY playActionChanged)
     Q_PROPERTY(bool playActionPauses READ playActionPauses NOTIFY playActionChanged)
@@ -73,6 +76,10 @@ public:
     QString tempoText() const;
     QString melodyText() const;
     int lineCount() const { return m_lineCount; }
+    // The device's values of the options the texts show; 0 with no song.
+    int key() const { return m_key; }
+    int tempo() const { return m_tempo; }
+    int melody() const { return m_melody; }
     PlayAction playAction() const;
     // The button's hint.
     QString playActionText() const;
@@ -93,6 +100,7 @@ public slots:
     void setPosition(int position, int duration);
     void setOptions(const QString& keyText, const QString& tempoText, const QString& melodyText,
                     int lineCount = 0);
+    void setOptionValues(int key, int tempo, int melody);
     void setQueueLength(int rows);
     void setConnected(bool connected);
 
@@ -116,6 +124,9 @@ private:
     QString m_tempoText;
     QString m_melodyText;
     int m_lineCount = 0;
+    int m_key = 0;
+    int m_tempo = 0;
+    int m_melody = 0;
     // False until the device reports the loaded song's options, and again
     // once no song is loaded: the fields then show their names.
     bool m_optionsKnown = false;

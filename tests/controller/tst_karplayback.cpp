@@ -346,6 +346,9 @@ void TestKarPlayback::playerStatusFollowsTheDevice()
     QCOMPARE(status().titleText(), titleLine(5));
     QCOMPARE(status().playAction(), PlayerStatus::Pause);
     QCOMPARE(status().lineCount(), 4);
+    QCOMPARE(status().key(), 1);
+    QCOMPARE(status().tempo(), -2);
+    QCOMPARE(status().melody(), 3);
     QVERIFY(status().keyText() != QStringLiteral("Key"));
     QVERIFY(status().progressVisible());
     QVERIFY(!status().blinking());
@@ -373,6 +376,7 @@ void TestKarPlayback::playerStatusFollowsTheDevice()
     QCOMPARE(status().keyText(), QStringLiteral("Key"));
     QCOMPARE(status().tempoText(), QStringLiteral("Tempo"));
     QCOMPARE(status().melodyText(), QStringLiteral("Melody"));
+    QCOMPARE(status().key() + status().tempo() + status().melody() + status().lineCount(), 0);
     QVERIFY(!status().progressVisible());
     QCOMPARE(status().playAction(), PlayerStatus::PlayQueued);
     QCOMPARE(status().playActionText(), QStringLiteral("Play reserved"));
