@@ -24,6 +24,7 @@ void KarSettings::setValue(const QString& name, const QVariant& value)
     // The scene's property of that key follows every write.
     if (const SettingsKeyInfo* info = settingsKeyInfo(name))
         insert(info->name, read(name));
+    emit settingChanged(name);
 }
 
 QVariant KarSettings::read(const QString& key) const
@@ -63,7 +64,9 @@ QVariant KarSettings::updateValue(const QString& name, const QVariant& input)
     if (!info)
         return input;
     m_settings.setValue(info->key, input);
-    return read(info->key);
+    const QVariant stored = read(info->key);
+    emit settingChanged(info->key);
+    return stored;
 }
 
 QVariant fromIniText(const QVariant& stored)

@@ -36,6 +36,12 @@ public:
 
     QString fileName() const;
 
+signals:
+    // A key was written, from either side (the scene's properties or
+    // setValue()); read() already gives the new value.  The parts follow
+    // the store through this rather than through whoever wrote it.
+    void settingChanged(const QString& key);
+
 protected:
     QVariant updateValue(const QString& name, const QVariant& input) override;
 

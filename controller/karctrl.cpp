@@ -192,17 +192,17 @@ void KarCtrl::setSettings(KarSettings* settings)
     }
     m_singers->setRotation(settings->read(SettingsKey::QueueRotation).toBool());
     m_search->popularity()->setEnabled(settings->read(SettingsKey::SearchPopularity).toBool());
-    // The scene's switches write the settings; the parts follow them.
-    connect(settings, &KarSettings::valueChanged, m_singers.get(),
-            [this](const QString& name, const QVariant& value) {
-                if (name == QLatin1String("queueRotation"))
-                    m_singers->setRotation(value.toBool());
-            });
-    connect(settings, &KarSettings::valueChanged, m_search.get(),
-            [this](const QString& name, const QVariant& value) {
-                if (name == QLatin1String("searchPopularity"))
-                    m_search->popularity()->setEnabled(value.toBool());
-            });
+    // The scene's switches and the settings dialog write the settings; the
+    // parts follow them.
+    connect(settings, &KarSettings::settingChanged, m_singers.get(), [this](const QString& key) {
+        if (key == QLatin1String(SettingsKey::QueueRotation))
+            m_singers->setRotation(setting(SettingsKey::QueueRotation).toBool());
+    });
+    connect(settings, &KarSettings::settingChanged, m_search.get(), [this](const QString& key) {
+        if (key == QLatin1String(SettingsKey::SearchPopularity))
+            m_search->popularity()->setEnabled(setting(SettingsKey::SearchPopularity).toBool());
+    });
+    connect(settings, &KarSettings::settingChanged, this, &KarCtrl::followSetting);
     m_requests =
         std::make_unique<KarRequests>(*settings, *m_media, *reserveModel(), *m_playback);
     emit guestsChanged();
@@ -305,6 +305,7 @@ bool KarCtrl::start()
     setCapitalizeArtists(setting(SettingsKey::CapitalizeArtists).toBool());
 
     qDebug() << "settings ip:" << ip << " volume:" << m_volume;
+    m_started = true;
     // No older comments file is known to this program: nothing to import.
     QTimer::singleShot(50, this, [this, ip, search] {
         if (search)
@@ -392,19 +393,59 @@ bool KarCtrl::capitalizeArtists() const
     return m_capitalizeArtists;
 }
 
+// Whoever writes these keys (the settings dialog, the setters below), the
+// controller takes the values from the store, so that the store and what
+// the parts use never differ.
+void KarCtrl::followSetting(const QString& key)
+{
+    if (key == QLatin1String(SettingsKey::Volume)) {
+        applyVolume(setting(SettingsKey::Volume).toInt());
+    } else if (key == QLatin1String(SettingsKey::CapitalizeArtists)) {
+        applyCapitalizeArtists(setting(SettingsKey::CapitalizeArtists).toBool());
+    } else if (key == QLatin1String(SettingsKey::DeviceIp)) {
+        // Before start() the address is only stored: start() takes it up.
+        // Empty is a search of the network, which the connection itself
+        // stored; its own writes come back here in canonical form.
+        if (!m_started)
+            return;
+        const QString stored = setting(SettingsKey::DeviceIp).toString();
+        const QString current = m_connection->karIp();
+        if (stored.isEmpty() || DeviceAddress::canonical(stored) == current)
+            return;
+        m_connection->setKarIp(stored);
+        // An unusable address was refused (and told to the user): the
+        // store keeps the address in use (none while searching), as before
+        // the choice.
+        if (DeviceAddress::canonical(stored).isEmpty())
+            m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), current);
+    }
+}
+
 void KarCtrl::setVolume(int v)
 {
-    m_volume = v;
     if (m_settings)
         m_settings->setValue(QString::fromLatin1(SettingsKey::Volume), v);
+    else
+        applyVolume(v);
+}
+
+void KarCtrl::applyVolume(int v)
+{
+    m_volume = v;
     emit volumeChanged(v);
 }
 
 void KarCtrl::setCapitalizeArtists(bool v)
 {
-    m_capitalizeArtists = v;
     if (m_settings)
         m_settings->setValue(QString::fromLatin1(SettingsKey::CapitalizeArtists), v);
+    else
+        applyCapitalizeArtists(v);
+}
+
+void KarCtrl::applyCapitalizeArtists(bool v)
+{
+    m_capitalizeArtists = v;
     // The lists learn it here, so that they show the same with or without
     // a scene.
     songModel()->setCapitalizedArtists(v);

@@ -41,9 +41,10 @@ class VynDeviceControl;
 // The undo and redo steps of the reserve list belong to the playback part
 // and are published here as "reserveUndo"; the devices a search of the
 // network found, when several answered, as "devices".
-// The preferences the scene edits (device address, melody level, capital
-// artist names) are read from and written to the settings store here, and
-// go to the parts and the models from here, not through the scene.
+// The preferences of the settings dialog (device address, melody level,
+// capital artist names) live in the settings store: whoever writes them
+// there, the controller follows the store's settingChanged and hands the
+// values to the parts and the models, not through the scene.
 //
 // The scene's calls and signals keep their names on this object: the
 // scene, its tests and the end-to-end tests all speak to "karctrl", so
@@ -225,6 +226,9 @@ signals:
 private:
     void setWindowTitle(const QString& title);
     QVariant setting(const char* key) const;
+    void followSetting(const QString& key);
+    void applyVolume(int v);
+    void applyCapitalizeArtists(bool v);
 
     std::unique_ptr<VynDeviceControl> m_device;
     std::unique_ptr<MediaDB> m_media;
@@ -239,6 +243,7 @@ private:
     KarDialogs* m_dialogs = nullptr;
     int m_volume = 0;
     bool m_capitalizeArtists = false;
+    bool m_started = false;
     QString m_titleText;
     QString m_windowTitle;
 };

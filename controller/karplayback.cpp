@@ -4,6 +4,7 @@
 
 #include "karconnection.h"
 #include "mediadb.h"
+#include "playerstatus.h"
 #include "reservelistmodel.h"
 #include "reserveundo.h"
 #include "songmodelitem.h"
@@ -21,6 +22,7 @@ KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConn
     , m_connection(connection)
     , m_reserveModel(new ReserveListModel(this, &media))
     , m_undo(new ReserveUndo(device, connection, this))
+    , m_status(new PlayerStatus(this))
 {
     connect(&device, &VynDeviceControl::reserveListChanged, this,
             &KarPlayback::onReserveListChanged);
@@ -49,6 +51,19 @@ KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConn
     connect(&connection, &KarConnection::restarted, this,
             [this] { setPlayerState(KarCtrl::Idle); });
     connect(&connection, &KarConnection::catalogueOpened, this, &KarPlayback::onCatalogueOpened);
+
+    // The play button starts the queue once it holds a song, whichever way
+    // the rows came or went (a report, a clear, a reconnection).
+    const auto queueLength = [this] { m_status->setQueueLength(m_reserveModel->rowCount()); };
+    connect(m_reserveModel, &QAbstractItemModel::rowsInserted, this, queueLength);
+    connect(m_reserveModel, &QAbstractItemModel::rowsRemoved, this, queueLength);
+    connect(m_reserveModel, &QAbstractItemModel::modelReset, this, queueLength);
+    const auto connected = [this](KarCtrl::State s) {
+        m_status->setConnected(s != KarCtrl::discovering && s != KarCtrl::connecting &&
+                               s != KarCtrl::offline && s != KarCtrl::error);
+    };
+    connected(connection.state());
+    connect(&connection, &KarConnection::stateChanged, this, connected);
 }
 
 KarPlayback::~KarPlayback()
@@ -67,6 +82,11 @@ ReserveListModel* KarPlayback::reserveModel() const
 ReserveUndo* KarPlayback::undo() const
 {
     return m_undo;
+}
+
+PlayerStatus* KarPlayback::status() const
+{
+    return m_status;
 }
 
 KarCtrl::PlayerState KarPlayback::playerState() const
@@ -136,6 +156,32 @@ void KarPlayback::playOrReserv(int num, uint songopts, int lineCount)
 void KarPlayback::playLast()
 {
     m_device.playLast();
+}
+
+void KarPlayback::triggerPlayAction()
+{
+    if (!m_status->playActionEnabled())
+        return;
+    switch (m_status->playAction()) {
+    case PlayerStatus::PlayLast:
+        playLast();
+        break;
+    case PlayerStatus::PlayQueued:
+        next();
+        break;
+    case PlayerStatus::Pause:
+    case PlayerStatus::Resume:
+        // The device toggles.
+        pause();
+        break;
+    }
+}
+
+void KarPlayback::playNow(int num, int key, int tempo, int melody, int lineCount)
+{
+    if (m_playerState == KarCtrl::Playing)
+        stop();
+    play(num, key, tempo, melody, lineCount);
 }
 
 void KarPlayback::next()
@@ -343,6 +389,7 @@ void KarPlayback::setPlayerState(KarCtrl::PlayerState ps)
     // A song has just ended: the device has counted it.
     if (m_playerState == KarCtrl::Playing && ps == KarCtrl::Idle)
         m_device.querySongCounter();
+    m_status->setPlayerState(ps);
     if (ps == m_playerState)
         return;
     m_playerState = ps;
@@ -377,15 +424,22 @@ void KarPlayback::onPlayerStateChanged(bool running, int position, int duration,
     options.insert(QStringLiteral("toneText"), item.toneText());
     options.insert(QStringLiteral("tempoText"), item.tempoText());
 
-    emit playerSongChanged(num, artist, title);
-    emit playerPositionChanged(position, duration);
-    emit playerOptionChanged(options);
-
     // Only the song this controller started has a known line count.
     const LineCountOption lineCount =
         (m_currentParameters.num != 0 && m_currentParameters.num == num)
             ? m_currentParameters.lineCount
             : LineCountOption::Default;
+
+    m_status->setSong(num, artist, title);
+    m_status->setPosition(position, duration);
+    m_status->setOptions(item.toneText(), item.tempoText(), item.melodyText(),
+                         LineCountOptionToInt(lineCount));
+    m_status->setOptionValues(key, tempo, melody);
+
+    emit playerSongChanged(num, artist, title);
+    emit playerPositionChanged(position, duration);
+    emit playerOptionChanged(options);
+
     m_currentParameters = ReserveSongParameters(num, key, tempo, melody, lineCount);
     setPlayerState(running ? KarCtrl::Playing : KarCtrl::Paused);
 }

@@ -15,6 +15,7 @@
 
 class KarConnection;
 class MediaDB;
+class PlayerStatus;
 class ReserveListModel;
 class ReserveUndo;
 class SongModelItem;
@@ -34,6 +35,7 @@ class KarPlayback : public QObject
     Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration NOTIFY
                    totalReserveListDurationChanged)
     Q_PROPERTY(ReserveUndo* undo READ undo CONSTANT)
+    Q_PROPERTY(PlayerStatus* status READ status CONSTANT)
 
 public:
     // Title and artist of a playing song that the catalogue does not hold,
@@ -56,6 +58,8 @@ public:
     const KarConnection& connection() const { return m_connection; }
     // The undo and redo steps of the reserve list edits sent from here.
     ReserveUndo* undo() const;
+    // What the player panel shows and what its play button does.
+    PlayerStatus* status() const;
     KarCtrl::PlayerState playerState() const;
     int songCounter() const;
     int totalReserveListDuration() const;
@@ -78,6 +82,11 @@ public slots:
     void play(int num, int key, int tempo, int melody, int lineCount);
     void playOrReserv(int num, uint songopts, int lineCount);
     void playLast();
+    // The play button: whatever the status says it does now.
+    void triggerPlayAction();
+    // A song to be heard at once (dropped on the player): the playing one
+    // is stopped first, so that the device does not refuse the new one.
+    void playNow(int num, int key, int tempo, int melody, int lineCount);
     void next();
     void rewind();
     void pause();
@@ -136,6 +145,7 @@ private:
     // Made before the connections to the device: it follows the device's
     // reports before anyone edits the list in answer to them.
     ReserveUndo* m_undo = nullptr;
+    PlayerStatus* m_status = nullptr;
     KarCtrl::PlayerState m_playerState = KarCtrl::Idle;
     ReserveSongParameters m_currentParameters;
     const vyn_song_info_t* m_currentSong = nullptr;

@@ -4,6 +4,7 @@
 
 #include "ipaddressvalidator.h"
 #include "karsettings.h"
+#include "settingskeys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -40,10 +41,46 @@ SettingsDialog::SettingsDialog(KarSettings &settings)
     // One dialog lives as long as the application: closing only hides it.
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildLayout();
-    setTheme(m_settings.read(QStringLiteral("main/theme")).toString());
-    // Connected only now, so that restoring the stored theme is not taken
+    load();
+    // Connected only now, so that showing the stored values is not taken
     // for a user choice.
     connectWidgets();
+    connect(&m_settings, &KarSettings::settingChanged, this,
+            [this](const QString &key) { load(key); });
+}
+
+void SettingsDialog::load(const QString &key)
+{
+    const auto shows = [&key](const char *name) {
+        return key.isEmpty() || key == QLatin1String(name);
+    };
+    // The store's own values are no choice of the user: nothing is
+    // written back nor reported.
+    const QSignalBlocker ip(m_ipEdit);
+    const QSignalBlocker capitalize(m_capitalizeCheck);
+    const QSignalBlocker melody(m_melodyCombo);
+    const QSignalBlocker popularity(m_popularityCheck);
+    const QSignalBlocker language(m_languageGroup);
+    const QSignalBlocker theme(m_themeCombo);
+    if (shows(SettingsKey::DeviceIp))
+        setIpAddress(m_settings.read(QString::fromLatin1(SettingsKey::DeviceIp)).toString());
+    if (shows(SettingsKey::CapitalizeArtists))
+        setCapitalizeArtistNames(
+            m_settings.read(QString::fromLatin1(SettingsKey::CapitalizeArtists)).toBool());
+    if (shows(SettingsKey::Volume))
+        setMelodyVolume(m_settings.read(QString::fromLatin1(SettingsKey::Volume)).toInt());
+    if (shows(SettingsKey::SearchPopularity))
+        setRankByPopularity(
+            m_settings.read(QString::fromLatin1(SettingsKey::SearchPopularity)).toBool());
+    if (shows(SettingsKey::Language))
+        setLanguage(m_settings.read(QString::fromLatin1(SettingsKey::Language)).toInt());
+    if (shows(SettingsKey::Theme))
+        setTheme(m_settings.read(QString::fromLatin1(SettingsKey::Theme)).toString());
+}
+
+void SettingsDialog::store(const char *key, const QVariant &value)
+{
+    m_settings.setValue(QString::fromLatin1(key), value);
 }
 
 void SettingsDialog::buildLayout()
@@ -128,21 +165,34 @@ void SettingsDialog::buildLayout()
 void SettingsDialog::connectWidgets()
 {
     // The validator lets editing finish only on a complete address.
-    connect(m_ipEdit, &QLineEdit::editingFinished, this,
-            [this] { emit ipAddressChanged(m_ipEdit->text()); });
-    connect(m_capitalizeCheck, &QCheckBox::clicked, this,
-            &SettingsDialog::capitalizeArtistNamesChanged);
+    connect(m_ipEdit, &QLineEdit::editingFinished, this, [this] {
+        store(SettingsKey::DeviceIp, m_ipEdit->text());
+        emit ipAddressChanged(m_ipEdit->text());
+    });
+    connect(m_capitalizeCheck, &QCheckBox::clicked, this, [this](bool checked) {
+        store(SettingsKey::CapitalizeArtists, checked);
+        emit capitalizeArtistNamesChanged(checked);
+    });
     connect(m_melodyCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &SettingsDialog::melodyVolumeChanged);
-    connect(m_popularityCheck, &QCheckBox::clicked, this, &SettingsDialog::rankByPopularityChanged);
+            [this](int index) {
+                store(SettingsKey::Volume, index);
+                emit melodyVolumeChanged(index);
+            });
+    connect(m_popularityCheck, &QCheckBox::clicked, this, [this](bool checked) {
+        store(SettingsKey::SearchPopularity, checked);
+        emit rankByPopularityChanged(checked);
+    });
     connect(m_languageGroup, &QButtonGroup::idClicked, this, [this](int id) {
         showRestartNotice();
+        store(SettingsKey::Language, id);
         emit languageChanged(id);
     });
+    // The scene follows the stored theme at once: no restart.
     connect(m_themeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) {
-                showRestartNotice();
-                emit themeChanged(m_themeCombo->itemData(index).toString());
+                const QString theme = m_themeCombo->itemData(index).toString();
+                store(SettingsKey::Theme, theme);
+                emit themeChanged(theme);
             });
 }
 

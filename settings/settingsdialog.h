@@ -10,10 +10,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-// The user settings.  The dialog writes nothing itself: it reports
-// every change through its notify signals and the scene passes them on to
-// the controller and the settings store.  Language and theme only take
-// effect at the next start, which the restart notice tells the user.
+// The user settings.  Every choice is written to the settings store at
+// once, and the controller and the scene follow the store; the dialog in
+// turn shows whatever the store holds, whoever wrote it.  The notify
+// signals tell of the choices as well.  The theme changes at once; the
+// language only at the next start, which the restart notice tells the user.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -55,6 +56,10 @@ signals:
 private:
     void buildLayout();
     void connectWidgets();
+    // Shows the stored value of a key (all the dialog's keys when empty)
+    // without taking it for a choice.
+    void load(const QString &key = QString());
+    void store(const char *key, const QVariant &value);
     void showRestartNotice();
 
     KarSettings &m_settings;

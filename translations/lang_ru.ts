@@ -766,6 +766,29 @@ In order to connect to that device please consider firmware upgrade to version %
         <translation>Стоп</translation>
     </message>
     <message>
+        <source>Play next</source>
+        <translation>Воспроизвести следующую</translation>
+    </message>
+    <message>
+        <source>Rewind to start</source>
+        <translation>Начать с начала</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerStatus</name>
+    <message>
+        <source>Key</source>
+        <translation>Тон</translation>
+    </message>
+    <message>
+        <source>Tempo</source>
+        <translation>Темп</translation>
+    </message>
+    <message>
+        <source>Melody</source>
+        <translation>Мелодия</translation>
+    </message>
+    <message>
         <source>Play last</source>
         <translation>Воспроизвести последнюю</translation>
     </message>
@@ -774,32 +797,12 @@ In order to connect to that device please consider firmware upgrade to version %
         <translation>Воспроизвести из резерва</translation>
     </message>
     <message>
-        <source>Play next</source>
-        <translation>Воспроизвести следующую</translation>
-    </message>
-    <message>
-        <source>Rewind to start</source>
-        <translation>Начать с начала</translation>
-    </message>
-    <message>
         <source>Pause</source>
         <translation>Пауза</translation>
     </message>
     <message>
         <source>Continue</source>
         <translation>Продолжить</translation>
-    </message>
-    <message>
-        <source>Tempo</source>
-        <translation>Темп</translation>
-    </message>
-    <message>
-        <source>Key</source>
-        <translation>Тон</translation>
-    </message>
-    <message>
-        <source>Melody</source>
-        <translation>Мелодия</translation>
     </message>
 </context>
 <context>

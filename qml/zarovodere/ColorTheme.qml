@@ -5,20 +5,25 @@ import QtQuick 2.4
 Loader {
     id: loader
 
-    property string currentThemeName: "white"
+    // The theme asked for, "black" or "white"; the window binds it to the
+    // stored theme, so that a new choice shows at once.
+    property string themeName: "white"
+    // Any other name falls back to white.
+    readonly property string currentThemeName: knownTheme(themeName)
 
-    // Loads "black" or "white"; any other name falls back to white.
+    function knownTheme(name) {
+        if (name === "black" || name === "white")
+            return name
+        console.warn("unknown theme passed:", name)
+        return "white"
+    }
+
     function changeTheme(name) {
-        if (name !== "black" && name !== "white") {
-            console.warn("unknown theme passed:", name)
-            name = "white"
-        }
-        source = name === "black" ? "BlackTheme.qml" : "WhiteTheme.qml"
-        currentThemeName = name
+        themeName = name
     }
 
     readonly property bool dark: currentThemeName === "black"
 
     asynchronous: false
-    source: "WhiteTheme.qml"
+    source: dark ? "BlackTheme.qml" : "WhiteTheme.qml"
 }

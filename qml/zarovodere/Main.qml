@@ -4,8 +4,9 @@ import "helpers.js" as Helpers
 
 // The window: the player on top, the reserve list, the search area and the
 // black list in the left column, top songs, favourites and background
-// audio in the right-hand panel.  Wires the controller and the settings
-// dialog to the views.
+// audio in the right-hand panel.  Wires the controller to the views; the
+// settings dialog writes the settings store, which the controller and the
+// theme follow.
 Rectangle {
     id: root
 
@@ -79,7 +80,7 @@ Rectangle {
         if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
             return false
         if (event.key === Qt.Key_Space) {
-            player.dynamic()
+            karctrl.playback.triggerPlayAction()
             return true
         }
         if (event.text === "/") {
@@ -105,19 +106,7 @@ Rectangle {
     border.color: colorTheme.item.borderColor
     focus: true
 
-    Component.onCompleted: {
-        settings.ipAddress = karctrl.karIp
-        settings.capitalizeArtistNames = karctrl.capitalizeArtists
-        settings.melodyVolume = karctrl.volume
-        settings.rankByPopularity = karsettings.searchPopularity
-        settings.language = karsettings.language
-        var theme = karsettings.theme
-        settings.theme = theme
-        // Later choices in the dialog are only stored: the theme in use
-        // stays until the next start.
-        colorTheme.changeTheme(theme)
-        filter.forceActiveFocus()
-    }
+    Component.onCompleted: filter.forceActiveFocus()
 
     Keys.onPressed: {
         if (windowKey(event)) {
@@ -168,7 +157,7 @@ Rectangle {
     // Space is taken in the window's key handler; the media key here.
     Shortcut {
         sequences: keyBindings.sequences("pause").slice(1)
-        onActivated: player.dynamic()
+        onActivated: karctrl.playback.triggerPlayAction()
     }
     Shortcut {
         sequences: keyBindings.sequences("next")
@@ -179,9 +168,12 @@ Rectangle {
         onActivated: karctrl.stop()
     }
 
+    // The stored theme, changing as soon as the settings dialog stores
+    // another.
     ColorTheme {
         id: colorTheme
         objectName: "colorTheme"
+        themeName: karsettings.theme
     }
 
     // Shared by every combo box of the scene.
@@ -196,15 +188,6 @@ Rectangle {
         target: karctrl
         function onImportComments(comments) { root.importComments(comments) }
         function onTopSongsListChanged(items) { rpanel.topsongs.updateList(items) }
-        // The lists learn it from the controller itself.
-        function onCapitalizeArtistsChanged() { settings.capitalizeArtistNames = karctrl.capitalizeArtists }
-        function onPlayerStateChanged() { player.onPlayerStateChanged(karctrl.playerState) }
-        function onPlayerSongChanged(number, artist, title) { player.changeSong(number, artist, title) }
-        function onPlayerPositionChanged(pos, duration) { player.updatePosition(pos, duration) }
-        function onPlayerOptionChanged(options) { player.updateOptions(options) }
-        function onReservChanged() { player.onPlayerStateChanged(karctrl.playerState) }
-        function onKarIpChanged() { settings.ipAddress = karctrl.karIp }
-        function onVolumeChanged() { settings.melodyVolume = karctrl.volume }
     }
 
     // The state changes a screen reader announces.
@@ -240,16 +223,6 @@ Rectangle {
         function onRowsInserted() {
             root.announce(qsTr("A song queued, %1 in the queue").arg(reservModel.rowCount()))
         }
-    }
-
-    Connections {
-        target: settings
-        function onIpAddressChanged(value) { karctrl.setKarIp(value) }
-        function onCapitalizeArtistNamesChanged(value) { karctrl.setCapitalizeArtists(value) }
-        function onMelodyVolumeChanged(value) { karctrl.setVolume(value) }
-        function onRankByPopularityChanged(value) { karsettings.searchPopularity = value }
-        function onLanguageChanged(value) { karsettings.language = value }
-        function onThemeChanged(value) { karsettings.theme = value }
     }
 
     // No window may stay open once the main window closes, or the event

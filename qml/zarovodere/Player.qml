@@ -7,11 +7,12 @@ import "helpers.js" as Helpers
 Item {
     id: player
 
-    // Meaning of the play button: "none", "playlast", "playreserv",
-    // "pause" or "resume".
-    property string action: "none"
-    property bool playImage: true
-    property string playHint: ""
+    // The playback part: its status says what to show and what the play
+    // button does, its calls act.
+    property QtObject playback: karctrl.playback
+    readonly property QtObject status: playback.status
+    // Counts the blinks of the title while paused; even shows the usual
+    // colour, odd the red one.
     property int blinkTick: 0
     readonly property alias titleText: title.text
     readonly property alias titleColor: title.color
@@ -24,107 +25,19 @@ Item {
     readonly property alias tempoText: tempoField.value
     readonly property alias keyText: keyField.value
     readonly property alias melodyText: melodyField.value
+    readonly property alias playHint: playButton.hintText
     readonly property string themeSuffix: colorTheme.dark ? "_dark" : ""
-
-    function onPlayerStateChanged(ps) {
-        if (ps === KarCtrl.Idle) {
-            updatePosition(0, 0)
-            title.text = ""
-            updateDynamicButton()
-            tempoField.value = qsTr("Tempo")
-            keyField.value = qsTr("Key")
-            melodyField.value = qsTr("Melody")
-            stopBlinking()
-        } else if (ps === KarCtrl.Playing) {
-            action = "pause"
-            playImage = false
-            playHint = qsTr("Pause")
-            stopBlinking()
-        } else if (ps === KarCtrl.Paused) {
-            action = "resume"
-            playImage = true
-            playHint = qsTr("Continue")
-            blinkTimer.start()
-        }
-    }
-
-    function updateDynamicButton() {
-        playImage = true
-        if (karctrl.reservCount() < 1) {
-            action = "playlast"
-            playHint = qsTr("Play last")
-        } else {
-            action = "playreserv"
-            playHint = qsTr("Play reserved")
-        }
-    }
-
-    function changeSong(num, artist, songTitle) {
-        if (songTitle.length > 0 && artist.length > 0)
-            title.text = songTitle + " - " + artist
-        else if (artist.length > 0)
-            title.text = artist
-        else
-            title.text = songTitle
-    }
-
-    // Position and duration in seconds.
-    function updatePosition(position, duration) {
-        if (duration < 1) {
-            progressBar.visible = false
-            progressBar.value = 0
-            progressBar.maximum = 0
-            elapsed.text = ""
-            remaining.text = ""
-            return
-        }
-        progressBar.maximum = duration
-        progressBar.value = Math.min(position, duration)
-        progressBar.visible = true
-        elapsed.text = Helpers.minutesSeconds(position)
-        remaining.text = Helpers.minutesSeconds(duration - position)
-    }
-
-    function updateOptions(options) {
-        melodyField.value = options.melodyText
-        keyField.value = options.toneText
-        tempoField.value = options.tempoText
-    }
-
-    function dynamic() {
-        if (action === "playlast")
-            karctrl.playLast()
-        else if (action === "playreserv")
-            karctrl.next()
-        else if (action === "pause" || action === "resume")
-            karctrl.pause() // the device toggles
-    }
-
-    function playDropped(num, key, tempo, melody, lineCount) {
-        if (karctrl.playerState === KarCtrl.Playing)
-            karctrl.stop()
-        karctrl.play(num, key, tempo, melody, lineCount)
-    }
-
-    function stopBlinking() {
-        blinkTimer.stop()
-        title.color = Qt.binding(function() { return colorTheme.item.textColor })
-    }
 
     width: layout.width
     height: layout.height
-
-    Component.onCompleted: updateDynamicButton()
 
     Timer {
         id: blinkTimer
         interval: 500
         repeat: true
-        onTriggered: {
-            title.color = player.blinkTick % 2 === 0 ? colorTheme.item.redTextColor
-                                                     : colorTheme.item.textColor
-            ++player.blinkTick
-        }
+        running: player.status.blinking
+        onRunningChanged: if (running) player.blinkTick = 0
+        onTriggered: ++player.blinkTick
     }
 
     Row {
@@ -150,9 +63,10 @@ Item {
             id: playButton
             objectName: "playButton"
             anchors.verticalCenter: parent.verticalCenter
-            source: (player.playImage ? "images/play" : "images/pause") + player.themeSuffix
-            hintText: player.playHint
-            onClicked: player.dynamic()
+            source: (player.status.playActionPauses ? "images/pause" : "images/play")
+                    + player.themeSuffix
+            hintText: player.status.playActionText
+            onClicked: player.playback.triggerPlayAction()
         }
 
         ButtonImage {
@@ -187,6 +101,7 @@ Item {
 
                 Text {
                     id: title
+                    text: player.status.titleText
                     textFormat: Text.PlainText
                     width: songPanel.width - 40
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -194,7 +109,8 @@ Item {
                     elide: Text.ElideRight
                     font.pointSize: 10
                     font.bold: true
-                    color: colorTheme.item.textColor
+                    color: blinkTimer.running && player.blinkTick % 2 === 1
+                           ? colorTheme.item.redTextColor : colorTheme.item.textColor
                 }
 
                 Item {
@@ -203,6 +119,7 @@ Item {
 
                     Text {
                         id: elapsed
+                        text: player.status.elapsedText
                         textFormat: Text.PlainText
                         x: 10
                         width: 40
@@ -215,8 +132,8 @@ Item {
                     Rectangle {
                         id: progressBar
 
-                        property real value: 0
-                        property real maximum: 0
+                        readonly property real value: player.status.progressValue
+                        readonly property real maximum: player.status.duration
 
                         anchors.left: elapsed.right
                         anchors.leftMargin: 20
@@ -224,7 +141,7 @@ Item {
                         anchors.rightMargin: 20
                         anchors.verticalCenter: parent.verticalCenter
                         height: 8
-                        visible: false
+                        visible: player.status.progressVisible
                         // The light groove would glare on the black theme.
                         color: colorTheme.dark ? colorTheme.item.inactiveColor : "#E6E6E6"
 
@@ -238,6 +155,7 @@ Item {
 
                     Text {
                         id: remaining
+                        text: player.status.remainingText
                         textFormat: Text.PlainText
                         anchors.right: parent.right
                         anchors.rightMargin: 10
@@ -264,7 +182,7 @@ Item {
                     width: Helpers.scalePixels(scalingFactor, 120)
                     minusSource: "images/left"
                     plusSource: "images/right"
-                    value: qsTr("Tempo")
+                    value: player.status.tempoText
                     onValueUp: karctrl.tempUp()
                     onValueDown: karctrl.tempDown()
                 }
@@ -274,7 +192,7 @@ Item {
                     width: Helpers.scalePixels(scalingFactor, 120)
                     minusSource: "images/left"
                     plusSource: "images/right"
-                    value: qsTr("Key")
+                    value: player.status.keyText
                     onValueUp: karctrl.toneUp()
                     onValueDown: karctrl.toneDown()
                 }
@@ -286,7 +204,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 minusSource: "images/left"
                 plusSource: "images/right"
-                value: qsTr("Melody")
+                value: player.status.melodyText
                 onValueUp: karctrl.melodyUp()
                 onValueDown: karctrl.melodyDown()
             }
@@ -301,7 +219,7 @@ Item {
             if (!data || !data.opts)
                 return
             var o = data.opts
-            player.playDropped(o.num, o.key, o.tempo, o.melody, o.lineCount || 0)
+            player.playback.playNow(o.num, o.key, o.tempo, o.melody, o.lineCount || 0)
             drop.accept()
         }
     }

@@ -6,6 +6,7 @@
 #include "karsettings.h"
 #include "karsingers.h"
 #include "mediadb.h"
+#include "playerstatus.h"
 #include "reservelistmodel.h"
 #include "settingskeys.h"
 #include "songmodel.h"
@@ -42,6 +43,8 @@ private slots:
     void clearEmptiesModelAtOnce();
     void listEditsOnlyWhenReady();
     void reconnectWhilePausedKeepsSongRecordValid();
+    void playerStatusFollowsTheDevice();
+    void playNowStopsThePlayingSong();
     void everyWayOfQueueingNamesItsSinger_data();
     void everyWayOfQueueingNamesItsSinger();
 
@@ -56,6 +59,9 @@ private:
     // The i-th song of the catalogue by number.
     int song(int i) const { return m_songs.at(size_t(i)); }
     QString n(int i) const { return QString::number(song(i)); }
+    // The player's title line for the i-th song: "Title - Artist".
+    QString titleLine(int i);
+    PlayerStatus& status() { return *playback().status(); }
 
     QTemporaryDir m_dir;
     std::vector<int> m_songs;
@@ -66,6 +72,13 @@ private:
 bool TestKarPlayback::waitForPlayer(KarCtrl::PlayerState state)
 {
     return QTest::qWaitFor([&] { return playback().playerState() == state; }, 10000);
+}
+
+QString TestKarPlayback::titleLine(int i)
+{
+    const QVariantMap map = ctrl().songMapByNum(song(i));
+    return map.value(QStringLiteral("title")).toString() + QStringLiteral(" - ") +
+           map.value(QStringLiteral("artist")).toString();
 }
 
 bool TestKarPlayback::fillReserve(const QList<int>& numbers)
@@ -176,7 +189,9 @@ void TestKarPlayback::rewindOnlyWhilePlaying()
     playback().rewind();
     playback().playLast(); // a marker the device answers anyway
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-play"), from));
-    QCOMPARE(m_sim.receivedLinesFrom(from), QStringList{QStringLiteral("player-play")});
+    QCOMPARE(m_sim.receivedLinesFrom(from).first(), QStringLiteral("player-play"));
+    QVERIFY2(!m_sim.receivedLinesFrom(from).contains(QStringLiteral("player-stop")),
+             qPrintable(m_sim.receivedLinesFrom(from).join(" | ")));
 }
 
 void TestKarPlayback::soundStepsStartFromDeviceValues()
@@ -308,9 +323,108 @@ void TestKarPlayback::reconnectWhilePausedKeepsSongRecordValid()
              ctrl().songMapByNum(song(16)).value(QStringLiteral("title")).toString());
 
     QCOMPARE(playback().playerState(), KarCtrl::Paused);
+    // The panel shows the paused song again, and the button resumes it.
+    QTRY_COMPARE_WITH_TIMEOUT(status().titleText(), titleLine(16), 10000);
+    QCOMPARE(status().playAction(), PlayerStatus::Resume);
+    QVERIFY(status().blinking());
+    QVERIFY(status().playActionEnabled());
     const int from = mark();
     playback().toneUp();
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-modify key 1"), from));
+}
+
+// The play button through a whole evening's turn: what it sends, and what
+// the panel shows once the device has reported back.
+void TestKarPlayback::playerStatusFollowsTheDevice()
+{
+    QCOMPARE(status().titleText(), QString());
+    QCOMPARE(status().keyText(), QStringLiteral("Key"));
+    QVERIFY(!status().progressVisible());
+
+    playback().play(song(5), 1, -2, 3, 4);
+    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QCOMPARE(status().titleText(), titleLine(5));
+    QCOMPARE(status().playAction(), PlayerStatus::Pause);
+    QCOMPARE(status().lineCount(), 4);
+    QCOMPARE(status().key(), 1);
+    QCOMPARE(status().tempo(), -2);
+    QCOMPARE(status().melody(), 3);
+    QVERIFY(status().keyText() != QStringLiteral("Key"));
+    QVERIFY(status().progressVisible());
+    QVERIFY(!status().blinking());
+
+    int from = mark();
+    playback().triggerPlayAction();
+    QVERIFY(m_sim.waitForLine(QStringLiteral("player-pause"), from));
+    QVERIFY(waitForPlayer(KarCtrl::Paused));
+    QCOMPARE(status().playAction(), PlayerStatus::Resume);
+    QCOMPARE(status().playActionText(), QStringLiteral("Continue"));
+    QVERIFY(status().blinking());
+    QCOMPARE(status().titleText(), titleLine(5));
+
+    from = mark();
+    playback().triggerPlayAction();
+    QVERIFY(m_sim.waitForLine(QStringLiteral("player-pause"), from));
+    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QCOMPARE(status().playAction(), PlayerStatus::Pause);
+
+    // Stopped with a song queued: the button plays the queue.
+    QVERIFY(fillReserve({song(6)}));
+    playback().stop();
+    QVERIFY(waitForPlayer(KarCtrl::Idle));
+    QCOMPARE(status().titleText(), QString());
+    QCOMPARE(status().keyText(), QStringLiteral("Key"));
+    QCOMPARE(status().tempoText(), QStringLiteral("Tempo"));
+    QCOMPARE(status().melodyText(), QStringLiteral("Melody"));
+    QCOMPARE(status().key() + status().tempo() + status().melody() + status().lineCount(), 0);
+    QVERIFY(!status().progressVisible());
+    QCOMPARE(status().playAction(), PlayerStatus::PlayQueued);
+    QCOMPARE(status().playActionText(), QStringLiteral("Play reserved"));
+
+    from = mark();
+    playback().triggerPlayAction();
+    QVERIFY(m_sim.waitForLine(QStringLiteral("player-play"), from));
+    QCOMPARE(m_sim.receivedLinesFrom(from).mid(0, 2),
+             (QStringList{QStringLiteral("player-stop"), QStringLiteral("player-play")}));
+    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QTRY_COMPARE_WITH_TIMEOUT(status().titleText(), titleLine(6), 10000);
+
+    // Stopped with nothing queued: the button plays the last song again.
+    playback().stop();
+    QVERIFY(waitForPlayer(KarCtrl::Idle));
+    QTRY_COMPARE(playback().reservCount(), 0);
+    QCOMPARE(status().playAction(), PlayerStatus::PlayLast);
+    QCOMPARE(status().playActionText(), QStringLiteral("Play last"));
+    from = mark();
+    playback().triggerPlayAction();
+    QVERIFY(m_sim.waitForLine(QStringLiteral("player-play"), from));
+    QCOMPARE(m_sim.receivedLinesFrom(from).first(), QStringLiteral("player-play"));
+    QVERIFY2(!m_sim.receivedLinesFrom(from).contains(QStringLiteral("player-stop")),
+             qPrintable(m_sim.receivedLinesFrom(from).join(" | ")));
+}
+
+void TestKarPlayback::playNowStopsThePlayingSong()
+{
+    int from = mark();
+    playback().playNow(song(7), 0, 0, 2, 0);
+    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    // Nothing played: nothing to stop.
+    // (The clean-up's stop and clear may still be arriving.)
+    QStringList lines = m_sim.receivedLinesFrom(from);
+    lines = lines.mid(lines.lastIndexOf(QStringLiteral("reserve-clear")) + 1);
+    QVERIFY2(!lines.contains(QStringLiteral("player-stop")), qPrintable(lines.join(" | ")));
+    QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^player-play ") + n(7))).size() == 1,
+             qPrintable(lines.join(" | ")));
+
+    from = mark();
+    playback().playNow(song(8), 1, -1, 2, 4);
+    QVERIFY(m_sim.waitForLine(QStringLiteral("player-play ") + n(8), from));
+    const QStringList again = m_sim.receivedLinesFrom(from);
+    QVERIFY2(again.size() >= 2 && again.at(0) == QStringLiteral("player-stop") &&
+                 again.at(1).startsWith(QStringLiteral("player-play ") + n(8) +
+                                        QStringLiteral(" 1 -1 2 lines:4")),
+             qPrintable(again.join(" | ")));
+    QTRY_COMPARE_WITH_TIMEOUT(status().titleText(), titleLine(8), 10000);
 }
 
 // Ann has three songs queued; Bob, now the name in the window's singer

@@ -6,6 +6,7 @@
 #include "fetchwatch.h"
 #include "karsettings.h"
 #include "keybindings.h"
+#include "playerstatus.h"
 #include "playlistmodel.h"
 #include "playliststore.h"
 #include "resettingmodel.h"
@@ -25,6 +26,8 @@ void SceneTestSetup::applicationAvailable()
     qmlRegisterUncreatableType<ControllerEnums>("Orlenta", 1, 0, "KarCtrl",
                                                 QStringLiteral("enumerations only"));
     qmlRegisterType<ResettingModel>("SceneTest", 1, 0, "ResettingModel");
+    // The player panel binds to the real status, which the tests feed.
+    qmlRegisterType<PlayerStatus>("SceneTest", 1, 0, "PlayerStatus");
 }
 
 void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)

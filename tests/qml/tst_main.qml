@@ -222,16 +222,20 @@ Item {
             top.width = 1300
         }
 
-        function test_storedBlackThemeStaysUntilRestart() {
+        function test_themeFollowsTheStoreAtOnce() {
             var scene = createMain({ "main/theme": "black", "main/language": 31 })
             var theme = findChild(scene, "colorTheme")
             compare(theme.currentThemeName, "black")
-            compare(settings.theme, "black")
-            compare(settings.language, 31)
-            settings.theme = "white"
-            compare(karsettings.store["main/theme"], "white")
+            verify(theme.dark)
+            // The dialog's choice reaches the store's property; the window
+            // changes with it, no restart.
+            karsettings.theme = "white"
+            compare(theme.currentThemeName, "white")
+            verify(!theme.dark)
+            compare(scene.color, theme.item.bgColor)
+            karsettings.theme = "black"
             compare(theme.currentThemeName, "black")
-            settings.theme = "black"
+            compare(scene.color, theme.item.bgColor)
         }
 
         function test_unknownStoredThemeStartsWhite() {
@@ -240,51 +244,21 @@ Item {
             compare(findChild(scene, "colorTheme").currentThemeName, "white")
         }
 
-        function test_controllerValuesReachTheDialog() {
-            karctrl.karIp = "10.0.0.9"
-            karctrl.volume = 2
-            createMain()
-            compare(settings.ipAddress, "10.0.0.9")
-            compare(settings.melodyVolume, 2)
-            karctrl.karIp = "10.0.0.10"
-            compare(settings.ipAddress, "10.0.0.10")
-            karctrl.volume = 3
-            compare(settings.melodyVolume, 3)
-            karctrl.karIp = "127.0.0.1"
-        }
-
-        function test_dialogChangesReachTheController() {
-            createMain()
+        function test_dialogChoicesAreNotRelayed() {
+            // The dialog writes the settings store itself, and the
+            // controller follows the store: the scene passes nothing on.
+            createMain({ "search/popularity": "false" })
             karctrl.clearCalls()
             settings.ipAddressChanged("192.168.7.7")
             settings.melodyVolumeChanged(1)
             settings.capitalizeArtistNamesChanged(true)
-            settings.languageChanged(31)
-            compare(karctrl.calls, ["setKarIp(192.168.7.7)", "setVolume(1)", "setCapitalizeArtists(true)"])
-            compare(karsettings.store["main/language"], 31)
-        }
-
-        function test_popularitySwitchIsTheStoredSetting() {
-            // The controller follows the stored setting; the scene only
-            // carries the dialog's switch there and back.
-            createMain({ "search/popularity": "false" })
-            compare(settings.rankByPopularity, false)
-            karctrl.clearCalls()
             settings.rankByPopularityChanged(true)
-            compare(karsettings.store["search/popularity"], true)
+            settings.languageChanged(31)
+            settings.themeChanged("black")
             compare(karctrl.calls, [])
-            settings.rankByPopularity = true
-        }
-
-        function test_capitalizeReachesTheDialogOnly() {
-            // The controller hands the choice to the lists; the scene only
-            // shows it in the dialog.
-            createMain()
-            karctrl.capitalizeArtists = true
-            compare(settings.capitalizeArtistNames, true)
-            compare(fullModel.capitalized, undefined)
-            karctrl.capitalizeArtists = false
-            compare(settings.capitalizeArtistNames, false)
+            compare(karsettings.store["search/popularity"], "false")
+            compare(karsettings.store["main/language"], undefined)
+            compare(karsettings.store["main/theme"], undefined)
         }
 
         function test_selectionRule() {
@@ -325,15 +299,22 @@ Item {
         function test_playerFollowsTheController() {
             var scene = createMain()
             var player = findChild(scene, "player")
-            karctrl.playerSongChanged(10001, "Choir", "Kalinka")
-            karctrl.playerPositionChanged(65, 200)
+            var status = karctrl.playback.status
+            status.setPlayerState(0)
+            status.setSong(10001, "Choir", "Kalinka")
+            status.setPosition(65, 200)
             compare(player.titleText, "Kalinka - Choir")
             compare(player.elapsedText, "01:05")
-            karctrl.reserveRows = 3
-            karctrl.reservChanged()
-            compare(player.action, "playreserv")
-            karctrl.playerState = 1
-            compare(player.action, "pause")
+            status.setQueueLength(3)
+            compare(player.playHint, "Play reserved")
+            status.setPlayerState(1)
+            compare(player.playHint, "Pause")
+            // Space outside a text field presses the play button.
+            karctrl.clearCalls()
+            verify(scene.windowKey({ "key": Qt.Key_Space, "modifiers": Qt.NoModifier, "text": " " }))
+            compare(karctrl.calls, ["triggerPlayAction()"])
+            status.setPlayerState(0)
+            status.setQueueLength(0)
         }
 
         function test_importedCommentsReplaceStoredOnes() {

@@ -1,11 +1,13 @@
 import QtQuick 2.4
 import QtTest 1.1
 import Orlenta 1.0
+import SceneTest 1.0
 import "standins"
 import "../../qml/zarovodere"
 
 // The player panel: song title, progress, the play button's meaning,
-// blinking while paused, and songs dropped to be played at once.
+// blinking while paused, and songs dropped to be played at once.  The panel
+// binds to the player status, fed here with the device's reports.
 Item {
     id: top
     width: 1200
@@ -15,19 +17,36 @@ Item {
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
 
+    readonly property QtObject status: karctrl.playback.status
+
     Player {
         id: player
+    }
+
+    // A song row being dragged, as the lists offer it.
+    Item {
+        id: dragged
+        width: 10
+        height: 10
+        property var dragData: ({ "opts": { "num": 777, "key": 1, "tempo": -1, "melody": 2 } })
+        Drag.keys: ["opts"]
     }
 
     TestCase {
         name: "Player"
         when: windowShown
 
+        function findButton(name) {
+            var button = findChild(player, name)
+            verify(button !== null, name)
+            return button
+        }
+
         function init() {
             karctrl.clearCalls()
-            karctrl.reserveRows = 0
-            karctrl.playerState = KarCtrl.Idle
-            player.onPlayerStateChanged(KarCtrl.Idle)
+            top.status.setConnected(true)
+            top.status.setQueueLength(0)
+            top.status.setPlayerState(KarCtrl.Idle)
         }
 
         function test_updatePosition_data() {
@@ -46,8 +65,8 @@ Item {
         }
 
         function test_updatePosition(data) {
-            player.updatePosition(10, 100)
-            player.updatePosition(data.pos, data.duration)
+            top.status.setPosition(10, 100)
+            top.status.setPosition(data.pos, data.duration)
             compare(player.progressVisible, data.visible)
             compare(player.elapsedText, data.elapsed)
             compare(player.remainingText, data.remaining)
@@ -64,48 +83,47 @@ Item {
         }
 
         function test_changeSong(data) {
-            player.changeSong(12345, data.artist, data.title)
+            top.status.setSong(12345, data.artist, data.title)
             compare(player.titleText, data.text)
         }
 
         function test_dynamicButtonFollowsTheReserveList() {
-            karctrl.reserveRows = 0
-            player.updateDynamicButton()
-            compare(player.action, "playlast")
+            var button = findButton("playButton")
+            compare(top.status.playAction, PlayerStatus.PlayLast)
             compare(player.playHint, "Play last")
-            player.dynamic()
-            karctrl.reserveRows = 2
-            player.updateDynamicButton()
-            compare(player.action, "playreserv")
+            verify(button.source.indexOf("images/play") === 0)
+            button.activate()
+            top.status.setQueueLength(2)
+            compare(top.status.playAction, PlayerStatus.PlayQueued)
             compare(player.playHint, "Play reserved")
-            player.dynamic()
-            compare(karctrl.calls, ["playLast()", "next()"])
+            button.activate()
+            compare(karctrl.calls, ["triggerPlayAction()", "triggerPlayAction()"])
         }
 
         function test_playingAndPausedToggleThroughPause() {
-            player.onPlayerStateChanged(KarCtrl.Playing)
-            compare(player.action, "pause")
+            var button = findButton("playButton")
+            top.status.setPlayerState(KarCtrl.Playing)
+            compare(top.status.playAction, PlayerStatus.Pause)
             compare(player.playHint, "Pause")
-            verify(!player.playImage)
-            player.dynamic()
-            player.onPlayerStateChanged(KarCtrl.Paused)
-            compare(player.action, "resume")
+            verify(button.source.indexOf("images/pause") === 0)
+            top.status.setPlayerState(KarCtrl.Paused)
+            compare(top.status.playAction, PlayerStatus.Resume)
             compare(player.playHint, "Continue")
-            verify(player.playImage)
-            player.dynamic()
-            compare(karctrl.calls, ["pause()", "pause()"])
+            verify(button.source.indexOf("images/play") === 0)
+            button.activate()
+            compare(karctrl.calls, ["triggerPlayAction()"])
         }
 
         function test_idleClearsTheSong() {
-            player.changeSong(1, "Choir", "Kalinka")
-            player.updatePosition(20, 100)
-            player.updateOptions({ "melodyText": "Loud", "toneText": "Am (+1)", "tempoText": "120" })
+            top.status.setSong(1, "Choir", "Kalinka")
+            top.status.setPosition(20, 100)
+            top.status.setOptions("Am (+1)", "120", "Loud", 0)
             compare(player.keyText, "Am (+1)")
             compare(player.tempoText, "120")
             compare(player.melodyText, "Loud")
-            player.onPlayerStateChanged(KarCtrl.Paused)
+            top.status.setPlayerState(KarCtrl.Paused)
             verify(player.blinking)
-            player.onPlayerStateChanged(KarCtrl.Idle)
+            top.status.setPlayerState(KarCtrl.Idle)
             compare(player.titleText, "")
             verify(!player.progressVisible)
             compare(player.keyText, "Key")
@@ -116,28 +134,36 @@ Item {
         }
 
         function test_blinkingAlternatesWhilePaused() {
-            player.changeSong(1, "Choir", "Kalinka")
-            player.blinkTick = 0
-            player.onPlayerStateChanged(KarCtrl.Paused)
+            top.status.setSong(1, "Choir", "Kalinka")
+            top.status.setPlayerState(KarCtrl.Paused)
+            compare(player.blinkTick, 0)
+            compare(player.titleColor, colorTheme.item.textColor)
             tryCompare(player, "blinkTick", 1, 2000)
             compare(player.titleColor, colorTheme.item.redTextColor)
             tryCompare(player, "blinkTick", 2, 2000)
             compare(player.titleColor, colorTheme.item.textColor)
-            player.onPlayerStateChanged(KarCtrl.Playing)
+            top.status.setPlayerState(KarCtrl.Playing)
             verify(!player.blinking)
             compare(player.titleColor, colorTheme.item.textColor)
         }
 
-        function test_droppedSongStopsThePlayingOne() {
-            karctrl.playerState = KarCtrl.Playing
-            player.playDropped(777, 1, -1, 2, 4)
-            compare(karctrl.calls, ["stop()", "play(777,1,-1,2,4)"])
+        function test_droppedSongIsPlayedAtOnce_data() {
+            return [
+                { tag: "without a line count", lineCount: undefined,
+                  call: "playNow(777,1,-1,2,0)" },
+                { tag: "four lines", lineCount: 4, call: "playNow(777,1,-1,2,4)" }
+            ]
         }
 
-        function test_droppedSongPlaysWhenIdle() {
-            karctrl.playerState = KarCtrl.Paused
-            player.playDropped(777, 0, 0, 0, 0)
-            compare(karctrl.calls, ["play(777,0,0,0,0)"])
+        function test_droppedSongIsPlayedAtOnce(data) {
+            dragged.dragData.opts.lineCount = data.lineCount
+            var p = player.mapToItem(top, player.width / 2, player.height / 2)
+            dragged.x = p.x
+            dragged.y = p.y
+            dragged.Drag.active = true
+            dragged.Drag.drop()
+            dragged.Drag.active = false
+            compare(karctrl.calls, [data.call])
         }
     }
 }

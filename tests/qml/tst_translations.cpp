@@ -144,7 +144,7 @@ void TestTranslations::compiledCatalogueIsInTheResources_data()
     QTest::addColumn<QString>("russian");
     QTest::newRow("scene") << "Main"
                            << "Settings" << QStringLiteral("Настройки");
-    QTest::newRow("player") << "Player"
+    QTest::newRow("player") << "PlayerStatus"
                             << "Key" << QStringLiteral("Тон");
     QTest::newRow("dialog") << "SettingsDialog"
                             << "OK" << QStringLiteral("ОК");

@@ -104,6 +104,7 @@ void TestAddressPath::addressReachesTheDatagram()
         QSignalSpy emitted(&dialog, &SettingsDialog::ipAddressChanged);
         auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("ipAddressEdit"));
         QVERIFY(edit);
+        edit->clear(); // it opens on the stored address
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(emitted.count(), 1);

@@ -34,6 +34,7 @@ private slots:
     void outOfRangeMelodyLevelIsIgnored();
     void userChangesEmit();
     void restartNoticeStaysOnceShown();
+    void storedValuesShownAtOpen();
     void clickingSelectedLanguageStillNotifies();
     void okHidesTheDialog();
 
@@ -133,6 +134,7 @@ void TestSettingsDialog::typingRefusesWhatCanNeverBeAnAddress()
     QFETCH(QString, shown);
     auto dialog = makeDialog();
     auto *edit = child<QLineEdit>(*dialog, "ipAddressEdit");
+    edit->clear(); // it opens on the stored address
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->text(), shown);
 }
@@ -158,11 +160,15 @@ void TestSettingsDialog::returnEmitsOnlyCompleteAddresses()
     QFETCH(QString, kept);
     auto dialog = makeDialog();
     auto *edit = child<QLineEdit>(*dialog, "ipAddressEdit");
+    edit->clear();
     QSignalSpy spy(dialog.get(), &SettingsDialog::ipAddressChanged);
     QTest::keyClicks(edit, typed);
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(spy.count(), emitted ? 1 : 0);
     QCOMPARE(edit->text(), kept);
+    // What is emitted is stored; an incomplete address is not.
+    QCOMPARE(m_settings->value(QStringLiteral("net/ip")).toString(),
+             emitted ? kept : QString());
     if (emitted)
         QCOMPARE(spy.at(0).at(0).toString(), kept);
 }
@@ -174,6 +180,7 @@ void TestSettingsDialog::leavingTheFieldEmitsOnce()
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     dialog->activateWindow();
     auto *edit = child<QLineEdit>(*dialog, "ipAddressEdit");
+    edit->clear();
     edit->setFocus();
     QSignalSpy spy(dialog.get(), &SettingsDialog::ipAddressChanged);
     QTest::keyClicks(edit, QStringLiteral("192.168.0.5"));
@@ -238,7 +245,7 @@ void TestSettingsDialog::programmaticChangesEmitOnlyForComboBoxes()
     dialog->setTheme(QStringLiteral("black"));
     QCOMPARE(theme.count(), 1);
     QCOMPARE(theme.at(0).at(0).toString(), QStringLiteral("black"));
-    QVERIFY(!notice->isHidden());
+    QVERIFY2(notice->isHidden(), "the theme changes at once, without a restart");
 }
 
 void TestSettingsDialog::outOfRangeMelodyLevelIsIgnored()
@@ -255,6 +262,7 @@ void TestSettingsDialog::outOfRangeMelodyLevelIsIgnored()
 void TestSettingsDialog::userChangesEmit()
 {
     auto dialog = makeDialog();
+    dialog->setCapitalizeArtistNames(false);
     QSignalSpy capitalize(dialog.get(), &SettingsDialog::capitalizeArtistNamesChanged);
     QSignalSpy language(dialog.get(), &SettingsDialog::languageChanged);
     QSignalSpy melody(dialog.get(), &SettingsDialog::melodyVolumeChanged);
@@ -286,18 +294,43 @@ void TestSettingsDialog::userChangesEmit()
 void TestSettingsDialog::restartNoticeStaysOnceShown()
 {
     auto dialog = makeDialog(QStringLiteral("black"));
+    dialog->setLanguage(int(AppLanguage::Russian));
     auto *notice = child<QLabel>(*dialog, "restartNotice");
     auto *combo = child<QComboBox>(*dialog, "themeCombo");
     QSignalSpy theme(dialog.get(), &SettingsDialog::themeChanged);
     QVERIFY(notice->isHidden());
 
+    // The theme changes at once: no restart asked.
     combo->setCurrentIndex(0);
-    QVERIFY(!notice->isHidden());
-    combo->setCurrentIndex(1); // back to the stored choice
-    QVERIFY(!notice->isHidden());
+    combo->setCurrentIndex(1);
     QCOMPARE(theme.count(), 2);
     QCOMPARE(theme.at(0).at(0).toString(), QStringLiteral("white"));
     QCOMPARE(theme.at(1).at(0).toString(), QStringLiteral("black"));
+    QVERIFY(notice->isHidden());
+
+    child<QAbstractButton>(*dialog, "englishButton")->click();
+    QVERIFY(!notice->isHidden());
+    child<QAbstractButton>(*dialog, "russianButton")->click(); // back to the stored choice
+    QVERIFY(!notice->isHidden());
+    combo->setCurrentIndex(0);
+    QVERIFY(!notice->isHidden());
+}
+
+void TestSettingsDialog::storedValuesShownAtOpen()
+{
+    m_settings->setValue(QStringLiteral("net/ip"), QStringLiteral("10.0.0.9"));
+    m_settings->setValue(QStringLiteral("kar/volume"), 2);
+    m_settings->setValue(QStringLiteral("view/capitalizeArtists"), false);
+    m_settings->setValue(QStringLiteral("search/popularity"), false);
+    m_settings->setValue(QStringLiteral("main/language"), int(AppLanguage::English));
+    auto dialog = makeDialog(QStringLiteral("black"));
+    QCOMPARE(dialog->ipAddress(), QStringLiteral("10.0.0.9"));
+    QCOMPARE(dialog->melodyVolume(), 2);
+    QCOMPARE(dialog->capitalizeArtistNames(), false);
+    QCOMPARE(dialog->rankByPopularity(), false);
+    QCOMPARE(dialog->language(), int(AppLanguage::English));
+    QCOMPARE(dialog->theme(), QStringLiteral("black"));
+    QVERIFY(child<QLabel>(*dialog, "restartNotice")->isHidden());
 }
 
 void TestSettingsDialog::clickingSelectedLanguageStillNotifies()

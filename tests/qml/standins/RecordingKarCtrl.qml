@@ -1,4 +1,5 @@
 import QtQuick 2.4
+import SceneTest 1.0
 
 // Stands in for the controller: every command the scene sends is recorded
 // as "name(arg,arg,...)" in `calls`, and the reports are plain signals the
@@ -36,6 +37,14 @@ QtObject {
         property bool searchOffered: false
         function choose(row) { ctrl.record("chooseDevice", arguments) }
         function search() { ctrl.record("searchDevices", arguments) }
+    }
+    // The playback part: the real player status, which the tests feed with
+    // the device's reports, and the play button's and a drop's calls
+    // recorded as "triggerPlayAction()" and "playNow(...)".
+    property QtObject playback: QtObject {
+        property PlayerStatus status: PlayerStatus {}
+        function triggerPlayAction() { ctrl.record("triggerPlayAction", arguments) }
+        function playNow(num, key, tempo, melody, lineCount) { ctrl.record("playNow", arguments) }
     }
     // The undo steps of the reserve list: what the buttons show, and the
     // calls recorded as "undo()" and "redo()".
