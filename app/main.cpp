@@ -61,7 +61,7 @@ QUrl sceneSource()
 #ifdef VYN_SCENE_SOURCE
     return QUrl(QStringLiteral(VYN_SCENE_SOURCE));
 #else
-    return QUrl(QStringLiteral("qrc:///qml/zarovodere/Main.qml"));
+    return QUrl(QStringLiteral("qrc:///qml/VynManager/Main.qml"));
 #endif
 }
 
@@ -225,8 +225,8 @@ int main(int argc, char* argv[])
         bgaServer->setDevice(*karctrl->device());
         settingsDialog = std::make_unique<SettingsDialog>(settings);
 
-        qmlRegisterType<KarCtrl>("Orlenta", 1, 0, "KarCtrl");
-        qmlRegisterType<BGAServer>("Orlenta", 1, 0, "BGAPlayerServer");
+        qmlRegisterType<KarCtrl>("VynManager", 1, 0, "KarCtrl");
+        qmlRegisterType<BGAServer>("VynManager", 1, 0, "BGAPlayerServer");
 
         const QString title = titleText();
         view = std::make_unique<QQuickView>();

@@ -1,5 +1,5 @@
 import QtQuick 2.9
-import Orlenta 1.0
+import VynManager 1.0
 import "helpers.js" as Helpers
 import "comments.js" as Comments
 

@@ -18,7 +18,7 @@ SceneTestSetup::~SceneTestSetup() = default;
 
 void SceneTestSetup::applicationAvailable()
 {
-    qmlRegisterUncreatableType<ControllerEnums>("Orlenta", 1, 0, "KarCtrl",
+    qmlRegisterUncreatableType<ControllerEnums>("VynManager", 1, 0, "KarCtrl",
                                                 QStringLiteral("enumerations only"));
     qmlRegisterType<ResettingModel>("SceneTest", 1, 0, "ResettingModel");
 }

@@ -2,7 +2,7 @@ import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.Window 2.2
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The window as a screen reader and a keyboard reach it.  Every shown
 // control a person can act on has a role and a name in the language of the

@@ -2,7 +2,7 @@ import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.LocalStorage 2.0 as Sql
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The background audio section: its playlist kept between runs, the row
 // that follows a finished file, the server's reports, the volume and the

@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The black list and top songs sections: the switch, the sort order kept
 // between runs, the offer to hide a search result, drops, and the top list

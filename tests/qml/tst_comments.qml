@@ -1,8 +1,8 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
-import "../../qml/zarovodere/comments.js" as Comments
+import "../../qml/VynManager"
+import "../../qml/VynManager/comments.js" as Comments
 
 // Song comments: the editor, a comment edited on a search row reaching the
 // reserve rows of the same song, and the local database behind them.

@@ -2,7 +2,7 @@ import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.Window 2.2
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The chooser among several devices that answered a search: it opens when
 // the controller's list fills, moves with Up and Down, connects with Enter

@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The evening's records in the window: the bar at the foot of the right
 // panel, the history view with its CSV export, and the songbook dialog

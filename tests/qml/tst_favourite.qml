@@ -2,7 +2,7 @@ import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.LocalStorage 2.0 as Sql
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The favourites section over its local database: users added and removed,
 // songs dropped, sorted and played.

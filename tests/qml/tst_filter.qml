@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The search area: the throttled search, the filter flags, what the rows
 // send when a song is played, and the room a row makes for the offer of a

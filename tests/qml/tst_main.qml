@@ -2,8 +2,8 @@ import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.Window 2.2
 import "standins"
-import "../../qml/zarovodere"
-import "../../qml/zarovodere/comments.js" as Comments
+import "../../qml/VynManager"
+import "../../qml/VynManager/comments.js" as Comments
 
 // The window as a whole: layout of the right panel, splitters, the song
 // counter, the theme chosen at start, section selection and the wiring of

@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The window at its minimum size, 1000 x 560, in English and in Russian,
 // with long song titles and names everywhere: in the right-hand panel, with

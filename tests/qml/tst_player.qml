@@ -1,8 +1,8 @@
 import QtQuick 2.4
 import QtTest 1.1
-import Orlenta 1.0
+import VynManager 1.0
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The player panel: song title, progress, the play button's meaning,
 // blinking while paused, and songs dropped to be played at once.

@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The reserve list: inserting dropped songs and moving rows as sequences of
 // one-step device commands, the row buttons and the total duration.

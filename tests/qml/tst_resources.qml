@@ -33,7 +33,7 @@ Item {
         id: loader
         anchors.fill: parent
         active: false
-        source: "qrc:///qml/zarovodere/Main.qml"
+        source: "qrc:///qml/VynManager/Main.qml"
     }
 
     Image { id: probe }
@@ -98,7 +98,7 @@ Item {
         }
 
         function test_everyNamedImageIsThere(data) {
-            probe.source = "qrc:///qml/zarovodere/images/" + data.name + ".png"
+            probe.source = "qrc:///qml/VynManager/images/" + data.name + ".png"
             compare(probe.status, Image.Ready)
             verify(probe.implicitWidth > 0 && probe.implicitHeight > 0)
         }

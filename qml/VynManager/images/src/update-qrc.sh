@@ -1,11 +1,11 @@
 #!/bin/sh
-# Rewrites zarovodere.qrc from the scene's files: every component, script
+# Rewrites VynManager.qrc from the scene's files: every component, script
 # library and PNG image, plus the window icon at the resource root.
 set -eu
 cd "$(dirname "$0")/../.."
 {
     echo '<RCC>'
-    echo '    <qresource prefix="/qml/zarovodere">'
+    echo '    <qresource prefix="/qml/VynManager">'
     for f in *.qml *.js images/*.png; do
         echo "        <file>$f</file>"
     done
@@ -14,4 +14,4 @@ cd "$(dirname "$0")/../.."
     echo '        <file alias="app.ico">images/app.ico</file>'
     echo '    </qresource>'
     echo '</RCC>'
-} > zarovodere.qrc
+} > VynManager.qrc
