@@ -47,7 +47,7 @@ KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConn
     connect(&connection, &KarConnection::restarting, m_reserveModel, &ReserveListModel::clear);
     connect(&connection, &KarConnection::restarting, m_undo, &ReserveUndo::reset);
     connect(&connection, &KarConnection::restarted, this,
-            [this] { setPlayerState(KarCtrl::Idle); });
+            [this] { setPlayerState(KarPlayback::Idle); });
     connect(&connection, &KarConnection::catalogueOpened, this, &KarPlayback::onCatalogueOpened);
 }
 
@@ -69,7 +69,7 @@ ReserveUndo* KarPlayback::undo() const
     return m_undo;
 }
 
-KarCtrl::PlayerState KarPlayback::playerState() const
+KarPlayback::PlayerState KarPlayback::playerState() const
 {
     return m_playerState;
 }
@@ -111,7 +111,7 @@ void KarPlayback::onCatalogueChanged()
 
 bool KarPlayback::acceptsListEdits() const
 {
-    return m_connection.state() == KarCtrl::ok;
+    return m_connection.state() == KarConnection::Ok;
 }
 
 void KarPlayback::play(int num, int key, int tempo, int melody, int lineCount)
@@ -127,7 +127,7 @@ void KarPlayback::playOrReserv(int num, uint songopts, int lineCount)
                              LineCountOptionFromInt(lineCount));
     // A song chosen while another plays goes to the front of the queue
     // instead of cutting the singer off.
-    if (m_playerState != KarCtrl::Idle)
+    if (m_playerState != KarPlayback::Idle)
         priorityReserv(num, item.key(), item.tempo(), item.melody(), lineCount);
     else
         play(num, item.key(), item.tempo(), item.melody(), lineCount);
@@ -145,7 +145,7 @@ void KarPlayback::next()
 
 void KarPlayback::rewind()
 {
-    if (m_playerState != KarCtrl::Playing)
+    if (m_playerState != KarPlayback::Playing)
         return;
     const ReserveSongParameters& p = m_currentParameters;
     m_device.play(p.num, p.key, p.tempo, p.melody, p.lineCount);
@@ -294,7 +294,8 @@ int KarPlayback::reservCount() const
 void KarPlayback::stepSound(void (SongModelItem::*step)(), int (VynDeviceControl::*send)(int) const,
                             int (SongModelItem::*value)() const)
 {
-    const bool songLoaded = m_playerState == KarCtrl::Playing || m_playerState == KarCtrl::Paused;
+    const bool songLoaded =
+        m_playerState == KarPlayback::Playing || m_playerState == KarPlayback::Paused;
     if (!acceptsListEdits() || !songLoaded)
         return;
     const vyn_song_info_t* song =
@@ -338,10 +339,10 @@ void KarPlayback::melodyDown()
               &SongModelItem::melody);
 }
 
-void KarPlayback::setPlayerState(KarCtrl::PlayerState ps)
+void KarPlayback::setPlayerState(KarPlayback::PlayerState ps)
 {
     // A song has just ended: the device has counted it.
-    if (m_playerState == KarCtrl::Playing && ps == KarCtrl::Idle)
+    if (m_playerState == KarPlayback::Playing && ps == KarPlayback::Idle)
         m_device.querySongCounter();
     if (ps == m_playerState)
         return;
@@ -353,7 +354,7 @@ void KarPlayback::onPlayerStateChanged(bool running, int position, int duration,
                                        int tempo, int melody)
 {
     if (num <= 0) {
-        setPlayerState(KarCtrl::Idle);
+        setPlayerState(KarPlayback::Idle);
         m_userSongInfo.reset();
         return;
     }
@@ -387,7 +388,7 @@ void KarPlayback::onPlayerStateChanged(bool running, int position, int duration,
             ? m_currentParameters.lineCount
             : LineCountOption::Default;
     m_currentParameters = ReserveSongParameters(num, key, tempo, melody, lineCount);
-    setPlayerState(running ? KarCtrl::Playing : KarCtrl::Paused);
+    setPlayerState(running ? KarPlayback::Playing : KarPlayback::Paused);
 }
 
 void KarPlayback::onReserveListChanged(const ReserveSongParametersContainer& reserve)
