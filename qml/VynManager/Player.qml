@@ -27,7 +27,7 @@ Item {
     readonly property string themeSuffix: colorTheme.dark ? "_dark" : ""
 
     function onPlayerStateChanged(ps) {
-        if (ps === KarCtrl.Idle) {
+        if (ps === KarPlayback.Idle) {
             updatePosition(0, 0)
             title.text = ""
             updateDynamicButton()
@@ -35,12 +35,12 @@ Item {
             keyField.value = qsTr("Key")
             melodyField.value = qsTr("Melody")
             stopBlinking()
-        } else if (ps === KarCtrl.Playing) {
+        } else if (ps === KarPlayback.Playing) {
             action = "pause"
             playImage = false
             playHint = qsTr("Pause")
             stopBlinking()
-        } else if (ps === KarCtrl.Paused) {
+        } else if (ps === KarPlayback.Paused) {
             action = "resume"
             playImage = true
             playHint = qsTr("Continue")
@@ -101,7 +101,7 @@ Item {
     }
 
     function playDropped(num, key, tempo, melody, lineCount) {
-        if (karctrl.playerState === KarCtrl.Playing)
+        if (karctrl.playerState === KarPlayback.Playing)
             karctrl.stop()
         karctrl.play(num, key, tempo, melody, lineCount)
     }

@@ -103,7 +103,7 @@ Rectangle {
             return
         }
         var o = row.item
-        if (karctrl.playerState === KarCtrl.Playing)
+        if (karctrl.playerState === KarPlayback.Playing)
             karctrl.stop()
         karctrl.play(o.num, o.key, o.tempo, o.melody, o.lineCount)
         karctrl.reservRemove(p)

@@ -44,7 +44,7 @@ Item {
     // Plays the song with its options at once, as a song dropped on the
     // player does.
     function playNow() {
-        if (karctrl.playerState === KarCtrl.Playing)
+        if (karctrl.playerState === KarPlayback.Playing)
             karctrl.stop()
         karctrl.play(item.num, item.key, item.tempo, item.melody, item.lineCount)
     }

@@ -6,6 +6,7 @@
 #include "keybindings.h"
 #include "resettingmodel.h"
 #include "scenelanguage.h"
+#include "scenetypes.h"
 #include "settingsdialog.h"
 #include "warningwatch.h"
 
@@ -18,8 +19,7 @@ SceneTestSetup::~SceneTestSetup() = default;
 
 void SceneTestSetup::applicationAvailable()
 {
-    qmlRegisterUncreatableType<ControllerEnums>("VynManager", 1, 0, "KarCtrl",
-                                                QStringLiteral("enumerations only"));
+    registerSceneTypes();
     qmlRegisterType<ResettingModel>("SceneTest", 1, 0, "ResettingModel");
 }
 
@@ -45,20 +45,6 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
                                 new AccessibilityWalk(context));
     context->setContextProperty(QStringLiteral("appTitle"),
                                 QStringLiteral("VYN Manager v." VYN_VERSION));
-    context->setContextProperty(QStringLiteral("MEDIA_TYPE_LIVE"), 1);
-    context->setContextProperty(QStringLiteral("MEDIA_TYPE_MIDI"), 2);
-    context->setContextProperty(QStringLiteral("MEDIA_TYPE_LOSSLESS"), 4);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_GENRE_ALL_MASK"), 0xFFF);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_TEXT"), 0x1000);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_TITLE"), 0x2000);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_ARTIST"), 0x4000);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_MOVIE"), 0x8000);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_LIVE"), 0x10000);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_MIDI"), 0x20000);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_ALL"), 0x7FFFF);
-    context->setContextProperty(QStringLiteral("SORTBY_NUMBER"), 2);
-    context->setContextProperty(QStringLiteral("SORTBY_ARTIST"), 4);
-    context->setContextProperty(QStringLiteral("SORTBY_TITLE"), 8);
 }
 
 void SceneTestSetup::cleanupTestCase()

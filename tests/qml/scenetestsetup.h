@@ -12,14 +12,14 @@ class QQmlEngine;
 class SceneLanguage;
 class SettingsDialog;
 
-// Gives the scene under test what the program publishes: the constants,
-// the scaling values, the real settings dialog, and the enumerations of the
-// controller type.  The controller and the models themselves are stand-ins
+// Gives the scene under test what the program publishes: the module's C++
+// types, registered as the program registers them, the scaling values and the
+// real settings dialog.  The controller and the models themselves are stand-ins
 // written in QML by each test.  A test fails when the QML engine reports a
-// warning while it runs (see WarningWatch); "sceneLanguage" switches the
-// scene to Russian and back; "accessibilityWalk" lists what a screen reader
-// would miss; "keyBindings" is the program's table of shortcuts; "fetchWatch"
-// counts what the scene fetches.
+// warning while it runs (see WarningWatch); "sceneLanguage" switches the scene
+// to Russian and back; "accessibilityWalk" lists what a screen reader would
+// miss; "keyBindings" is the program's table of shortcuts; "fetchWatch" counts
+// what the scene fetches.
 class SceneTestSetup : public QObject
 {
     Q_OBJECT
@@ -38,31 +38,6 @@ private:
     std::unique_ptr<SettingsDialog> m_dialog;
     std::unique_ptr<SceneLanguage> m_language;
     std::unique_ptr<FetchWatch> m_fetchWatch;
-};
-
-// Only the enumerations of the controller, registered under the scene's
-// module name so that `KarCtrl.Playing` resolves.
-class ControllerEnums : public QObject
-{
-    Q_OBJECT
-public:
-    enum State {
-        discovering,
-        connecting,
-        online,
-        offline,
-        error,
-        databaseDownloading,
-        databaseIndexing,
-        ok
-    };
-    Q_ENUM(State)
-    enum PlayerState {
-        Idle,
-        Playing,
-        Paused
-    };
-    Q_ENUM(PlayerState)
 };
 
 #endif // SCENETESTSETUP_H

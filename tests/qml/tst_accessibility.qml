@@ -1,6 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.Window 2.2
+import VynManager 1.0
 import "standins"
 import "../../qml/VynManager"
 
@@ -195,11 +196,11 @@ Item {
             karctrl.playerState = 1
             karctrl.playerStateChanged()
             compare(announcer.text.indexOf("Playing"), 0)
-            karctrl.state = 2 // online
+            karctrl.state = KarConnection.Online
             compare(announcer.text, "Connected to the device")
             karctrl.errorOccurred("The device refused the song", 2)
             compare(announcer.text, "The device refused the song")
-            karctrl.state = 3 // offline
+            karctrl.state = KarConnection.Offline
             compare(announcer.text, "Not connected to the device")
             karctrl.state = 0
             karctrl.playerState = 0

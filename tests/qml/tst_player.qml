@@ -26,8 +26,8 @@ Item {
         function init() {
             karctrl.clearCalls()
             karctrl.reserveRows = 0
-            karctrl.playerState = KarCtrl.Idle
-            player.onPlayerStateChanged(KarCtrl.Idle)
+            karctrl.playerState = KarPlayback.Idle
+            player.onPlayerStateChanged(KarPlayback.Idle)
         }
 
         function test_updatePosition_data() {
@@ -83,12 +83,12 @@ Item {
         }
 
         function test_playingAndPausedToggleThroughPause() {
-            player.onPlayerStateChanged(KarCtrl.Playing)
+            player.onPlayerStateChanged(KarPlayback.Playing)
             compare(player.action, "pause")
             compare(player.playHint, "Pause")
             verify(!player.playImage)
             player.dynamic()
-            player.onPlayerStateChanged(KarCtrl.Paused)
+            player.onPlayerStateChanged(KarPlayback.Paused)
             compare(player.action, "resume")
             compare(player.playHint, "Continue")
             verify(player.playImage)
@@ -103,9 +103,9 @@ Item {
             compare(player.keyText, "Am (+1)")
             compare(player.tempoText, "120")
             compare(player.melodyText, "Loud")
-            player.onPlayerStateChanged(KarCtrl.Paused)
+            player.onPlayerStateChanged(KarPlayback.Paused)
             verify(player.blinking)
-            player.onPlayerStateChanged(KarCtrl.Idle)
+            player.onPlayerStateChanged(KarPlayback.Idle)
             compare(player.titleText, "")
             verify(!player.progressVisible)
             compare(player.keyText, "Key")
@@ -118,24 +118,24 @@ Item {
         function test_blinkingAlternatesWhilePaused() {
             player.changeSong(1, "Choir", "Kalinka")
             player.blinkTick = 0
-            player.onPlayerStateChanged(KarCtrl.Paused)
+            player.onPlayerStateChanged(KarPlayback.Paused)
             tryCompare(player, "blinkTick", 1, 2000)
             compare(player.titleColor, colorTheme.item.redTextColor)
             tryCompare(player, "blinkTick", 2, 2000)
             compare(player.titleColor, colorTheme.item.textColor)
-            player.onPlayerStateChanged(KarCtrl.Playing)
+            player.onPlayerStateChanged(KarPlayback.Playing)
             verify(!player.blinking)
             compare(player.titleColor, colorTheme.item.textColor)
         }
 
         function test_droppedSongStopsThePlayingOne() {
-            karctrl.playerState = KarCtrl.Playing
+            karctrl.playerState = KarPlayback.Playing
             player.playDropped(777, 1, -1, 2, 4)
             compare(karctrl.calls, ["stop()", "play(777,1,-1,2,4)"])
         }
 
         function test_droppedSongPlaysWhenIdle() {
-            karctrl.playerState = KarCtrl.Paused
+            karctrl.playerState = KarPlayback.Paused
             player.playDropped(777, 0, 0, 0, 0)
             compare(karctrl.calls, ["play(777,0,0,0,0)"])
         }
