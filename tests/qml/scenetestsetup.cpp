@@ -6,6 +6,7 @@
 #include "keybindings.h"
 #include "resettingmodel.h"
 #include "scenelanguage.h"
+#include "settingsfile.h"
 #include "scenetypes.h"
 #include "settingsdialog.h"
 #include "warningwatch.h"
@@ -28,12 +29,18 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     // Comments and other local databases go to a folder of the test's own.
     engine->setOfflineStoragePath(m_dir.filePath(QStringLiteral("storage")));
     m_settings = std::make_unique<KarSettings>(m_dir.filePath(QStringLiteral("ip.ini")));
+    // Every test file starts from the table's defaults, whatever the
+    // locale of the machine that runs it.
+    m_settingsFile = std::make_unique<SettingsFile>(*m_settings);
+    m_settingsFile->reset();
     m_dialog = std::make_unique<SettingsDialog>(*m_settings);
     new WarningWatch(engine); // owned by the engine
     m_language = std::make_unique<SceneLanguage>();
     m_fetchWatch = std::make_unique<FetchWatch>();
 
     QQmlContext *context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("karsettings"), m_settings.get());
+    context->setContextProperty(QStringLiteral("settingsFile"), m_settingsFile.get());
     context->setContextProperty(QStringLiteral("settings"), m_dialog.get());
     context->setContextProperty(QStringLiteral("sceneLanguage"), m_language.get());
     context->setContextProperty(QStringLiteral("fetchWatch"), m_fetchWatch.get());
@@ -52,5 +59,6 @@ void SceneTestSetup::cleanupTestCase()
     m_fetchWatch.reset();
     m_language.reset();
     m_dialog.reset();
+    m_settingsFile.reset();
     m_settings.reset();
 }

@@ -11,11 +11,14 @@ class KarSettings;
 class QQmlEngine;
 class SceneLanguage;
 class SettingsDialog;
+class SettingsFile;
 
 // Gives the scene under test what the program publishes: the module's C++
-// types, registered as the program registers them, the scaling values and the
-// real settings dialog.  The controller and the models themselves are stand-ins
-// written in QML by each test.  A test fails when the QML engine reports a
+// types, registered as the program registers them, the scaling values, the
+// real settings store ("karsettings", in a folder of the test's own; a case
+// seeds and reads it through "settingsFile") and the real settings dialog.
+// The controller and the models themselves are stand-ins written in QML by
+// each test.  A test fails when the QML engine reports a
 // warning while it runs (see WarningWatch); "sceneLanguage" switches the scene
 // to Russian and back; "accessibilityWalk" lists what a screen reader would
 // miss; "keyBindings" is the program's table of shortcuts; "fetchWatch" counts
@@ -35,6 +38,7 @@ public slots:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<KarSettings> m_settings;
+    std::unique_ptr<SettingsFile> m_settingsFile;
     std::unique_ptr<SettingsDialog> m_dialog;
     std::unique_ptr<SceneLanguage> m_language;
     std::unique_ptr<FetchWatch> m_fetchWatch;

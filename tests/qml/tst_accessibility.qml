@@ -18,7 +18,6 @@ Item {
     property bool hotReloadEnabled: false
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     Component { id: itemComponent; FakeSongItem {} }
     QtObject {
@@ -89,7 +88,7 @@ Item {
         // Opens every section and selects a row in each list, so that the
         // controls shown only on a selected row are walked too.
         function createOpenScene(store) {
-            karsettings.store = store
+            settingsFile.reset(store)
             var scene = createTemporaryObject(mainComponent, top)
             verify(scene !== null)
             var reserv = findChild(scene, "reserv")

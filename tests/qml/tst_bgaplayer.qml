@@ -12,7 +12,6 @@ Item {
     width: 400
     height: 400
 
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
@@ -42,7 +41,7 @@ Item {
         }
 
         function create(store) {
-            karsettings.store = store || {}
+            settingsFile.reset(store || {})
             var section = createTemporaryObject(sectionComponent, top)
             verify(section !== null)
             bgaServer.clearCalls()
@@ -176,7 +175,7 @@ Item {
             compare(bgaServer.calls, ["setVolume(20)"])
             section.destroy()
             wait(0)
-            compare(karsettings.store["multicast/volume"], 20)
+            compare(settingsFile.read("multicast/volume"), 20)
         }
 
         function test_coverTakesEveryPress() {

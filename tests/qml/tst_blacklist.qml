@@ -12,7 +12,6 @@ Item {
     height: 600
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     Component { id: customComboBoxStyle; CustomComboBoxStyle {} }
@@ -31,7 +30,7 @@ Item {
         }
 
         function createList(store) {
-            karsettings.store = store || { "blacklist/sectionVisible": true }
+            settingsFile.reset(store || { "blacklist/sectionVisible": true })
             karctrl.clearCalls()
             var section = createTemporaryObject(blackListComponent, top)
             verify(section !== null)
@@ -123,7 +122,7 @@ Item {
             section.sortIndex = 1
             section.destroy()
             wait(0)
-            compare(karsettings.store["blacklist/sortBy"], 1)
+            compare(settingsFile.read("blacklist/sortBy"), 1)
         }
 
         function test_clearListShownWithRows() {
@@ -165,7 +164,7 @@ Item {
         when: windowShown
 
         function createTop() {
-            karsettings.store = {}
+            settingsFile.reset({})
             karctrl.clearCalls()
             karctrl.capitalizeArtists = false
             var section = createTemporaryObject(topSongsComponent, top)

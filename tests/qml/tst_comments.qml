@@ -12,7 +12,6 @@ Item {
     height: 600
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     ListModel { id: fullModel }

@@ -37,7 +37,6 @@ Item {
             deviceQueue.push(num)
         }
     }
-    FakeSettingsStore { id: karsettings }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     Component { id: customComboBoxStyle; CustomComboBoxStyle {} }

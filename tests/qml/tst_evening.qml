@@ -15,7 +15,6 @@ Item {
     property bool hotReloadEnabled: false
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
@@ -110,7 +109,7 @@ Item {
         }
 
         function createMain(theme) {
-            karsettings.store = theme ? { "main/theme": theme } : {}
+            settingsFile.reset(theme ? { "main/theme": theme } : {})
             var scene = createTemporaryObject(mainComponent, top)
             verify(scene !== null)
             var rpanel = findChild(scene, "rpanel")

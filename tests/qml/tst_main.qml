@@ -22,7 +22,6 @@ Item {
     }
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     Component { id: songItem; FakeSongItem {} }
     QtObject {
@@ -58,7 +57,7 @@ Item {
         when: windowShown
 
         function createMain(store) {
-            karsettings.store = store || {}
+            settingsFile.reset(store || {})
             karctrl.clearCalls()
             var scene = createTemporaryObject(mainComponent, top)
             verify(scene !== null)
@@ -203,7 +202,7 @@ Item {
             rpanel.width = 333
             scene.destroy()
             wait(0)
-            compare(karsettings.store["rpanel/width"], 333)
+            compare(settingsFile.read("rpanel/width"), 333)
         }
 
         function test_songCounterNeedsAWideWindow_data() {
@@ -230,7 +229,7 @@ Item {
             compare(settings.theme, "black")
             compare(settings.language, 31)
             settings.theme = "white"
-            compare(karsettings.store["main/theme"], "white")
+            compare(settingsFile.read("main/theme"), "white")
             compare(theme.currentThemeName, "black")
             settings.theme = "black"
         }
@@ -262,7 +261,7 @@ Item {
             settings.capitalizeArtistNamesChanged(true)
             settings.languageChanged(31)
             compare(karctrl.calls, ["setKarIp(192.168.7.7)", "setVolume(1)", "setCapitalizeArtists(true)"])
-            compare(karsettings.store["main/language"], 31)
+            compare(settingsFile.read("main/language"), 31)
         }
 
         function test_popularitySwitchIsTheStoredSetting() {
@@ -272,7 +271,7 @@ Item {
             compare(settings.rankByPopularity, false)
             karctrl.clearCalls()
             settings.rankByPopularityChanged(true)
-            compare(karsettings.store["search/popularity"], true)
+            compare(settingsFile.read("search/popularity"), true)
             compare(karctrl.calls, [])
             settings.rankByPopularity = true
         }
@@ -408,9 +407,9 @@ Item {
             reserv.sectionVisible = true
             scene.destroy()
             wait(0)
-            compare(karsettings.store["reserv/sectionVisible"], true)
-            compare(karsettings.store["blacklist/sectionVisible"], true)
-            compare(karsettings.store["top100/sectionVisible"], true)
+            compare(settingsFile.read("reserv/sectionVisible"), true)
+            compare(settingsFile.read("blacklist/sectionVisible"), true)
+            compare(settingsFile.read("top100/sectionVisible"), true)
         }
     }
 }

@@ -18,7 +18,6 @@ Item {
                                      + "/x.png\" width=10 height=10><b>Bad</b>"
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow

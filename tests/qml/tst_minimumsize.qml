@@ -16,7 +16,6 @@ Item {
     property bool hotReloadEnabled: false
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
@@ -221,7 +220,7 @@ Item {
 
         function test_rightPanelFits(data) {
             verify(sceneLanguage.use(data.language))
-            karsettings.store = {}
+            settingsFile.reset({})
             var scene = createTemporaryObject(mainComponent, top)
             verify(scene !== null)
             var rpanel = findChild(scene, "rpanel")

@@ -11,7 +11,6 @@ Item {
     height: 400
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     ListModel {
@@ -64,7 +63,7 @@ Item {
 
             mouseClick(findChild(reserv, "rotationSwitch"))
             compare(karsettings.queueRotation, true)
-            compare(karsettings.store["queue/rotation"], true)
+            compare(settingsFile.read("queue/rotation"), true)
 
             karctrl.singers.nextUp = [{ "singer": "Ann", "wait": 0 },
                                       { "singer": "Bob", "wait": 600 }]

@@ -10,7 +10,6 @@ Item {
     height: 800
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
@@ -78,7 +77,7 @@ Item {
         }
 
         function test_sceneLoadsFromTheResources(data) {
-            karsettings.store = { "main/theme": data.theme }
+            settingsFile.reset({ "main/theme": data.theme })
             loader.active = true
             compare(loader.status, Loader.Ready)
             checkSceneImages()

@@ -12,7 +12,6 @@ Item {
     width: 390
     height: 600
 
-    FakeSettingsStore { id: karsettings }
     ColorTheme { id: colorTheme }
     Requests { id: section; width: 390; height: 600; sectionVisible: true }
 
