@@ -26,6 +26,7 @@
 #include "playliststore.h"
 #include "reservelistmodel.h"
 #include "sceneresources.h"
+#include "scenetypes.h"
 #include "settingsdialog.h"
 #include "settingskeys.h"
 #include "singleapplication.h"
@@ -65,7 +66,7 @@ QUrl sceneSource()
 #ifdef VYN_SCENE_SOURCE
     return QUrl(QStringLiteral(VYN_SCENE_SOURCE));
 #else
-    return QUrl(QStringLiteral("qrc:///qml/zarovodere/Main.qml"));
+    return QUrl(QStringLiteral("qrc:///qml/VynManager/Main.qml"));
 #endif
 }
 
@@ -74,21 +75,6 @@ void setSceneConstants(QQmlContext* context)
     context->setContextProperty(QStringLiteral("scalingFactor"), 1.0);
     context->setContextProperty(QStringLiteral("logicalDpi"),
                                 QGuiApplication::primaryScreen()->logicalDotsPerInch());
-    context->setContextProperty(QStringLiteral("MEDIA_TYPE_MIDI"), MEDIA_TYPE_MIDI);
-    context->setContextProperty(QStringLiteral("MEDIA_TYPE_LIVE"), MEDIA_TYPE_LIVE);
-    context->setContextProperty(QStringLiteral("MEDIA_TYPE_LOSSLESS"), MEDIA_TYPE_LOSSLESS);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_MIDI"), VYN_SEARCH_MIDI);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_LIVE"), VYN_SEARCH_LIVE);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_ARTIST"), VYN_SEARCH_ARTIST);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_TITLE"), VYN_SEARCH_TITLE);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_TEXT"), VYN_SEARCH_TEXT);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_MOVIE"), VYN_SEARCH_MOVIE);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_GENRE_ALL_MASK"),
-                                VYN_SEARCH_GENRE_ALL_MASK);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_ALL"), VYN_SEARCH_ALL);
-    context->setContextProperty(QStringLiteral("SORTBY_NUMBER"), SORTBY_NUMBER);
-    context->setContextProperty(QStringLiteral("SORTBY_ARTIST"), SORTBY_ARTIST);
-    context->setContextProperty(QStringLiteral("SORTBY_TITLE"), SORTBY_TITLE);
     context->setContextProperty(QStringLiteral("appTitle"), titleText());
     context->setContextProperty(QStringLiteral("hotReloadEnabled"), false);
     // The shortcuts the scene binds and its help overlay lists.
@@ -234,8 +220,7 @@ int main(int argc, char* argv[])
         bgaServer->setDevice(*karctrl->device());
         settingsDialog = std::make_unique<SettingsDialog>(settings);
 
-        qmlRegisterType<KarCtrl>("Orlenta", 1, 0, "KarCtrl");
-        qmlRegisterType<BGAServer>("Orlenta", 1, 0, "BGAPlayerServer");
+        registerSceneTypes();
 
         const QString title = titleText();
         view = std::make_unique<QQuickView>();

@@ -6,6 +6,7 @@
 #include "datafolder.h"
 #include "deviceaddress.h"
 #include "errorcodes.h"
+#include "karctrl.h" // formatErrorMessage
 #include "karsettings.h"
 #include "mediadb.h"
 #include "settingskeys.h"
@@ -94,7 +95,7 @@ KarConnection::KarConnection(VynDeviceControl& device, MediaDB& media, QObject* 
     connect(&device, &VynDeviceControl::errorOccurred, this, &KarConnection::onErrorOccurred);
     connect(&device, &VynDeviceControl::fwInfoAvailable, this, &KarConnection::onFwInfoAvailable);
     connect(&device, &VynDeviceControl::databaseDownloadStarted, this,
-            [this] { setState(KarCtrl::databaseDownloading); });
+            [this] { setState(KarConnection::DatabaseDownloading); });
     connect(&device, &VynDeviceControl::databaseDownloadProgress, this, &KarConnection::progress);
 
     connect(&media, &MediaDB::completed, this, &KarConnection::onMediaReady);
@@ -102,7 +103,7 @@ KarConnection::KarConnection(VynDeviceControl& device, MediaDB& media, QObject* 
     // A build goes on while a dropped connection comes back and downloads
     // again; its steps are not the download's.
     connect(&media, &MediaDB::progress, this, [this](int n, int total) {
-        if (m_state == KarCtrl::databaseIndexing)
+        if (m_state == KarConnection::DatabaseIndexing)
             emit progress(n, total);
     });
 }
@@ -122,7 +123,7 @@ int KarConnection::restartDelay() const
     return m_restartDelay;
 }
 
-KarCtrl::State KarConnection::state() const
+KarConnection::State KarConnection::state() const
 {
     return m_state;
 }
@@ -137,7 +138,7 @@ QString KarConnection::lastSongDate() const
     return m_lastSongDate;
 }
 
-void KarConnection::setState(KarCtrl::State s)
+void KarConnection::setState(KarConnection::State s)
 {
     if (s == m_state)
         return;
@@ -183,7 +184,7 @@ void KarConnection::restart()
         m_device.disconnect();
     emit restarting();
     m_media.close();
-    setState(KarCtrl::discovering);
+    setState(KarConnection::Discovering);
     emit restarted();
     if (m_searching)
         m_device.discover();
@@ -236,16 +237,16 @@ void KarConnection::onConnectionStateChanged()
     qDebug() << "New connection state: " << deviceState;
     switch (deviceState) {
     case VYN_STATE_OFFLINE:
-        setState(KarCtrl::offline);
+        setState(KarConnection::Offline);
         break;
     case VYN_STATE_DISCOVERING:
-        setState(KarCtrl::discovering);
+        setState(KarConnection::Discovering);
         break;
     case VYN_STATE_CONNECTING:
-        setState(KarCtrl::connecting);
+        setState(KarConnection::Connecting);
         break;
     case VYN_STATE_ONLINE:
-        setState(KarCtrl::online);
+        setState(KarConnection::Online);
         openCatalogue();
         break;
     default:
@@ -261,7 +262,7 @@ void KarConnection::openCatalogue()
     const QString indexPath = QDir(dataFolderPath()).filePath(QStringLiteral("search.index"));
     if (!m_media.open(dbPath, indexPath, m_device.alternativesFilePath())) {
         qDebug() << "Failed to open database file" << dbPath;
-        setState(KarCtrl::error);
+        setState(KarConnection::Error);
         emit errorOccurred(
             KarCtrl::formatErrorMessage(
                 QCoreApplication::translate(
@@ -273,9 +274,9 @@ void KarConnection::openCatalogue()
     }
     if (m_media.isCacheObsolete()) {
         m_media.rebuild();
-        setState(KarCtrl::databaseIndexing);
+        setState(KarConnection::DatabaseIndexing);
     } else {
-        setState(KarCtrl::ok);
+        setState(KarConnection::Ok);
     }
     emit catalogueOpened();
 
@@ -286,7 +287,7 @@ void KarConnection::openCatalogue()
 void KarConnection::onMediaIndexBuildError()
 {
     qWarning() << "Search index build error";
-    setState(KarCtrl::error);
+    setState(KarConnection::Error);
     emit errorOccurred(KarCtrl::formatErrorMessage(
                            QCoreApplication::translate(
                                "KarCtrl", "There was an error during building search index.\n\n"
@@ -311,11 +312,11 @@ void KarConnection::rewriteCache()
     // program ready, nor is its cache written from here: a new catalogue may
     // be arriving under the same name.  The connection that comes back
     // decides.
-    if (m_state != KarCtrl::databaseIndexing)
+    if (m_state != KarConnection::DatabaseIndexing)
         return;
     if (!m_media.save())
         qWarning() << "Failed to save search cache to disk";
-    setState(KarCtrl::ok);
+    setState(KarConnection::Ok);
 }
 
 KarConnection::DeviceErrorReaction
@@ -342,7 +343,7 @@ void KarConnection::onErrorOccurred()
     if (!reaction.message.isEmpty())
         emit errorOccurred(reaction.message, reaction.icon);
     if (reaction.entersError)
-        setState(KarCtrl::error);
+        setState(KarConnection::Error);
     if (reaction.restarts)
         QTimer::singleShot(m_restartDelay, this, &KarConnection::restart);
 }
@@ -358,6 +359,6 @@ void KarConnection::onFwInfoAvailable()
         return;
     m_device.disconnect();
     qWarning() << "device firmware is of too old version:" << version;
-    setState(KarCtrl::error);
+    setState(KarConnection::Error);
     emit errorOccurred(firmwareTooOldMessage(fw.major, fw.minor, fw.patch), MessageIcon::Critical);
 }

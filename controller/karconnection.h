@@ -1,7 +1,6 @@
 #ifndef KARCONNECTION_H
 #define KARCONNECTION_H
 
-#include "karctrl.h"
 #include "messageicon.h"
 
 #include <QHostAddress>
@@ -19,11 +18,28 @@ class VynDeviceControl;
 class KarConnection : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(KarCtrl::State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(KarConnection::State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString karIp READ karIp NOTIFY karIpChanged)
     Q_PROPERTY(QString lastSongDate READ lastSongDate NOTIFY lastSongDateChanged)
 
 public:
+    // The application's state, `KarConnection.Online` in the scene (QML
+    // reaches only enumerators that start with a capital).  The numbers are
+    // fixed: logs and tests read them as numbers.  Fixed underlying type:
+    // the scene may write any number, which then names no state (the
+    // controller's stateName() is empty) without being undefined.
+    enum State : int {
+        Discovering = 0,
+        Connecting = 1,
+        Online = 2,
+        Offline = 3,
+        Error = 4,
+        DatabaseDownloading = 5,
+        DatabaseIndexing = 6,
+        Ok = 7,
+    };
+    Q_ENUM(State)
+
     // What the controller does about one device error.
     struct DeviceErrorReaction {
         bool entersError = false;
@@ -55,12 +71,12 @@ public:
     void setRestartDelay(int milliseconds);
     int restartDelay() const;
 
-    KarCtrl::State state() const;
+    KarConnection::State state() const;
     QString karIp() const;
     QString lastSongDate() const;
 
 public slots:
-    void setState(KarCtrl::State s);
+    void setState(KarConnection::State s);
     // A valid address that differs from the current one is stored and
     // connected to; anything else is ignored.
     void setKarIp(const QString& ip);
@@ -73,7 +89,7 @@ public slots:
     void restart();
 
 signals:
-    void stateChanged(KarCtrl::State state);
+    void stateChanged(KarConnection::State state);
     void errorOccurred(const QString& message, MessageIcon icon);
     void progress(int n, int total);
     void karIpChanged(const QString& ip);
@@ -101,7 +117,7 @@ private:
     VynDeviceControl& m_device;
     MediaDB& m_media;
     KarSettings* m_settings = nullptr;
-    KarCtrl::State m_state = KarCtrl::offline;
+    State m_state = Offline;
     QHostAddress m_karIp;
     bool m_searching = false;
     QString m_lastSongDate;

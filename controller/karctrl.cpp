@@ -38,8 +38,8 @@ KarCtrl::KarCtrl(QObject* parent)
 {
     // Receivers outside C++ (spies, queued connections, the scene) need the
     // argument types by name.
-    qRegisterMetaType<KarCtrl::State>("KarCtrl::State");
-    qRegisterMetaType<KarCtrl::PlayerState>("KarCtrl::PlayerState");
+    qRegisterMetaType<KarConnection::State>("KarConnection::State");
+    qRegisterMetaType<KarPlayback::PlayerState>("KarPlayback::PlayerState");
     qRegisterMetaType<MessageIcon>("MessageIcon");
     qRegisterMetaType<KarConnection*>();
     qRegisterMetaType<KarPlayback*>();
@@ -62,8 +62,9 @@ KarCtrl::KarCtrl(QObject* parent)
     connect(m_devices.get(), &DeviceChoice::searchRequested, m_connection.get(),
             &KarConnection::search);
     connect(m_connection.get(), &KarConnection::stateChanged, m_devices.get(),
-            [devices = m_devices.get()](KarCtrl::State s) {
-                devices->setDeviceMissing(s == discovering || s == offline || s == error);
+            [devices = m_devices.get()](KarConnection::State s) {
+                devices->setDeviceMissing(s == KarConnection::Discovering ||
+                                          s == KarConnection::Offline || s == KarConnection::Error);
             });
     m_search = std::make_unique<KarSearch>(*m_device, *m_media, *m_connection);
     m_playback = std::make_unique<KarPlayback>(*m_device, *m_media, *m_connection);
@@ -92,8 +93,8 @@ KarCtrl::KarCtrl(QObject* parent)
     connect(m_playback.get(), &KarPlayback::playerPositionChanged, singers,
             &KarSingers::setPlayerPosition);
     connect(m_playback.get(), &KarPlayback::playerStateChanged, singers,
-            [singers](KarCtrl::PlayerState state) {
-                if (state == Idle)
+            [singers](KarPlayback::PlayerState state) {
+                if (state == KarPlayback::Idle)
                     singers->setPlayerPosition(0, 0);
             });
     reserveModel()->setSingerLookup([singers](int row) { return singers->singerAt(row); });
@@ -129,14 +130,14 @@ KarCtrl::KarCtrl(QObject* parent)
 
     // The window title: rebuilt from the plain title each time, so that
     // whichever of the three changed last decides.
-    connect(connection, &KarConnection::stateChanged, this, [this](KarCtrl::State s) {
-        setWindowTitle(windowTitleForState(m_titleText, s == ok, stateName()));
+    connect(connection, &KarConnection::stateChanged, this, [this](KarConnection::State s) {
+        setWindowTitle(windowTitleForState(m_titleText, s == KarConnection::Ok, stateName()));
     });
-    connect(playback, &KarPlayback::playerStateChanged, this, [this](KarCtrl::PlayerState ps) {
+    connect(playback, &KarPlayback::playerStateChanged, this, [this](KarPlayback::PlayerState ps) {
         QString text;
-        if (ps == Playing)
+        if (ps == KarPlayback::Playing)
             text = QObject::tr("Playing");
-        else if (ps != Idle)
+        else if (ps != KarPlayback::Idle)
             text = QObject::tr("Paused");
         setWindowTitle(windowTitleForPlayer(m_titleText, text));
     });
@@ -326,12 +327,12 @@ void KarCtrl::setKarIp(const QString& ip)
     m_connection->setKarIp(ip);
 }
 
-KarCtrl::State KarCtrl::state() const
+KarConnection::State KarCtrl::state() const
 {
     return m_connection->state();
 }
 
-void KarCtrl::setState(KarCtrl::State s)
+void KarCtrl::setState(KarConnection::State s)
 {
     m_connection->setState(s);
 }
@@ -354,21 +355,21 @@ QString KarCtrl::stateName() const
 QString KarCtrl::stateText(int state)
 {
     switch (state) {
-    case discovering:
+    case KarConnection::Discovering:
         return tr("Discovering");
-    case connecting:
+    case KarConnection::Connecting:
         return tr("Connecting");
-    case online:
+    case KarConnection::Online:
         return tr("Connected");
-    case offline:
+    case KarConnection::Offline:
         return tr("Disconnected");
-    case error:
+    case KarConnection::Error:
         return tr("Error");
-    case databaseDownloading:
+    case KarConnection::DatabaseDownloading:
         return tr("Database downloading");
-    case databaseIndexing:
+    case KarConnection::DatabaseIndexing:
         return tr("Database indexing");
-    case ok:
+    case KarConnection::Ok:
         return tr("Ready");
     }
     return QString();
@@ -454,7 +455,7 @@ void KarCtrl::applyCapitalizeArtists(bool v)
     emit capitalizeArtistsChanged(v);
 }
 
-KarCtrl::PlayerState KarCtrl::playerState() const
+KarPlayback::PlayerState KarCtrl::playerState() const
 {
     return m_playback->playerState();
 }

@@ -1,6 +1,8 @@
 #ifndef KARCTRL_H
 #define KARCTRL_H
 
+#include "karconnection.h"
+#include "karplayback.h"
 #include "messageicon.h"
 
 #include <QObject>
@@ -58,12 +60,12 @@ class VynDeviceControl;
 class KarCtrl : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(State state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(KarConnection::State state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(QString karIp READ karIp WRITE setKarIp NOTIFY karIpChanged)
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool capitalizeArtists READ capitalizeArtists WRITE setCapitalizeArtists NOTIFY
                    capitalizeArtistsChanged)
-    Q_PROPERTY(PlayerState playerState READ playerState NOTIFY playerStateChanged)
+    Q_PROPERTY(KarPlayback::PlayerState playerState READ playerState NOTIFY playerStateChanged)
     Q_PROPERTY(int songCounter READ songCounter NOTIFY songCounterChanged)
     Q_PROPERTY(QString lastSongDate READ lastSongDate NOTIFY lastSongDateChanged)
     Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration NOTIFY
@@ -79,27 +81,6 @@ class KarCtrl : public QObject
     Q_PROPERTY(DeviceChoice* devices READ devices CONSTANT)
 
 public:
-    // Fixed underlying type: the scene may write any number, which then
-    // names no state (stateName() is empty) without being undefined.
-    enum State : int {
-        discovering = 0,
-        connecting = 1,
-        online = 2,
-        offline = 3,
-        error = 4,
-        databaseDownloading = 5,
-        databaseIndexing = 6,
-        ok = 7,
-    };
-    Q_ENUM(State)
-
-    enum PlayerState : int {
-        Idle = 0,
-        Playing = 1,
-        Paused = 2,
-    };
-    Q_ENUM(PlayerState)
-
     explicit KarCtrl(QObject* parent = nullptr);
     ~KarCtrl() override;
 
@@ -131,11 +112,11 @@ public:
     ReserveUndo* reserveUndo() const;
     DeviceChoice* devices() const;
 
-    State state() const;
+    KarConnection::State state() const;
     QString karIp() const;
     int volume() const;
     bool capitalizeArtists() const;
-    PlayerState playerState() const;
+    KarPlayback::PlayerState playerState() const;
     int songCounter() const;
     QString lastSongDate() const;
     int totalReserveListDuration() const;
@@ -155,7 +136,7 @@ public slots:
     void restart();
     void setKarIp(const QString& ip);
     QString stateName() const;
-    void setState(KarCtrl::State s);
+    void setState(KarConnection::State s);
 
     void play(int num, int key, int tempo, int melody, int lineCount);
     void playOrReserv(int num, uint songopts, int lineCount);
@@ -202,11 +183,11 @@ public slots:
     QVariantMap askForUserName(const QString& question);
 
 signals:
-    void stateChanged(KarCtrl::State ks);
+    void stateChanged(KarConnection::State ks);
     void errorOccurred(const QString& message, MessageIcon icon);
     void progress(int n, int total);
     void karIpChanged(const QString& ip);
-    void playerStateChanged(KarCtrl::PlayerState ps);
+    void playerStateChanged(KarPlayback::PlayerState ps);
     void volumeChanged(int volume);
     void capitalizeArtistsChanged(bool capitalize);
     void blackListStateChanged(bool enabled);

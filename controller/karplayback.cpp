@@ -49,7 +49,7 @@ KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConn
     connect(&connection, &KarConnection::restarting, m_reserveModel, &ReserveListModel::clear);
     connect(&connection, &KarConnection::restarting, m_undo, &ReserveUndo::reset);
     connect(&connection, &KarConnection::restarted, this,
-            [this] { setPlayerState(KarCtrl::Idle); });
+            [this] { setPlayerState(KarPlayback::Idle); });
     connect(&connection, &KarConnection::catalogueOpened, this, &KarPlayback::onCatalogueOpened);
 
     // The play button starts the queue once it holds a song, whichever way
@@ -58,9 +58,9 @@ KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConn
     connect(m_reserveModel, &QAbstractItemModel::rowsInserted, this, queueLength);
     connect(m_reserveModel, &QAbstractItemModel::rowsRemoved, this, queueLength);
     connect(m_reserveModel, &QAbstractItemModel::modelReset, this, queueLength);
-    const auto connected = [this](KarCtrl::State s) {
-        m_status->setConnected(s != KarCtrl::discovering && s != KarCtrl::connecting &&
-                               s != KarCtrl::offline && s != KarCtrl::error);
+    const auto connected = [this](KarConnection::State s) {
+        m_status->setConnected(s != KarConnection::Discovering && s != KarConnection::Connecting &&
+                               s != KarConnection::Offline && s != KarConnection::Error);
     };
     connected(connection.state());
     connect(&connection, &KarConnection::stateChanged, this, connected);
@@ -89,7 +89,7 @@ PlayerStatus* KarPlayback::status() const
     return m_status;
 }
 
-KarCtrl::PlayerState KarPlayback::playerState() const
+KarPlayback::PlayerState KarPlayback::playerState() const
 {
     return m_playerState;
 }
@@ -131,7 +131,7 @@ void KarPlayback::onCatalogueChanged()
 
 bool KarPlayback::acceptsListEdits() const
 {
-    return m_connection.state() == KarCtrl::ok;
+    return m_connection.state() == KarConnection::Ok;
 }
 
 void KarPlayback::play(int num, int key, int tempo, int melody, int lineCount)
@@ -147,7 +147,7 @@ void KarPlayback::playOrReserv(int num, uint songopts, int lineCount)
                              LineCountOptionFromInt(lineCount));
     // A song chosen while another plays goes to the front of the queue
     // instead of cutting the singer off.
-    if (m_playerState != KarCtrl::Idle)
+    if (m_playerState != KarPlayback::Idle)
         priorityReserv(num, item.key(), item.tempo(), item.melody(), lineCount);
     else
         play(num, item.key(), item.tempo(), item.melody(), lineCount);
@@ -179,7 +179,7 @@ void KarPlayback::triggerPlayAction()
 
 void KarPlayback::playNow(int num, int key, int tempo, int melody, int lineCount)
 {
-    if (m_playerState == KarCtrl::Playing)
+    if (m_playerState == KarPlayback::Playing)
         stop();
     play(num, key, tempo, melody, lineCount);
 }
@@ -191,7 +191,7 @@ void KarPlayback::next()
 
 void KarPlayback::rewind()
 {
-    if (m_playerState != KarCtrl::Playing)
+    if (m_playerState != KarPlayback::Playing)
         return;
     const ReserveSongParameters& p = m_currentParameters;
     m_device.play(p.num, p.key, p.tempo, p.melody, p.lineCount);
@@ -340,7 +340,8 @@ int KarPlayback::reservCount() const
 void KarPlayback::stepSound(void (SongModelItem::*step)(), int (VynDeviceControl::*send)(int) const,
                             int (SongModelItem::*value)() const)
 {
-    const bool songLoaded = m_playerState == KarCtrl::Playing || m_playerState == KarCtrl::Paused;
+    const bool songLoaded =
+        m_playerState == KarPlayback::Playing || m_playerState == KarPlayback::Paused;
     if (!acceptsListEdits() || !songLoaded)
         return;
     const vyn_song_info_t* song =
@@ -384,10 +385,10 @@ void KarPlayback::melodyDown()
               &SongModelItem::melody);
 }
 
-void KarPlayback::setPlayerState(KarCtrl::PlayerState ps)
+void KarPlayback::setPlayerState(KarPlayback::PlayerState ps)
 {
     // A song has just ended: the device has counted it.
-    if (m_playerState == KarCtrl::Playing && ps == KarCtrl::Idle)
+    if (m_playerState == KarPlayback::Playing && ps == KarPlayback::Idle)
         m_device.querySongCounter();
     m_status->setPlayerState(ps);
     if (ps == m_playerState)
@@ -400,7 +401,7 @@ void KarPlayback::onPlayerStateChanged(bool running, int position, int duration,
                                        int tempo, int melody)
 {
     if (num <= 0) {
-        setPlayerState(KarCtrl::Idle);
+        setPlayerState(KarPlayback::Idle);
         m_userSongInfo.reset();
         return;
     }
@@ -441,7 +442,7 @@ void KarPlayback::onPlayerStateChanged(bool running, int position, int duration,
     emit playerOptionChanged(options);
 
     m_currentParameters = ReserveSongParameters(num, key, tempo, melody, lineCount);
-    setPlayerState(running ? KarCtrl::Playing : KarCtrl::Paused);
+    setPlayerState(running ? KarPlayback::Playing : KarPlayback::Paused);
 }
 
 void KarPlayback::onReserveListChanged(const ReserveSongParametersContainer& reserve)

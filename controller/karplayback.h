@@ -1,7 +1,6 @@
 #ifndef KARPLAYBACK_H
 #define KARPLAYBACK_H
 
-#include "karctrl.h"
 #include "reservesongparameters.h"
 
 #include <QObject>
@@ -30,7 +29,7 @@ class VynDeviceControl;
 class KarPlayback : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(KarCtrl::PlayerState playerState READ playerState NOTIFY playerStateChanged)
+    Q_PROPERTY(KarPlayback::PlayerState playerState READ playerState NOTIFY playerStateChanged)
     Q_PROPERTY(int songCounter READ songCounter NOTIFY songCounterChanged)
     Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration NOTIFY
                    totalReserveListDurationChanged)
@@ -38,6 +37,14 @@ class KarPlayback : public QObject
     Q_PROPERTY(PlayerStatus* status READ status CONSTANT)
 
 public:
+    // What the device's player is doing.
+    enum PlayerState : int {
+        Idle = 0,
+        Playing = 1,
+        Paused = 2,
+    };
+    Q_ENUM(PlayerState)
+
     // Title and artist of a playing song that the catalogue does not hold,
     // as the device's long player state gives them.
     struct UserSongInfo {
@@ -60,14 +67,14 @@ public:
     ReserveUndo* undo() const;
     // What the player panel shows and what its play button does.
     PlayerStatus* status() const;
-    KarCtrl::PlayerState playerState() const;
+    KarPlayback::PlayerState playerState() const;
     int songCounter() const;
     int totalReserveListDuration() const;
     // The current song's catalogue record, null before the first report.
     const vyn_song_info_t* currentSong() const;
     ReserveSongParameters currentParameters() const;
 
-    void setPlayerState(KarCtrl::PlayerState ps);
+    void setPlayerState(KarPlayback::PlayerState ps);
 
     // Told of every song queued from here once the device took the command,
     // so that every way of queueing names its singer: `singer` is the one
@@ -114,7 +121,7 @@ public slots:
     void melodyDown();
 
 signals:
-    void playerStateChanged(KarCtrl::PlayerState ps);
+    void playerStateChanged(KarPlayback::PlayerState ps);
     void playerSongChanged(int number, const QString& artist, const QString& title);
     void playerPositionChanged(int pos, int duration);
     void playerOptionChanged(const QVariantMap& options);
@@ -146,7 +153,7 @@ private:
     // reports before anyone edits the list in answer to them.
     ReserveUndo* m_undo = nullptr;
     PlayerStatus* m_status = nullptr;
-    KarCtrl::PlayerState m_playerState = KarCtrl::Idle;
+    PlayerState m_playerState = Idle;
     ReserveSongParameters m_currentParameters;
     const vyn_song_info_t* m_currentSong = nullptr;
     std::optional<UserSongInfo> m_userSongInfo;

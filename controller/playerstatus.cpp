@@ -58,11 +58,11 @@ QString PlayerStatus::melodyText() const
 PlayerStatus::PlayAction PlayerStatus::playAction() const
 {
     switch (m_state) {
-    case KarCtrl::Playing:
+    case KarPlayback::Playing:
         return Pause;
-    case KarCtrl::Paused:
+    case KarPlayback::Paused:
         return Resume;
-    case KarCtrl::Idle:
+    case KarPlayback::Idle:
         break;
     }
     return m_queueLength > 0 ? PlayQueued : PlayLast;
@@ -85,10 +85,10 @@ QString PlayerStatus::playActionText() const
 
 void PlayerStatus::setPlayerState(int number)
 {
-    KarCtrl::PlayerState state = KarCtrl::Idle;
-    if (number == KarCtrl::Playing || number == KarCtrl::Paused)
-        state = KarCtrl::PlayerState(number);
-    if (state == KarCtrl::Idle)
+    KarPlayback::PlayerState state = KarPlayback::Idle;
+    if (number == KarPlayback::Playing || number == KarPlayback::Paused)
+        state = KarPlayback::PlayerState(number);
+    if (state == KarPlayback::Idle)
         clearSong();
     if (state == m_state)
         return;

@@ -1,7 +1,7 @@
 #ifndef PLAYERSTATUS_H
 #define PLAYERSTATUS_H
 
-#include "karctrl.h"
+#include "karplayback.h"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +19,7 @@
 class PlayerStatus : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(KarCtrl::PlayerState playerState READ playerState NOTIFY playerStateChanged)
+    Q_PROPERTY(KarPlayback::PlayerState playerState READ playerState NOTIFY playerStateChanged)
     Q_PROPERTY(int songNumber READ songNumber NOTIFY songChanged)
     Q_PROPERTY(QString artist READ artist NOTIFY songChanged)
     Q_PROPERTY(QString title READ title NOTIFY songChanged)
@@ -55,7 +55,7 @@ public:
 
     explicit PlayerStatus(QObject* parent = nullptr);
 
-    KarCtrl::PlayerState playerState() const { return m_state; }
+    KarPlayback::PlayerState playerState() const { return m_state; }
     int songNumber() const { return m_number; }
     QString artist() const { return m_artist; }
     QString title() const { return m_title; }
@@ -86,7 +86,7 @@ public:
     bool playActionPauses() const { return playAction() == Pause; }
     // False while there is no device to send the command to.
     bool playActionEnabled() const { return m_connected; }
-    bool blinking() const { return m_state == KarCtrl::Paused; }
+    bool blinking() const { return m_state == KarPlayback::Paused; }
 
     // "mm:ss" of a number of seconds; whole hours are dropped, as on a clock
     // face that only shows minutes and seconds.
@@ -114,7 +114,7 @@ signals:
 private:
     void clearSong();
 
-    KarCtrl::PlayerState m_state = KarCtrl::Idle;
+    KarPlayback::PlayerState m_state = KarPlayback::Idle;
     int m_number = 0;
     QString m_artist;
     QString m_title;

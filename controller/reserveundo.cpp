@@ -4,7 +4,6 @@
 #include "reserveundo.h"
 
 #include "karconnection.h"
-#include "karctrl.h"
 #include "vyndevicecontrol.h"
 
 #include <QLoggingCategory>
@@ -228,7 +227,7 @@ void ReserveUndo::undo()
 {
     if (m_undo.empty())
         return;
-    if (m_connection.state() != KarCtrl::ok) {
+    if (m_connection.state() != KarConnection::Ok) {
         emit skipped(tr("Cannot undo: the device is not ready"));
         return;
     }
@@ -254,7 +253,7 @@ void ReserveUndo::redo()
 {
     if (m_redo.empty())
         return;
-    if (m_connection.state() != KarCtrl::ok) {
+    if (m_connection.state() != KarConnection::Ok) {
         emit skipped(tr("Cannot redo: the device is not ready"));
         return;
     }

@@ -61,7 +61,7 @@ bool ControllerHarness::startAndWaitReady(const QString& address, int timeout)
 {
     if (!start(address))
         return false;
-    return QTest::qWaitFor([this] { return m_ctrl->state() == KarCtrl::ok; }, timeout);
+    return QTest::qWaitFor([this] { return m_ctrl->state() == KarConnection::Ok; }, timeout);
 }
 
 ConnectedController::~ConnectedController()

@@ -35,10 +35,10 @@ QList<int> states(const QSignalSpy& spy)
 QList<int> milestones(const QSignalSpy& spy)
 {
     QList<int> list = states(spy);
-    if (!list.isEmpty() && list.first() == KarCtrl::discovering)
+    if (!list.isEmpty() && list.first() == KarConnection::Discovering)
         list.removeFirst();
-    list.removeAll(KarCtrl::discovering);
-    list.removeAll(KarCtrl::connecting);
+    list.removeAll(KarConnection::Discovering);
+    list.removeAll(KarConnection::Connecting);
     return list;
 }
 
@@ -89,9 +89,10 @@ void TestKarConnection::firstStartThenCurrentCache()
         QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
         QSignalSpy progress(&h.ctrl(), &KarCtrl::progress);
         QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.61")));
-        QCOMPARE(states(spy).value(0), int(KarCtrl::discovering));
-        QCOMPARE(milestones(spy), (QList<int>{KarCtrl::databaseDownloading, KarCtrl::online,
-                                              KarCtrl::databaseIndexing, KarCtrl::ok}));
+        QCOMPARE(states(spy).value(0), int(KarConnection::Discovering));
+        QCOMPARE(milestones(spy),
+                 (QList<int>{KarConnection::DatabaseDownloading, KarConnection::Online,
+                             KarConnection::DatabaseIndexing, KarConnection::Ok}));
         QVERIFY(progress.count() > 0);
         QVERIFY(QFile::exists(cache));
         QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(),
@@ -103,8 +104,8 @@ void TestKarConnection::firstStartThenCurrentCache()
         ControllerHarness h;
         QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
         QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.61")));
-        QCOMPARE(states(spy).value(0), int(KarCtrl::discovering));
-        QCOMPARE(milestones(spy), (QList<int>{KarCtrl::online, KarCtrl::ok}));
+        QCOMPARE(states(spy).value(0), int(KarConnection::Discovering));
+        QCOMPARE(milestones(spy), (QList<int>{KarConnection::Online, KarConnection::Ok}));
     }
 }
 
@@ -140,7 +141,7 @@ void TestKarConnection::firmwareCheck()
     ControllerHarness h;
     QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
     QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
-    KarCtrl::State stateAtMessage = KarCtrl::ok;
+    KarConnection::State stateAtMessage = KarConnection::Ok;
     connect(&h.ctrl(), &KarCtrl::errorOccurred, this, [&] { stateAtMessage = h.ctrl().state(); });
 
     if (shown.isEmpty()) {
@@ -159,14 +160,14 @@ void TestKarConnection::firmwareCheck()
                  "version 3.03.031 or higher (116).");
     QCOMPARE(errors.at(0).at(1).value<MessageIcon>(), MessageIcon::Critical);
     // The message follows the change to error.
-    QCOMPARE(stateAtMessage, KarCtrl::error);
+    QCOMPARE(stateAtMessage, KarConnection::Error);
     // The controller hangs up: no catalogue check and no restart follow.  The
     // adapter may still deliver the client's offline event of that hang-up.
     QTest::qWait(300);
-    QVERIFY(h.ctrl().state() == KarCtrl::error || h.ctrl().state() == KarCtrl::offline);
+    QVERIFY(h.ctrl().state() == KarConnection::Error || h.ctrl().state() == KarConnection::Offline);
     const QList<int> seen = states(state);
-    QVERIFY(!seen.contains(KarCtrl::online));
-    QCOMPARE(seen.count(KarCtrl::discovering), 1);
+    QVERIFY(!seen.contains(KarConnection::Online));
+    QCOMPARE(seen.count(KarConnection::Discovering), 1);
     // The client asks for the catalogue before the firmware report reaches
     // the controller; it never gets as far as subscribing.
     QVERIFY2(!sim.receivedLines().contains(QStringLiteral("subscribe")),
@@ -188,7 +189,7 @@ void TestKarConnection::notKaraokeShowsInformation()
     QCOMPARE(errors.at(0).at(0).toString(),
              QStringLiteral("Please switch device to the Karaoke mode"));
     QCOMPARE(errors.at(0).at(1).value<MessageIcon>(), MessageIcon::Information);
-    QCOMPARE(h.ctrl().state(), KarCtrl::ok);
+    QCOMPARE(h.ctrl().state(), KarConnection::Ok);
     QCOMPARE(state.count(), 0);
 }
 
@@ -213,15 +214,15 @@ void TestKarConnection::downloadErrorRestartsLater()
                             "Should the error persist, please contact technical support.\n\n"
                             "Error code: -105."));
     QCOMPARE(errors.at(0).at(1).value<MessageIcon>(), MessageIcon::Warning);
-    QCOMPARE(h.ctrl().state(), KarCtrl::error);
+    QCOMPARE(h.ctrl().state(), KarConnection::Error);
     const int errorAt = state.count();
 
     // The restart comes after the delay, not at once, and this time the
     // download succeeds.
     QTest::qWait(200);
-    QCOMPARE(h.ctrl().state(), KarCtrl::error);
-    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarCtrl::ok, 20000);
-    QCOMPARE(state.at(errorAt).at(0).toInt(), int(KarCtrl::discovering));
+    QCOMPARE(h.ctrl().state(), KarConnection::Error);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarConnection::Ok, 20000);
+    QCOMPARE(state.at(errorAt).at(0).toInt(), int(KarConnection::Discovering));
     QCOMPARE(errors.count(), 1);
 }
 
@@ -236,8 +237,8 @@ void TestKarConnection::droppedConnectionComesBackByItself()
     QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
     sim.control("drop");
     QTRY_VERIFY_WITH_TIMEOUT(state.count() > 0, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarCtrl::ok, 20000);
-    QVERIFY(states(state).contains(KarCtrl::error));
+    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarConnection::Ok, 20000);
+    QVERIFY(states(state).contains(KarConnection::Error));
     QCOMPARE(errors.count(), 0);
 }
 
@@ -262,14 +263,14 @@ void TestKarConnection::restartRightAfterIndexBuild()
     });
     QVERIFY(h.start(QStringLiteral("127.0.0.69")));
     QTRY_VERIFY_WITH_TIMEOUT(restartedAt >= 0, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarCtrl::ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarConnection::Ok, 20000);
     // Ready only once the new connection is online, never from the save
     // meant for the catalogue that was closed.
     const QList<int> after = states(state).mid(restartedAt);
-    QCOMPARE(after.value(0), int(KarCtrl::discovering));
-    const int online = after.indexOf(KarCtrl::online);
+    QCOMPARE(after.value(0), int(KarConnection::Discovering));
+    const int online = after.indexOf(KarConnection::Online);
     QVERIFY(online > 0);
-    QVERIFY(!after.mid(0, online).contains(KarCtrl::ok));
+    QVERIFY(!after.mid(0, online).contains(KarConnection::Ok));
 }
 
 // The device drops the connection while the index of a large catalogue is
@@ -333,7 +334,7 @@ void TestKarConnection::droppedDuringIndexBuildOfNewCatalogue()
     QVERIFY(sim.control("drop"));
 
     QTRY_VERIFY_WITH_TIMEOUT(
-        h.ctrl().state() == KarCtrl::ok && media->ready() && media->count() == 2500, 120000);
+        h.ctrl().state() == KarConnection::Ok && media->ready() && media->count() == 2500, 120000);
     QCOMPARE(buildErrors.count(), 0);
     QCOMPARE(errors.count(), 0);
     QCOMPARE(sim.receivedLines().count(QStringLiteral("dbsync")), 2);

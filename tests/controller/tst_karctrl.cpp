@@ -80,10 +80,10 @@ void TestKarCtrl::stateNames()
     QFETCH(int, state);
     QFETCH(QString, name);
     ControllerHarness h;
-    QCOMPARE(h.ctrl().state(), KarCtrl::offline);
+    QCOMPARE(h.ctrl().state(), KarConnection::Offline);
     QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
-    h.ctrl().setState(KarCtrl::State(state));
-    QCOMPARE(spy.count(), state == KarCtrl::offline ? 0 : 1);
+    h.ctrl().setState(KarConnection::State(state));
+    QCOMPARE(spy.count(), state == KarConnection::Offline ? 0 : 1);
     QCOMPARE(h.ctrl().stateName(), name);
 }
 
@@ -282,7 +282,7 @@ void TestKarCtrl::startReadsSettings()
     QSignalSpy ip(&h.ctrl(), &KarCtrl::karIpChanged);
     QVERIFY(ip.wait(2000));
     QCOMPARE(ip.at(0).at(0).toString(), QStringLiteral("127.0.0.98"));
-    QCOMPARE(h.ctrl().state(), KarCtrl::discovering);
+    QCOMPARE(h.ctrl().state(), KarConnection::Discovering);
 }
 
 void TestKarCtrl::startFallsBackToDefaultAddress()
@@ -310,7 +310,7 @@ void TestKarCtrl::setKarIpIgnoresInvalidAndUnchanged()
     QCOMPARE(ip.count(), 1);
     QCOMPARE(h.ctrl().karIp(), QStringLiteral("127.0.0.97"));
     QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(), QStringLiteral("127.0.0.97"));
-    QCOMPARE(h.ctrl().state(), KarCtrl::discovering);
+    QCOMPARE(h.ctrl().state(), KarConnection::Discovering);
     QCOMPARE(h.ctrl().device()->ip(), QStringLiteral("127.0.0.97"));
 
     h.ctrl().setKarIp(QStringLiteral("127.0.0.97"));
@@ -412,17 +412,17 @@ void TestKarCtrl::windowTitleFollowsTheLastChange()
     ctrl.setTitleText(QStringLiteral("T"));
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T"));
 
-    ctrl.setState(KarCtrl::databaseDownloading);
+    ctrl.setState(KarConnection::DatabaseDownloading);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T (Database downloading)"));
     emit ctrl.connection()->progress(1, 3);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T Database downloading (33%)"));
     // A player change after the progress decides, although the state did
     // not change.
-    ctrl.playback()->setPlayerState(KarCtrl::Paused);
+    ctrl.playback()->setPlayerState(KarPlayback::Paused);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T (Paused)"));
-    ctrl.setState(KarCtrl::ok);
+    ctrl.setState(KarConnection::Ok);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T"));
-    ctrl.playback()->setPlayerState(KarCtrl::Playing);
+    ctrl.playback()->setPlayerState(KarPlayback::Playing);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T (Playing)"));
     QCOMPARE(title.last().at(0).toString(), QStringLiteral("T (Playing)"));
 }
@@ -441,7 +441,7 @@ void TestKarCtrl::sceneReachesCallsAndParts()
     const QVariantList seen = expression.evaluate().toList();
     QVERIFY2(!expression.hasError(), qPrintable(expression.error().toString()));
     QCOMPARE(seen, (QVariantList{QStringLiteral("function"), QStringLiteral("function"),
-                                 int(KarCtrl::Idle), int(KarCtrl::offline),
+                                 int(KarPlayback::Idle), int(KarConnection::Offline),
                                  QStringLiteral("function"), false}));
 }
 

@@ -52,7 +52,7 @@ void TestKarCtrlRussian::stateNames()
     QFETCH(int, state);
     QFETCH(QString, name);
     ControllerHarness h;
-    h.ctrl().setState(KarCtrl::State(state));
+    h.ctrl().setState(KarConnection::State(state));
     QCOMPARE(h.ctrl().stateName(), name);
 }
 

@@ -52,7 +52,7 @@ private:
     KarCtrl& ctrl() { return m_harness->ctrl(); }
     KarPlayback& playback() { return *ctrl().playback(); }
     int mark() const { return m_sim.receivedLines().size(); }
-    bool waitForPlayer(KarCtrl::PlayerState state);
+    bool waitForPlayer(KarPlayback::PlayerState state);
     // Queues songs and waits until the reserve model shows them.
     bool fillReserve(const QList<int>& numbers);
 
@@ -69,7 +69,7 @@ private:
     std::unique_ptr<ControllerHarness> m_harness;
 };
 
-bool TestKarPlayback::waitForPlayer(KarCtrl::PlayerState state)
+bool TestKarPlayback::waitForPlayer(KarPlayback::PlayerState state)
 {
     return QTest::qWaitFor([&] { return playback().playerState() == state; }, 10000);
 }
@@ -108,10 +108,10 @@ void TestKarPlayback::initTestCase()
 
 void TestKarPlayback::init()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarCtrl::ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
     playback().stop();
     playback().reservClear();
-    QVERIFY(waitForPlayer(KarCtrl::Idle));
+    QVERIFY(waitForPlayer(KarPlayback::Idle));
     QTRY_COMPARE(playback().reservCount(), 0);
 }
 
@@ -130,10 +130,10 @@ void TestKarPlayback::playIsSentAndReportedBack()
     const int from = mark();
     playback().play(song(0), 1, -2, 3, 4);
     // The player state follows the device, not the command.
-    QCOMPARE(playback().playerState(), KarCtrl::Idle);
+    QCOMPARE(playback().playerState(), KarPlayback::Idle);
     QVERIFY(m_sim.waitForLine(
         QStringLiteral("player-play ") + n(0) + QStringLiteral(" 1 -2 3 lines:4"), from));
-    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QVERIFY(waitForPlayer(KarPlayback::Playing));
     QCOMPARE(player.count(), 1);
 
     const QVariantMap map = ctrl().songMapByNum(song(0));
@@ -161,30 +161,30 @@ void TestKarPlayback::playOrReservPlaysWhenIdleAndQueuesWhenNot()
     playback().playOrReserv(song(1), SongOpts, 2);
     QVERIFY(m_sim.waitForLine(
         QStringLiteral("player-play ") + n(1) + QStringLiteral(" 2 -1 2 lines:2"), from));
-    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QVERIFY(waitForPlayer(KarPlayback::Playing));
 
     playback().pause();
-    QVERIFY(waitForPlayer(KarCtrl::Paused));
+    QVERIFY(waitForPlayer(KarPlayback::Paused));
     from = mark();
     playback().playOrReserv(song(2), SongOpts, 0);
     QVERIFY(m_sim.waitForLine(
         QStringLiteral("reserve-priority ") + n(2) + QStringLiteral(" 2 -1 2 _"), from));
     QTRY_COMPARE(playback().reservCount(), 1);
-    QCOMPARE(playback().playerState(), KarCtrl::Paused);
+    QCOMPARE(playback().playerState(), KarPlayback::Paused);
     QCOMPARE(playback().currentParameters().num, song(1));
 }
 
 void TestKarPlayback::rewindOnlyWhilePlaying()
 {
     playback().play(song(3), 0, 1, 2, 2);
-    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QVERIFY(waitForPlayer(KarPlayback::Playing));
     int from = mark();
     playback().rewind();
     QVERIFY(m_sim.waitForLine(
         QStringLiteral("player-play ") + n(3) + QStringLiteral(" 0 1 2 lines:2"), from));
 
     playback().pause();
-    QVERIFY(waitForPlayer(KarCtrl::Paused));
+    QVERIFY(waitForPlayer(KarPlayback::Paused));
     from = mark();
     playback().rewind();
     playback().playLast(); // a marker the device answers anyway
@@ -197,7 +197,7 @@ void TestKarPlayback::rewindOnlyWhilePlaying()
 void TestKarPlayback::soundStepsStartFromDeviceValues()
 {
     playback().play(song(4), 6, -7, 3, 0);
-    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QVERIFY(waitForPlayer(KarPlayback::Playing));
     QTRY_COMPARE(playback().currentParameters().key, 6);
     const int from = mark();
     // At the limits the unchanged value is sent again.
@@ -267,9 +267,9 @@ void TestKarPlayback::listEditsOnlyWhenReady()
 {
     QVERIFY(fillReserve({song(13)}));
     playback().play(song(14), 0, 0, 2, 0);
-    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QVERIFY(waitForPlayer(KarPlayback::Playing));
 
-    ctrl().setState(KarCtrl::databaseIndexing);
+    ctrl().setState(KarConnection::DatabaseIndexing);
     const int from = mark();
     playback().reserv(song(15), 0, 0, 2, 0);
     playback().priorityReserv(song(15), 0, 0, 2, 0);
@@ -290,7 +290,7 @@ void TestKarPlayback::listEditsOnlyWhenReady()
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-pause"), from));
     QCOMPARE(m_sim.receivedLinesFrom(from), QStringList{QStringLiteral("player-pause")});
 
-    ctrl().setState(KarCtrl::ok);
+    ctrl().setState(KarConnection::Ok);
     const int again = mark();
     playback().modifyReserveLineCount(0, 4);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-modify 0 lines 4"), again));
@@ -299,30 +299,30 @@ void TestKarPlayback::listEditsOnlyWhenReady()
 void TestKarPlayback::reconnectWhilePausedKeepsSongRecordValid()
 {
     playback().play(song(16), 0, 0, 2, 0);
-    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QVERIFY(waitForPlayer(KarPlayback::Playing));
     playback().pause();
-    QVERIFY(waitForPlayer(KarCtrl::Paused));
+    QVERIFY(waitForPlayer(KarPlayback::Paused));
     MediaDB* media = ctrl().songModel()->mediaDB();
     QCOMPARE(playback().currentSong(), media->getSongByNumber(song(16)));
 
     // The device drops the connection; the client comes back by itself and
     // the catalogue is opened again, which releases the old records.
     bool checkedAtOk = false;
-    connect(&ctrl(), &KarCtrl::stateChanged, this, [&](KarCtrl::State s) {
-        if (s != KarCtrl::ok)
+    connect(&ctrl(), &KarCtrl::stateChanged, this, [&](KarConnection::State s) {
+        if (s != KarConnection::Ok)
             return;
         // Before any new player report: the record must be the new one.
         checkedAtOk = playback().currentSong() == media->getSongByNumber(song(16));
     });
     m_sim.control("drop");
-    QTRY_VERIFY_WITH_TIMEOUT(ctrl().state() != KarCtrl::ok, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarCtrl::ok, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl().state() != KarConnection::Ok, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
     QVERIFY(checkedAtOk);
     QCOMPARE(playback().currentSong()->num, song(16));
     QCOMPARE(QString::fromUtf8(playback().currentSong()->title),
              ctrl().songMapByNum(song(16)).value(QStringLiteral("title")).toString());
 
-    QCOMPARE(playback().playerState(), KarCtrl::Paused);
+    QCOMPARE(playback().playerState(), KarPlayback::Paused);
     // The panel shows the paused song again, and the button resumes it.
     QTRY_COMPARE_WITH_TIMEOUT(status().titleText(), titleLine(16), 10000);
     QCOMPARE(status().playAction(), PlayerStatus::Resume);
@@ -342,7 +342,7 @@ void TestKarPlayback::playerStatusFollowsTheDevice()
     QVERIFY(!status().progressVisible());
 
     playback().play(song(5), 1, -2, 3, 4);
-    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QVERIFY(waitForPlayer(KarPlayback::Playing));
     QCOMPARE(status().titleText(), titleLine(5));
     QCOMPARE(status().playAction(), PlayerStatus::Pause);
     QCOMPARE(status().lineCount(), 4);
@@ -356,7 +356,7 @@ void TestKarPlayback::playerStatusFollowsTheDevice()
     int from = mark();
     playback().triggerPlayAction();
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-pause"), from));
-    QVERIFY(waitForPlayer(KarCtrl::Paused));
+    QVERIFY(waitForPlayer(KarPlayback::Paused));
     QCOMPARE(status().playAction(), PlayerStatus::Resume);
     QCOMPARE(status().playActionText(), QStringLiteral("Continue"));
     QVERIFY(status().blinking());
@@ -365,13 +365,13 @@ void TestKarPlayback::playerStatusFollowsTheDevice()
     from = mark();
     playback().triggerPlayAction();
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-pause"), from));
-    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QVERIFY(waitForPlayer(KarPlayback::Playing));
     QCOMPARE(status().playAction(), PlayerStatus::Pause);
 
     // Stopped with a song queued: the button plays the queue.
     QVERIFY(fillReserve({song(6)}));
     playback().stop();
-    QVERIFY(waitForPlayer(KarCtrl::Idle));
+    QVERIFY(waitForPlayer(KarPlayback::Idle));
     QCOMPARE(status().titleText(), QString());
     QCOMPARE(status().keyText(), QStringLiteral("Key"));
     QCOMPARE(status().tempoText(), QStringLiteral("Tempo"));
@@ -386,12 +386,12 @@ void TestKarPlayback::playerStatusFollowsTheDevice()
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-play"), from));
     QCOMPARE(m_sim.receivedLinesFrom(from).mid(0, 2),
              (QStringList{QStringLiteral("player-stop"), QStringLiteral("player-play")}));
-    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QVERIFY(waitForPlayer(KarPlayback::Playing));
     QTRY_COMPARE_WITH_TIMEOUT(status().titleText(), titleLine(6), 10000);
 
     // Stopped with nothing queued: the button plays the last song again.
     playback().stop();
-    QVERIFY(waitForPlayer(KarCtrl::Idle));
+    QVERIFY(waitForPlayer(KarPlayback::Idle));
     QTRY_COMPARE(playback().reservCount(), 0);
     QCOMPARE(status().playAction(), PlayerStatus::PlayLast);
     QCOMPARE(status().playActionText(), QStringLiteral("Play last"));
@@ -407,7 +407,7 @@ void TestKarPlayback::playNowStopsThePlayingSong()
 {
     int from = mark();
     playback().playNow(song(7), 0, 0, 2, 0);
-    QVERIFY(waitForPlayer(KarCtrl::Playing));
+    QVERIFY(waitForPlayer(KarPlayback::Playing));
     // Nothing played: nothing to stop.
     // (The clean-up's stop and clear may still be arriving.)
     QStringList lines = m_sim.receivedLinesFrom(from);
@@ -468,7 +468,7 @@ void TestKarPlayback::everyWayOfQueueingNamesItsSinger()
     QTRY_COMPARE(shown(), (QStringList{"Ann", "Ann", "Ann"}));
     if (way == QLatin1String("playOrReserv")) {
         playback().play(song(9), 0, 0, 2, 0);
-        QVERIFY(waitForPlayer(KarCtrl::Playing));
+        QVERIFY(waitForPlayer(KarPlayback::Playing));
     }
 
     part->setRotation(rotation);

@@ -95,12 +95,12 @@ void TestReserveUndo::initTestCase()
 void TestReserveUndo::init()
 {
     QVERIFY(m_dev.sim().control("swap-long-moves off"));
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarCtrl::ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
     ctrl().singers()->setRotation(false);
     playback().stop();
     playback().reservClear();
     QTRY_VERIFY(m_last.empty());
-    QTRY_COMPARE(playback().playerState(), KarCtrl::Idle);
+    QTRY_COMPARE(playback().playerState(), KarPlayback::Idle);
     const QStringList names{"Ann", "Bob", "Ann", "Bob"};
     for (size_t i = 0; i < m_start.size(); ++i) {
         const ReserveSongParameters& p = m_start[i];

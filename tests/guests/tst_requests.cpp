@@ -67,6 +67,7 @@ public slots:
         m_session = std::make_unique<GuestSession>(*m_settings, m_backend);
         m_fixture.backend = &m_backend;
         m_fixture.session = m_session.get();
+        engine->rootContext()->setContextProperty(QStringLiteral("karsettings"), m_settings.get());
         engine->rootContext()->setContextProperty(QStringLiteral("guests"), m_session.get());
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), &m_fixture);
     }

@@ -11,6 +11,8 @@
 #include "playliststore.h"
 #include "resettingmodel.h"
 #include "scenelanguage.h"
+#include "settingsfile.h"
+#include "scenetypes.h"
 #include "settingsdialog.h"
 #include "warningwatch.h"
 
@@ -23,8 +25,7 @@ SceneTestSetup::~SceneTestSetup() = default;
 
 void SceneTestSetup::applicationAvailable()
 {
-    qmlRegisterUncreatableType<ControllerEnums>("Orlenta", 1, 0, "KarCtrl",
-                                                QStringLiteral("enumerations only"));
+    registerSceneTypes();
     qmlRegisterType<ResettingModel>("SceneTest", 1, 0, "ResettingModel");
     // The player panel binds to the real status, which the tests feed.
     qmlRegisterType<PlayerStatus>("SceneTest", 1, 0, "PlayerStatus");
@@ -45,12 +46,18 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     m_playlistStore = std::make_unique<PlaylistStore>(storage);
     m_playlist = std::make_unique<PlaylistModel>(m_playlistStore.get());
     m_settings = std::make_unique<KarSettings>(m_dir.filePath(QStringLiteral("ip.ini")));
+    // Every test file starts from the table's defaults, whatever the
+    // locale of the machine that runs it.
+    m_settingsFile = std::make_unique<SettingsFile>(*m_settings);
+    m_settingsFile->reset();
     m_dialog = std::make_unique<SettingsDialog>(*m_settings);
     new WarningWatch(engine); // owned by the engine
     m_language = std::make_unique<SceneLanguage>();
     m_fetchWatch = std::make_unique<FetchWatch>();
 
     QQmlContext *context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("karsettings"), m_settings.get());
+    context->setContextProperty(QStringLiteral("settingsFile"), m_settingsFile.get());
     context->setContextProperty(QStringLiteral("settings"), m_dialog.get());
     context->setContextProperty(QStringLiteral("sceneLanguage"), m_language.get());
     context->setContextProperty(QStringLiteral("fetchWatch"), m_fetchWatch.get());
@@ -65,20 +72,6 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
                                 new AccessibilityWalk(context));
     context->setContextProperty(QStringLiteral("appTitle"),
                                 QStringLiteral("VYN Manager v." VYN_VERSION));
-    context->setContextProperty(QStringLiteral("MEDIA_TYPE_LIVE"), 1);
-    context->setContextProperty(QStringLiteral("MEDIA_TYPE_MIDI"), 2);
-    context->setContextProperty(QStringLiteral("MEDIA_TYPE_LOSSLESS"), 4);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_GENRE_ALL_MASK"), 0xFFF);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_TEXT"), 0x1000);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_TITLE"), 0x2000);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_ARTIST"), 0x4000);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_MOVIE"), 0x8000);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_LIVE"), 0x10000);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_MIDI"), 0x20000);
-    context->setContextProperty(QStringLiteral("VYN_SEARCH_ALL"), 0x7FFFF);
-    context->setContextProperty(QStringLiteral("SORTBY_NUMBER"), 2);
-    context->setContextProperty(QStringLiteral("SORTBY_ARTIST"), 4);
-    context->setContextProperty(QStringLiteral("SORTBY_TITLE"), 8);
 }
 
 void SceneTestSetup::cleanupTestCase()
@@ -90,5 +83,6 @@ void SceneTestSetup::cleanupTestCase()
     m_fetchWatch.reset();
     m_language.reset();
     m_dialog.reset();
+    m_settingsFile.reset();
     m_settings.reset();
 }

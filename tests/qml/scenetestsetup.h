@@ -15,16 +15,19 @@ class PlaylistStore;
 class QQmlEngine;
 class SceneLanguage;
 class SettingsDialog;
+class SettingsFile;
 
-// Gives the scene under test what the program publishes: the constants,
-// the scaling values, the real settings dialog, and the enumerations of the
-// controller type.  The controller and the models themselves are stand-ins
-// written in QML by each test.  A test fails when the QML engine reports a
-// warning while it runs (see WarningWatch); "sceneLanguage" switches the
-// scene to Russian and back; "accessibilityWalk" lists what a screen reader
-// would miss; "keyBindings" is the program's table of shortcuts; "fetchWatch"
-// counts what the scene fetches.  The favourites, comments and background
-// audio playlist are the real stores, on the test's own storage folder.
+// Gives the scene under test what the program publishes: the module's C++
+// types, registered as the program registers them, the scaling values, the
+// real settings store ("karsettings", in a folder of the test's own; a case
+// seeds and reads it through "settingsFile") and the real settings dialog.
+// The controller and the models themselves are stand-ins written in QML by
+// each test.  A test fails when the QML engine reports a
+// warning while it runs (see WarningWatch); "sceneLanguage" switches the scene
+// to Russian and back; "accessibilityWalk" lists what a screen reader would
+// miss; "keyBindings" is the program's table of shortcuts; "fetchWatch" counts
+// what the scene fetches.  The favourites, comments and background audio
+// playlist are the real stores, on the test's own storage folder.
 class SceneTestSetup : public QObject
 {
     Q_OBJECT
@@ -40,6 +43,7 @@ public slots:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<KarSettings> m_settings;
+    std::unique_ptr<SettingsFile> m_settingsFile;
     std::unique_ptr<SettingsDialog> m_dialog;
     std::unique_ptr<SceneLanguage> m_language;
     std::unique_ptr<FetchWatch> m_fetchWatch;
@@ -47,31 +51,6 @@ private:
     std::unique_ptr<CommentsStore> m_comments;
     std::unique_ptr<PlaylistStore> m_playlistStore;
     std::unique_ptr<PlaylistModel> m_playlist;
-};
-
-// Only the enumerations of the controller, registered under the scene's
-// module name so that `KarCtrl.Playing` resolves.
-class ControllerEnums : public QObject
-{
-    Q_OBJECT
-public:
-    enum State {
-        discovering,
-        connecting,
-        online,
-        offline,
-        error,
-        databaseDownloading,
-        databaseIndexing,
-        ok
-    };
-    Q_ENUM(State)
-    enum PlayerState {
-        Idle,
-        Playing,
-        Paused
-    };
-    Q_ENUM(PlayerState)
 };
 
 #endif // SCENETESTSETUP_H

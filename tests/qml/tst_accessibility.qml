@@ -1,8 +1,9 @@
 import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.Window 2.2
+import VynManager 1.0
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The window as a screen reader and a keyboard reach it.  Every shown
 // control a person can act on has a role and a name in the language of the
@@ -17,7 +18,6 @@ Item {
     property bool hotReloadEnabled: false
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     Component { id: itemComponent; FakeSongItem {} }
     QtObject {
@@ -88,7 +88,7 @@ Item {
         // Opens every section and selects a row in each list, so that the
         // controls shown only on a selected row are walked too.
         function createOpenScene(store) {
-            karsettings.store = store
+            settingsFile.reset(store)
             var scene = createTemporaryObject(mainComponent, top)
             verify(scene !== null)
             var reserv = findChild(scene, "reserv")
@@ -195,11 +195,11 @@ Item {
             karctrl.playerState = 1
             karctrl.playerStateChanged()
             compare(announcer.text.indexOf("Playing"), 0)
-            karctrl.state = 2 // online
+            karctrl.state = KarConnection.Online
             compare(announcer.text, "Connected to the device")
             karctrl.errorOccurred("The device refused the song", 2)
             compare(announcer.text, "The device refused the song")
-            karctrl.state = 3 // offline
+            karctrl.state = KarConnection.Offline
             compare(announcer.text, "Not connected to the device")
             karctrl.state = 0
             karctrl.playerState = 0

@@ -1,8 +1,8 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
-import "../../qml/zarovodere/helpers.js" as Helpers
+import "../../qml/VynManager"
+import "../../qml/VynManager/helpers.js" as Helpers
 
 // Shared pieces of the scene: scaling and time helpers, the colour themes,
 // the hint popup, image buttons and option fields.

@@ -2,7 +2,7 @@ import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.LocalStorage 2.0 as Sql
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The background audio section: its playlist kept between runs, the row
 // that follows a finished file, the server's reports, the volume and the
@@ -12,7 +12,6 @@ Item {
     width: 400
     height: 400
 
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
@@ -42,7 +41,7 @@ Item {
         }
 
         function create(store) {
-            karsettings.store = store || {}
+            settingsFile.reset(store || {})
             var section = createTemporaryObject(sectionComponent, top)
             verify(section !== null)
             bgaServer.clearCalls()
@@ -184,7 +183,7 @@ Item {
             compare(bgaServer.calls, ["setVolume(20)"])
             section.destroy()
             wait(0)
-            compare(karsettings.store["multicast/volume"], 20)
+            compare(settingsFile.read("multicast/volume"), 20)
         }
 
         function test_coverTakesEveryPress() {

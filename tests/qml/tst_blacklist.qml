@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The black list and top songs sections: the switch, the sort order kept
 // between runs, the offer to hide a search result, drops, and the top list
@@ -12,7 +12,6 @@ Item {
     height: 600
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     Component { id: customComboBoxStyle; CustomComboBoxStyle {} }
@@ -31,7 +30,7 @@ Item {
         }
 
         function createList(store) {
-            karsettings.store = store || { "blacklist/sectionVisible": true }
+            settingsFile.reset(store || { "blacklist/sectionVisible": true })
             karctrl.clearCalls()
             var section = createTemporaryObject(blackListComponent, top)
             verify(section !== null)
@@ -123,7 +122,7 @@ Item {
             section.sortIndex = 1
             section.destroy()
             wait(0)
-            compare(karsettings.store["blacklist/sortBy"], 1)
+            compare(settingsFile.read("blacklist/sortBy"), 1)
         }
 
         function test_clearListShownWithRows() {
@@ -165,7 +164,7 @@ Item {
         when: windowShown
 
         function createTop() {
-            karsettings.store = {}
+            settingsFile.reset({})
             karctrl.clearCalls()
             karctrl.capitalizeArtists = false
             var section = createTemporaryObject(topSongsComponent, top)

@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // Song comments: the editor, a comment edited on a search row reaching the
 // reserve rows of the same song, and the comments store behind them (the
@@ -12,7 +12,6 @@ Item {
     height: 600
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     ListModel { id: fullModel }

@@ -2,7 +2,7 @@ import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.Window 2.2
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The chooser among several devices that answered a search: it opens when
 // the controller's list fills, moves with Up and Down, connects with Enter
@@ -17,7 +17,6 @@ Item {
     property bool hotReloadEnabled: false
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
@@ -59,7 +58,7 @@ Item {
         }
 
         function createMain(theme) {
-            karsettings.store = theme ? { "main/theme": theme } : {}
+            settingsFile.reset(theme ? { "main/theme": theme } : {})
             var scene = createTemporaryObject(mainComponent, top)
             verify(scene !== null)
             var rpanel = findChild(scene, "rpanel")

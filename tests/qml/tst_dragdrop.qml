@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // Rows dragged between the lists, with the controller answering as the
 // program's does: a song dropped on the black list leaves the search
@@ -37,7 +37,6 @@ Item {
             deviceQueue.push(num)
         }
     }
-    FakeSettingsStore { id: karsettings }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     Component { id: customComboBoxStyle; CustomComboBoxStyle {} }

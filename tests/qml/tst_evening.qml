@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The evening's records in the window: the bar at the foot of the right
 // panel, the history view with its CSV export, and the songbook dialog
@@ -15,7 +15,6 @@ Item {
     property bool hotReloadEnabled: false
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
@@ -110,7 +109,7 @@ Item {
         }
 
         function createMain(theme) {
-            karsettings.store = theme ? { "main/theme": theme } : {}
+            settingsFile.reset(theme ? { "main/theme": theme } : {})
             var scene = createTemporaryObject(mainComponent, top)
             verify(scene !== null)
             var rpanel = findChild(scene, "rpanel")

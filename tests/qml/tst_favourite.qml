@@ -2,7 +2,7 @@ import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.LocalStorage 2.0 as Sql
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The favourites section over its local database: users added and removed,
 // songs dropped, sorted and played.
@@ -12,7 +12,6 @@ Item {
     height: 400
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     Component { id: customComboBoxStyle; CustomComboBoxStyle {} }
@@ -85,7 +84,7 @@ Item {
         function init() {
             dropTables(newDb())
             dropTables(oldDb())
-            karsettings.store = {}
+            settingsFile.reset({})
             karctrl.clearCalls()
             karctrl.confirmAnswer = true
             karctrl.userNameAnswer = { "accepted": false, "text": "" }
@@ -260,13 +259,13 @@ Item {
         }
 
         function test_sortChoiceIsStored() {
-            karsettings.store = { "songview/sortBy": 2 }
+            settingsFile.reset({ "songview/sortBy": 2 })
             var section = create()
             compare(section.sortIndex, 2)
             section.sortIndex = 1
             section.destroy()
             wait(0)
-            compare(karsettings.store["songview/sortBy"], 1)
+            compare(settingsFile.read("songview/sortBy"), 1)
         }
 
         function test_backReturnsToTheUsers() {

@@ -1,7 +1,8 @@
 import QtQuick 2.4
 import QtTest 1.1
+import VynManager 1.0
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The search area: the throttled search, the filter flags, what the rows
 // send when a song is played, and the room a row makes for the offer of a
@@ -41,9 +42,9 @@ Item {
         name: "FilterSimple"
         when: windowShown
 
-        readonly property int allFields: VYN_SEARCH_ARTIST | VYN_SEARCH_TITLE | VYN_SEARCH_TEXT
-                                         | VYN_SEARCH_MOVIE
-        readonly property int bothTypes: VYN_SEARCH_MIDI | VYN_SEARCH_LIVE
+        readonly property int allFields: SearchFlag.Artist | SearchFlag.Title | SearchFlag.Text
+                                         | SearchFlag.Movie
+        readonly property int bothTypes: SearchFlag.Midi | SearchFlag.Live
 
         function fill(rows) {
             fullModel.clear()
@@ -87,7 +88,7 @@ Item {
             }
             compare(karctrl.callsNamed("search").length, 0)
             tryVerify(function() { return karctrl.callsNamed("search").length > 0 }, 5000)
-            compare(karctrl.calls, ["search(abcde," + (allFields | bothTypes | VYN_SEARCH_GENRE_ALL_MASK) + ")"])
+            compare(karctrl.calls, ["search(abcde," + (allFields | bothTypes | SearchFlag.AllGenres) + ")"])
             // Nothing more while the user has stopped typing.
             wait(filter.throttleInterval + 100)
             compare(karctrl.callsNamed("search").length, 1)
@@ -119,15 +120,15 @@ Item {
         function test_flags_data() {
             return [
                 { tag: "defaults", field: 0, type: 0, genre: 0,
-                  flags: allFields | bothTypes | VYN_SEARCH_GENRE_ALL_MASK },
+                  flags: allFields | bothTypes | SearchFlag.AllGenres },
                 { tag: "singer, live only, rock", field: 3, type: 2, genre: 8,
-                  flags: VYN_SEARCH_ARTIST | VYN_SEARCH_LIVE | 256 },
+                  flags: SearchFlag.Artist | SearchFlag.Live | 256 },
                 { tag: "title and singer, midi only, children", field: 1, type: 1, genre: 1,
-                  flags: VYN_SEARCH_ARTIST | VYN_SEARCH_TITLE | VYN_SEARCH_MOVIE | VYN_SEARCH_MIDI | 2 },
+                  flags: SearchFlag.Artist | SearchFlag.Title | SearchFlag.Movie | SearchFlag.Midi | 2 },
                 { tag: "title, retro", field: 2, type: 0, genre: 10,
-                  flags: VYN_SEARCH_TITLE | VYN_SEARCH_MOVIE | bothTypes | 1024 },
+                  flags: SearchFlag.Title | SearchFlag.Movie | bothTypes | 1024 },
                 { tag: "text, ost", field: 4, type: 0, genre: 6,
-                  flags: VYN_SEARCH_TEXT | bothTypes | 64 }
+                  flags: SearchFlag.Text | bothTypes | 64 }
             ]
         }
 

@@ -2,7 +2,7 @@ import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.Window 2.2
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The window as a whole: layout of the right panel, splitters, the song
 // counter, the theme chosen at start, section selection and the wiring of
@@ -21,7 +21,6 @@ Item {
     }
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     Component { id: songItem; FakeSongItem {} }
     QtObject {
@@ -57,7 +56,7 @@ Item {
         when: windowShown
 
         function createMain(store) {
-            karsettings.store = store || {}
+            settingsFile.reset(store || {})
             karctrl.clearCalls()
             var scene = createTemporaryObject(mainComponent, top)
             verify(scene !== null)
@@ -202,7 +201,7 @@ Item {
             rpanel.width = 333
             scene.destroy()
             wait(0)
-            compare(karsettings.store["rpanel/width"], 333)
+            compare(settingsFile.read("rpanel/width"), 333)
         }
 
         function test_songCounterNeedsAWideWindow_data() {
@@ -248,6 +247,8 @@ Item {
             // The dialog writes the settings store itself, and the
             // controller follows the store: the scene passes nothing on.
             createMain({ "search/popularity": "false" })
+            var language = settingsFile.read("main/language")
+            var theme = settingsFile.read("main/theme")
             karctrl.clearCalls()
             settings.ipAddressChanged("192.168.7.7")
             settings.melodyVolumeChanged(1)
@@ -256,9 +257,9 @@ Item {
             settings.languageChanged(31)
             settings.themeChanged("black")
             compare(karctrl.calls, [])
-            compare(karsettings.store["search/popularity"], "false")
-            compare(karsettings.store["main/language"], undefined)
-            compare(karsettings.store["main/theme"], undefined)
+            compare(settingsFile.read("search/popularity"), false)
+            compare(settingsFile.read("main/language"), language)
+            compare(settingsFile.read("main/theme"), theme)
         }
 
         function test_selectionRule() {
@@ -388,9 +389,9 @@ Item {
             reserv.sectionVisible = true
             scene.destroy()
             wait(0)
-            compare(karsettings.store["reserv/sectionVisible"], true)
-            compare(karsettings.store["blacklist/sectionVisible"], true)
-            compare(karsettings.store["top100/sectionVisible"], true)
+            compare(settingsFile.read("reserv/sectionVisible"), true)
+            compare(settingsFile.read("blacklist/sectionVisible"), true)
+            compare(settingsFile.read("top100/sectionVisible"), true)
         }
     }
 }

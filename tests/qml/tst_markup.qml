@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // Texts that come from guests, the device or the catalogue may hold markup.
 // Shown as rich text, an <img> in a guest's name makes the program fetch
@@ -18,7 +18,6 @@ Item {
                                      + "/x.png\" width=10 height=10><b>Bad</b>"
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow

@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The window at its minimum size, 1000 x 560, in English and in Russian,
 // with long song titles and names everywhere: in the right-hand panel, with
@@ -16,7 +16,6 @@ Item {
     property bool hotReloadEnabled: false
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
@@ -221,7 +220,7 @@ Item {
 
         function test_rightPanelFits(data) {
             verify(sceneLanguage.use(data.language))
-            karsettings.store = {}
+            settingsFile.reset({})
             var scene = createTemporaryObject(mainComponent, top)
             verify(scene !== null)
             var rpanel = findChild(scene, "rpanel")

@@ -1,9 +1,9 @@
 import QtQuick 2.4
 import QtTest 1.1
-import Orlenta 1.0
+import VynManager 1.0
 import SceneTest 1.0
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The player panel: song title, progress, the play button's meaning,
 // blinking while paused, and songs dropped to be played at once.  The panel
@@ -46,7 +46,7 @@ Item {
             karctrl.clearCalls()
             top.status.setConnected(true)
             top.status.setQueueLength(0)
-            top.status.setPlayerState(KarCtrl.Idle)
+            top.status.setPlayerState(KarPlayback.Idle)
         }
 
         function test_updatePosition_data() {
@@ -102,11 +102,11 @@ Item {
 
         function test_playingAndPausedToggleThroughPause() {
             var button = findButton("playButton")
-            top.status.setPlayerState(KarCtrl.Playing)
+            top.status.setPlayerState(KarPlayback.Playing)
             compare(top.status.playAction, PlayerStatus.Pause)
             compare(player.playHint, "Pause")
             verify(button.source.indexOf("images/pause") === 0)
-            top.status.setPlayerState(KarCtrl.Paused)
+            top.status.setPlayerState(KarPlayback.Paused)
             compare(top.status.playAction, PlayerStatus.Resume)
             compare(player.playHint, "Continue")
             verify(button.source.indexOf("images/play") === 0)
@@ -121,9 +121,9 @@ Item {
             compare(player.keyText, "Am (+1)")
             compare(player.tempoText, "120")
             compare(player.melodyText, "Loud")
-            top.status.setPlayerState(KarCtrl.Paused)
+            top.status.setPlayerState(KarPlayback.Paused)
             verify(player.blinking)
-            top.status.setPlayerState(KarCtrl.Idle)
+            top.status.setPlayerState(KarPlayback.Idle)
             compare(player.titleText, "")
             verify(!player.progressVisible)
             compare(player.keyText, "Key")
@@ -135,14 +135,14 @@ Item {
 
         function test_blinkingAlternatesWhilePaused() {
             top.status.setSong(1, "Choir", "Kalinka")
-            top.status.setPlayerState(KarCtrl.Paused)
+            top.status.setPlayerState(KarPlayback.Paused)
             compare(player.blinkTick, 0)
             compare(player.titleColor, colorTheme.item.textColor)
             tryCompare(player, "blinkTick", 1, 2000)
             compare(player.titleColor, colorTheme.item.redTextColor)
             tryCompare(player, "blinkTick", 2, 2000)
             compare(player.titleColor, colorTheme.item.textColor)
-            top.status.setPlayerState(KarCtrl.Playing)
+            top.status.setPlayerState(KarPlayback.Playing)
             verify(!player.blinking)
             compare(player.titleColor, colorTheme.item.textColor)
         }

@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The reserve list: inserting dropped songs and moving rows as sequences of
 // one-step device commands, the row buttons and the total duration.
@@ -11,7 +11,6 @@ Item {
     height: 400
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     ListModel {
@@ -64,7 +63,7 @@ Item {
 
             mouseClick(findChild(reserv, "rotationSwitch"))
             compare(karsettings.queueRotation, true)
-            compare(karsettings.store["queue/rotation"], true)
+            compare(settingsFile.read("queue/rotation"), true)
 
             karctrl.singers.nextUp = [{ "singer": "Ann", "wait": 0 },
                                       { "singer": "Bob", "wait": 600 }]

@@ -10,7 +10,6 @@ Item {
     height: 800
 
     RecordingKarCtrl { id: karctrl }
-    FakeSettingsStore { id: karsettings }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
@@ -33,7 +32,7 @@ Item {
         id: loader
         anchors.fill: parent
         active: false
-        source: "qrc:///qml/zarovodere/Main.qml"
+        source: "qrc:///qml/VynManager/Main.qml"
     }
 
     Image { id: probe }
@@ -78,7 +77,7 @@ Item {
         }
 
         function test_sceneLoadsFromTheResources(data) {
-            karsettings.store = { "main/theme": data.theme }
+            settingsFile.reset({ "main/theme": data.theme })
             loader.active = true
             compare(loader.status, Loader.Ready)
             checkSceneImages()
@@ -98,7 +97,7 @@ Item {
         }
 
         function test_everyNamedImageIsThere(data) {
-            probe.source = "qrc:///qml/zarovodere/images/" + data.name + ".png"
+            probe.source = "qrc:///qml/VynManager/images/" + data.name + ".png"
             compare(probe.status, Image.Ready)
             verify(probe.implicitWidth > 0 && probe.implicitHeight > 0)
         }

@@ -2,7 +2,7 @@ import QtQuick 2.4
 import QtTest 1.1
 import SceneTest 1.0
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // A new search result replaces every row of the list: the same row
 // position stays current, and the section keeps its selected state.

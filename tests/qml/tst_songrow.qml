@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "standins"
-import "../../qml/zarovodere"
+import "../../qml/VynManager"
 
 // The pieces of a song row: the parameter line, the type icon and the item
 // bar with the fields each kind of song offers, and its offer of the key
@@ -54,7 +54,7 @@ Item {
 
         function test_typeIcon(data) {
             var image = createTemporaryObject(typeComponent, top, { "songType": data.type })
-            var shown = String(image.source).replace(/^.*\/zarovodere\//, "")
+            var shown = String(image.source).replace(/^.*\/VynManager\//, "")
             compare(shown, data.source || "")
         }
 

@@ -1,7 +1,7 @@
 import QtQuick 2.4
 import QtTest 1.1
 import "../../qml/standins"
-import "../../../qml/zarovodere"
+import "../../../qml/VynManager"
 
 // The Requests section: a guest's request is listed with the singer's name
 // as typed, Accept sends the song with the guest's key through the program,
@@ -12,7 +12,6 @@ Item {
     width: 390
     height: 600
 
-    FakeSettingsStore { id: karsettings }
     ColorTheme { id: colorTheme }
     Requests { id: section; width: 390; height: 600; sectionVisible: true }
 

@@ -66,7 +66,7 @@ QtObject {
     signal reservChanged()
     signal searchResultChanged(int available, int total)
     signal blackListStateChanged(bool enabled)
-    // The connection state (KarCtrl.online, ...) and the errors the
+    // The connection state (KarConnection.Online, ...) and the errors the
     // controller reports.
     property int state: 0
     signal errorOccurred(string message, int icon)

@@ -1,4 +1,5 @@
 import QtQuick 2.4
+import VynManager 1.0
 import "helpers.js" as Helpers
 
 // The controls of a selected song row: queue it, step its tempo, key,
@@ -183,7 +184,7 @@ Column {
             objectName: "melodyField"
             width: bar.fieldWidth
             anchors.verticalCenter: parent.verticalCenter
-            visible: bar.songType === MEDIA_TYPE_MIDI
+            visible: bar.songType === MediaType.Midi
             onValueDown: { bar.opts.melodyDown(); value = bar.opts.melodyText(); bar.melodyChanged() }
             onValueUp: { bar.opts.melodyUp(); value = bar.opts.melodyText(); bar.melodyChanged() }
         }

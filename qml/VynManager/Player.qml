@@ -1,5 +1,5 @@
 import QtQuick 2.4
-import Orlenta 1.0
+import VynManager 1.0
 import "helpers.js" as Helpers
 
 // The song being played: its title and progress, the player buttons, and

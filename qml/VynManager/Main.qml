@@ -1,5 +1,5 @@
 import QtQuick 2.9
-import Orlenta 1.0
+import VynManager 1.0
 import "helpers.js" as Helpers
 
 // The window: the player on top, the reserve list, the search area and the
@@ -195,24 +195,23 @@ Rectangle {
         target: karctrl
         // Stand-ins of the controller in tests may offer only some.
         ignoreUnknownSignals: true
-        // The controller's connection states are named in lower case,
-        // which QML cannot reach: online 2, offline 3, error 4.
         function onStateChanged() {
-            if (karctrl.state === 2)
+            if (karctrl.state === KarConnection.Online)
                 root.announce(qsTr("Connected to the device"))
-            else if (karctrl.state === 3 || karctrl.state === 4)
+            else if (karctrl.state === KarConnection.Offline
+                     || karctrl.state === KarConnection.Error)
                 root.announce(qsTr("Not connected to the device"))
         }
         function onPlayerStateChanged() {
-            if (karctrl.playerState === KarCtrl.Playing)
+            if (karctrl.playerState === KarPlayback.Playing)
                 root.announce(qsTr("Playing: %1").arg(player.titleText))
-            else if (karctrl.playerState === KarCtrl.Paused)
+            else if (karctrl.playerState === KarPlayback.Paused)
                 root.announce(qsTr("Paused"))
             else
                 root.announce(qsTr("Stopped"))
         }
         function onPlayerSongChanged(number, artist, title) {
-            if (karctrl.playerState === KarCtrl.Playing)
+            if (karctrl.playerState === KarPlayback.Playing)
                 root.announce(qsTr("Playing: %1").arg(player.titleText))
         }
         function onErrorOccurred(message) { root.announce(message) }

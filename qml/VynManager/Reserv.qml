@@ -1,6 +1,6 @@
 import QtQuick 2.9
 import QtQuick.Controls 1.3
-import Orlenta 1.0
+import VynManager 1.0
 import "helpers.js" as Helpers
 
 // The device's queue of songs.  Rows are reordered and edited on the
@@ -103,7 +103,7 @@ Rectangle {
             return
         }
         var o = row.item
-        if (karctrl.playerState === KarCtrl.Playing)
+        if (karctrl.playerState === KarPlayback.Playing)
             karctrl.stop()
         karctrl.play(o.num, o.key, o.tempo, o.melody, o.lineCount)
         karctrl.reservRemove(p)

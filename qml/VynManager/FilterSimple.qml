@@ -1,5 +1,6 @@
 import QtQuick 2.9
 import QtQuick.Controls 1.3
+import VynManager 1.0
 
 // The search area: the search text and three filters over the list of
 // matching songs.  Typing is throttled: at most one search every 250 ms
@@ -23,16 +24,16 @@ Rectangle {
 
     // Where the search looks, per entry of the field combo box.
     readonly property var fieldFlags: [
-        VYN_SEARCH_ARTIST | VYN_SEARCH_TITLE | VYN_SEARCH_TEXT | VYN_SEARCH_MOVIE,
-        VYN_SEARCH_ARTIST | VYN_SEARCH_TITLE | VYN_SEARCH_MOVIE,
-        VYN_SEARCH_TITLE | VYN_SEARCH_MOVIE,
-        VYN_SEARCH_ARTIST,
-        VYN_SEARCH_TEXT
+        SearchFlag.Artist | SearchFlag.Title | SearchFlag.Text | SearchFlag.Movie,
+        SearchFlag.Artist | SearchFlag.Title | SearchFlag.Movie,
+        SearchFlag.Title | SearchFlag.Movie,
+        SearchFlag.Artist,
+        SearchFlag.Text
     ]
     readonly property var typeFlags: [
-        VYN_SEARCH_MIDI | VYN_SEARCH_LIVE,
-        VYN_SEARCH_MIDI,
-        VYN_SEARCH_LIVE
+        SearchFlag.Midi | SearchFlag.Live,
+        SearchFlag.Midi,
+        SearchFlag.Live
     ]
 
     property bool ready: false
@@ -40,7 +41,7 @@ Rectangle {
     property bool rememberedSelected: true
 
     function genreFlag(index) {
-        return index <= 0 ? VYN_SEARCH_GENRE_ALL_MASK : (1 << index)
+        return index <= 0 ? SearchFlag.AllGenres : (1 << index)
     }
 
     function searchFlags() {

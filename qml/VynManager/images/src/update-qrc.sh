@@ -1,12 +1,13 @@
 #!/bin/sh
-# Rewrites zarovodere.qrc from the scene's files: every component, script
-# library and PNG image, plus the window icon at the resource root.
+# Rewrites VynManager.qrc from the scene's files: the module's qmldir, every
+# component, script library and PNG image, plus the window icon at the
+# resource root.
 set -eu
 cd "$(dirname "$0")/../.."
 {
     echo '<RCC>'
-    echo '    <qresource prefix="/qml/zarovodere">'
-    for f in *.qml *.js images/*.png; do
+    echo '    <qresource prefix="/qml/VynManager">'
+    for f in qmldir *.qml *.js images/*.png; do
         echo "        <file>$f</file>"
     done
     echo '    </qresource>'
@@ -14,4 +15,4 @@ cd "$(dirname "$0")/../.."
     echo '        <file alias="app.ico">images/app.ico</file>'
     echo '    </qresource>'
     echo '</RCC>'
-} > zarovodere.qrc
+} > VynManager.qrc

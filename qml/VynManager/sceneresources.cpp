@@ -5,6 +5,6 @@
 
 void initSceneResources()
 {
-    Q_INIT_RESOURCE(zarovodere);
+    Q_INIT_RESOURCE(VynManager);
     Q_INIT_RESOURCE(lang_ru);
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.4
 import QtQuick.Controls 1.3
+import VynManager 1.0
 import "helpers.js" as Helpers
 
 // Songs hidden from the device's catalogue.  The device keeps the list and
@@ -27,7 +28,7 @@ Rectangle {
 
     // The combo box entries' sort flags, in entry order.
     function sortFlag(index) {
-        return [SORTBY_NUMBER, SORTBY_ARTIST, SORTBY_TITLE][index]
+        return [SortBy.Number, SortBy.Artist, SortBy.Title][index]
     }
 
     // Offered only while the found songs and the hidden ones together are

@@ -1,5 +1,5 @@
 import QtQuick 2.4
-import Orlenta 1.0
+import VynManager 1.0
 import "helpers.js" as Helpers
 
 // One row of the search result.  Selected, it grows to show the play button
@@ -43,7 +43,7 @@ Item {
     // Plays the song with its options at once, as a song dropped on the
     // player does.
     function playNow() {
-        if (karctrl.playerState === KarCtrl.Playing)
+        if (karctrl.playerState === KarPlayback.Playing)
             karctrl.stop()
         karctrl.play(item.num, item.key, item.tempo, item.melody, item.lineCount)
     }
