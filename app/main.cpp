@@ -39,9 +39,11 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QEventLoop>
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -79,6 +81,20 @@ void setSceneConstants(QQmlContext* context)
     context->setContextProperty(QStringLiteral("hotReloadEnabled"), false);
     // The shortcuts the scene binds and its help overlay lists.
     context->setContextProperty(QStringLiteral("keyBindings"), new KeyBindings(context));
+}
+
+// Compiles the scene on the QML engine's loader thread while this thread
+// turns the event loop, and with it the device connection that has just
+// started; the view then makes the scene from what the engine keeps
+// compiled.  Errors are left to the view's own load, which reports them.
+void compileScene(QQmlEngine* engine, const QUrl& source)
+{
+    QQmlComponent component(engine);
+    QEventLoop loop;
+    QObject::connect(&component, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);
+    component.loadUrl(source, QQmlComponent::Asynchronous);
+    while (component.isLoading())
+        loop.exec();
 }
 
 void restoreGeometry(QQuickView& view, SingleApplication& app, KarSettings& settings)
@@ -222,16 +238,11 @@ int main(int argc, char* argv[])
 
         registerSceneTypes();
 
+        // The connection opens before the window and its scene are built, so
+        // that the device answers meanwhile; the window and the scene take
+        // up whatever state it has reached by then.
         const QString title = titleText();
-        view = std::make_unique<QQuickView>();
-        view->setTitle(title);
-        view->setIcon(QIcon(QStringLiteral(":/app.ico")));
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-
-        // The window shows the controller's title, whatever changed last.
         karctrl->setTitleText(title);
-        QObject::connect(karctrl.get(), &KarCtrl::windowTitleChanged, view.get(),
-                         &QQuickView::setTitle);
         QMessageBox* box = errorBox.get();
         QObject::connect(karctrl.get(), &KarCtrl::errorOccurred, box,
                          [box](const QString& message, MessageIcon icon) {
@@ -255,6 +266,17 @@ int main(int argc, char* argv[])
         QObject::connect(&favouritesStore, &FavouritesStore::errorOccurred, box, showStoreError);
         QObject::connect(&commentsStore, &CommentsStore::errorOccurred, box, showStoreError);
         QObject::connect(&playlistStore, &PlaylistStore::errorOccurred, box, showStoreError);
+        if (!karctrl->start())
+            throw std::runtime_error("failed to initiate connection");
+
+        view = std::make_unique<QQuickView>();
+        view->setTitle(karctrl->windowTitle());
+        view->setIcon(QIcon(QStringLiteral(":/app.ico")));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+
+        // The window shows the controller's title, whatever changed last.
+        QObject::connect(karctrl.get(), &KarCtrl::windowTitleChanged, view.get(),
+                         &QQuickView::setTitle);
         app.setActivationWindow(view.get(), true);
 
         view->engine()->setOfflineStoragePath(offlineStorage);
@@ -285,11 +307,10 @@ int main(int argc, char* argv[])
         view->setMinimumWidth(1000);
         restoreGeometry(*view, app, settings);
 
+        compileScene(view->engine(), sceneSource());
         view->setSource(sceneSource());
         if (view->status() != QQuickView::Ready)
             throw std::runtime_error("failed to load QML scene into a view");
-        if (!karctrl->start())
-            throw std::runtime_error("failed to initiate connection");
         karctrl->requests()->restore();
 
         const int windowState =

@@ -1,6 +1,8 @@
 #include "mediadb.h"
 
+#include "catalogueopenjob.h"
 #include "mediadbiterator.h"
+#include "songranks.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -40,8 +42,9 @@ MediaDB::MediaDB()
 
 MediaDB::~MediaDB()
 {
-    // Nobody may be told anything from here on: the build thread is stopped
-    // and waited for, and the handle just goes.
+    // Nobody may be told anything from here on: the open and the build
+    // threads are stopped and waited for, and the handle just goes.
+    stopOpen();
     stopBuild();
 }
 
@@ -73,10 +76,99 @@ bool MediaDB::open(const QString &dbFile, const QString &cacheFile, const QStrin
     return true;
 }
 
+void MediaDB::openInBackground(const QString &dbFile, const QString &cacheFile,
+                               const QString &alternativesFile)
+{
+    close();
+
+    m_dbPath = dbFile;
+    m_cachePath = cacheFile;
+    m_alternativesPath = alternativesFile;
+    m_blackList.clear();
+    m_blackListEnabled = false;
+
+    const unsigned job = ++m_openSerial;
+    // Both run on the open thread and only post the job's number: what the
+    // thread made is taken here after it has ended.
+    auto indexChecked = [this, job, hook = m_openHook](bool obsolete) {
+        QMetaObject::invokeMethod(this, "openIndexChecked", Qt::QueuedConnection,
+                                  Q_ARG(uint, job), Q_ARG(bool, obsolete));
+        if (hook)
+            hook();
+    };
+    auto finished = [this, job] {
+        QMetaObject::invokeMethod(this, "openFinished", Qt::QueuedConnection, Q_ARG(uint, job));
+    };
+    m_openJob = std::make_unique<CatalogueOpenJob>(
+        CatalogueOpenJob::Files{dbFile.toUtf8(), cacheFile.toUtf8(), alternativesFile.toUtf8()},
+        std::move(indexChecked), std::move(finished));
+}
+
+bool MediaDB::isOpening() const
+{
+    return bool(m_openJob);
+}
+
+void MediaDB::openIndexChecked(uint job, bool obsolete)
+{
+    if (!m_openJob || job != m_openSerial)
+        return;
+    // The build reads the files with a handle of its own, so it need not
+    // wait for the ranks.
+    if (obsolete && !m_job) {
+        startBuildJob();
+        m_buildStartedByOpen = true;
+    }
+}
+
+void MediaDB::openFinished(uint job)
+{
+    if (!m_openJob || job != m_openSerial)
+        return;
+    std::unique_ptr<CatalogueOpenJob> done = std::move(m_openJob);
+    done->wait();
+    if (done->outcome() != CatalogueOpenJob::Outcome::Opened) {
+        qDebug() << "catalogue could not be opened";
+        // A build of files the library cannot open fails as well.
+        stopBuild();
+        m_buildEndWaiting = false;
+        emit backgroundOpenFinished(false);
+        return;
+    }
+    m_handle.reset(done->takeHandle());
+    if (const size_t skipped = done->skippedRows())
+        qWarning() << "catalogue:" << skipped << "song row(s) without a number left out";
+    m_hasIndex = !done->indexObsolete();
+    m_indexSaved = false;
+    vyn_media_db_set_popularity(m_handle.get(), m_popularity);
+    SongRanks ranks = done->takeRanks();
+    m_titleWeights = std::move(ranks.byTitle);
+    m_artistWeights = std::move(ranks.byArtist);
+    done.reset();
+    emit opened();
+    emit backgroundOpenFinished(true);
+    // A build that ended first hands its handle over only now, to a
+    // catalogue that the lists have taken up.
+    if (m_buildEndWaiting && m_job) {
+        m_buildEndWaiting = false;
+        buildFinished(m_jobSerial);
+    }
+}
+
+void MediaDB::stopOpen()
+{
+    // Waits for the thread, which then closes the handle nobody took; what
+    // it posted names an open that is no longer current.
+    m_openJob.reset();
+    m_buildEndWaiting = false;
+}
+
 void MediaDB::close()
 {
-    // A build under way belongs to the catalogue that is going away; it must
-    // never hand its handle to a closed or a newly opened catalogue.
+    // An open or a build under way belongs to the catalogue that is going
+    // away; it must never hand its handle to a closed or a newly opened
+    // catalogue.
+    stopOpen();
     stopBuild();
     if (!m_handle)
         return;
@@ -195,88 +287,11 @@ int MediaDB::songWeightByArtist(int n) const
     return tryReturnWeight(m_artistWeights, n);
 }
 
-namespace {
-
-// Ranks songs by one of their texts in the process locale's order:
-// weights[number] becomes the song's position in that order.  Catalogues
-// repeat texts a lot (an artist sings many songs), so each distinct text is
-// decoded and sorted once.  The order must be the same on every start, so
-// texts that the locale holds equal fall back to their code points, and the
-// songs of one text follow the secondary ranks when given (an artist's songs
-// by title), then their numbers.
-void rankByText(const std::vector<std::pair<int, const char *>> &songs, QHash<int, int> &weights,
-                const QHash<int, int> *secondary = nullptr)
-{
-    // The record texts outlive this function, so the keys need no copies.
-    QHash<QByteArray, int> groupOfText;
-    std::vector<int> groupOfSong;
-    std::vector<QString> texts;
-    groupOfText.reserve(int(songs.size()));
-    groupOfSong.reserve(songs.size());
-    for (const auto &song : songs) {
-        const QByteArray key = QByteArray::fromRawData(song.second, int(qstrlen(song.second)));
-        auto found = groupOfText.constFind(key);
-        if (found == groupOfText.constEnd()) {
-            found = groupOfText.insert(key, int(texts.size()));
-            texts.push_back(QString::fromUtf8(key));
-        }
-        groupOfSong.push_back(found.value());
-    }
-
-    std::vector<int> order(texts.size());
-    for (size_t g = 0; g < order.size(); ++g)
-        order[g] = int(g);
-    std::sort(order.begin(), order.end(), [&texts](int a, int b) {
-        const int byLocale = QString::localeAwareCompare(texts[size_t(a)], texts[size_t(b)]);
-        if (byLocale != 0)
-            return byLocale < 0;
-        return QString::compare(texts[size_t(a)], texts[size_t(b)]) < 0;
-    });
-    std::vector<int> rankOfGroup(texts.size(), 0);
-    for (size_t r = 0; r < order.size(); ++r)
-        rankOfGroup[size_t(order[r])] = int(r);
-
-    std::vector<size_t> bySong(songs.size());
-    for (size_t i = 0; i < bySong.size(); ++i)
-        bySong[i] = i;
-    const auto secondaryRank = [secondary](int number) {
-        return secondary ? secondary->value(number, number) : 0;
-    };
-    std::sort(bySong.begin(), bySong.end(), [&](size_t a, size_t b) {
-        const int groupA = rankOfGroup[size_t(groupOfSong[a])];
-        const int groupB = rankOfGroup[size_t(groupOfSong[b])];
-        if (groupA != groupB)
-            return groupA < groupB;
-        const int secondA = secondaryRank(songs[a].first);
-        const int secondB = secondaryRank(songs[b].first);
-        if (secondA != secondB)
-            return secondA < secondB;
-        return songs[a].first < songs[b].first;
-    });
-    weights.reserve(int(songs.size()));
-    for (size_t position = 0; position < bySong.size(); ++position)
-        weights.insert(songs[bySong[position]].first, int(position));
-}
-
-} // namespace
-
 void MediaDB::buildWeightMaps()
 {
-    const size_t songs = count();
-    std::vector<std::pair<int, const char *>> titles;
-    std::vector<std::pair<int, const char *>> artists;
-    titles.reserve(songs);
-    artists.reserve(songs);
-    for (size_t i = 0; i < songs; ++i) {
-        const vyn_song_info_t *song = getSongByIndex(i);
-        if (!song)
-            continue;
-        titles.emplace_back(song->num, song->title ? song->title : emptyText);
-        artists.emplace_back(song->num, song->singer ? song->singer : emptyText);
-    }
-    rankByText(titles, m_titleWeights);
-    // The full list by artist shows each artist's songs by title.
-    rankByText(artists, m_artistWeights, &m_titleWeights);
+    SongRanks ranks = rankSongs(m_handle.get());
+    m_titleWeights = std::move(ranks.byTitle);
+    m_artistWeights = std::move(ranks.byArtist);
 }
 
 void MediaDB::setPopularity(const vyn_popularity_t *popularity)
@@ -315,6 +330,11 @@ void MediaDB::setBuildStepHook(std::function<void(size_t position)> hook)
     m_buildStepHook = std::move(hook);
 }
 
+void MediaDB::setOpenHook(std::function<void()> hook)
+{
+    m_openHook = std::move(hook);
+}
+
 void MediaDB::rebuild()
 {
     processStart();
@@ -325,10 +345,20 @@ void MediaDB::processStart()
     // A handle that holds an index already (a cache that was current, or an
     // earlier build) needs none; asking for one counts as a start that
     // failed, as does a start without a catalogue or during a build.
+    // A build that an open in the background started for these files is
+    // the one asked for.
+    if (m_job && m_buildStartedByOpen)
+        return;
     if (!m_handle || m_hasIndex || m_job) {
         qDebug() << "Failed to initialize database indexing process";
         return;
     }
+    startBuildJob();
+}
+
+void MediaDB::startBuildJob()
+{
+    m_buildStartedByOpen = false;
     const unsigned job = ++m_jobSerial;
     std::function<void(size_t)> hook = m_buildStepHook;
     // The first song's percent is told, not the zero before it.
@@ -358,6 +388,7 @@ void MediaDB::stopBuild()
     // Waits for the thread; what it posted meanwhile names a job that is no
     // longer current and is dropped on arrival.
     m_job.reset();
+    m_buildStartedByOpen = false;
 }
 
 void MediaDB::buildStepDone(uint job, qlonglong position, qlonglong total)
@@ -370,10 +401,15 @@ void MediaDB::buildFinished(uint job)
 {
     if (!m_job || job != m_jobSerial)
         return;
+    if (m_openJob) {
+        m_buildEndWaiting = true;
+        return;
+    }
     const IndexBuildJob::Outcome outcome = m_job->outcome();
     const bool cacheSaved = m_job->cacheSaved();
     vyn_media_db_t *built = m_job->takeHandle();
     m_job.reset();
+    m_buildStartedByOpen = false;
     if (outcome == IndexBuildJob::Outcome::Superseded) {
         // A new catalogue took the files' place during the build; whoever
         // replaced them opens it, and its index is built then.  The handle

@@ -2,6 +2,7 @@
 #define MEDIADB_H
 
 #include "catalogueapi.h"
+#include "catalogueopenjob.h"
 #include "indexbuildjob.h"
 
 #include <QByteArray>
@@ -21,7 +22,11 @@
 // which the song lists are ordered.
 //
 // Everything here runs on the window thread; the build thread touches only
-// its own handle and posts its progress and its end back here.
+// its own handle and posts its progress and its end back here.  So does the
+// open thread of openInBackground(): it makes the handle and hands it over
+// once it is done with it, and until then MediaDB answers as a closed
+// catalogue.  A close() or another open meanwhile drops the open under way,
+// with the handle it was making.
 //
 // Records handed out belong to the handle and die with it.  Before a handle
 // is released MediaDB emits closing(); at that moment lookups already answer
@@ -51,6 +56,15 @@ public:
     ~MediaDB() override;
 
     bool open(const QString &dbFile, const QString &cacheFile, const QString &alternativesFile);
+    // Like open(), on a thread of its own: ends with opened() and then
+    // backgroundOpenFinished(true), or with backgroundOpenFinished(false).
+    // When the files have no current index cache, its build starts as soon
+    // as the library has read them, while the ranks are still being made; a
+    // rebuild() asked for after opened() joins that build.
+    void openInBackground(const QString &dbFile, const QString &cacheFile,
+                          const QString &alternativesFile);
+    // True from openInBackground() until backgroundOpenFinished().
+    bool isOpening() const;
     void close();
 
     bool isCacheObsolete() const;
@@ -83,6 +97,11 @@ public:
     // song.  Taken by the next rebuild().
     void setBuildStepHook(std::function<void(size_t position)> hook);
 
+    // Runs on the open thread of openInBackground() once the files are open
+    // and their index checked; lets a test hold an open there.  Taken by the
+    // next openInBackground().
+    void setOpenHook(std::function<void()> hook);
+
 public slots:
     void rebuild();
 
@@ -92,6 +111,8 @@ signals:
     void indexBuildError();
     // A catalogue has been opened and its weights are built.
     void opened();
+    // The end of openInBackground(), after opened() when it worked.
+    void backgroundOpenFinished(bool opened);
     // The open catalogue's records are being released: they stay valid only
     // until the receivers return.  Lookups already answer with their
     // replacements.
@@ -99,7 +120,11 @@ signals:
 
 private:
     void processStart();
+    void startBuildJob();
     void stopBuild();
+    void stopOpen();
+    Q_INVOKABLE void openIndexChecked(uint job, bool obsolete);
+    Q_INVOKABLE void openFinished(uint job);
     // Posted by the build thread by name: Qt then copies the arguments
     // inside its own event queue, and no object made on that thread is read
     // on this one.
@@ -122,7 +147,15 @@ private:
     // posts carries the number, and only the current job's posts count.
     std::unique_ptr<IndexBuildJob> m_job;
     unsigned m_jobSerial = 0;
+    // The same for an open under way; a build that ends before that open
+    // has handed its handle over waits for it.
+    std::unique_ptr<CatalogueOpenJob> m_openJob;
+    unsigned m_openSerial = 0;
+    bool m_buildEndWaiting = false;
+    // The build under way was started by that open, not asked for.
+    bool m_buildStartedByOpen = false;
     std::function<void(size_t)> m_buildStepHook;
+    std::function<void()> m_openHook;
     // The black list as last given, for the handle that a build hands over.
     std::vector<int> m_blackList;
     bool m_blackListEnabled = false;

@@ -98,6 +98,7 @@ KarConnection::KarConnection(VynDeviceControl& device, MediaDB& media, QObject* 
             [this] { setState(KarConnection::DatabaseDownloading); });
     connect(&device, &VynDeviceControl::databaseDownloadProgress, this, &KarConnection::progress);
 
+    connect(&media, &MediaDB::backgroundOpenFinished, this, &KarConnection::onCatalogueOpened);
     connect(&media, &MediaDB::completed, this, &KarConnection::onMediaReady);
     connect(&media, &MediaDB::indexBuildError, this, &KarConnection::onMediaIndexBuildError);
     // A build goes on while a dropped connection comes back and downloads
@@ -183,6 +184,7 @@ void KarConnection::restart()
     if (m_device.state() != VYN_STATE_OFFLINE)
         m_device.disconnect();
     emit restarting();
+    m_opening = false;
     m_media.close();
     setState(KarConnection::Discovering);
     emit restarted();
@@ -235,6 +237,8 @@ void KarConnection::onConnectionStateChanged()
 {
     const int deviceState = m_device.state();
     qDebug() << "New connection state: " << deviceState;
+    if (deviceState != VYN_STATE_ONLINE)
+        dropCatalogueOpen();
     switch (deviceState) {
     case VYN_STATE_OFFLINE:
         setState(KarConnection::Offline);
@@ -256,12 +260,36 @@ void KarConnection::onConnectionStateChanged()
     }
 }
 
+// The catalogue opens on a thread of its own, so that the window goes on
+// drawing and the device's events go on arriving meanwhile; the state stays
+// online until it is open.
 void KarConnection::openCatalogue()
 {
     const QString dbPath = m_device.dbFilePath();
     const QString indexPath = QDir(dataFolderPath()).filePath(QStringLiteral("search.index"));
-    if (!m_media.open(dbPath, indexPath, m_device.alternativesFilePath())) {
-        qDebug() << "Failed to open database file" << dbPath;
+    m_opening = true;
+    m_media.openInBackground(dbPath, indexPath, m_device.alternativesFilePath());
+}
+
+// A catalogue still being opened belongs to the connection that has just
+// gone: like a build superseded by a new catalogue, it hands nothing over,
+// and the connection that comes back opens the files again, perhaps new ones.
+void KarConnection::dropCatalogueOpen()
+{
+    if (!m_opening)
+        return;
+    m_opening = false;
+    m_media.close();
+}
+
+void KarConnection::onCatalogueOpened(bool opened)
+{
+    // Opened for a connection that has gone since, or by someone else.
+    if (!m_opening)
+        return;
+    m_opening = false;
+    if (!opened) {
+        qDebug() << "Failed to open database file" << m_device.dbFilePath();
         setState(KarConnection::Error);
         emit errorOccurred(
             KarCtrl::formatErrorMessage(
@@ -342,8 +370,10 @@ void KarConnection::onErrorOccurred()
     // The message goes out before the state changes.
     if (!reaction.message.isEmpty())
         emit errorOccurred(reaction.message, reaction.icon);
-    if (reaction.entersError)
+    if (reaction.entersError) {
+        dropCatalogueOpen();
         setState(KarConnection::Error);
+    }
     if (reaction.restarts)
         QTimer::singleShot(m_restartDelay, this, &KarConnection::restart);
 }

@@ -107,12 +107,14 @@ private slots:
     void onConnectionStateChanged();
     void onErrorOccurred();
     void onFwInfoAvailable();
+    void onCatalogueOpened(bool opened);
     void onMediaIndexBuildError();
     void onMediaReady();
     void rewriteCache();
 
 private:
     void openCatalogue();
+    void dropCatalogueOpen();
 
     VynDeviceControl& m_device;
     MediaDB& m_media;
@@ -120,6 +122,8 @@ private:
     State m_state = Offline;
     QHostAddress m_karIp;
     bool m_searching = false;
+    // A catalogue open for the current connection is under way.
+    bool m_opening = false;
     QString m_lastSongDate;
     int m_restartDelay = 5000;
 };

@@ -308,12 +308,12 @@ bool KarCtrl::start()
     qDebug() << "settings ip:" << ip << " volume:" << m_volume;
     m_started = true;
     // No older comments file is known to this program: nothing to import.
-    QTimer::singleShot(50, this, [this, ip, search] {
-        if (search)
-            m_connection->search();
-        else
-            setKarIp(ip);
-    });
+    // The connection starts at once, so that the device answers while the
+    // window is still being built; the scene reads the state as it is then.
+    if (search)
+        m_connection->search();
+    else
+        setKarIp(ip);
     return true;
 }
 

@@ -1,9 +1,14 @@
 // vyn-bench-startup: the program's start to "Ready" against the simulated
 // device, watched on a virtual X server like a user would see it: a first
 // start (catalogue download and index build) and a second start (the index
-// cache) for each catalogue size, with the program's peak resident memory.
+// cache) for each catalogue size, with the program's peak resident memory
+// and its private memory (anonymous pages: the heap, thread stacks and
+// anonymous mappings; the mapped program and libraries left out) once ready.
 //
-//   vyn-bench-startup --device IP --work DIR SONGS...
+//   vyn-bench-startup --device IP --work DIR [--program PATH] SONGS...
+//
+// --program starts another build of the program (an earlier one, to compare)
+// instead of the one built beside the bench.
 #include "windowwatch.h"
 #include "xserver.h"
 
@@ -24,6 +29,7 @@ struct Start {
     bool ok = false;
     double seconds = 0;
     double peakMB = 0;
+    double anonymousMB = 0;
 };
 
 // VmHWM of a running process, in MB.
@@ -35,6 +41,20 @@ double peakResidentMB(qint64 pid)
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The anonymous pages of a running process, in MB: what it holds of its
+// own, which no other process shares and no file backs.
+double anonymousMB(qint64 pid)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Anonymous:"))
+            return line.mid(10).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
 }
@@ -61,8 +81,8 @@ QProcessEnvironment programEnvironment(const QString& home, const QString& tmp,
 // Ready: the plain title once the program has logged that the catalogue is
 // indexed (first start) or that the device is online (a valid cache makes
 // the program ready in that same step).
-Start startOnce(const QString& home, const QString& tmp, const QString& display,
-                const QByteArray& readyLine)
+Start startOnce(const QString& executable, const QString& home, const QString& tmp,
+                const QString& display, const QByteArray& readyLine)
 {
     Start result;
     QProcess program;
@@ -71,7 +91,7 @@ Start startOnce(const QString& home, const QString& tmp, const QString& display,
     WindowWatch watch(display);
     QElapsedTimer clock;
     clock.start();
-    program.start(QStringLiteral(VYN_MANAGER_PATH), QStringList());
+    program.start(executable, QStringList());
     watch.start();
     QByteArray err;
     result.ok = QTest::qWaitFor(
@@ -91,6 +111,7 @@ Start startOnce(const QString& home, const QString& tmp, const QString& display,
         return result;
     }
     result.peakMB = peakResidentMB(program.processId());
+    result.anonymousMB = anonymousMB(program.processId());
     watch.stop();
     program.kill();
     program.waitForFinished(5000);
@@ -104,6 +125,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString device, work;
+    QString programPath = QStringLiteral(VYN_MANAGER_PATH);
     QList<int> sizes;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
@@ -111,11 +133,13 @@ int main(int argc, char** argv)
             device = args.takeFirst();
         else if (a == QLatin1String("--work") && !args.isEmpty())
             work = args.takeFirst();
+        else if (a == QLatin1String("--program") && !args.isEmpty())
+            programPath = args.takeFirst();
         else
             sizes << a.toInt();
     }
     if (device.isEmpty() || work.isEmpty() || sizes.isEmpty()) {
-        std::fprintf(stderr, "usage: vyn-bench-startup --device IP --work DIR SONGS...\n");
+        std::fprintf(stderr, "usage: vyn-bench-startup --device IP --work DIR [--program PATH] SONGS...\n");
         return 2;
     }
     XServer x;
@@ -124,8 +148,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("%8s %12s %14s %10s %14s %10s\n", "songs", "content.db", "first start", "peak",
-                "second start", "peak");
+    std::printf("%8s %12s %14s %10s %10s %14s %10s %10s\n", "songs", "content.db", "first start",
+                "peak", "anonymous", "second start", "peak", "anonymous");
     for (const int songs : sizes) {
         const QString catalogue = QStringLiteral("%1/catalogue-%2").arg(work).arg(songs);
         if (!QFile::exists(catalogue + QStringLiteral("/content.db"))) {
@@ -157,8 +181,10 @@ int main(int argc, char** argv)
             ini.setValue(QStringLiteral("net/ip"), device);
         }
         const Start first =
-            startOnce(home, home + QStringLiteral("/tmp-first"), x.display(), "mediadb ready");
-        const Start second = startOnce(home, home + QStringLiteral("/tmp-second"), x.display(),
+            startOnce(programPath, home, home + QStringLiteral("/tmp-first"), x.display(),
+                      "mediadb ready");
+        const Start second = startOnce(programPath, home, home + QStringLiteral("/tmp-second"),
+                                       x.display(),
                                        "New connection state:  4");
         devsim.write("quit\n");
         if (!devsim.waitForFinished(5000))
@@ -167,9 +193,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%d songs: the program did not become ready\n", songs);
             return 1;
         }
-        std::printf("%8d %9.1f MB %12.2f s %7.0f MB %12.2f s %7.0f MB\n", songs,
+        std::printf("%8d %9.1f MB %12.2f s %7.0f MB %7.0f MB %12.2f s %7.0f MB %7.0f MB\n", songs,
                     QFileInfo(catalogue + QStringLiteral("/content.db")).size() / 1e6,
-                    first.seconds, first.peakMB, second.seconds, second.peakMB);
+                    first.seconds, first.peakMB, first.anonymousMB, second.seconds,
+                    second.peakMB, second.anonymousMB);
         std::fflush(stdout);
     }
     return 0;

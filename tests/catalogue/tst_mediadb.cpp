@@ -97,6 +97,12 @@ private slots:
     void noSearchWithoutIndex();
     void blackListPassesThrough();
     void closingIsAnnouncedWithRecordsStillReadable();
+    void backgroundOpenHandsOverTheSameCatalogue_data();
+    void backgroundOpenHandsOverTheSameCatalogue();
+    void backgroundOpenOfMissingFilesFails();
+    void stopDuringBackgroundOpen_data();
+    void stopDuringBackgroundOpen();
+    void buildEndingBeforeTheOpenWaitsForIt();
 
 private:
     QString dbPath() const { return m_dir->filePath(QStringLiteral("content.db")); }
@@ -704,6 +710,203 @@ void TestMediaDB::closingIsAnnouncedWithRecordsStillReadable()
     QCOMPARE(titleSeen, QByteArray("BRAVO"));
     db.close(); // nothing open: nothing to announce
     QCOMPARE(closings, 2);
+}
+
+void TestMediaDB::backgroundOpenHandsOverTheSameCatalogue_data()
+{
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("index cache current") << true;
+    QTest::newRow("no index cache") << false;
+}
+
+// The handle made on the open thread is the window thread's only after the
+// hand-over: until then MediaDB answers as a closed catalogue, and after it
+// everything matches a catalogue opened in place.
+void TestMediaDB::backgroundOpenHandsOverTheSameCatalogue()
+{
+    QFETCH(bool, cached);
+    MediaDB inPlace;
+    QVERIFY(openSmall(inPlace));
+    if (cached) {
+        QVERIFY(buildAndWait(inPlace));
+        QVERIFY(inPlace.save());
+    }
+
+    MediaDB db;
+    // The open holds after its index check until the test has looked.
+    std::atomic<bool> held{false};
+    std::atomic<bool> letGo{false};
+    db.setOpenHook([&] {
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!letGo && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    QStringList told;
+    bool obsoleteWhenOpened = false;
+    connect(&db, &MediaDB::opened, this, [&] { told << QStringLiteral("opened"); });
+    connect(&db, &MediaDB::backgroundOpenFinished, this, [&](bool ok) {
+        told << (ok ? QStringLiteral("finished") : QStringLiteral("failed"));
+        obsoleteWhenOpened = db.isCacheObsolete();
+    });
+    connect(&db, &MediaDB::completed, this, [&] { told << QStringLiteral("completed"); });
+    QSignalSpy progress(&db, &MediaDB::progress);
+
+    db.openInBackground(dbPath(), cachePath(), altPath());
+    QVERIFY(db.isOpening());
+    QVERIFY(runUntil([&] { return bool(held); }));
+    QVERIFY(db.isOpening());
+    QVERIFY(!db.ready());
+    QCOMPARE(db.count(), size_t(0));
+    QCOMPARE(db.getSongByNumber(30)->release, 199901);
+    QVERIFY(!db.search("BRAVO", TitleOnly));
+
+    letGo = true;
+    QVERIFY(runUntil([&] { return told.contains(QStringLiteral("finished")); }));
+    QVERIFY(!db.isOpening());
+    QCOMPARE(told.mid(0, 2), QStringList({QStringLiteral("opened"), QStringLiteral("finished")}));
+    QCOMPARE(db.count(), size_t(5));
+    QCOMPARE(obsoleteWhenOpened, !cached);
+    QCOMPARE(QByteArray(db.getSongByNumber(30)->title), QByteArray("BRAVO"));
+    QCOMPARE(db.lastSongDate(), 201105);
+    for (int number : {10, 20, 30, 40, 50}) {
+        QCOMPARE(db.songWeightByTitle(number), inPlace.songWeightByTitle(number));
+        QCOMPARE(db.songWeightByArtist(number), inPlace.songWeightByArtist(number));
+    }
+    if (!cached) {
+        // The build began with the open; asking for one joins it.
+        db.rebuild();
+        QVERIFY(runUntil([&] { return told.contains(QStringLiteral("completed")); }));
+        runUntil([] { return false; }, 20);
+        QCOMPARE(told.count(QStringLiteral("completed")), 1);
+        QCOMPARE(progress.count(), 5);
+    }
+    QVERIFY(db.ready());
+    QCOMPARE(numbersOf(db.search("BRAVO", TitleOnly)), std::vector<int>({30}));
+}
+
+void TestMediaDB::backgroundOpenOfMissingFilesFails()
+{
+    QVERIFY(QFile::remove(altPath()));
+    MediaDB db;
+    QSignalSpy opened(&db, &MediaDB::opened);
+    QSignalSpy finished(&db, &MediaDB::backgroundOpenFinished);
+    QSignalSpy failed(&db, &MediaDB::indexBuildError);
+    db.openInBackground(dbPath(), cachePath(), altPath());
+    QVERIFY(runUntil([&] { return finished.count() > 0; }));
+    QCOMPARE(finished.first().at(0).toBool(), false);
+    QCOMPARE(opened.count(), 0);
+    QVERIFY(!db.isOpening());
+    QVERIFY(!db.ready());
+    QCOMPARE(db.count(), size_t(0));
+    runUntil([] { return false; }, 20);
+    QCOMPARE(failed.count(), 0);
+}
+
+void TestMediaDB::stopDuringBackgroundOpen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close") << QStringLiteral("close");
+    QTest::newRow("open again") << QStringLiteral("open");
+    QTest::newRow("open again in the background") << QStringLiteral("background");
+    QTest::newRow("destroy") << QStringLiteral("destroy");
+}
+
+// Like a build, an open that is no longer wanted (a restart, a dropped
+// connection, the program ending) hands nothing over: no stale handle, no
+// signal, and its early build goes with it.
+void TestMediaDB::stopDuringBackgroundOpen()
+{
+    QFETCH(QString, how);
+    auto db = std::make_unique<MediaDB>();
+    std::atomic<bool> held{false};
+    std::atomic<bool> letGo{false};
+    db->setOpenHook([&] {
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!letGo && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    QSignalSpy opened(db.get(), &MediaDB::opened);
+    QSignalSpy finished(db.get(), &MediaDB::backgroundOpenFinished);
+    QSignalSpy completed(db.get(), &MediaDB::completed);
+    QSignalSpy failed(db.get(), &MediaDB::indexBuildError);
+    db->openInBackground(dbPath(), cachePath(), altPath());
+    // The index check is posted before the hold: the early build starts.
+    QVERIFY(runUntil([&] { return bool(held); }));
+    runUntil([] { return false; }, 5);
+
+    if (how == QLatin1String("close")) {
+        db->close();
+    } else if (how == QLatin1String("open")) {
+        QVERIFY(openSmall(*db));
+        QCOMPARE(opened.count(), 1);
+        opened.clear();
+    } else if (how == QLatin1String("background")) {
+        db->setOpenHook(nullptr);
+        db->openInBackground(dbPath(), cachePath(), altPath());
+    } else {
+        db.reset();
+    }
+    if (db)
+        QVERIFY(how == QLatin1String("background") || !db->isOpening());
+    runUntil([] { return false; }, 50);
+    if (how == QLatin1String("background")) {
+        // Only the second open is handed over, once, and it is ready (the
+        // first one's build may have written a cache for the same files).
+        QVERIFY(runUntil([&] { return db->ready(); }));
+        runUntil([] { return false; }, 20);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(completed.count() <= 1);
+        QCOMPARE(numbersOf(db->search("BRAVO", TitleOnly)), std::vector<int>({30}));
+        return;
+    }
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(completed.count(), 0);
+    QCOMPARE(failed.count(), 0);
+    if (!db)
+        return;
+    QCOMPARE(db->count(), size_t(how == QLatin1String("open") ? 5 : 0));
+    QCOMPARE(db->ready(), how == QLatin1String("open"));
+}
+
+// A build that began with the open and ends before it waits: the lists take
+// the catalogue up first, then the built handle replaces it.
+void TestMediaDB::buildEndingBeforeTheOpenWaitsForIt()
+{
+    MediaDB db;
+    std::atomic<bool> built{false};
+    std::atomic<bool> letGo{false};
+    db.setBuildStepHook([&](size_t position) {
+        if (position == 4)
+            built = true;
+    });
+    db.setOpenHook([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!letGo && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    QStringList told;
+    connect(&db, &MediaDB::opened, this, [&] { told << QStringLiteral("opened"); });
+    connect(&db, &MediaDB::completed, this, [&] { told << QStringLiteral("completed"); });
+    connect(&db, &MediaDB::closing, this, [&] { told << QStringLiteral("closing"); });
+    db.openInBackground(dbPath(), cachePath(), altPath());
+    QVERIFY(runUntil([&] { return bool(built); }));
+    // The build's end arrives and finds the open still under way.
+    runUntil([] { return false; }, 100);
+    QVERIFY(told.isEmpty());
+    QVERIFY(db.isOpening());
+
+    letGo = true;
+    QVERIFY(runUntil([&] { return told.contains(QStringLiteral("completed")); }));
+    QCOMPARE(told, QStringList({QStringLiteral("opened"), QStringLiteral("closing"),
+                                QStringLiteral("completed")}));
+    QVERIFY(db.ready());
+    QVERIFY(!db.isCacheObsolete());
+    QCOMPARE(numbersOf(db.search("ECKO", VYN_SEARCH_ALL)), std::vector<int>({10}));
+    QVERIFY(QFile::exists(cachePath()));
 }
 
 QTEST_GUILESS_MAIN(TestMediaDB)

@@ -57,6 +57,8 @@ private slots:
     void droppedConnectionComesBackByItself();
     void restartRightAfterIndexBuild();
     void droppedDuringIndexBuildOfNewCatalogue();
+    void restartOrDropDuringCatalogueOpen_data();
+    void restartOrDropDuringCatalogueOpen();
 
 private:
     QTemporaryDir m_dir;
@@ -361,6 +363,71 @@ void TestKarConnection::droppedDuringIndexBuildOfNewCatalogue()
     for (uint64_t i = 0; i < found->count; ++i)
         listed = listed || vyn_media_db_query_result_numbers(found.get())[i] == number;
     QVERIFY(listed);
+}
+
+void TestKarConnection::restartOrDropDuringCatalogueOpen_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("restart") << false << QStringLiteral("127.0.0.71");
+    QTest::newRow("dropped connection") << true << QStringLiteral("127.0.0.72");
+}
+
+// The catalogue opens on a thread of its own while the connection goes on.
+// An open that outlives its connection hands nothing over: the lists take
+// up only the catalogue that the next connection opens, and the program is
+// ready only after that.
+void TestKarConnection::restartOrDropDuringCatalogueOpen()
+{
+    QFETCH(bool, drop);
+    QFETCH(QString, address);
+    DevSimProcess sim;
+    sim.setLogPath(m_dir.filePath(address + QStringLiteral(".log")));
+    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), address, m_catalogue));
+    ControllerHarness h;
+    MediaDB* media = h.ctrl().songModel()->mediaDB();
+    // Only the first open holds, after reading the files, until let go.
+    std::atomic<int> opens{0};
+    std::atomic<bool> held{false};
+    std::atomic<bool> letGo{false};
+    media->setOpenHook([&] {
+        if (opens++ > 0)
+            return;
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!letGo && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
+    QSignalSpy opened(media, &MediaDB::opened);
+    QVERIFY(h.start(address));
+    QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
+    QCOMPARE(h.ctrl().state(), KarCtrl::online);
+    QVERIFY(media->isOpening());
+    const int before = state.count();
+
+    if (drop) {
+        sim.control("drop");
+        QTRY_VERIFY_WITH_TIMEOUT(h.ctrl().state() != KarCtrl::online, 10000);
+        QVERIFY(!media->isOpening());
+        letGo = true;
+    } else {
+        // The restart waits for the open thread, which must not hold it.
+        letGo = true;
+        h.ctrl().restart();
+        QVERIFY(!media->isOpening());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarCtrl::ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().songModel()->songNumbers().size(), 300, 10000);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opens.load(), 2);
+    QCOMPARE(errors.count(), 0);
+    const QList<int> after = states(state).mid(before);
+    const int online = after.indexOf(KarCtrl::online);
+    QVERIFY(online >= 0);
+    QVERIFY(!after.mid(0, online).contains(KarCtrl::ok));
+    QVERIFY(!after.mid(0, online).contains(KarCtrl::databaseIndexing));
 }
 
 QTEST_MAIN(TestKarConnection)

@@ -271,17 +271,18 @@ void TestKarCtrl::startReadsSettings()
     h.settings().setValue(QStringLiteral("view/capitalizeArtists"), false);
     QSignalSpy volume(&h.ctrl(), &KarCtrl::volumeChanged);
     QSignalSpy capitalize(&h.ctrl(), &KarCtrl::capitalizeArtistsChanged);
+    QSignalSpy ip(&h.ctrl(), &KarCtrl::karIpChanged);
     QTest::ignoreMessage(QtDebugMsg, "settings ip: \"127.0.0.98\"  volume: 2");
     QVERIFY(h.start(QStringLiteral("127.0.0.98")));
     QCOMPARE(h.ctrl().volume(), 2);
     QCOMPARE(h.ctrl().capitalizeArtists(), false);
     QCOMPARE(volume.count(), 1);
     QCOMPARE(capitalize.count(), 1);
-    // The address is taken up 50 ms later, and that starts the connection.
-    QCOMPARE(h.ctrl().karIp(), QString());
-    QSignalSpy ip(&h.ctrl(), &KarCtrl::karIpChanged);
-    QVERIFY(ip.wait(2000));
+    // The address is taken up at once, and that starts the connection before
+    // the event loop turns: the window is built while the device answers.
+    QCOMPARE(ip.count(), 1);
     QCOMPARE(ip.at(0).at(0).toString(), QStringLiteral("127.0.0.98"));
+    QCOMPARE(h.ctrl().karIp(), QStringLiteral("127.0.0.98"));
     QCOMPARE(h.ctrl().state(), KarConnection::Discovering);
 }
 
