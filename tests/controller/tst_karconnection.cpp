@@ -403,13 +403,13 @@ void TestKarConnection::restartOrDropDuringCatalogueOpen()
     QSignalSpy opened(media, &MediaDB::opened);
     QVERIFY(h.start(address));
     QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
-    QCOMPARE(h.ctrl().state(), KarCtrl::online);
+    QCOMPARE(h.ctrl().state(), KarConnection::Online);
     QVERIFY(media->isOpening());
     const int before = state.count();
 
     if (drop) {
         sim.control("drop");
-        QTRY_VERIFY_WITH_TIMEOUT(h.ctrl().state() != KarCtrl::online, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.ctrl().state() != KarConnection::Online, 10000);
         QVERIFY(!media->isOpening());
         letGo = true;
     } else {
@@ -418,16 +418,16 @@ void TestKarConnection::restartOrDropDuringCatalogueOpen()
         h.ctrl().restart();
         QVERIFY(!media->isOpening());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarCtrl::ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarConnection::Ok, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().songModel()->songNumbers().size(), 300, 10000);
     QCOMPARE(opened.count(), 1);
     QCOMPARE(opens.load(), 2);
     QCOMPARE(errors.count(), 0);
     const QList<int> after = states(state).mid(before);
-    const int online = after.indexOf(KarCtrl::online);
+    const int online = after.indexOf(KarConnection::Online);
     QVERIFY(online >= 0);
-    QVERIFY(!after.mid(0, online).contains(KarCtrl::ok));
-    QVERIFY(!after.mid(0, online).contains(KarCtrl::databaseIndexing));
+    QVERIFY(!after.mid(0, online).contains(KarConnection::Ok));
+    QVERIFY(!after.mid(0, online).contains(KarConnection::DatabaseIndexing));
 }
 
 QTEST_MAIN(TestKarConnection)
