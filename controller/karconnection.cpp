@@ -3,9 +3,9 @@
 // The texts keep the translation context of the controller that shows them.
 #include "karconnection.h"
 
-#include "datafolder.h"
 #include "deviceaddress.h"
 #include "errorcodes.h"
+#include "errormessage.h"
 #include "karsettings.h"
 #include "mediadb.h"
 #include "settingskeys.h"
@@ -69,7 +69,7 @@ QString errorText(ErrorText text, const QString& description, int code)
                        "replace hard drive in karaoke device.\n"
                        "For more details please consult with Orlenta regional representative.");
     case ErrorText::Reconnecting:
-        return KarCtrl::formatErrorMessage(
+        return formatErrorMessage(
             QObject::tr("There was an error connecting to device:\n\n%1\n\n"
                         "There will be an automatic attempt to reconnect.\n")
                 .arg(description),
@@ -193,7 +193,7 @@ void KarConnection::restart()
 
 QString KarConnection::invalidAddressMessage()
 {
-    return KarCtrl::formatErrorMessage(
+    return formatErrorMessage(
         QCoreApplication::translate(
             "KarCtrl",
             "The address of the karaoke device cannot be used.\n\n"
@@ -258,12 +258,13 @@ void KarConnection::onConnectionStateChanged()
 void KarConnection::openCatalogue()
 {
     const QString dbPath = m_device.dbFilePath();
-    const QString indexPath = QDir(dataFolderPath()).filePath(QStringLiteral("search.index"));
+    // The index cache lies beside the catalogue, in the adapter's folder.
+    const QString indexPath = QDir(m_device.dataFolder()).filePath(QStringLiteral("search.index"));
     if (!m_media.open(dbPath, indexPath, m_device.alternativesFilePath())) {
         qDebug() << "Failed to open database file" << dbPath;
         setState(KarCtrl::error);
         emit errorOccurred(
-            KarCtrl::formatErrorMessage(
+            formatErrorMessage(
                 QCoreApplication::translate(
                     "KarCtrl", "There was an error during attempt to open database.\n\n"
                                "Please restart application.\n"),
@@ -287,7 +288,7 @@ void KarConnection::onMediaIndexBuildError()
 {
     qWarning() << "Search index build error";
     setState(KarCtrl::error);
-    emit errorOccurred(KarCtrl::formatErrorMessage(
+    emit errorOccurred(formatErrorMessage(
                            QCoreApplication::translate(
                                "KarCtrl", "There was an error during building search index.\n\n"
                                           "Please restart application.\n"),

@@ -3,6 +3,7 @@
 // the newest-month text, the comments import, settings read at start, the
 // preferences reaching the lists, the questions and the window title.
 #include "controllerharness.h"
+#include "errormessage.h"
 #include "karblacklist.h"
 #include "kardialogs.h"
 #include "karsearch.h"
@@ -98,12 +99,12 @@ void TestKarCtrl::formatErrorMessage_data()
     QTest::newRow("empty message") << "" << 110 << Persist + "\n\nError code: 110.";
 }
 
-void TestKarCtrl::formatErrorMessage()
+void TestformatErrorMessage()
 {
     QFETCH(QString, message);
     QFETCH(int, code);
     QFETCH(QString, expected);
-    QCOMPARE(KarCtrl::formatErrorMessage(message, code), expected);
+    QCOMPARE(formatErrorMessage(message, code), expected);
 }
 
 void TestKarCtrl::firmwareTooOldText_data()
