@@ -99,12 +99,12 @@ void TestKarCtrl::formatErrorMessage_data()
     QTest::newRow("empty message") << "" << 110 << Persist + "\n\nError code: 110.";
 }
 
-void TestformatErrorMessage()
+void TestKarCtrl::formatErrorMessage()
 {
     QFETCH(QString, message);
     QFETCH(int, code);
     QFETCH(QString, expected);
-    QCOMPARE(formatErrorMessage(message, code), expected);
+    QCOMPARE(::formatErrorMessage(message, code), expected);
 }
 
 void TestKarCtrl::firmwareTooOldText_data()

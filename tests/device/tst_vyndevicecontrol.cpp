@@ -426,7 +426,7 @@ void TestVynDeviceControl::receiverMayDisconnect()
 
 void TestVynDeviceControl::receiverMayDestroyAdapter()
 {
-    auto *doomed = new VynDeviceControl;
+    auto *doomed = new VynDeviceControl(dataFolder.path());
     bool destroyed = false;
     connect(doomed, &VynDeviceControl::fwInfoAvailable, this, [&] {
         delete doomed;

@@ -180,7 +180,7 @@ void TestVynDeviceControlOffline::destructorDisconnects()
 {
     QSignalSpy state(device.get(), &VynDeviceControl::connectionStateChanged);
     {
-        VynDeviceControl local;
+        VynDeviceControl local(dataFolderPath());
         local.setIpAddress(silentAddress);
         local.connect();
         QCOMPARE(local.state(), int(VYN_STATE_DISCOVERING));
