@@ -388,14 +388,14 @@ void TestKarConnection::droppedDuringIndexBuildOfNewCatalogue()
 void TestKarConnection::filesStayInTheGivenFolder()
 {
     DevSimProcess sim;
-    sim.setLogPath(m_dir.filePath("71.log"));
-    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.71"), m_catalogue));
+    sim.setLogPath(m_dir.filePath("187.log"));
+    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.187"), m_catalogue));
     const QString own = m_dir.filePath(QStringLiteral("own data"));
     QVERIFY(QDir().mkpath(own));
     const QStringList usual = folderSnapshot(ControllerHarness::dataFolder());
     {
         ControllerHarness h(own);
-        QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.71")));
+        QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.187")));
         QCOMPARE(h.ctrl().songModel()->rowCount(), 300);
         const QModelIndex first = h.ctrl().songModel()->index(0, 0);
         h.ctrl().singers()->noteAdded(first.data(SongModel::NumRole).toInt(),
