@@ -21,6 +21,7 @@
 #include "favouritesongs.h"
 #include "languages.h"
 #include "errorcodes.h"
+#include "errormessage.h"
 #include "loghandler.h"
 #include "playlistmodel.h"
 #include "playliststore.h"
@@ -29,6 +30,7 @@
 #include "scenetypes.h"
 #include "settingsdialog.h"
 #include "settingskeys.h"
+#include "settingspropertymap.h"
 #include "singleapplication.h"
 #include "songbookexport.h"
 #include "songmodel.h"
@@ -133,7 +135,10 @@ int main(int argc, char* argv[])
     initSceneResources();
     QCoreApplication::setApplicationName(programName());
 
-    KarSettings settings(QDir(dataFolderPath()).filePath(QStringLiteral("ip.ini")));
+    // The one place that decides the data folder; everything below is
+    // handed it.
+    const QString dataFolder = dataFolderPath();
+    KarSettings settings(QDir(dataFolder).filePath(QStringLiteral("ip.ini")));
     app.setSettings(&settings);
     QApplication::setWindowIcon(QIcon(QStringLiteral("app.icns")));
 
@@ -154,7 +159,6 @@ int main(int argc, char* argv[])
 
     qDebug() << "dpi: " << QGuiApplication::primaryScreen()->logicalDotsPerInch();
 
-    const QString dataFolder = dataFolderPath();
     const QString offlineStorage =
         QDir(QStandardPaths::writableLocation(QStandardPaths::DataLocation)).absolutePath();
 
@@ -182,6 +186,8 @@ int main(int argc, char* argv[])
     QTranslator translator;
     WidgetDialogs dialogs;
     std::unique_ptr<SettingsDialog> settingsDialog;
+    // The scene's view of the settings store.
+    auto settingsMap = std::make_unique<SettingsPropertyMap>(settings);
     std::unique_ptr<QQuickView> view;
 
     try {
@@ -193,7 +199,7 @@ int main(int argc, char* argv[])
         installTranslation(settings, translator);
         std::setlocale(LC_ALL, "");
 
-        karctrl = std::make_unique<KarCtrl>();
+        karctrl = std::make_unique<KarCtrl>(dataFolder);
         karctrl->setSettings(&settings);
         karctrl->setDialogs(&dialogs);
         // Without a history file the evening still runs; the log says why.
@@ -286,7 +292,7 @@ int main(int argc, char* argv[])
         if (favourites.run() == FavouritesMigration::Outcome::Failed)
             qWarning().noquote() << "favourites not carried over:" << favourites.error();
         QQmlContext* context = view->rootContext();
-        context->setContextProperty(QStringLiteral("karsettings"), &settings);
+        context->setContextProperty(QStringLiteral("karsettings"), settingsMap.get());
         context->setContextProperty(QStringLiteral("karctrl"), karctrl.get());
         context->setContextProperty(QStringLiteral("guests"), karctrl->guests());
         context->setContextProperty(QStringLiteral("app"), &app);
@@ -321,7 +327,7 @@ int main(int argc, char* argv[])
         qWarning() << "There was an exception during application initalization:" << e.what();
         showStartupFailure(
             QObject::tr("Failed to launch application"),
-            KarCtrl::formatErrorMessage(
+            formatErrorMessage(
                 QObject::tr("The was an error during application initialization and startup.\n\n"
                             "Please try again.\n"),
                 ErrorCode::StartupFailed));
@@ -329,7 +335,7 @@ int main(int argc, char* argv[])
     } catch (...) {
         showStartupFailure(
             QObject::tr("Failed to launch application"),
-            KarCtrl::formatErrorMessage(
+            formatErrorMessage(
                 QObject::tr("There was an unknown error during application and startup.\n\n"
                             "Please try again.\n"),
                 ErrorCode::StartupUnknown));

@@ -3,10 +3,9 @@
 // The texts keep the translation context of the controller that shows them.
 #include "karconnection.h"
 
-#include "datafolder.h"
 #include "deviceaddress.h"
 #include "errorcodes.h"
-#include "karctrl.h" // formatErrorMessage
+#include "errormessage.h"
 #include "karsettings.h"
 #include "mediadb.h"
 #include "settingskeys.h"
@@ -70,7 +69,7 @@ QString errorText(ErrorText text, const QString& description, int code)
                        "replace hard drive in karaoke device.\n"
                        "For more details please consult with Orlenta regional representative.");
     case ErrorText::Reconnecting:
-        return KarCtrl::formatErrorMessage(
+        return formatErrorMessage(
             QObject::tr("There was an error connecting to device:\n\n%1\n\n"
                         "There will be an automatic attempt to reconnect.\n")
                 .arg(description),
@@ -196,7 +195,7 @@ void KarConnection::restart()
 
 QString KarConnection::invalidAddressMessage()
 {
-    return KarCtrl::formatErrorMessage(
+    return formatErrorMessage(
         QCoreApplication::translate(
             "KarCtrl",
             "The address of the karaoke device cannot be used.\n\n"
@@ -266,7 +265,8 @@ void KarConnection::onConnectionStateChanged()
 void KarConnection::openCatalogue()
 {
     const QString dbPath = m_device.dbFilePath();
-    const QString indexPath = QDir(dataFolderPath()).filePath(QStringLiteral("search.index"));
+    // The index cache lies beside the catalogue, in the adapter's folder.
+    const QString indexPath = QDir(m_device.dataFolder()).filePath(QStringLiteral("search.index"));
     m_opening = true;
     m_media.openInBackground(dbPath, indexPath, m_device.alternativesFilePath());
 }
@@ -292,7 +292,7 @@ void KarConnection::onCatalogueOpened(bool opened)
         qDebug() << "Failed to open database file" << m_device.dbFilePath();
         setState(KarConnection::Error);
         emit errorOccurred(
-            KarCtrl::formatErrorMessage(
+            formatErrorMessage(
                 QCoreApplication::translate(
                     "KarCtrl", "There was an error during attempt to open database.\n\n"
                                "Please restart application.\n"),
@@ -316,7 +316,7 @@ void KarConnection::onMediaIndexBuildError()
 {
     qWarning() << "Search index build error";
     setState(KarConnection::Error);
-    emit errorOccurred(KarCtrl::formatErrorMessage(
+    emit errorOccurred(formatErrorMessage(
                            QCoreApplication::translate(
                                "KarCtrl", "There was an error during building search index.\n\n"
                                           "Please restart application.\n"),

@@ -15,7 +15,6 @@
 #include "karsettings.h"
 #include "karsingers.h"
 #include "reserveundo.h"
-#include "datafolder.h"
 #include "mediadb.h"
 #include "reservelistmodel.h"
 #include "settingskeys.h"
@@ -31,9 +30,9 @@
 
 #include <algorithm>
 
-KarCtrl::KarCtrl(QObject* parent)
+KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     : QObject(parent)
-    , m_device(std::make_unique<VynDeviceControl>())
+    , m_device(std::make_unique<VynDeviceControl>(dataFolder))
     , m_media(std::make_unique<MediaDB>())
 {
     // Receivers outside C++ (spies, queued connections, the scene) need the
@@ -69,7 +68,7 @@ KarCtrl::KarCtrl(QObject* parent)
     m_search = std::make_unique<KarSearch>(*m_device, *m_media, *m_connection);
     m_playback = std::make_unique<KarPlayback>(*m_device, *m_media, *m_connection);
     m_blackList = std::make_unique<KarBlackList>(*m_device, *m_media, *m_search, *m_connection);
-    m_singers = std::make_unique<KarSingers>(dataFolderPath());
+    m_singers = std::make_unique<KarSingers>(dataFolder);
     KarPlayback* mover = m_playback.get();
     m_singers->setMover([mover](int from, int to) { mover->placeForRotation(from, to); });
     MediaDB* media = m_media.get();
@@ -373,15 +372,6 @@ QString KarCtrl::stateText(int state)
         return tr("Ready");
     }
     return QString();
-}
-
-QString KarCtrl::formatErrorMessage(const QString& message, int code)
-{
-    QString text =
-        tr("%1\nShould the error persist, please contact technical support.").arg(message);
-    if (code != 0)
-        text += tr("\n\nError code: %1.").arg(code);
-    return text;
 }
 
 int KarCtrl::volume() const

@@ -81,7 +81,9 @@ class KarCtrl : public QObject
     Q_PROPERTY(DeviceChoice* devices READ devices CONSTANT)
 
 public:
-    explicit KarCtrl(QObject* parent = nullptr);
+    // The catalogue files, the index cache and the singers of the evening
+    // live in dataFolder, which the program decides once.
+    explicit KarCtrl(const QString& dataFolder, QObject* parent = nullptr);
     ~KarCtrl() override;
 
     // Accessors for main; the scene reaches the models as context properties.
@@ -124,8 +126,6 @@ public:
     // parentheses: whichever of them changed last.
     QString windowTitle() const;
 
-    // The one formatter of error texts shown to the user.
-    static QString formatErrorMessage(const QString& message, int code);
     // The translated name of a state; empty for a number that names none.
     static QString stateText(int state);
 

@@ -6,8 +6,9 @@
 #include <QVector>
 
 // Every key of the settings store ("ip.ini") with its type and default: the
-// one table that the program reads, and that KarSettings publishes to the
-// scene as properties named by the table's `name` column.
+// one table that the program reads, and that the scene's view of the store
+// (SettingsPropertyMap) publishes as properties named by the table's `name`
+// column.
 namespace SettingsKey {
 inline const char* const Language = "main/language";
 inline const char* const Theme = "main/theme";

@@ -3,7 +3,6 @@
 
 #include "vyndevicecontrol.h"
 
-#include "datafolder.h"
 #include "deviceaddress.h"
 #include "vynapi.h"
 
@@ -33,9 +32,8 @@ struct vyn_device_control_impl {
     int errorCode = 0;
     VynDeviceControl::Error error = VynDeviceControl::NoError;
     VynFwInfo firmware;
-    // Folder of the catalogue files when a tool chose one; empty for the
-    // application's data folder.
-    QString dataFolderOverride;
+    // Folder of the catalogue files, as the owner gave it.
+    QString dataFolder;
 };
 
 namespace {
@@ -96,15 +94,11 @@ void registerMetaTypes()
 
 } // namespace
 
-VynDeviceControl::VynDeviceControl()
-    : VynDeviceControl(QString())
-{ }
-
 VynDeviceControl::VynDeviceControl(const QString &dataFolder)
     : d(new vyn_device_control_impl)
 {
     registerMetaTypes();
-    d->dataFolderOverride = dataFolder;
+    d->dataFolder = dataFolder;
     init();
 }
 
@@ -131,7 +125,7 @@ void VynDeviceControl::init()
 
 QString VynDeviceControl::dataFolder() const
 {
-    return d->dataFolderOverride.isEmpty() ? dataFolderPath() : d->dataFolderOverride;
+    return d->dataFolder;
 }
 
 void VynDeviceControl::setIpAddress(const QString &ip)

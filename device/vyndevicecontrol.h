@@ -40,12 +40,10 @@ public:
     };
     Q_ENUM(Error)
 
-    // Catalogue files live in the application's data folder.  Throws
+    // The catalogue files (content.db, alternate.txt and their checksums)
+    // live in dataFolder, which the caller decides: the program's data
+    // folder, or a folder of a tool's or a test's own.  Throws
     // std::runtime_error when the client cannot be set up.
-    VynDeviceControl();
-    // The same with the catalogue files in dataFolder instead, for tools
-    // that work on a folder of their own.  An empty folder means the
-    // application's data folder.
     explicit VynDeviceControl(const QString &dataFolder);
     ~VynDeviceControl() override;
 
@@ -61,6 +59,8 @@ public:
     // It lives exactly as long as the adapter.
     vyn_client *client() const;
 
+    // The folder given at construction, where the catalogue files live.
+    QString dataFolder() const;
     QString dbFilePath() const;
     QString alternativesFilePath() const;
 
@@ -157,7 +157,6 @@ private:
     void processEventsFromDevice();
     void dispatch(const vyn_event &event);
     void reportError(int code);
-    QString dataFolder() const;
 
     std::unique_ptr<vyn_device_control_impl> d;
 };

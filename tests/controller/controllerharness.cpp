@@ -38,10 +38,9 @@ QString ControllerHarness::dataFolder()
     return dataFolderPath();
 }
 
-ControllerHarness::ControllerHarness()
-    : m_settings(
-          std::make_unique<KarSettings>(QDir(dataFolderPath()).filePath(QStringLiteral("ip.ini"))))
-    , m_ctrl(std::make_unique<KarCtrl>())
+ControllerHarness::ControllerHarness(const QString& folder)
+    : m_settings(std::make_unique<KarSettings>(QDir(folder).filePath(QStringLiteral("ip.ini"))))
+    , m_ctrl(std::make_unique<KarCtrl>(folder))
 {
     m_ctrl->setSettings(m_settings.get());
 }

@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-// One data folder for the whole test program (the protocol client is set up
-// once per process with its paths), and a controller over it that talks to a
-// simulated device on a loopback address.
+// One data folder for the whole test program, unless a test gives its
+// controller another, and a controller over it that talks to a simulated
+// device on a loopback address.
 class ControllerHarness
 {
 public:
@@ -26,7 +26,9 @@ public:
     static QString home();
     static QString dataFolder();
 
-    ControllerHarness();
+    // A controller whose files (catalogue, index cache, singers, settings)
+    // go to folder.
+    explicit ControllerHarness(const QString& folder = dataFolder());
     ~ControllerHarness();
 
     // Stores the address as "net/ip" and starts the controller.

@@ -3,10 +3,12 @@
 // current, the firmware check, device errors and the delayed restart.
 #include "controllerharness.h"
 #include "devsimprocess.h"
+#include "karsingers.h"
 #include "mediadb.h"
 #include "songmodel.h"
 #include "vyndevicecontrol.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +61,7 @@ private slots:
     void droppedDuringIndexBuildOfNewCatalogue();
     void restartOrDropDuringCatalogueOpen_data();
     void restartOrDropDuringCatalogueOpen();
+    void filesStayInTheGivenFolder();
 
 private:
     QTemporaryDir m_dir;
@@ -66,6 +69,23 @@ private:
     QString m_otherCatalogue;
     QString m_thirdCatalogue;
 };
+
+namespace {
+
+// Names, sizes and times of the files in folder: what a run wrote there.
+QStringList folderSnapshot(const QString& folder)
+{
+    QStringList list;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& file : files)
+        list << QStringLiteral("%1 %2 %3")
+                    .arg(file.fileName())
+                    .arg(file.size())
+                    .arg(file.lastModified().toMSecsSinceEpoch());
+    return list;
+}
+
+} // namespace
 
 void TestKarConnection::initTestCase()
 {
@@ -428,6 +448,30 @@ void TestKarConnection::restartOrDropDuringCatalogueOpen()
     QVERIFY(online >= 0);
     QVERIFY(!after.mid(0, online).contains(KarConnection::Ok));
     QVERIFY(!after.mid(0, online).contains(KarConnection::DatabaseIndexing));
+}
+
+// The program decides the data folder once: a controller given another
+// folder downloads the catalogue, builds the index cache and keeps its
+// singers there, and writes nothing into the usual data folder.
+void TestKarConnection::filesStayInTheGivenFolder()
+{
+    DevSimProcess sim;
+    sim.setLogPath(m_dir.filePath("187.log"));
+    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.187"), m_catalogue));
+    const QString own = m_dir.filePath(QStringLiteral("own data"));
+    QVERIFY(QDir().mkpath(own));
+    const QStringList usual = folderSnapshot(ControllerHarness::dataFolder());
+    {
+        ControllerHarness h(own);
+        QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.187")));
+        QCOMPARE(h.ctrl().songModel()->rowCount(), 300);
+        const QModelIndex first = h.ctrl().songModel()->index(0, 0);
+        h.ctrl().singers()->noteAdded(first.data(SongModel::NumRole).toInt(),
+                                      QStringLiteral("Anna"));
+    }
+    for (const char* name : {"content.db", "search.index", "singers.json", "ip.ini"})
+        QVERIFY2(QFile::exists(QDir(own).filePath(QLatin1String(name))), name);
+    QCOMPARE(folderSnapshot(ControllerHarness::dataFolder()), usual);
 }
 
 QTEST_MAIN(TestKarConnection)

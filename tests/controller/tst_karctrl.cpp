@@ -3,6 +3,7 @@
 // the newest-month text, the comments import, settings read at start, the
 // preferences reaching the lists, the questions and the window title.
 #include "controllerharness.h"
+#include "errormessage.h"
 #include "karblacklist.h"
 #include "kardialogs.h"
 #include "karsearch.h"
@@ -103,7 +104,7 @@ void TestKarCtrl::formatErrorMessage()
     QFETCH(QString, message);
     QFETCH(int, code);
     QFETCH(QString, expected);
-    QCOMPARE(KarCtrl::formatErrorMessage(message, code), expected);
+    QCOMPARE(::formatErrorMessage(message, code), expected);
 }
 
 void TestKarCtrl::firmwareTooOldText_data()

@@ -1,6 +1,7 @@
 // The controller's texts under the Russian catalogue of the resources: each
 // source text the controller uses must be the one the catalogue translates.
 #include "controllerharness.h"
+#include "errormessage.h"
 #include "sceneresources.h"
 #include "vyndevicecontrol.h"
 
@@ -58,7 +59,7 @@ void TestKarCtrlRussian::stateNames()
 
 void TestKarCtrlRussian::errorTexts()
 {
-    QCOMPARE(KarCtrl::formatErrorMessage(QStringLiteral("X"), 112),
+    QCOMPARE(formatErrorMessage(QStringLiteral("X"), 112),
              QStringLiteral("X\nЕсли ошибка повторится, пожалуйста свяжитесь с технической "
                             "поддержкой.\n\nКод ошибки: 112."));
     QCOMPARE(KarConnection::firmwareTooOldMessage(3, 2, 5),

@@ -171,9 +171,10 @@ void TestKarSearchPopularity::frontEndsAgree()
     QFETCH(bool, enabled);
     QFETCH(QVector<int>, expected);
 
-    // The scene's switch writes the setting, which the controller follows
-    // and vynctl reads from the same file.
-    m_harness->settings().setProperty("searchPopularity", enabled);
+    // The switch writes the setting (the scene's through its view of the
+    // store), which the controller follows and vynctl reads from the same
+    // file.
+    m_harness->settings().setValue(QStringLiteral("search/popularity"), enabled);
     QTRY_COMPARE(m_harness->ctrl().songSearch()->popularity()->enabled(), enabled);
     const QString file = m_harness->settings().fileName();
     const auto stored = [&file] {

@@ -68,6 +68,8 @@ private:
     bool roundTrip();
 
     QTemporaryDir home;
+    // The adapter's own folder, apart from the usual data folder.
+    QTemporaryDir dataFolder;
     QTemporaryDir simFolder;
     QString logPath;
     DevSimProcess devsim;
@@ -80,7 +82,7 @@ void TestVynDeviceControl::initTestCase()
 #ifndef VYN_DEVSIM_PATH
     QSKIP("the simulated device is not part of this build");
 #else
-    QVERIFY(home.isValid() && simFolder.isValid());
+    QVERIFY(home.isValid() && dataFolder.isValid() && simFolder.isValid());
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
     QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
     QVERIFY(QDir().mkpath(dataFolderPath()));
@@ -95,7 +97,7 @@ void TestVynDeviceControl::initTestCase()
                       QStringLiteral("600000"), QStringLiteral("--log"), logPath},
                      &error),
         qPrintable(error));
-    device = std::make_unique<VynDeviceControl>();
+    device = std::make_unique<VynDeviceControl>(dataFolder.path());
 #endif
 }
 
@@ -159,6 +161,12 @@ void TestVynDeviceControl::handshakeDownloadsCatalogue()
 
     songs = firstSongs(device->dbFilePath(), 3);
     QCOMPARE(songs.size(), size_t(3));
+
+    // Every catalogue file went to the folder the adapter was given, none
+    // to the usual data folder.
+    QCOMPARE(device->dbFilePath(), dataFolder.filePath(QStringLiteral("content.db")));
+    QCOMPARE(device->alternativesFilePath(), dataFolder.filePath(QStringLiteral("alternate.txt")));
+    QCOMPARE(QDir(dataFolderPath()).entryList(QDir::Files), QStringList());
 }
 
 void TestVynDeviceControl::secondHandshakeKeepsCatalogue()
@@ -418,7 +426,7 @@ void TestVynDeviceControl::receiverMayDisconnect()
 
 void TestVynDeviceControl::receiverMayDestroyAdapter()
 {
-    auto *doomed = new VynDeviceControl;
+    auto *doomed = new VynDeviceControl(dataFolder.path());
     bool destroyed = false;
     connect(doomed, &VynDeviceControl::fwInfoAvailable, this, [&] {
         delete doomed;

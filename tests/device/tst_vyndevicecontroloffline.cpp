@@ -21,8 +21,7 @@ class TestVynDeviceControlOffline : public QObject
 private slots:
     void initTestCase();
     void cleanup();
-    void filePathsFollowDataFolder();
-    void explicitDataFolder();
+    void filePathsFollowTheGivenFolder();
     void ipValidity_data();
     void ipValidity();
     void invalidAddressStaysOffline();
@@ -43,7 +42,7 @@ void TestVynDeviceControlOffline::initTestCase()
     QVERIFY(home.isValid());
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
     QCoreApplication::setApplicationName(QStringLiteral("VYN Manager"));
-    device = std::make_unique<VynDeviceControl>();
+    device = std::make_unique<VynDeviceControl>(dataFolderPath());
 }
 
 void TestVynDeviceControlOffline::cleanup()
@@ -52,26 +51,22 @@ void TestVynDeviceControlOffline::cleanup()
         device->disconnect();
 }
 
-void TestVynDeviceControlOffline::filePathsFollowDataFolder()
+void TestVynDeviceControlOffline::filePathsFollowTheGivenFolder()
 {
     const QString folder = home.path() + QStringLiteral("/VYN Manager");
+    QCOMPARE(device->dataFolder(), folder);
     QCOMPARE(device->dbFilePath(), folder + QStringLiteral("/content.db"));
     QCOMPARE(device->alternativesFilePath(), folder + QStringLiteral("/alternate.txt"));
 
-    // Asked afresh each time, not remembered from construction.
-    QTemporaryDir other;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(other.path()));
-    QCOMPARE(device->dbFilePath(), other.path() + QStringLiteral("/VYN Manager/content.db"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-}
-
-void TestVynDeviceControlOffline::explicitDataFolder()
-{
+    // The folder is the one given, whatever the usual data folder is now.
     const VynDeviceControl own(QStringLiteral("/some/folder"));
+    QCOMPARE(own.dataFolder(), QStringLiteral("/some/folder"));
     QCOMPARE(own.dbFilePath(), QStringLiteral("/some/folder/content.db"));
     QCOMPARE(own.alternativesFilePath(), QStringLiteral("/some/folder/alternate.txt"));
-    const VynDeviceControl usual{QString()};
-    QCOMPARE(usual.dbFilePath(), dataFolderPath() + QStringLiteral("/content.db"));
+    QTemporaryDir other;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(other.path()));
+    QCOMPARE(device->dbFilePath(), folder + QStringLiteral("/content.db"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
 }
 
 void TestVynDeviceControlOffline::ipValidity_data()
@@ -185,7 +180,7 @@ void TestVynDeviceControlOffline::destructorDisconnects()
 {
     QSignalSpy state(device.get(), &VynDeviceControl::connectionStateChanged);
     {
-        VynDeviceControl local;
+        VynDeviceControl local(dataFolderPath());
         local.setIpAddress(silentAddress);
         local.connect();
         QCOMPARE(local.state(), int(VYN_STATE_DISCOVERING));

@@ -75,7 +75,7 @@ void TestHistoryRecorder::initTestCase()
                            QStringLiteral("--state-interval"), QStringLiteral("10")},
                           &error),
              qPrintable(error));
-    device = std::make_unique<VynDeviceControl>();
+    device = std::make_unique<VynDeviceControl>(dataFolderPath());
     device->setIpAddress(deviceAddress);
     device->connect();
     QVERIFY(QTest::qWaitFor([this] { return device->state() == VYN_STATE_ONLINE; }, 10000));

@@ -5,6 +5,7 @@
 #include "fakeguestbackend.h"
 #include "guestsession.h"
 #include "karsettings.h"
+#include "settingspropertymap.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -61,13 +62,14 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         m_settings = std::make_unique<KarSettings>(m_dir.filePath(QStringLiteral("ip.ini")));
+        m_settingsMap = std::make_unique<SettingsPropertyMap>(*m_settings);
         // Loopback only, should a case switch the page on.
         m_settings->setValue(QString::fromLatin1(GuestSession::ListenKey),
                              QStringLiteral("127.0.0.36:18084"));
         m_session = std::make_unique<GuestSession>(*m_settings, m_backend);
         m_fixture.backend = &m_backend;
         m_fixture.session = m_session.get();
-        engine->rootContext()->setContextProperty(QStringLiteral("karsettings"), m_settings.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("karsettings"), m_settingsMap.get());
         engine->rootContext()->setContextProperty(QStringLiteral("guests"), m_session.get());
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), &m_fixture);
     }
@@ -81,6 +83,7 @@ private:
     QTemporaryDir m_dir;
     FakeGuestBackend m_backend;
     std::unique_ptr<KarSettings> m_settings;
+    std::unique_ptr<SettingsPropertyMap> m_settingsMap;
     std::unique_ptr<GuestSession> m_session;
     RequestsFixture m_fixture;
 };

@@ -12,6 +12,7 @@
 #include "resettingmodel.h"
 #include "scenelanguage.h"
 #include "settingsfile.h"
+#include "settingspropertymap.h"
 #include "scenetypes.h"
 #include "settingsdialog.h"
 #include "warningwatch.h"
@@ -45,9 +46,14 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     m_comments = std::make_unique<CommentsStore>(storage);
     m_playlistStore = std::make_unique<PlaylistStore>(storage);
     m_playlist = std::make_unique<PlaylistModel>(m_playlistStore.get());
+    // The views of the previous file's store go before the store.
+    m_dialog.reset();
+    m_settingsFile.reset();
+    m_settingsMap.reset();
     m_settings = std::make_unique<KarSettings>(m_dir.filePath(QStringLiteral("ip.ini")));
     // Every test file starts from the table's defaults, whatever the
     // locale of the machine that runs it.
+    m_settingsMap = std::make_unique<SettingsPropertyMap>(*m_settings);
     m_settingsFile = std::make_unique<SettingsFile>(*m_settings);
     m_settingsFile->reset();
     m_dialog = std::make_unique<SettingsDialog>(*m_settings);
@@ -56,7 +62,7 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     m_fetchWatch = std::make_unique<FetchWatch>();
 
     QQmlContext *context = engine->rootContext();
-    context->setContextProperty(QStringLiteral("karsettings"), m_settings.get());
+    context->setContextProperty(QStringLiteral("karsettings"), m_settingsMap.get());
     context->setContextProperty(QStringLiteral("settingsFile"), m_settingsFile.get());
     context->setContextProperty(QStringLiteral("settings"), m_dialog.get());
     context->setContextProperty(QStringLiteral("sceneLanguage"), m_language.get());
@@ -84,5 +90,6 @@ void SceneTestSetup::cleanupTestCase()
     m_language.reset();
     m_dialog.reset();
     m_settingsFile.reset();
+    m_settingsMap.reset();
     m_settings.reset();
 }

@@ -15,6 +15,7 @@ class PlaylistStore;
 class QQmlEngine;
 class SceneLanguage;
 class SettingsDialog;
+class SettingsPropertyMap;
 class SettingsFile;
 
 // Gives the scene under test what the program publishes: the module's C++
@@ -43,6 +44,7 @@ public slots:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<KarSettings> m_settings;
+    std::unique_ptr<SettingsPropertyMap> m_settingsMap;
     std::unique_ptr<SettingsFile> m_settingsFile;
     std::unique_ptr<SettingsDialog> m_dialog;
     std::unique_ptr<SceneLanguage> m_language;

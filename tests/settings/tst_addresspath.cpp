@@ -90,7 +90,7 @@ void TestAddressPath::addressReachesTheDatagram()
 
     QTemporaryDir dir;
     KarSettings settings(dir.filePath(QStringLiteral("ip.ini")));
-    KarCtrl ctrl;
+    KarCtrl ctrl(dir.path());
     ctrl.setSettings(&settings);
     QSignalSpy errors(&ctrl, &KarCtrl::errorOccurred);
     // The controller's adapter has set up its client; that client's
@@ -152,7 +152,7 @@ void TestAddressPath::storedAddressAtStart()
     QTemporaryDir dir;
     KarSettings settings(dir.filePath(QStringLiteral("ip.ini")));
     settings.setValue(QString::fromLatin1(SettingsKey::DeviceIp), stored);
-    KarCtrl ctrl;
+    KarCtrl ctrl(dir.path());
     ctrl.setSettings(&settings);
     QSignalSpy errors(&ctrl, &KarCtrl::errorOccurred);
     QCOMPARE(vyn__set_datagram_sender(ctrl.device()->client(), recordDatagram), 0);

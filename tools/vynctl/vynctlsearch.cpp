@@ -7,6 +7,7 @@
 #include "datafolder.h"
 #include "favouritesongs.h"
 #include "historystore.h"
+#include "karsettings.h"
 #include "settingskeys.h"
 #include "songpopularity.h"
 #include "instancelock.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 
 #include <memory>
 
@@ -91,9 +91,9 @@ QString resultLine(const vyn_song_info_t *song, bool json)
 // setting in the folder's "ip.ini", on when absent.
 bool rankByPopularity(const QDir &folder)
 {
-    const QString key = QString::fromLatin1(SettingsKey::SearchPopularity);
-    const QSettings settings(folder.filePath(QStringLiteral("ip.ini")), QSettings::IniFormat);
-    return settings.value(key, settingsDefault(key)).toBool();
+    // The program's own store reads it as the program does.
+    const KarSettings settings(folder.filePath(QStringLiteral("ip.ini")));
+    return settings.read(QString::fromLatin1(SettingsKey::SearchPopularity)).toBool();
 }
 
 } // namespace

@@ -3,12 +3,12 @@
 #include "languages.h"
 #include "settingskeys.h"
 
-KarSettings::KarSettings(const QString& path)
-    : QQmlPropertyMap(this, nullptr)
+#include <QLocale>
+
+KarSettings::KarSettings(const QString& path, QObject* parent)
+    : QObject(parent)
     , m_settings(path, QSettings::IniFormat)
 {
-    for (const SettingsKeyInfo& info : settingsKeys())
-        insert(info.name, read(info.key));
 }
 
 QVariant KarSettings::value(const QString& name, const QVariant& defaultValue) const
@@ -21,9 +21,9 @@ QVariant KarSettings::value(const QString& name, const QVariant& defaultValue) c
 void KarSettings::setValue(const QString& name, const QVariant& value)
 {
     m_settings.setValue(name, value);
-    // The scene's property of that key follows every write.
+    // The scene's property of that key and the parts follow every write.
     if (const SettingsKeyInfo* info = settingsKeyInfo(name))
-        insert(info->name, read(name));
+        emit valueChanged(info->name, read(name));
     emit settingChanged(name);
 }
 
@@ -56,17 +56,6 @@ QVariant KarSettings::read(const QString& key) const
 QString KarSettings::fileName() const
 {
     return m_settings.fileName();
-}
-
-QVariant KarSettings::updateValue(const QString& name, const QVariant& input)
-{
-    const SettingsKeyInfo* info = settingsKeyByName(name);
-    if (!info)
-        return input;
-    m_settings.setValue(info->key, input);
-    const QVariant stored = read(info->key);
-    emit settingChanged(info->key);
-    return stored;
 }
 
 QVariant fromIniText(const QVariant& stored)

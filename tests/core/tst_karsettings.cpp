@@ -3,9 +3,6 @@
 
 #include <QFile>
 #include <QHostAddress>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,7 +23,7 @@ private slots:
     void readGivesTheTableType();
     void firstStartLanguageFollowsLocale_data();
     void firstStartLanguageFollowsLocale();
-    void sceneSeesKeysAsProperties();
+    void writesOfTableKeysAreAnnounced();
 
 private:
     QString writeIni(const QByteArray& content);
@@ -207,34 +204,29 @@ void TestKarSettings::firstStartLanguageFollowsLocale()
     QLocale::setDefault(locale);
     KarSettings settings(writeIni(ini));
     const uint language = settings.read(QStringLiteral("main/language")).toUInt();
-    const uint seen = settings.property("language").toUInt();
     QLocale::setDefault(before);
     QCOMPARE(language, expected);
-    QCOMPARE(seen, expected);
 }
 
-void TestKarSettings::sceneSeesKeysAsProperties()
+void TestKarSettings::writesOfTableKeysAreAnnounced()
 {
-    const QString path = writeIni("[multicast]\nrandom=true\n");
-    {
-        KarSettings settings(path);
-        QCOMPARE(settings.property("multicastRandom"), QVariant(true));
-        QCOMPARE(settings.property("rightPanelWidth"), QVariant(290));
-        // A write by key shows in the property at once.
-        settings.setValue(QStringLiteral("rpanel/width"), 333);
-        QCOMPARE(settings.property("rightPanelWidth"), QVariant(333));
-        // A write by the scene is stored in the key's type.
-        QQmlEngine engine;
-        engine.rootContext()->setContextProperty(QStringLiteral("karsettings"), &settings);
-        QQmlExpression write(engine.rootContext(), nullptr,
-                             QStringLiteral("karsettings.multicastVolume = 20.0; "
-                                            "karsettings.multicastVolume"));
-        QCOMPARE(write.evaluate().toInt(), 20);
-        QVERIFY(!write.hasError());
-    }
-    KarSettings settings(path);
-    QCOMPARE(settings.value(QStringLiteral("rpanel/width")).toInt(), 333);
-    QCOMPARE(settings.read(QStringLiteral("multicast/volume")), QVariant(20));
+    KarSettings settings(writeIni(""));
+    QSignalSpy changed(&settings, &KarSettings::valueChanged);
+    // A key of the table: its name in the table and the value in its type.
+    settings.setValue(QStringLiteral("rpanel/width"), QStringLiteral("333"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("rightPanelWidth"));
+    QCOMPARE(changed.at(0).at(1), QVariant(333));
+    // A value the table's type refuses is announced as the default read()
+    // gives for it.
+    settings.setValue(QStringLiteral("rpanel/width"), QStringLiteral("wide"));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(1).at(1), settings.read(QStringLiteral("rpanel/width")));
+    QCOMPARE(changed.at(1).at(1), QVariant(290));
+    // A key outside the table is stored without a word.
+    settings.setValue(QStringLiteral("view/other"), 5);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(settings.value(QStringLiteral("view/other")).toInt(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestKarSettings)

@@ -1,7 +1,7 @@
 #ifndef KARSETTINGS_H
 #define KARSETTINGS_H
 
-#include <QQmlPropertyMap>
+#include <QObject>
 #include <QSettings>
 #include <QVariant>
 
@@ -9,16 +9,16 @@
 // the scene read and write.  The keys, their types and defaults are the
 // table of settingskeys.h.
 //
-// The scene sees every key of that table as a property of this object,
-// named by the table (karsettings.reservSectionVisible): it holds the
-// stored value in the table's type, or the default, and writing it stores
-// the value.  So no scene file repeats a key or a default.  value() and
-// setValue() by key are for the C++ side and for keys outside the table.
-class KarSettings : public QQmlPropertyMap
+// Plain Qt Core, so that every library and vynctl can keep its settings
+// here.  The scene sees the table's keys as properties through a property
+// map over this store (desktop/settingspropertymap.h); the parts follow
+// valueChanged, which fires after every write of a key of the table,
+// whoever wrote it.
+class KarSettings : public QObject
 {
     Q_OBJECT
 public:
-    explicit KarSettings(const QString& path);
+    explicit KarSettings(const QString& path, QObject* parent = nullptr);
 
     // The stored value, or defaultValue when the key is absent.  The INI
     // format hands every scalar back as a string; "true" and "false" come
@@ -37,13 +37,13 @@ public:
     QString fileName() const;
 
 signals:
-    // A key was written, from either side (the scene's properties or
-    // setValue()); read() already gives the new value.  The parts follow
-    // the store through this rather than through whoever wrote it.
+    // A key of the table was written: its name in the table
+    // ("queueRotation") and its value as read() now gives it.
+    void valueChanged(const QString& name, const QVariant& value);
+    // Any key was written, of the table or not; read() already gives the
+    // new value.  The parts follow the store through this rather than
+    // through whoever wrote it.
     void settingChanged(const QString& key);
-
-protected:
-    QVariant updateValue(const QString& name, const QVariant& input) override;
 
 private:
     QSettings m_settings;
