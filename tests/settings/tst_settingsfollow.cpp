@@ -9,6 +9,7 @@
 #include "karctrl.h"
 #include "karsearch.h"
 #include "karsettings.h"
+#include "settingspropertymap.h"
 #include "languages.h"
 #include "settingsdialog.h"
 #include "settingskeys.h"
@@ -64,12 +65,13 @@ private:
     // The store's property of that name, as the scene binds to it.
     QVariant published(const QString &name) const
     {
-        return m_settings->QQmlPropertyMap::value(name);
+        return m_map->QQmlPropertyMap::value(name);
     }
 
     QTemporaryDir m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<KarSettings> m_settings;
+    std::unique_ptr<SettingsPropertyMap> m_map;
     std::unique_ptr<KarCtrl> m_ctrl;
     std::unique_ptr<SettingsDialog> m_dialog;
 };
@@ -87,7 +89,8 @@ void TestSettingsFollow::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_settings = std::make_unique<KarSettings>(m_dir->filePath(QStringLiteral("ip.ini")));
-    m_ctrl = std::make_unique<KarCtrl>();
+    m_map = std::make_unique<SettingsPropertyMap>(*m_settings);
+    m_ctrl = std::make_unique<KarCtrl>(dataFolderPath());
     m_ctrl->setSettings(m_settings.get());
     QCOMPARE(vyn__set_datagram_sender(m_ctrl->device()->client(), dropDatagram), 0);
     // Started, as in the program: before that the address is only stored.
@@ -101,6 +104,7 @@ void TestSettingsFollow::cleanup()
 {
     m_dialog.reset();
     m_ctrl.reset();
+    m_map.reset();
     m_settings.reset();
     m_dir.reset();
 }
