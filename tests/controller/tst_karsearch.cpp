@@ -3,6 +3,7 @@
 // catalogue month that come with a connection.
 #include "controllerharness.h"
 #include "karsearch.h"
+#include "karstatistics.h"
 #include "mediadb.h"
 #include "songmodel.h"
 
@@ -108,7 +109,7 @@ void TestKarSearch::searchFindingNothing()
 
 void TestKarSearch::topListLeavesOutUnknownSongs()
 {
-    QSignalSpy top(&search(), &KarSearch::topSongsListChanged);
+    QSignalSpy top(ctrl().statistics(), &KarStatistics::topSongsListChanged);
     m_c.sim().control(
         QStringLiteral("send top-list %1 999999999 %2").arg(m_c.n(7), m_c.n(2)).toUtf8());
     // Earlier questions of the top list may still be answered; the report
@@ -150,7 +151,7 @@ void TestKarSearch::songCounterAndLastSongDate()
     QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z]+ \\d{4}$")).match(text).hasMatch(),
              qPrintable(text));
     QVERIFY(text.endsWith(QString::number(newest / 100)));
-    QCOMPARE(text, KarConnection::lastSongDateText(newest));
+    QCOMPARE(text, KarStatistics::lastSongDateText(newest));
 }
 
 void TestKarSearch::songMapOfUnknownNumberIsEmpty()
