@@ -37,6 +37,7 @@ private slots:
     void searchFindingNothing();
     void topListLeavesOutUnknownSongs();
     void songCounterAndLastSongDate();
+    void emptyTopListEmptiesTheSection();
     void songMapOfUnknownNumberIsEmpty();
 
 private:
@@ -152,6 +153,17 @@ void TestKarSearch::songCounterAndLastSongDate()
              qPrintable(text));
     QVERIFY(text.endsWith(QString::number(newest / 100)));
     QCOMPARE(text, KarStatistics::lastSongDateText(newest));
+}
+
+void TestKarSearch::emptyTopListEmptiesTheSection()
+{
+    QSignalSpy top(&ctrl(), &KarCtrl::topSongsListChanged);
+    m_c.sim().control(QStringLiteral("send top-list %1").arg(m_c.n(3)).toUtf8());
+    QTRY_VERIFY_WITH_TIMEOUT(!top.isEmpty() && top.last().at(0).toList().size() == 1, 5000);
+    top.clear();
+    // A device that has counted nothing yet names no song.
+    m_c.sim().control("send top-list");
+    QTRY_VERIFY_WITH_TIMEOUT(!top.isEmpty() && top.last().at(0).toList().isEmpty(), 5000);
 }
 
 void TestKarSearch::songMapOfUnknownNumberIsEmpty()

@@ -150,6 +150,9 @@ QStringList TestReserveUndo::linesFrom(int from)
             line.replace(QLatin1Char(' ') + m_dev.n(i) + QLatin1Char(' '),
                          QStringLiteral(" %%1 ").arg(i));
     }
+    // The connection's keep-alive asks for the player's state every few
+    // seconds, whenever it falls due: it is no command of the steps.
+    lines.removeAll(QStringLiteral("player-state"));
     return lines;
 }
 
@@ -314,7 +317,7 @@ void TestReserveUndo::undoSkipped()
     QVERIFY(!undo().canRedo());
     // Nothing before a marker the device answers anyway.
     QVERIFY(sync());
-    QCOMPARE(m_dev.sim().receivedLinesFrom(from), QStringList{QStringLiteral("counter")});
+    QCOMPARE(linesFrom(from), QStringList{QStringLiteral("counter")});
 }
 
 // Moves and parameter changes in turn, each a step of its own; every undo
