@@ -31,7 +31,6 @@ class KarQueue : public QObject
     // Seconds until the last queued song has been sung; 0 for an empty
     // queue.
     Q_PROPERTY(int totalWait READ totalWait NOTIFY totalWaitChanged)
-    Q_PROPERTY(int count READ reservCount NOTIFY reservChanged)
     Q_PROPERTY(ReserveUndo* undo READ undo CONSTANT)
 
 public:
