@@ -75,8 +75,7 @@ KarCtrl::KarCtrl(QObject* parent)
     m_singers = std::make_unique<KarSingers>(dataFolderPath());
     m_queue = std::make_unique<KarQueue>(*m_device, *m_media, *m_connection, *m_singers);
     m_playback = std::make_unique<KarPlayback>(*m_device, *m_media, *m_connection, *m_queue);
-    m_statistics =
-        std::make_unique<KarStatistics>(*m_device, *m_media, *m_connection, *m_search);
+    m_statistics = std::make_unique<KarStatistics>(*m_device, *m_media, *m_connection, *m_search);
     m_blackList = std::make_unique<KarBlackList>(*m_device, *m_media, *m_search, *m_connection);
     // Whatever way a song is queued (the add button, a double-click, a
     // drop, the keyboard, a guest), its singer is noted the same way: the
@@ -115,10 +114,8 @@ KarCtrl::KarCtrl(QObject* parent)
     connect(queue, &KarQueue::totalWaitChanged, this, &KarCtrl::totalReserveListDurationChanged);
     KarStatistics* statistics = m_statistics.get();
     connect(statistics, &KarStatistics::songCounterChanged, this, &KarCtrl::songCounterChanged);
-    connect(statistics, &KarStatistics::lastSongDateChanged, this,
-            &KarCtrl::lastSongDateChanged);
-    connect(statistics, &KarStatistics::topSongsListChanged, this,
-            &KarCtrl::topSongsListChanged);
+    connect(statistics, &KarStatistics::lastSongDateChanged, this, &KarCtrl::lastSongDateChanged);
+    connect(statistics, &KarStatistics::topSongsListChanged, this, &KarCtrl::topSongsListChanged);
 
     connect(m_search.get(), &KarSearch::searchResultChanged, this, &KarCtrl::searchResultChanged);
     connect(m_blackList.get(), &KarBlackList::enabledChanged, this,

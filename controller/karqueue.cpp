@@ -15,8 +15,7 @@
 
 #include <algorithm>
 
-int KarQueue::waitBefore(const std::vector<WaitRow>& rows, int row, bool songLoaded,
-                         int remaining)
+int KarQueue::waitBefore(const std::vector<WaitRow>& rows, int row, bool songLoaded, int remaining)
 {
     const int last = std::clamp(row, 0, int(rows.size()));
     int wait = songLoaded ? std::max(0, remaining) : 0;
@@ -48,16 +47,14 @@ KarQueue::KarQueue(VynDeviceControl& device, MediaDB& media, const KarConnection
 {
     // The only connection to the device's reports of the list: the parts
     // that follow it are told from onReserveListChanged, in its order.
-    connect(&device, &VynDeviceControl::reserveListChanged, this,
-            &KarQueue::onReserveListChanged);
+    connect(&device, &VynDeviceControl::reserveListChanged, this, &KarQueue::onReserveListChanged);
 
     KarSingers* singersPart = &singers;
     m_model->setSingerLookup([singersPart](int row) { return singersPart->singerAt(row); });
     m_undo->setSingerLookup([singersPart](int pos) { return singersPart->singerAt(pos); });
     // Entries that an undo brings back come with their singers.
-    m_undo->setSingerRestore([singersPart](int num, const QString& singer) {
-        singersPart->noteRestored(num, singer);
-    });
+    m_undo->setSingerRestore(
+        [singersPart](int num, const QString& singer) { singersPart->noteRestored(num, singer); });
     singers.setMover([this](int from, int to) { placeForRotation(from, to); });
     singers.setWaitLookup([this](int row) { return waitBefore(row); });
     // A singer moved or matched: the rows show it, the waits count it, and
@@ -167,11 +164,10 @@ void KarQueue::updateWaits()
 {
     const std::vector<WaitRow> rows = waitRows();
     // Until the last song has been sung: its start and its own length.
-    const int total =
-        rows.empty()
-            ? 0
-            : waitBefore(rows, int(rows.size()) - 1, m_songLoaded, m_remaining) +
-                  rows.back().duration;
+    const int total = rows.empty()
+                          ? 0
+                          : waitBefore(rows, int(rows.size()) - 1, m_songLoaded, m_remaining) +
+                                rows.back().duration;
     m_singers.refreshNextUp();
     emit waitsChanged();
     if (total == m_totalWait)

@@ -7,8 +7,7 @@
 #include "karqueue.h"
 #include "mediaguestbackend.h"
 
-KarRequests::KarRequests(KarSettings& settings, MediaDB& media, KarQueue& queue,
-                         QObject* parent)
+KarRequests::KarRequests(KarSettings& settings, MediaDB& media, KarQueue& queue, QObject* parent)
     : QObject(parent)
     , m_queue(queue)
     , m_backend(std::make_unique<MediaGuestBackend>(

@@ -25,8 +25,7 @@ class KarRequests : public QObject
     Q_OBJECT
 
 public:
-    KarRequests(KarSettings& settings, MediaDB& media, KarQueue& queue,
-                QObject* parent = nullptr);
+    KarRequests(KarSettings& settings, MediaDB& media, KarQueue& queue, QObject* parent = nullptr);
     ~KarRequests() override;
 
     GuestSession* session() const { return m_session.get(); }

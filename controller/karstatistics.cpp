@@ -21,8 +21,7 @@ KarStatistics::KarStatistics(VynDeviceControl& device, MediaDB& media,
         emit songCounterChanged(value);
     });
     connect(&device, &VynDeviceControl::topListChanged, this, &KarStatistics::onTopListChanged);
-    connect(&connection, &KarConnection::catalogueOpened, this,
-            &KarStatistics::onCatalogueOpened);
+    connect(&connection, &KarConnection::catalogueOpened, this, &KarStatistics::onCatalogueOpened);
 }
 
 QString KarStatistics::lastSongDateText(int yearMonth, const QLocale& locale)

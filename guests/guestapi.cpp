@@ -277,11 +277,11 @@ GuestReply GuestApi::queue()
     QJsonArray rows;
     for (int i = 0; i < songs.size(); ++i) {
         const GuestSong& song = songs.at(i);
-        rows.append(QJsonObject{{QStringLiteral("title"), song.title},
-                                {QStringLiteral("artist"), song.artist},
-                                {QStringLiteral("singer"),
-                                 song.singer.isEmpty() ? guestSingers.at(i) : song.singer},
-                                {QStringLiteral("wait"), song.wait}});
+        rows.append(QJsonObject{
+            {QStringLiteral("title"), song.title},
+            {QStringLiteral("artist"), song.artist},
+            {QStringLiteral("singer"), song.singer.isEmpty() ? guestSingers.at(i) : song.singer},
+            {QStringLiteral("wait"), song.wait}});
     }
     const int total = songs.isEmpty() ? 0 : songs.last().wait + songs.last().duration;
     return jsonReply(200, {{QStringLiteral("queue"), rows}, {QStringLiteral("total"), total}});

@@ -55,14 +55,14 @@ private slots:
 private:
     KarCtrl& ctrl() { return m_run.ctrl(); }
     KarQueue& queue() { return *ctrl().queue(); }
-    std::vector<int> shown() const;
+    std::vector<int> shown();
     // Queues songs 0.. of the catalogue, each for its singer, and waits
     // until the model shows them all with their singers.
     bool fill(const QStringList& singers);
-    QStringList modelSingers() const;
+    QStringList modelSingers();
     // Whether the model, the singers and the device's last report agree.
-    bool agreed(const ReserveSongParametersContainer& report) const;
-    int duration(int num) const;
+    bool agreed(const ReserveSongParametersContainer& report);
+    int duration(int num);
 
     std::unique_ptr<KarSettings> m_settings;
     ConnectedController m_run;
@@ -98,28 +98,28 @@ void TestKarQueue::cleanupTestCase()
     m_run.stop();
 }
 
-std::vector<int> TestKarQueue::shown() const
+std::vector<int> TestKarQueue::shown()
 {
-    return const_cast<TestKarQueue*>(this)->queue().model()->songNumbers();
+    return queue().model()->songNumbers();
 }
 
-QStringList TestKarQueue::modelSingers() const
+QStringList TestKarQueue::modelSingers()
 {
-    ReserveListModel* model = const_cast<TestKarQueue*>(this)->queue().model();
+    ReserveListModel* model = queue().model();
     QStringList names;
     for (int row = 0; row < model->rowCount(); ++row)
         names << model->dataForRow(ReserveListModel::SingerRole, row).toString();
     return names;
 }
 
-bool TestKarQueue::agreed(const ReserveSongParametersContainer& report) const
+bool TestKarQueue::agreed(const ReserveSongParametersContainer& report)
 {
     std::vector<int> numbers;
     for (const ReserveSongParameters& p : report)
         numbers.push_back(p.num);
     if (shown() != numbers)
         return false;
-    KarSingers* singers = const_cast<TestKarQueue*>(this)->m_run.ctrl().singers();
+    KarSingers* singers = ctrl().singers();
     const QStringList names = modelSingers();
     for (int row = 0; row < names.size(); ++row)
         if (names.at(row) != singers->singerAt(row))
@@ -127,9 +127,9 @@ bool TestKarQueue::agreed(const ReserveSongParametersContainer& report) const
     return true;
 }
 
-int TestKarQueue::duration(int num) const
+int TestKarQueue::duration(int num)
 {
-    MediaDB* media = const_cast<TestKarQueue*>(this)->queue().model()->mediaDB();
+    MediaDB* media = queue().model()->mediaDB();
     const vyn_song_info_t* song = media->getSongByNumber(num);
     return song ? int(song->duration) : 0;
 }
@@ -151,7 +151,8 @@ void TestKarQueue::waitBefore_data()
     QTest::addColumn<QVector<int>>("waits"); // for rows 0 .. rows.size()
 
     QTest::newRow("empty queue") << Rows{} << false << 0 << QVector<int>{0};
-    QTest::newRow("empty queue, a song playing") << Rows{} << true << 70 << QVector<int>{70 + Pause};
+    QTest::newRow("empty queue, a song playing")
+        << Rows{} << true << 70 << QVector<int>{70 + Pause};
     QTest::newRow("nothing playing, two singers")
         << Rows{{200, "Ann"}, {180, "Bob"}} << false << 0
         << QVector<int>{0, 200 + Pause, 200 + 180 + 2 * Pause};
@@ -222,8 +223,7 @@ void TestKarQueue::reportReachesEveryPartOnceInOrder()
     QVERIFY(guests->accept(id));
     order.clear(); // the accept itself changes the request's state
     QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 1, 10000);
-    QCOMPARE(GuestRequestModel::stateName(requests.request(id)->state),
-             QStringLiteral("accepted"));
+    QCOMPARE(GuestRequestModel::stateName(requests.request(id)->state), QStringLiteral("accepted"));
     QCOMPARE(order, (QStringList{"singers", "model", "requests", "report"}));
     QCOMPARE(modelSingers(), (QStringList{"Ann", "Vera"}));
     for (const QMetaObject::Connection& c : connections)
@@ -246,8 +246,7 @@ void TestKarQueue::reportsDuringAWalkKeepThePartsAgreed()
                         ++disagreed;
                 });
     QSignalSpy reports(ctrl().device(), &VynDeviceControl::reserveListChanged);
-    m_settings->setValue(QString::fromLatin1(SettingsKey::QueueLastSinger),
-                         QStringLiteral("Eve"));
+    m_settings->setValue(QString::fromLatin1(SettingsKey::QueueLastSinger), QStringLiteral("Eve"));
     queue().insertAt(1, m_run.song(9), 0, 0, 2, 0);
     QTRY_COMPARE_WITH_TIMEOUT(modelSingers(), (QStringList{"Ann", "Eve", "Bob", "Cid", "Dan"}),
                               10000);
@@ -298,28 +297,24 @@ void TestKarQueue::insertAtAndMoveRowSendNeighbourMoves_data()
         << 5 << "insertAt" << 0 << 2 << QVector<int>{0, 1, 9, 2, 3, 4}
         << QStringList{"reserve-add", "reserve-move 5 4", "reserve-move 4 3", "reserve-move 3 2"}
         << 0;
-    QTest::newRow("insert on the first row") << 3 << "insertAt" << 0 << 0
-                                            << QVector<int>{9, 0, 1, 2}
-                                            << QStringList{"reserve-priority"} << 0;
-    QTest::newRow("insert below the rows") << 3 << "insertAt" << 0 << -1
-                                          << QVector<int>{0, 1, 2, 9}
-                                          << QStringList{"reserve-add"} << 0;
-    QTest::newRow("insert on an empty list") << 0 << "insertAt" << 0 << 0 << QVector<int>{9}
-                                            << QStringList{"reserve-add"} << 0;
+    QTest::newRow("insert on the first row")
+        << 3 << "insertAt" << 0 << 0 << QVector<int>{9, 0, 1, 2} << QStringList{"reserve-priority"}
+        << 0;
+    QTest::newRow("insert below the rows") << 3 << "insertAt" << 0 << -1 << QVector<int>{0, 1, 2, 9}
+                                           << QStringList{"reserve-add"} << 0;
+    QTest::newRow("insert on an empty list")
+        << 0 << "insertAt" << 0 << 0 << QVector<int>{9} << QStringList{"reserve-add"} << 0;
     QTest::newRow("row 0 of three below the rows")
         << 3 << "moveRow" << 0 << -1 << QVector<int>{1, 2, 0}
         << QStringList{"reserve-move 0 1", "reserve-move 1 2"} << 2;
-    QTest::newRow("up three rows") << 6 << "moveRow" << 4 << 1
-                                   << QVector<int>{0, 4, 1, 2, 3, 5}
-                                   << QStringList{"reserve-move 4 3", "reserve-move 3 2",
-                                                  "reserve-move 2 1"}
-                                   << 1;
+    QTest::newRow("up three rows")
+        << 6 << "moveRow" << 4 << 1 << QVector<int>{0, 4, 1, 2, 3, 5}
+        << QStringList{"reserve-move 4 3", "reserve-move 3 2", "reserve-move 2 1"} << 1;
     QTest::newRow("last row below the rows")
         << 3 << "moveRow" << 2 << -1 << QVector<int>{0, 1, 2} << QStringList{} << 2;
     QTest::newRow("onto itself") << 3 << "moveRow" << 1 << 1 << QVector<int>{0, 1, 2}
                                  << QStringList{} << -1;
-    QTest::newRow("one row") << 1 << "moveRow" << 0 << -1 << QVector<int>{0} << QStringList{}
-                             << -1;
+    QTest::newRow("one row") << 1 << "moveRow" << 0 << -1 << QVector<int>{0} << QStringList{} << -1;
 }
 
 void TestKarQueue::insertAtAndMoveRowSendNeighbourMoves()
@@ -382,10 +377,10 @@ void TestKarQueue::windowNextUpAndGuestsShowTheSameWaits()
     const std::vector<int> numbers = shown();
     QCOMPARE(int(numbers.size()), 5);
     const int first = queue().waitBefore(0);
+    // The rest of the paused song and the first singer's pause.
     QVERIFY(first >= Pause);
-    // By hand: the rest of the song, the songs, a pause before each but
-    // Ann's second.
-    const int rest = first - Pause;
+    // By hand from there: the songs, and a pause before each but Ann's
+    // second.
     QVector<int> waits{first};
     for (int row = 1; row < 5; ++row)
         waits << waits.last() + duration(numbers[size_t(row - 1)]) + (row == 1 ? 0 : Pause);
@@ -394,7 +389,6 @@ void TestKarQueue::windowNextUpAndGuestsShowTheSameWaits()
         QCOMPARE(queue().waitBefore(row), waits.at(row));
     QCOMPARE(queue().totalWait(), total);
     QCOMPARE(ctrl().totalReserveListDuration(), total);
-    QVERIFY(rest >= 0);
 
     const QVariantList next = ctrl().singers()->nextUp();
     QCOMPARE(next.size(), 3);
