@@ -133,11 +133,6 @@ QString KarConnection::karIp() const
     return m_karIp.isNull() ? QString() : m_karIp.toString();
 }
 
-QString KarConnection::lastSongDate() const
-{
-    return m_lastSongDate;
-}
-
 void KarConnection::setState(KarConnection::State s)
 {
     if (s == m_state)
@@ -221,17 +216,6 @@ QString KarConnection::firmwareTooOldMessage(int major, int minor, int patch)
         .arg(ErrorCode::FirmwareTooOld);
 }
 
-QString KarConnection::lastSongDateText(int yearMonth, const QLocale& locale)
-{
-    if (yearMonth < 1)
-        return QString();
-    const QDate date(yearMonth / 100, yearMonth % 100, 1);
-    if (!date.isValid())
-        return QString();
-    return locale.toUpper(locale.standaloneMonthName(date.month()) + QLatin1Char(' ') +
-                          locale.toString(date, QStringLiteral("yyyy")));
-}
-
 void KarConnection::onConnectionStateChanged()
 {
     const int deviceState = m_device.state();
@@ -307,9 +291,6 @@ void KarConnection::onCatalogueOpened(bool opened)
         setState(KarConnection::Ok);
     }
     emit catalogueOpened();
-
-    m_lastSongDate = lastSongDateText(m_media.lastSongDate());
-    emit lastSongDateChanged(m_lastSongDate);
 }
 
 void KarConnection::onMediaIndexBuildError()

@@ -20,7 +20,6 @@ class KarConnection : public QObject
     Q_OBJECT
     Q_PROPERTY(KarConnection::State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString karIp READ karIp NOTIFY karIpChanged)
-    Q_PROPERTY(QString lastSongDate READ lastSongDate NOTIFY lastSongDateChanged)
 
 public:
     // The application's state, `KarConnection.Online` in the scene (QML
@@ -57,11 +56,6 @@ public:
     static QString invalidAddressMessage();
     // The text shown when the device's firmware is older than 3.3.31.
     static QString firmwareTooOldMessage(int major, int minor, int patch);
-    // Month and year of year * 100 + month in capitals; empty when there is
-    // none.  The month in the nominative, as a calendar heading names it
-    // ("MMMM yyyy" gives the genitive in Russian: "ДЕКАБРЯ 2024").
-    static QString lastSongDateText(int yearMonth, const QLocale& locale = QLocale::system());
-
     KarConnection(VynDeviceControl& device, MediaDB& media, QObject* parent = nullptr);
 
     // Where the device address goes when it changes; may stay unset.
@@ -73,7 +67,6 @@ public:
 
     KarConnection::State state() const;
     QString karIp() const;
-    QString lastSongDate() const;
 
 public slots:
     void setState(KarConnection::State s);
@@ -93,7 +86,6 @@ signals:
     void errorOccurred(const QString& message, MessageIcon icon);
     void progress(int n, int total);
     void karIpChanged(const QString& ip);
-    void lastSongDateChanged(const QString& value);
     // Before the catalogue closes for a restart: the lists that read it
     // empty themselves.
     void restarting();
@@ -124,7 +116,6 @@ private:
     bool m_searching = false;
     // A catalogue open for the current connection is under way.
     bool m_opening = false;
-    QString m_lastSongDate;
     int m_restartDelay = 5000;
 };
 

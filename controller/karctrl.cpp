@@ -11,9 +11,11 @@
 #include "devicechoice.h"
 #include "kardialogs.h"
 #include "karplayback.h"
+#include "karqueue.h"
 #include "karsearch.h"
 #include "karsettings.h"
 #include "karsingers.h"
+#include "karstatistics.h"
 #include "reserveundo.h"
 #include "mediadb.h"
 #include "reservelistmodel.h"
@@ -42,6 +44,8 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     qRegisterMetaType<MessageIcon>("MessageIcon");
     qRegisterMetaType<KarConnection*>();
     qRegisterMetaType<KarPlayback*>();
+    qRegisterMetaType<KarQueue*>();
+    qRegisterMetaType<KarStatistics*>();
     qRegisterMetaType<KarSearch*>();
     qRegisterMetaType<KarBlackList*>();
     qRegisterMetaType<KarSingers*>();
@@ -51,7 +55,9 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     // The order matters where parts answer the same event: a new catalogue
     // asks the device for the song counter, the top list and the black
     // list in this order, and the list is refilled after an index build
-    // before the connection saves its cache.
+    // before the connection saves its cache.  The device's reports of its
+    // reserve list go to the queue part alone, which hands them on in its
+    // own written order.
     m_connection = std::make_unique<KarConnection>(*m_device, *m_media);
     m_devices = std::make_unique<DeviceChoice>();
     connect(m_device.get(), &VynDeviceControl::devicesFound, m_devices.get(),
@@ -65,65 +71,53 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
                 devices->setDeviceMissing(s == KarConnection::Discovering ||
                                           s == KarConnection::Offline || s == KarConnection::Error);
             });
-    m_search = std::make_unique<KarSearch>(*m_device, *m_media, *m_connection);
-    m_playback = std::make_unique<KarPlayback>(*m_device, *m_media, *m_connection);
-    m_blackList = std::make_unique<KarBlackList>(*m_device, *m_media, *m_search, *m_connection);
+    m_search = std::make_unique<KarSearch>(*m_media, *m_connection);
     m_singers = std::make_unique<KarSingers>(dataFolder);
-    KarPlayback* mover = m_playback.get();
-    m_singers->setMover([mover](int from, int to) { mover->placeForRotation(from, to); });
-    MediaDB* media = m_media.get();
-    m_singers->setDurationLookup([media](int num) {
-        const vyn_song_info_t* song = media->getSongByNumber(num);
-        return song ? int(song->duration) : 0;
-    });
-    connect(m_device.get(), &VynDeviceControl::reserveListChanged, m_singers.get(),
-            &KarSingers::onReserveListChanged);
-    KarSingers* singers = m_singers.get();
+    m_queue = std::make_unique<KarQueue>(*m_device, *m_media, *m_connection, *m_singers);
+    m_playback = std::make_unique<KarPlayback>(*m_device, *m_media, *m_connection, *m_queue);
+    m_statistics = std::make_unique<KarStatistics>(*m_device, *m_media, *m_connection, *m_search);
+    m_blackList = std::make_unique<KarBlackList>(*m_device, *m_media, *m_search, *m_connection);
     // Whatever way a song is queued (the add button, a double-click, a
     // drop, the keyboard, a guest), its singer is noted the same way: the
     // one named, else the window's current singer.
-    m_playback->setQueueHook([this](int num, const QString* singer, bool placed) {
+    m_queue->setQueueHook([this](int num, const QString* singer, bool placed) {
         const QString name = singer ? *singer : setting(SettingsKey::QueueLastSinger).toString();
         if (placed)
             m_singers->notePlaced(num, name);
         else
             m_singers->noteAdded(num, name);
     });
-    connect(m_playback.get(), &KarPlayback::playerPositionChanged, singers,
-            &KarSingers::setPlayerPosition);
-    connect(m_playback.get(), &KarPlayback::playerStateChanged, singers,
-            [singers](KarPlayback::PlayerState state) {
+    // The waits before the queued songs follow the player.
+    KarQueue* queue = m_queue.get();
+    connect(m_playback.get(), &KarPlayback::playerPositionChanged, queue,
+            [queue](int position, int duration) { queue->setPlayer(true, position, duration); });
+    connect(m_playback.get(), &KarPlayback::playerStateChanged, queue,
+            [queue](KarPlayback::PlayerState state) {
                 if (state == KarPlayback::Idle)
-                    singers->setPlayerPosition(0, 0);
+                    queue->setPlayer(false, 0, 0);
             });
-    reserveModel()->setSingerLookup([singers](int row) { return singers->singerAt(row); });
-    connect(singers, &KarSingers::singersChanged, reserveModel(),
-            &ReserveListModel::refreshSingers);
-    // Entries that an undo brings back come with their singers.
-    ReserveUndo* undo = m_playback->undo();
-    undo->setSingerLookup([singers](int pos) { return singers->singerAt(pos); });
-    undo->setSingerRestore(
-        [singers](int num, const QString& singer) { singers->noteRestored(num, singer); });
+    connect(m_playback.get(), &KarPlayback::playerStateChanged, m_statistics.get(),
+            &KarStatistics::onPlayerStateChanged);
 
     KarConnection* connection = m_connection.get();
     connect(connection, &KarConnection::stateChanged, this, &KarCtrl::stateChanged);
     connect(connection, &KarConnection::errorOccurred, this, &KarCtrl::errorOccurred);
     connect(connection, &KarConnection::progress, this, &KarCtrl::progress);
     connect(connection, &KarConnection::karIpChanged, this, &KarCtrl::karIpChanged);
-    connect(connection, &KarConnection::lastSongDateChanged, this, &KarCtrl::lastSongDateChanged);
 
     KarPlayback* playback = m_playback.get();
     connect(playback, &KarPlayback::playerStateChanged, this, &KarCtrl::playerStateChanged);
     connect(playback, &KarPlayback::playerSongChanged, this, &KarCtrl::playerSongChanged);
     connect(playback, &KarPlayback::playerPositionChanged, this, &KarCtrl::playerPositionChanged);
     connect(playback, &KarPlayback::playerOptionChanged, this, &KarCtrl::playerOptionChanged);
-    connect(playback, &KarPlayback::reservChanged, this, &KarCtrl::reservChanged);
-    connect(playback, &KarPlayback::songCounterChanged, this, &KarCtrl::songCounterChanged);
-    connect(playback, &KarPlayback::totalReserveListDurationChanged, this,
-            &KarCtrl::totalReserveListDurationChanged);
+    connect(queue, &KarQueue::reservChanged, this, &KarCtrl::reservChanged);
+    connect(queue, &KarQueue::totalWaitChanged, this, &KarCtrl::totalReserveListDurationChanged);
+    KarStatistics* statistics = m_statistics.get();
+    connect(statistics, &KarStatistics::songCounterChanged, this, &KarCtrl::songCounterChanged);
+    connect(statistics, &KarStatistics::lastSongDateChanged, this, &KarCtrl::lastSongDateChanged);
+    connect(statistics, &KarStatistics::topSongsListChanged, this, &KarCtrl::topSongsListChanged);
 
     connect(m_search.get(), &KarSearch::searchResultChanged, this, &KarCtrl::searchResultChanged);
-    connect(m_search.get(), &KarSearch::topSongsListChanged, this, &KarCtrl::topSongsListChanged);
     connect(m_blackList.get(), &KarBlackList::enabledChanged, this,
             &KarCtrl::blackListStateChanged);
 
@@ -150,9 +144,13 @@ KarCtrl::~KarCtrl()
     // The parts' models read the catalogue while they are destroyed; they
     // go first, then the catalogue, then the device.  The guests' server
     // reads the catalogue and the reserve list: it stops before them.
+    if (m_queue)
+        m_queue->setRequests(nullptr);
     m_requests.reset();
     m_blackList.reset();
+    m_statistics.reset();
     m_playback.reset();
+    m_queue.reset();
     m_search.reset();
     m_connection.reset();
     m_media.reset();
@@ -166,7 +164,7 @@ SongModel* KarCtrl::songModel() const
 
 ReserveListModel* KarCtrl::reserveModel() const
 {
-    return m_playback->reserveModel();
+    return m_queue->model();
 }
 
 SongModel* KarCtrl::blackListModel() const
@@ -185,6 +183,7 @@ void KarCtrl::setSettings(KarSettings* settings)
     m_connection->setSettings(settings);
     // The guests' session keeps its switch, address and room code in the
     // settings store, so it is made anew with it.
+    m_queue->setRequests(nullptr);
     m_requests.reset();
     if (!settings) {
         emit guestsChanged();
@@ -203,8 +202,8 @@ void KarCtrl::setSettings(KarSettings* settings)
             m_search->popularity()->setEnabled(setting(SettingsKey::SearchPopularity).toBool());
     });
     connect(settings, &KarSettings::settingChanged, this, &KarCtrl::followSetting);
-    m_requests =
-        std::make_unique<KarRequests>(*settings, *m_media, *reserveModel(), *m_playback);
+    m_requests = std::make_unique<KarRequests>(*settings, *m_media, *m_queue);
+    m_queue->setRequests(m_requests.get());
     emit guestsChanged();
 }
 
@@ -239,6 +238,16 @@ KarPlayback* KarCtrl::playback() const
     return m_playback.get();
 }
 
+KarQueue* KarCtrl::queue() const
+{
+    return m_queue.get();
+}
+
+KarStatistics* KarCtrl::statistics() const
+{
+    return m_statistics.get();
+}
+
 KarSearch* KarCtrl::songSearch() const
 {
     return m_search.get();
@@ -251,7 +260,7 @@ KarSingers* KarCtrl::singers() const
 
 ReserveUndo* KarCtrl::reserveUndo() const
 {
-    return m_playback->undo();
+    return m_queue->undo();
 }
 
 DeviceChoice* KarCtrl::devices() const
@@ -343,7 +352,7 @@ QString KarCtrl::karIp() const
 
 QString KarCtrl::lastSongDate() const
 {
-    return m_connection->lastSongDate();
+    return m_statistics->lastSongDate();
 }
 
 QString KarCtrl::stateName() const
@@ -452,12 +461,12 @@ KarPlayback::PlayerState KarCtrl::playerState() const
 
 int KarCtrl::songCounter() const
 {
-    return m_playback->songCounter();
+    return m_statistics->songCounter();
 }
 
 int KarCtrl::totalReserveListDuration() const
 {
-    return m_playback->totalReserveListDuration();
+    return m_queue->totalWait();
 }
 
 // Playback and the reserve list.
@@ -498,65 +507,62 @@ void KarCtrl::stop()
 
 void KarCtrl::reserv(int num, int key, int tempo, int melody, int lineCount, bool priority)
 {
-    m_playback->reserv(num, key, tempo, melody, lineCount, priority);
+    m_queue->reserv(num, key, tempo, melody, lineCount, priority);
 }
 
 void KarCtrl::priorityReserv(int num, int key, int tempo, int melody, int lineCount)
 {
-    m_playback->priorityReserv(num, key, tempo, melody, lineCount);
+    m_queue->priorityReserv(num, key, tempo, melody, lineCount);
 }
 
 void KarCtrl::modifyReserveTempo(int pos, int tempo)
 {
-    m_playback->modifyReserveTempo(pos, tempo);
+    m_queue->modifyReserveTempo(pos, tempo);
 }
 
 void KarCtrl::modifyReserveKey(int pos, int key)
 {
-    m_playback->modifyReserveKey(pos, key);
+    m_queue->modifyReserveKey(pos, key);
 }
 
 void KarCtrl::modifyReserveMelody(int pos, int melody)
 {
-    m_playback->modifyReserveMelody(pos, melody);
+    m_queue->modifyReserveMelody(pos, melody);
 }
 
 void KarCtrl::modifyReserveLineCount(int pos, int lc)
 {
-    m_playback->modifyReserveLineCount(pos, lc);
+    m_queue->modifyReserveLineCount(pos, lc);
 }
 
 void KarCtrl::reservMoveUp(int pos)
 {
-    m_singers->noteHostMoved(pos, std::max(pos - 1, 0));
-    m_playback->reservMoveUp(pos);
+    m_queue->reservMoveUp(pos);
 }
 
 void KarCtrl::reservMoveDown(int pos)
 {
-    m_singers->noteHostMoved(pos, std::min(pos + 1, reservCount() - 1));
-    m_playback->reservMoveDown(pos);
+    m_queue->reservMoveDown(pos);
 }
 
 void KarCtrl::reservMove(int from, int to)
 {
-    m_singers->noteHostMoved(from, to);
-    m_playback->reservMove(from, to);
+    m_queue->reservMove(from, to);
 }
 
 void KarCtrl::reservRemove(int pos)
 {
-    m_playback->reservRemove(pos);
+    m_queue->reservRemove(pos);
 }
 
 void KarCtrl::reservClear()
 {
-    m_playback->reservClear();
+    m_queue->reservClear();
 }
 
 int KarCtrl::reservCount() const
 {
-    return m_playback->reservCount();
+    return m_queue->reservCount();
 }
 
 void KarCtrl::toneUp()

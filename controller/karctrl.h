@@ -19,7 +19,9 @@ class KarDialogs;
 class GuestSession;
 class KarRequests;
 class KarPlayback;
+class KarQueue;
 class KarSearch;
+class KarStatistics;
 class KarSettings;
 class KarSingers;
 class MediaDB;
@@ -33,14 +35,18 @@ class VynDeviceControl;
 // with one job:
 //   connection  the device's and the catalogue's states as one application
 //               state, and the reactions to device errors;
-//   playback    playing songs and the device's reserve list;
+//   playback    playing songs;
+//   queue       the device's reserve list: its commands, its undo steps,
+//               the order in which the others follow its reports, and the
+//               wait before each queued song;
+//   statistics  the song counter, the newest song's date and the top list;
 //   songSearch  searches, the catalogue list and song look-ups;
 //   blackList   the black list, kept the same on the device, in the
 //               catalogue filter and in its model;
 //   singers     who sings each reserve entry, and fair rotation;
 //   guests      the guests' requests from their phones (made with the
 //               settings, which keep its switch, address and room code).
-// The undo and redo steps of the reserve list belong to the playback part
+// The undo and redo steps of the reserve list belong to the queue part
 // and are published here as "reserveUndo"; the devices a search of the
 // network found, when several answered, as "devices".
 // The preferences of the settings dialog (device address, melody level,
@@ -73,6 +79,8 @@ class KarCtrl : public QObject
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
     Q_PROPERTY(KarConnection* connection READ connection CONSTANT)
     Q_PROPERTY(KarPlayback* playback READ playback CONSTANT)
+    Q_PROPERTY(KarQueue* queue READ queue CONSTANT)
+    Q_PROPERTY(KarStatistics* statistics READ statistics CONSTANT)
     Q_PROPERTY(KarSearch* songSearch READ songSearch CONSTANT)
     Q_PROPERTY(KarBlackList* blackList READ blackList CONSTANT)
     Q_PROPERTY(KarSingers* singers READ singers CONSTANT)
@@ -105,6 +113,8 @@ public:
 
     KarConnection* connection() const;
     KarPlayback* playback() const;
+    KarQueue* queue() const;
+    KarStatistics* statistics() const;
     KarSearch* songSearch() const;
     KarBlackList* blackList() const;
     KarSingers* singers() const;
@@ -216,7 +226,9 @@ private:
     std::unique_ptr<KarConnection> m_connection;
     std::unique_ptr<DeviceChoice> m_devices;
     std::unique_ptr<KarSearch> m_search;
+    std::unique_ptr<KarQueue> m_queue;
     std::unique_ptr<KarPlayback> m_playback;
+    std::unique_ptr<KarStatistics> m_statistics;
     std::unique_ptr<KarBlackList> m_blackList;
     std::unique_ptr<KarSingers> m_singers;
     std::unique_ptr<KarRequests> m_requests;

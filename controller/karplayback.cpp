@@ -1,12 +1,11 @@
-// KarPlayback: playback commands, the reserve list and the device's player
-// reports.
+// KarPlayback: playback commands and the device's player reports.
 #include "karplayback.h"
 
 #include "karconnection.h"
+#include "karqueue.h"
 #include "mediadb.h"
 #include "playerstatus.h"
 #include "reservelistmodel.h"
-#include "reserveundo.h"
 #include "songmodelitem.h"
 #include "vyndevicecontrol.h"
 
@@ -15,17 +14,14 @@
 #include <algorithm>
 
 KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConnection& connection,
-                         QObject* parent)
+                         KarQueue& queue, QObject* parent)
     : QObject(parent)
     , m_device(device)
     , m_media(media)
     , m_connection(connection)
-    , m_reserveModel(new ReserveListModel(this, &media))
-    , m_undo(new ReserveUndo(device, connection, this))
+    , m_queue(queue)
     , m_status(new PlayerStatus(this))
 {
-    connect(&device, &VynDeviceControl::reserveListChanged, this,
-            &KarPlayback::onReserveListChanged);
     connect(&device, &VynDeviceControl::playerStateChanged, this,
             &KarPlayback::onPlayerStateChanged);
     // The song number is not kept: the names belong to whatever song plays
@@ -34,30 +30,22 @@ KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConn
             [this](int, const QString& title, const QString& artist) {
                 m_userSongInfo = UserSongInfo{title, artist};
             });
-    connect(&device, &VynDeviceControl::songCounterChanged, this, [this](int value) {
-        m_songCounter = value;
-        emit songCounterChanged(value);
-    });
-    connect(m_reserveModel, &ReserveListModel::totalDurationChanged, this,
-            &KarPlayback::totalReserveListDurationChanged);
 
     // The current song's record belongs to the catalogue handle; it must be
     // swapped whenever that handle goes away or a new one comes.
     connect(&media, &MediaDB::closing, this, &KarPlayback::onCatalogueChanged);
     connect(&media, &MediaDB::opened, this, &KarPlayback::onCatalogueChanged);
 
-    connect(&connection, &KarConnection::restarting, m_reserveModel, &ReserveListModel::clear);
-    connect(&connection, &KarConnection::restarting, m_undo, &ReserveUndo::reset);
     connect(&connection, &KarConnection::restarted, this,
             [this] { setPlayerState(KarPlayback::Idle); });
     connect(&connection, &KarConnection::catalogueOpened, this, &KarPlayback::onCatalogueOpened);
 
     // The play button starts the queue once it holds a song, whichever way
     // the rows came or went (a report, a clear, a reconnection).
-    const auto queueLength = [this] { m_status->setQueueLength(m_reserveModel->rowCount()); };
-    connect(m_reserveModel, &QAbstractItemModel::rowsInserted, this, queueLength);
-    connect(m_reserveModel, &QAbstractItemModel::rowsRemoved, this, queueLength);
-    connect(m_reserveModel, &QAbstractItemModel::modelReset, this, queueLength);
+    const auto queueLength = [this] { m_status->setQueueLength(m_queue.model()->rowCount()); };
+    connect(queue.model(), &QAbstractItemModel::rowsInserted, this, queueLength);
+    connect(queue.model(), &QAbstractItemModel::rowsRemoved, this, queueLength);
+    connect(queue.model(), &QAbstractItemModel::modelReset, this, queueLength);
     const auto connected = [this](KarConnection::State s) {
         m_status->setConnected(s != KarConnection::Discovering && s != KarConnection::Connecting &&
                                s != KarConnection::Offline && s != KarConnection::Error);
@@ -69,19 +57,7 @@ KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConn
 KarPlayback::~KarPlayback()
 {
     m_userSongInfo.reset();
-    // The model reads the catalogue while it goes, which outlives this part.
-    delete m_reserveModel;
     m_currentSong = nullptr;
-}
-
-ReserveListModel* KarPlayback::reserveModel() const
-{
-    return m_reserveModel;
-}
-
-ReserveUndo* KarPlayback::undo() const
-{
-    return m_undo;
 }
 
 PlayerStatus* KarPlayback::status() const
@@ -94,16 +70,6 @@ KarPlayback::PlayerState KarPlayback::playerState() const
     return m_playerState;
 }
 
-int KarPlayback::songCounter() const
-{
-    return m_songCounter;
-}
-
-int KarPlayback::totalReserveListDuration() const
-{
-    return m_reserveModel->totalDuration();
-}
-
 const vyn_song_info_t* KarPlayback::currentSong() const
 {
     return m_currentSong;
@@ -112,12 +78,6 @@ const vyn_song_info_t* KarPlayback::currentSong() const
 ReserveSongParameters KarPlayback::currentParameters() const
 {
     return m_currentParameters;
-}
-
-void KarPlayback::onCatalogueOpened()
-{
-    m_reserveModel->clear();
-    m_device.querySongCounter();
 }
 
 void KarPlayback::onCatalogueChanged()
@@ -148,7 +108,7 @@ void KarPlayback::playOrReserv(int num, uint songopts, int lineCount)
     // A song chosen while another plays goes to the front of the queue
     // instead of cutting the singer off.
     if (m_playerState != KarPlayback::Idle)
-        priorityReserv(num, item.key(), item.tempo(), item.melody(), lineCount);
+        m_queue.priorityReserv(num, item.key(), item.tempo(), item.melody(), lineCount);
     else
         play(num, item.key(), item.tempo(), item.melody(), lineCount);
 }
@@ -207,136 +167,6 @@ void KarPlayback::stop()
     m_device.stop();
 }
 
-void KarPlayback::reserv(int num, int key, int tempo, int melody, int lineCount, bool priority)
-{
-    queueSong(num, key, tempo, melody, lineCount, priority, nullptr);
-}
-
-void KarPlayback::reservFor(int num, int key, const QString& singer)
-{
-    queueSong(num, key, 0, 0, 0, false, &singer);
-}
-
-void KarPlayback::queueSong(int num, int key, int tempo, int melody, int lineCount,
-                            bool priority, const QString* singer)
-{
-    if (!acceptsListEdits())
-        return;
-    qDebug() << (priority ? "priority" : "") << "reserving:" << num << "key:" << key
-             << "tempo:" << tempo << "melody:" << melody << "line count:" << lineCount
-             << "priority:" << priority;
-    const int result =
-        m_device.reserveSong(num, key, tempo, melody, LineCountOptionFromInt(lineCount), priority);
-    if (result != 0) {
-        qDebug() << "failed to place song to reserve list:" << result;
-        return;
-    }
-    if (m_queueHook)
-        m_queueHook(num, singer, priority);
-    m_undo->noteReserve(
-        ReserveSongParameters(num, key, tempo, melody, LineCountOptionFromInt(lineCount)),
-        priority);
-}
-
-void KarPlayback::priorityReserv(int num, int key, int tempo, int melody, int lineCount)
-{
-    reserv(num, key, tempo, melody, lineCount, true);
-}
-
-void KarPlayback::logModifyResult(int result) const
-{
-    if (result != 0)
-        qDebug() << "failed to place song to reserve list:" << result;
-}
-
-void KarPlayback::modifyReserveTempo(int pos, int tempo)
-{
-    if (!acceptsListEdits())
-        return;
-    qDebug() << "modifying reserve tempo at pos:" << pos << "tempo:" << tempo;
-    logModifyResult(m_device.reserveModifyTempo(pos, tempo));
-    m_undo->noteModify(pos, ReserveUndo::Tempo, tempo);
-}
-
-void KarPlayback::modifyReserveKey(int pos, int key)
-{
-    if (!acceptsListEdits())
-        return;
-    qDebug() << "modifying reserve key at pos:" << pos << "key:" << key;
-    logModifyResult(m_device.reserveModifyKey(pos, key));
-    m_undo->noteModify(pos, ReserveUndo::Key, key);
-}
-
-void KarPlayback::modifyReserveMelody(int pos, int melody)
-{
-    if (!acceptsListEdits())
-        return;
-    qDebug() << "modifying reserve melody at pos:" << pos << "melody:" << melody;
-    logModifyResult(m_device.reserveModifyMelody(pos, melody));
-    m_undo->noteModify(pos, ReserveUndo::Melody, melody);
-}
-
-void KarPlayback::modifyReserveLineCount(int pos, int lc)
-{
-    if (!acceptsListEdits())
-        return;
-    qDebug() << "modifying reserve line count at pos:" << pos << "line count:" << lc;
-    logModifyResult(m_device.reserveModifyLineCount(pos, LineCountOptionFromInt(lc)));
-    m_undo->noteModify(pos, ReserveUndo::LineCount, lc);
-}
-
-void KarPlayback::sendMove(int from, int to, bool rotation)
-{
-    if (!acceptsListEdits())
-        return;
-    if (m_device.reserveMove(from, to) == 0)
-        m_undo->noteMove(from, to, rotation ? ReserveUndo::RotationPlacement : ReserveUndo::Moving);
-}
-
-void KarPlayback::reservMoveUp(int pos)
-{
-    sendMove(pos, std::max(pos - 1, 0), false);
-}
-
-void KarPlayback::reservMoveDown(int pos)
-{
-    sendMove(pos, std::min(pos + 1, m_reserveModel->rowCount() - 1), false);
-}
-
-void KarPlayback::reservMove(int from, int to)
-{
-    sendMove(from, to, false);
-}
-
-void KarPlayback::placeForRotation(int from, int to)
-{
-    sendMove(from, to, true);
-}
-
-void KarPlayback::reservRemove(int pos)
-{
-    if (!acceptsListEdits())
-        return;
-    if (m_device.reserveDelete(pos) == 0)
-        m_undo->noteRemove(pos);
-}
-
-void KarPlayback::reservClear()
-{
-    if (!acceptsListEdits())
-        return;
-    if (m_device.reserveClear() == 0)
-        m_undo->noteClear();
-    // Shown empty at once; the device's next report refills the list should
-    // the clear not have happened.
-    m_reserveModel->clear();
-}
-
-int KarPlayback::reservCount() const
-{
-    return m_reserveModel->rowCount();
-}
-
 void KarPlayback::stepSound(void (SongModelItem::*step)(), int (VynDeviceControl::*send)(int) const,
                             int (SongModelItem::*value)() const)
 {
@@ -387,9 +217,6 @@ void KarPlayback::melodyDown()
 
 void KarPlayback::setPlayerState(KarPlayback::PlayerState ps)
 {
-    // A song has just ended: the device has counted it.
-    if (m_playerState == KarPlayback::Playing && ps == KarPlayback::Idle)
-        m_device.querySongCounter();
     m_status->setPlayerState(ps);
     if (ps == m_playerState)
         return;
@@ -443,20 +270,4 @@ void KarPlayback::onPlayerStateChanged(bool running, int position, int duration,
 
     m_currentParameters = ReserveSongParameters(num, key, tempo, melody, lineCount);
     setPlayerState(running ? KarPlayback::Playing : KarPlayback::Paused);
-}
-
-void KarPlayback::onReserveListChanged(const ReserveSongParametersContainer& reserve)
-{
-    qDebug() << "reserve list updated: " << reserve.size() << "items";
-    const int entries = int(reserve.size());
-    for (int i = 0; i < entries; ++i) {
-        if (i < m_reserveModel->rowCount())
-            m_reserveModel->modify(i, reserve[size_t(i)]);
-        else
-            m_reserveModel->append(reserve[size_t(i)]);
-    }
-    const int rows = m_reserveModel->rowCount();
-    if (rows > entries)
-        m_reserveModel->removeRows(entries, rows - entries);
-    emit reservChanged();
 }

@@ -1,28 +1,29 @@
 // The guests' requests part: wires the guests' session to the catalogue,
-// the reserve list and the playback part.
+// the queue part's list and its commands.
 #include "karrequests.h"
 
 #include "guestsession.h"
 #include "karconnection.h"
-#include "karplayback.h"
+#include "karqueue.h"
 #include "mediaguestbackend.h"
 
-KarRequests::KarRequests(KarSettings& settings, MediaDB& media, ReserveListModel& reserveList,
-                         KarPlayback& playback, QObject* parent)
+KarRequests::KarRequests(KarSettings& settings, MediaDB& media, KarQueue& queue, QObject* parent)
     : QObject(parent)
-    , m_playback(playback)
+    , m_queue(queue)
     , m_backend(std::make_unique<MediaGuestBackend>(
-          media, reserveList,
+          media, *queue.model(),
           [this](int number, int key, const QString& singer) {
               queueAccepted(number, key, singer);
           },
-          [&playback] { return playback.acceptsListEdits(); }))
+          [&queue] { return queue.acceptsListEdits(); }))
     , m_session(std::make_unique<GuestSession>(settings, *m_backend))
 {
+    // The guests' queue shows the window's waits.
+    m_backend->setWaitLookup([&queue](int row) { return queue.waitBefore(row); });
     // Requests accepted while the device could not take them are sent once
     // it can.
     MediaGuestBackend* backend = m_backend.get();
-    connect(&playback.connection(), &KarConnection::stateChanged, backend,
+    connect(&queue.connection(), &KarConnection::stateChanged, backend,
             [backend] { backend->readinessChanged(); });
 }
 
@@ -49,9 +50,14 @@ void KarRequests::restore()
     m_session->restore();
 }
 
+void KarRequests::queueChanged()
+{
+    m_backend->reserveListChanged();
+}
+
 void KarRequests::queueAccepted(int number, int key, const QString& singer)
 {
     // Queued under the guest's name: the device's report of the new entry
     // finds the name waiting for it.
-    m_playback.reservFor(number, key, singer);
+    m_queue.reservFor(number, key, singer);
 }

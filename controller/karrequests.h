@@ -3,21 +3,21 @@
 
 // The guests' requests part of the controller: the page guests open on
 // their phones and the host's list of their requests, over the catalogue
-// and the device's reserve list.
+// and the queue part's list.
 
 #include <QObject>
 
 #include <memory>
 
 class GuestSession;
-class KarPlayback;
+class KarQueue;
 class KarSettings;
 class MediaDB;
 class MediaGuestBackend;
-class ReserveListModel;
 
 // Owns the guests' session (server, API, requests) and the backend that
-// lets it search the catalogue and read the reserve list.  A request the
+// lets it search the catalogue and read the reserve list, with the queue
+// part's waits.  A request the
 // host accepts is queued the way the window queues a song, under the
 // guest's name as its singer, as soon as the device takes list changes.
 class KarRequests : public QObject
@@ -25,14 +25,16 @@ class KarRequests : public QObject
     Q_OBJECT
 
 public:
-    KarRequests(KarSettings& settings, MediaDB& media, ReserveListModel& reserveList,
-                KarPlayback& playback, QObject* parent = nullptr);
+    KarRequests(KarSettings& settings, MediaDB& media, KarQueue& queue, QObject* parent = nullptr);
     ~KarRequests() override;
 
     GuestSession* session() const { return m_session.get(); }
 
     // Serves the page again when the host had guest requests switched on.
     void restore();
+    // The queue part tells of each report of the list, once its singers and
+    // its model follow it, and of each change of a singer.
+    void queueChanged();
 
 public slots:
     // The player's reports as the history recorder reads them: an accepted
@@ -43,7 +45,7 @@ public slots:
 private:
     void queueAccepted(int number, int key, const QString& singer);
 
-    KarPlayback& m_playback;
+    KarQueue& m_queue;
     std::unique_ptr<MediaGuestBackend> m_backend;
     std::unique_ptr<GuestSession> m_session;
 };

@@ -5,15 +5,12 @@
 #include "mediadb.h"
 #include "songmodel.h"
 #include "songpopularity.h"
-#include "vyndevicecontrol.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 
-KarSearch::KarSearch(VynDeviceControl& device, MediaDB& media, const KarConnection& connection,
-                     QObject* parent)
+KarSearch::KarSearch(MediaDB& media, const KarConnection& connection, QObject* parent)
     : QObject(parent)
-    , m_device(device)
     , m_media(media)
     , m_fullModel(new SongModel(this, &media))
     , m_popularity(new SongPopularity(this))
@@ -26,12 +23,8 @@ KarSearch::KarSearch(VynDeviceControl& device, MediaDB& media, const KarConnecti
         repeatSearch();
     });
     connect(&media, &MediaDB::completed, this, &KarSearch::rebuildFullModel);
-    connect(&device, &VynDeviceControl::topListChanged, this, &KarSearch::onTopListChanged);
     connect(&connection, &KarConnection::restarting, m_fullModel, &SongModel::clear);
-    connect(&connection, &KarConnection::catalogueOpened, this, [this] {
-        m_fullModel->clear();
-        m_device.queryTopList();
-    });
+    connect(&connection, &KarConnection::catalogueOpened, m_fullModel, &SongModel::clear);
 }
 
 KarSearch::~KarSearch()
@@ -120,15 +113,4 @@ QVariantMap KarSearch::songMapByNum(int num)
     if (!m_media.hasSong(num))
         return QVariantMap();
     return songMap(m_media.getSongByNumber(num));
-}
-
-void KarSearch::onTopListChanged(const std::vector<int>& numbers)
-{
-    m_popularity->setTopList(numbers);
-    QVariantList items;
-    for (int num : numbers) {
-        if (m_media.hasSong(num))
-            items.append(songMap(m_media.getSongByNumber(num)));
-    }
-    emit topSongsListChanged(items);
 }

@@ -20,14 +20,13 @@ class VynDeviceControl;
 // full catalogue list, refills it after an index build, and turns song
 // numbers (one song, the device's top list) into what the scene shows.  It
 // owns the songs' popularity, which orders equal hits of its searches and
-// of the guests' (both search through MediaDB): the top list goes into it
-// here, the history and the favourites are given to it by whoever has them.
+// of the guests' (both search through MediaDB): the statistics part gives
+// it the top list, whoever has them the history and the favourites.
 class KarSearch : public QObject
 {
     Q_OBJECT
 public:
-    KarSearch(VynDeviceControl& device, MediaDB& media, const KarConnection& connection,
-              QObject* parent = nullptr);
+    KarSearch(MediaDB& media, const KarConnection& connection, QObject* parent = nullptr);
     ~KarSearch() override;
 
     SongModel* songModel() const;
@@ -50,16 +49,13 @@ public slots:
 
 signals:
     void searchResultChanged(int available, int total);
-    void topSongsListChanged(const QVariantList& items);
 
 private slots:
     void rebuildFullModel();
-    void onTopListChanged(const std::vector<int>& numbers);
 
 private:
     QVariantMap songMap(const vyn_song_info_t* song) const;
 
-    VynDeviceControl& m_device;
     MediaDB& m_media;
     SongModel* m_fullModel = nullptr;
     SongPopularity* m_popularity = nullptr;

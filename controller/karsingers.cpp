@@ -141,34 +141,19 @@ void KarSingers::onReserveListChanged(const ReserveSongParametersContainer& rese
     }
 }
 
-void KarSingers::setPlayerPosition(int position, int duration)
-{
-    const int remaining = duration > 0 ? std::max(0, duration - std::max(0, position)) : 0;
-    if (remaining == m_remaining)
-        return;
-    m_remaining = remaining;
-    emit nextUpChanged();
-}
-
 QVariantList KarSingers::nextUp() const
 {
     QVariantList result;
     std::set<QString> seen;
-    // While a song plays, each queued song starts after it and a pause;
-    // with nothing playing the first queued song starts now.
-    bool follows = m_remaining > 0;
-    int wait = m_remaining;
-    for (const SingerEntry& e : m_queue.entries()) {
-        if (follows)
-            wait += SingerPauseSeconds;
-        if (!e.singer.isEmpty() && seen.insert(e.singer).second) {
-            result.append(QVariantMap{{"singer", e.singer}, {"wait", wait}});
-            if (result.size() == NextUpCount)
-                break;
-        }
-        if (m_duration)
-            wait += m_duration(e.num);
-        follows = true;
+    const auto& entries = m_queue.entries();
+    for (int row = 0; row < int(entries.size()); ++row) {
+        const QString& singer = entries[size_t(row)].singer;
+        if (singer.isEmpty() || !seen.insert(singer).second)
+            continue;
+        const int wait = m_waitBefore ? m_waitBefore(row) : 0;
+        result.append(QVariantMap{{"singer", singer}, {"wait", wait}});
+        if (result.size() == NextUpCount)
+            break;
     }
     return result;
 }

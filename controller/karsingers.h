@@ -22,23 +22,19 @@ class KarSingers : public QObject
     Q_OBJECT
     Q_PROPERTY(bool rotation READ rotation WRITE setRotation NOTIFY rotationChanged)
     // Up to three maps {singer, wait}: the next distinct singers and the
-    // seconds until their first entry: the rest of the song playing, the
-    // songs queued before it, and a singer's pause to get ready before each
-    // song that follows another.
+    // seconds until their first entry, by the queue's one wait rule.
     Q_PROPERTY(QVariantList nextUp READ nextUp NOTIFY nextUpChanged)
 
 public:
-    // The average time a singer needs to get to the microphone.
-    static constexpr int SingerPauseSeconds = 10;
-
     using Mover = std::function<void(int from, int to)>;
-    using DurationLookup = std::function<int(int num)>;
+    // The seconds before the entry at a row starts (the queue part's rule).
+    using WaitLookup = std::function<int(int row)>;
 
     // `folder` is where singers.json lives; an empty folder stores nothing.
     explicit KarSingers(const QString& folder, QObject* parent = nullptr);
 
     void setMover(Mover mover) { m_mover = std::move(mover); }
-    void setDurationLookup(DurationLookup lookup) { m_duration = std::move(lookup); }
+    void setWaitLookup(WaitLookup lookup) { m_waitBefore = std::move(lookup); }
 
     bool rotation() const { return m_rotation; }
     void setRotation(bool on);
@@ -62,9 +58,9 @@ public slots:
     void noteHostMoved(int from, int to);
     QString singerAt(int pos) const;
     void onReserveListChanged(const ReserveSongParametersContainer& reserve);
-    // The player's position in the song playing; a duration of 0 when
-    // nothing plays.
-    void setPlayerPosition(int position, int duration);
+    // The waits changed (the player moved on, a report): "Next up" is read
+    // again.
+    void refreshNextUp() { emit nextUpChanged(); }
 
 signals:
     void rotationChanged(bool on);
@@ -78,10 +74,8 @@ private:
     SingerQueue m_queue;
     QString m_folder;
     Mover m_mover;
-    DurationLookup m_duration;
+    WaitLookup m_waitBefore;
     bool m_rotation = false;
-    // Seconds left of the song playing.
-    int m_remaining = 0;
     // No report of the device's list since the program started: the first
     // one says which of the stored entries are still queued.
     bool m_firstReport = true;

@@ -53,11 +53,6 @@ ReserveUndo::ReserveUndo(VynDeviceControl& device, const KarConnection& connecti
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
     connect(&m_settle, &QTimer::timeout, this, &ReserveUndo::onSettled);
-    // Connected before the other parts: an edit another part sends while
-    // it handles a report (the rotation's move) is noted against this very
-    // report.
-    connect(&device, &VynDeviceControl::reserveListChanged, this,
-            &ReserveUndo::onReserveListChanged);
     connect(&device, &VynDeviceControl::playerStateChanged, this,
             [this](bool, int, int, int num, int, int, int) { onPlayerStateChanged(num); });
 }
@@ -392,7 +387,7 @@ void ReserveUndo::expectReports(int count)
     m_settle.start();
 }
 
-void ReserveUndo::onReserveListChanged(const ReserveSongParametersContainer& reserve)
+void ReserveUndo::followReport(const ReserveSongParametersContainer& reserve)
 {
     m_reported = reserve;
     if (m_awaited > 0 && --m_awaited > 0)

@@ -77,6 +77,9 @@ public:
     // A command was sent for which the device will report the list again,
     // and which is not one of the edits above.
     void expectReports(int count);
+    // Follows one report of the device's list; the queue part calls it
+    // before anyone else sees the report.
+    void followReport(const ReserveSongParametersContainer& reserve);
 
 public slots:
     void undo();
@@ -103,7 +106,6 @@ private:
     void send(const ReserveEdit& edit, const ReserveSongParametersContainer& list);
     QString note(const ReserveEdit& failed, ReserveEdit::Check check, bool undoing) const;
     QString singerAt(int pos) const;
-    void onReserveListChanged(const ReserveSongParametersContainer& reserve);
     void onSettled();
     void onPlayerStateChanged(int num);
 

@@ -272,18 +272,19 @@ GuestReply GuestApi::queue()
     // The program's own singer of a row wins; a guest's accepted request
     // names the rows that the program knows no singer for.
     const QVector<QString> guestSingers = m_requests.singersFor(numbers);
+    // The waits are the program's own, the same the window shows; the
+    // queue is sung through when its last song ends.
     QJsonArray rows;
-    int wait = 0;
     for (int i = 0; i < songs.size(); ++i) {
         const GuestSong& song = songs.at(i);
-        rows.append(QJsonObject{{QStringLiteral("title"), song.title},
-                                {QStringLiteral("artist"), song.artist},
-                                {QStringLiteral("singer"),
-                                 song.singer.isEmpty() ? guestSingers.at(i) : song.singer},
-                                {QStringLiteral("wait"), wait}});
-        wait += song.duration;
+        rows.append(QJsonObject{
+            {QStringLiteral("title"), song.title},
+            {QStringLiteral("artist"), song.artist},
+            {QStringLiteral("singer"), song.singer.isEmpty() ? guestSingers.at(i) : song.singer},
+            {QStringLiteral("wait"), song.wait}});
     }
-    return jsonReply(200, {{QStringLiteral("queue"), rows}, {QStringLiteral("total"), wait}});
+    const int total = songs.isEmpty() ? 0 : songs.last().wait + songs.last().duration;
+    return jsonReply(200, {{QStringLiteral("queue"), rows}, {QStringLiteral("total"), total}});
 }
 
 bool GuestApi::accept(int id)

@@ -19,6 +19,7 @@ struct GuestSong {
     QString artist;
     int duration = 0; // seconds
     QString singer;   // on the queue: the singer the program knows, if any
+    int wait = 0;     // on the queue: seconds before it starts, as the program reckons
 };
 
 struct GuestSearchPage {

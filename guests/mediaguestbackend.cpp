@@ -13,13 +13,6 @@ MediaGuestBackend::MediaGuestBackend(MediaDB& media, ReserveListModel& reserveLi
     , m_reserve(std::move(reserve))
     , m_canReserve(std::move(canReserve))
 {
-    // The model is reset, filled and emptied row by row as the device
-    // reports; any of them may end an accepted song's wait.
-    const auto changed = [this] { queueChanged(); };
-    connect(&m_reserveList, &QAbstractItemModel::rowsInserted, this, changed);
-    connect(&m_reserveList, &QAbstractItemModel::rowsRemoved, this, changed);
-    connect(&m_reserveList, &QAbstractItemModel::modelReset, this, changed);
-    connect(&m_reserveList, &QAbstractItemModel::dataChanged, this, changed);
 }
 
 bool MediaGuestBackend::ready() const
@@ -92,6 +85,7 @@ QVector<GuestSong> MediaGuestBackend::queue()
         song.artist = QString::fromUtf8(info->singer);
         song.duration = info->duration;
         song.singer = m_reserveList.dataForRow(ReserveListModel::SingerRole, row).toString();
+        song.wait = m_waitBefore ? m_waitBefore(row) : 0;
         rows.append(song);
     }
     return rows;

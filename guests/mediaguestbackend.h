@@ -2,9 +2,10 @@
 #define MEDIAGUESTBACKEND_H
 
 // The guests' backend of the program: searches the loaded catalogue with the
-// window's own search, reads the reserve list model the window shows, and
-// reserves through the controller's command, handed in as a function so that
-// this part does not depend on the controller's shape.
+// window's own search, reads the reserve list model the window shows with
+// the waits the controller reckons, and reserves through the controller's
+// command, both handed in as functions so that this part does not depend on
+// the controller's shape.
 #include "guestbackend.h"
 
 #include <QObject>
@@ -20,12 +21,18 @@ class MediaGuestBackend : public QObject, public GuestBackend
 public:
     using ReserveCommand = std::function<void(int number, int key, const QString& singer)>;
     using ReadyCheck = std::function<bool()>;
+    // The seconds before the song at a row starts.
+    using WaitLookup = std::function<int(int row)>;
 
     MediaGuestBackend(MediaDB& media, ReserveListModel& reserveList, ReserveCommand reserve,
                       ReadyCheck canReserve);
 
     // The device's readiness for list changes has changed.
     void readinessChanged() { queueChanged(); }
+    // The reserve list or a singer on it changed: told by the controller
+    // once the model shows the change.
+    void reserveListChanged() { queueChanged(); }
+    void setWaitLookup(WaitLookup lookup) { m_waitBefore = std::move(lookup); }
 
     bool ready() const override;
     GuestSearchPage search(const QString& text, int offset, int limit) override;
@@ -41,6 +48,7 @@ private:
     ReserveListModel& m_reserveList;
     ReserveCommand m_reserve;
     ReadyCheck m_canReserve;
+    WaitLookup m_waitBefore;
 };
 
 #endif // MEDIAGUESTBACKEND_H

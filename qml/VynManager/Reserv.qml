@@ -23,47 +23,24 @@ Rectangle {
     signal rowPressed()
     signal commentChanged(int songNumber, string value)
 
+    // The seconds until the queue is sung through come from the queue
+    // part, which reckons every wait the same way.
     function totalDuration() {
-        var total = Helpers.reserveTotalSeconds(karctrl.totalReserveListDuration, reservList.count)
-        return qsTr("Total duration:") + " " + Helpers.timeOfDay(total)
+        return qsTr("Total duration:") + " " + Helpers.timeOfDay(karctrl.queue.totalWait)
     }
 
-    // Inserts a dropped song at row `index` (-1: below the rows): put
-    // first, or queued at the end and moved to its row with one call (the
-    // controller walks it there a row at a time).  One call leaves the
-    // other entries, and the singers they carry, where they are, and the
-    // drop is one undo step.
+    // Inserts a dropped song at row `index` (-1: below the rows).
     function dropAt(index, num, key, tempo, melody, lineCount) {
-        var n = reservList.count
-        if (index === 0 && n > 0) {
-            karctrl.priorityReserv(num, key, tempo, melody, lineCount)
-            return
-        }
-        karctrl.reserv(num, key, tempo, melody, lineCount)
-        if (index > 0 && index < n)
-            karctrl.reservMove(n, index)
+        karctrl.queue.insertAt(index, num, key, tempo, melody, lineCount)
     }
 
-    // Moves row `src` to the row under the drop point (x, y).
+    // Moves row `src` to the row under the drop point (x, y); the row it
+    // ends on becomes current.
     function songMove(src, num, key, tempo, melody, lineCount, x, y) {
         var dst = reservList.indexAt(x + reservList.contentX, y + reservList.contentY)
-        var n = reservList.count
-        if (n < 2 || src === dst)
-            return
-        if (dst < 0) {
-            // Below the rows: the song goes to the end with one call, which
-            // keeps its entry, and so its singer, and is one undo step.
-            dst = n - 1
-            if (src !== dst)
-                karctrl.reservMove(src, dst)
-        } else if (src < dst) {
-            for (var i = src; i < dst; ++i)
-                karctrl.reservMoveDown(i)
-        } else {
-            for (var j = src; j > dst; --j)
-                karctrl.reservMoveUp(j)
-        }
-        reservList.currentIndex = dst
+        var end = karctrl.queue.moveRow(src, dst)
+        if (end >= 0)
+            reservList.currentIndex = end
     }
 
     // Undo and redo take keys from the window, not from a text field that
@@ -148,14 +125,6 @@ Rectangle {
     Component.onDestruction: karsettings.reservSectionVisible = sectionVisible
 
     Connections {
-        target: karctrl
-        function onTotalReserveListDurationChanged() {
-            totalText.text = reserv.totalDuration()
-            totalText.visible = karctrl.totalReserveListDuration > 0
-        }
-    }
-
-    Connections {
         target: karctrl.reserveUndo
         function onSkipped(note) { reserv.showNote(note) }
     }
@@ -203,6 +172,7 @@ Rectangle {
             font.pointSize: 10
             font.bold: true
             color: colorTheme.item.textColor
+            visible: karctrl.queue.totalWait > 0
             text: reserv.totalDuration()
         }
 

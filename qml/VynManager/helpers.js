@@ -41,14 +41,6 @@ function timeOfDay(seconds) {
             + ":" + twoDigits(s % 60)
 }
 
-// Seconds until the reserve list is sung through: the songs plus the time
-// each singer needs to get to the microphone (only counted when more than
-// one song waits).
-function reserveTotalSeconds(songsDuration, rows) {
-    var pause = rows > 1 ? 10 : 0
-    return songsDuration + pause * rows
-}
-
 // A stored switch read back from the settings store: real booleans, and the
 // texts "true" and "false"; anything else gives the fallback.
 function toBool(value, fallback) {

@@ -6,7 +6,9 @@
 #include "errormessage.h"
 #include "karblacklist.h"
 #include "kardialogs.h"
+#include "karqueue.h"
 #include "karsearch.h"
+#include "karstatistics.h"
 #include "reservelistmodel.h"
 #include "songmodel.h"
 #include "vyndevicecontrol.h"
@@ -220,7 +222,7 @@ void TestKarCtrl::lastSongDateText()
     QFETCH(int, yearMonth);
     QFETCH(QLocale::Language, language);
     QFETCH(QString, text);
-    QCOMPARE(KarConnection::lastSongDateText(yearMonth, QLocale(language)), text);
+    QCOMPARE(KarStatistics::lastSongDateText(yearMonth, QLocale(language)), text);
 }
 
 void TestKarCtrl::commentsImport_data()
@@ -450,11 +452,12 @@ void TestKarCtrl::sceneReachesCallsAndParts()
 void TestKarCtrl::partsSignalsReachTheScene()
 {
     // Every signal of the root that a part also has is that part's signal
-    // passed on; the black list calls its switch "enabledChanged".
+    // passed on; the black list calls its switch "enabledChanged", the
+    // queue its total "totalWaitChanged".
     ControllerHarness h;
     KarCtrl& ctrl = h.ctrl();
     const QList<QObject*> parts{ctrl.connection(), ctrl.playback(), ctrl.songSearch(),
-                                ctrl.blackList()};
+                                ctrl.blackList(), ctrl.queue(), ctrl.statistics()};
     const QMetaObject* root = ctrl.metaObject();
     int passedOn = 0;
     for (int i = root->methodOffset(); i < root->methodCount(); ++i) {
@@ -464,6 +467,8 @@ void TestKarCtrl::partsSignalsReachTheScene()
         QByteArray signature = signal.methodSignature();
         if (signal.name() == "blackListStateChanged")
             signature.replace("blackListStateChanged", "enabledChanged");
+        if (signal.name() == "totalReserveListDurationChanged")
+            signature.replace("totalReserveListDurationChanged", "totalWaitChanged");
         for (QObject* part : parts) {
             const int index = part->metaObject()->indexOfSignal(signature.constData());
             if (index < 0)

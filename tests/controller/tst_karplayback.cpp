@@ -3,6 +3,7 @@
 // controller and the reserve model, and the state guard.
 #include "controllerharness.h"
 #include "devsimprocess.h"
+#include "karqueue.h"
 #include "karsettings.h"
 #include "karsingers.h"
 #include "mediadb.h"
@@ -51,6 +52,7 @@ private slots:
 private:
     KarCtrl& ctrl() { return m_harness->ctrl(); }
     KarPlayback& playback() { return *ctrl().playback(); }
+    KarQueue& queue() { return *ctrl().queue(); }
     int mark() const { return m_sim.receivedLines().size(); }
     bool waitForPlayer(KarPlayback::PlayerState state);
     // Queues songs and waits until the reserve model shows them.
@@ -84,8 +86,8 @@ QString TestKarPlayback::titleLine(int i)
 bool TestKarPlayback::fillReserve(const QList<int>& numbers)
 {
     for (int num : numbers)
-        playback().reserv(num, 0, 0, 2, 0);
-    return QTest::qWaitFor([&] { return playback().reservCount() == numbers.size(); }, 10000);
+        queue().reserv(num, 0, 0, 2, 0);
+    return QTest::qWaitFor([&] { return queue().reservCount() == numbers.size(); }, 10000);
 }
 
 void TestKarPlayback::initTestCase()
@@ -110,9 +112,9 @@ void TestKarPlayback::init()
 {
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
     playback().stop();
-    playback().reservClear();
+    queue().reservClear();
     QVERIFY(waitForPlayer(KarPlayback::Idle));
-    QTRY_COMPARE(playback().reservCount(), 0);
+    QTRY_COMPARE(queue().reservCount(), 0);
 }
 
 void TestKarPlayback::cleanupTestCase()
@@ -169,7 +171,7 @@ void TestKarPlayback::playOrReservPlaysWhenIdleAndQueuesWhenNot()
     playback().playOrReserv(song(2), SongOpts, 0);
     QVERIFY(m_sim.waitForLine(
         QStringLiteral("reserve-priority ") + n(2) + QStringLiteral(" 2 -1 2 _"), from));
-    QTRY_COMPARE(playback().reservCount(), 1);
+    QTRY_COMPARE(queue().reservCount(), 1);
     QCOMPARE(playback().playerState(), KarPlayback::Paused);
     QCOMPARE(playback().currentParameters().num, song(1));
 }
@@ -216,22 +218,22 @@ void TestKarPlayback::soundStepsStartFromDeviceValues()
 
 void TestKarPlayback::reserveReportsKeepRowsInPlace()
 {
-    QSignalSpy reserv(&playback(), &KarPlayback::reservChanged);
+    QSignalSpy reserv(&queue(), &KarQueue::reservChanged);
     QVERIFY(fillReserve({song(5), song(6), song(7)}));
     QVERIFY(reserv.count() >= 3);
-    auto* model = playback().reserveModel();
+    auto* model = queue().model();
     QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
 
-    playback().reservRemove(2);
-    QTRY_COMPARE(playback().reservCount(), 2);
+    queue().reservRemove(2);
+    QTRY_COMPARE(queue().reservCount(), 2);
     // Only the last row went; the others were not touched.
     QCOMPARE(removed.count(), 1);
     QCOMPARE(removed.at(0).at(1).toInt(), 2);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(model->songNumbers(), (std::vector<int>{song(5), song(6)}));
 
-    playback().modifyReserveKey(0, 3);
+    queue().modifyReserveKey(0, 3);
     QTRY_COMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
     QCOMPARE(model->data(model->index(0), AbstractSongModel::NumRole).toInt(), song(5));
@@ -241,10 +243,10 @@ void TestKarPlayback::moveDownAtTheEndAndUpAtTheTop()
 {
     QVERIFY(fillReserve({song(8), song(9), song(10)}));
     const int from = mark();
-    playback().reservMoveDown(2); // to itself: the client drops it
-    playback().reservMoveUp(0);   // likewise
-    playback().reservMoveDown(0);
-    playback().reservMoveUp(2);
+    queue().reservMoveDown(2); // to itself: the client drops it
+    queue().reservMoveUp(0);   // likewise
+    queue().reservMoveDown(0);
+    queue().reservMoveUp(2);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-move 2 1"), from));
     QCOMPARE(m_sim.receivedLinesFrom(from), (QStringList{"reserve-move 0 1", "reserve-move 2 1"}));
 }
@@ -252,12 +254,12 @@ void TestKarPlayback::moveDownAtTheEndAndUpAtTheTop()
 void TestKarPlayback::clearEmptiesModelAtOnce()
 {
     QVERIFY(fillReserve({song(11), song(12)}));
-    QVERIFY(playback().totalReserveListDuration() > 0);
-    QSignalSpy total(&playback(), &KarPlayback::totalReserveListDurationChanged);
+    QVERIFY(queue().totalWait() > 0);
+    QSignalSpy total(&queue(), &KarQueue::totalWaitChanged);
     const int from = mark();
-    playback().reservClear();
-    QCOMPARE(playback().reservCount(), 0);
-    QCOMPARE(playback().totalReserveListDuration(), 0);
+    queue().reservClear();
+    QCOMPARE(queue().reservCount(), 0);
+    QCOMPARE(queue().totalWait(), 0);
     QCOMPARE(total.count(), 1);
     QCOMPARE(total.at(0).at(0).toInt(), 0);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-clear"), from));
@@ -271,20 +273,20 @@ void TestKarPlayback::listEditsOnlyWhenReady()
 
     ctrl().setState(KarConnection::DatabaseIndexing);
     const int from = mark();
-    playback().reserv(song(15), 0, 0, 2, 0);
-    playback().priorityReserv(song(15), 0, 0, 2, 0);
-    playback().modifyReserveTempo(0, 1);
-    playback().modifyReserveKey(0, 1);
-    playback().modifyReserveMelody(0, 1);
-    playback().modifyReserveLineCount(0, 4);
-    playback().reservMoveUp(0);
-    playback().reservMoveDown(0);
-    playback().reservRemove(0);
-    playback().reservClear();
+    queue().reserv(song(15), 0, 0, 2, 0);
+    queue().priorityReserv(song(15), 0, 0, 2, 0);
+    queue().modifyReserveTempo(0, 1);
+    queue().modifyReserveKey(0, 1);
+    queue().modifyReserveMelody(0, 1);
+    queue().modifyReserveLineCount(0, 4);
+    queue().reservMoveUp(0);
+    queue().reservMoveDown(0);
+    queue().reservRemove(0);
+    queue().reservClear();
     playback().toneUp();
     playback().tempUp();
     playback().melodyDown();
-    QCOMPARE(playback().reservCount(), 1);
+    QCOMPARE(queue().reservCount(), 1);
     // Starting songs does not depend on the state.
     playback().pause();
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-pause"), from));
@@ -292,7 +294,7 @@ void TestKarPlayback::listEditsOnlyWhenReady()
 
     ctrl().setState(KarConnection::Ok);
     const int again = mark();
-    playback().modifyReserveLineCount(0, 4);
+    queue().modifyReserveLineCount(0, 4);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-modify 0 lines 4"), again));
 }
 
@@ -458,7 +460,7 @@ void TestKarPlayback::everyWayOfQueueingNamesItsSinger()
     KarSingers* part = ctrl().singers();
     const auto shown = [&] {
         QStringList names;
-        for (int i = 0; i < playback().reservCount(); ++i)
+        for (int i = 0; i < queue().reservCount(); ++i)
             names << part->singerAt(i);
         return names;
     };
@@ -479,8 +481,7 @@ void TestKarPlayback::everyWayOfQueueingNamesItsSinger()
         ctrl().priorityReserv(song(4), 0, 0, 2, 0);
     } else if (way == QLatin1String("drop")) {
         // The window's drop: queued at the end and moved to its row.
-        ctrl().reserv(song(4), 0, 0, 2, 0);
-        ctrl().reservMove(3, 2);
+        queue().insertAt(2, song(4), 0, 0, 2, 0);
     } else {
         ctrl().playOrReserv(song(4), 0, 0);
     }

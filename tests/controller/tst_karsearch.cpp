@@ -3,6 +3,7 @@
 // catalogue month that come with a connection.
 #include "controllerharness.h"
 #include "karsearch.h"
+#include "karstatistics.h"
 #include "mediadb.h"
 #include "songmodel.h"
 
@@ -36,6 +37,7 @@ private slots:
     void searchFindingNothing();
     void topListLeavesOutUnknownSongs();
     void songCounterAndLastSongDate();
+    void emptyTopListEmptiesTheSection();
     void songMapOfUnknownNumberIsEmpty();
 
 private:
@@ -108,7 +110,7 @@ void TestKarSearch::searchFindingNothing()
 
 void TestKarSearch::topListLeavesOutUnknownSongs()
 {
-    QSignalSpy top(&search(), &KarSearch::topSongsListChanged);
+    QSignalSpy top(ctrl().statistics(), &KarStatistics::topSongsListChanged);
     m_c.sim().control(
         QStringLiteral("send top-list %1 999999999 %2").arg(m_c.n(7), m_c.n(2)).toUtf8());
     // Earlier questions of the top list may still be answered; the report
@@ -150,7 +152,18 @@ void TestKarSearch::songCounterAndLastSongDate()
     QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z]+ \\d{4}$")).match(text).hasMatch(),
              qPrintable(text));
     QVERIFY(text.endsWith(QString::number(newest / 100)));
-    QCOMPARE(text, KarConnection::lastSongDateText(newest));
+    QCOMPARE(text, KarStatistics::lastSongDateText(newest));
+}
+
+void TestKarSearch::emptyTopListEmptiesTheSection()
+{
+    QSignalSpy top(&ctrl(), &KarCtrl::topSongsListChanged);
+    m_c.sim().control(QStringLiteral("send top-list %1").arg(m_c.n(3)).toUtf8());
+    QTRY_VERIFY_WITH_TIMEOUT(!top.isEmpty() && top.last().at(0).toList().size() == 1, 5000);
+    top.clear();
+    // A device that has counted nothing yet names no song.
+    m_c.sim().control("send top-list");
+    QTRY_VERIFY_WITH_TIMEOUT(!top.isEmpty() && top.last().at(0).toList().isEmpty(), 5000);
 }
 
 void TestKarSearch::songMapOfUnknownNumberIsEmpty()

@@ -39,8 +39,7 @@ private slots:
     void followsMovesDeletionsAndForeignEntries();
     void rotationMovesTheNewEntry();
     void rotationPlacesEveryEntryOfOneReport();
-    void nextUpSumsTheWait_data();
-    void nextUpSumsTheWait();
+    void nextUpTakesTheWaitOfEachSingersFirstRow();
     void newEveningForgetsTheLastOnesSingers();
     void singerOfAPlayIsTheEntryThatLeftTheTop_data();
     void singerOfAPlayIsTheEntryThatLeftTheTop();
@@ -230,33 +229,17 @@ void TestKarSingers::rotationPlacesEveryEntryOfOneReport()
     QCOMPARE(moves, 3);
 }
 
-// Songs 1 to 6 last 1 to 6 minutes; Ann sings 1 and 2, nobody 3, Bob 4,
-// Cid 5.  Each song that follows another costs a singer's pause first.
-void TestKarSingers::nextUpSumsTheWait_data()
+// Ann sings rows 0 and 1, nobody row 2, Bob row 3, Cid row 4, Dan row 5:
+// "Next up" names the first three singers with the wait of each one's
+// first row, as the queue part reckons it.
+void TestKarSingers::nextUpTakesTheWaitOfEachSingersFirstRow()
 {
-    const int pause = KarSingers::SingerPauseSeconds;
-    QTest::addColumn<int>("position");
-    QTest::addColumn<int>("duration");
-    QTest::addColumn<QVector<int>>("waits"); // Ann, Bob, Cid
-    QTest::newRow("nothing playing")
-        << 0 << 0 << QVector<int>{0, (1 + 2 + 3) * 60 + 3 * pause, (1 + 2 + 3 + 4) * 60 + 4 * pause};
-    QTest::newRow("a song with 150 s left")
-        << 100 << 250
-        << QVector<int>{150 + pause, 150 + (1 + 2 + 3) * 60 + 4 * pause,
-                        150 + (1 + 2 + 3 + 4) * 60 + 5 * pause};
-    QTest::newRow("a song at its end") << 250 << 250
-                                      << QVector<int>{0, (1 + 2 + 3) * 60 + 3 * pause,
-                                                      (1 + 2 + 3 + 4) * 60 + 4 * pause};
-}
-
-void TestKarSingers::nextUpSumsTheWait()
-{
-    QFETCH(int, position);
-    QFETCH(int, duration);
-    QFETCH(QVector<int>, waits);
-
     KarSingers part(QString{});
-    part.setDurationLookup([](int num) { return num * 60; });
+    QList<int> asked;
+    part.setWaitLookup([&asked](int row) {
+        asked.append(row);
+        return row * 100 + 7;
+    });
     part.noteAdded(1, "Ann");
     part.noteAdded(2, "Ann");
     part.noteAdded(4, "Bob");
@@ -264,17 +247,18 @@ void TestKarSingers::nextUpSumsTheWait()
     part.noteAdded(6, "Dan");
     part.onReserveListChanged(list({1, 2, 3, 4, 5, 6}));
     QSignalSpy changed(&part, &KarSingers::nextUpChanged);
-    part.setPlayerPosition(position, duration);
-    part.setPlayerPosition(position, duration);
-    // Told once of a change, and not at all when nothing changed.
-    QCOMPARE(changed.count(), duration - position > 0 ? 1 : 0);
+    part.refreshNextUp();
+    QCOMPARE(changed.count(), 1);
+    asked.clear();
     const QVariantList next = part.nextUp();
+    QCOMPARE(asked, (QList<int>{0, 3, 4}));
     QCOMPARE(next.size(), 3);
-    QCOMPARE(next[0].toMap().value("singer").toString(), QStringLiteral("Ann"));
-    QCOMPARE(next[1].toMap().value("singer").toString(), QStringLiteral("Bob"));
-    QCOMPARE(next[2].toMap().value("singer").toString(), QStringLiteral("Cid"));
-    for (int i = 0; i < 3; ++i)
+    const QStringList names{"Ann", "Bob", "Cid"};
+    const QVector<int> waits{7, 307, 407};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(next[i].toMap().value("singer").toString(), names.at(i));
         QCOMPARE(next[i].toMap().value("wait").toInt(), waits.at(i));
+    }
 }
 
 // Last evening's program queued Bob's song 30 and was closed before the

@@ -5,6 +5,7 @@
 // between neighbours, with the same outcome on a device that reads a longer
 // move as a swap.
 #include "controllerharness.h"
+#include "karqueue.h"
 #include "karsingers.h"
 #include "reserveundo.h"
 #include "vyndevicecontrol.h"
@@ -61,6 +62,7 @@ private slots:
 private:
     KarCtrl& ctrl() { return m_dev.ctrl(); }
     KarPlayback& playback() { return *ctrl().playback(); }
+    KarQueue& queue() { return *ctrl().queue(); }
     ReserveUndo& undo() { return *ctrl().reserveUndo(); }
     QStringList singers(int count);
     // Waits until the device reports a list other than `old`.
@@ -98,14 +100,14 @@ void TestReserveUndo::init()
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
     ctrl().singers()->setRotation(false);
     playback().stop();
-    playback().reservClear();
+    queue().reservClear();
     QTRY_VERIFY(m_last.empty());
     QTRY_COMPARE(playback().playerState(), KarPlayback::Idle);
     const QStringList names{"Ann", "Bob", "Ann", "Bob"};
     for (size_t i = 0; i < m_start.size(); ++i) {
         const ReserveSongParameters& p = m_start[i];
         ctrl().singers()->noteAdded(p.num, names.at(int(i)));
-        playback().reserv(p.num, p.key, p.tempo, p.melody, LineCountOptionToInt(p.lineCount));
+        queue().reserv(p.num, p.key, p.tempo, p.melody, LineCountOptionToInt(p.lineCount));
     }
     QTRY_COMPARE(text(m_last), text(m_start));
     QTRY_COMPARE(singers(4), names);
@@ -148,6 +150,9 @@ QStringList TestReserveUndo::linesFrom(int from)
             line.replace(QLatin1Char(' ') + m_dev.n(i) + QLatin1Char(' '),
                          QStringLiteral(" %%1 ").arg(i));
     }
+    // The connection's keep-alive asks for the player's state every few
+    // seconds, whenever it falls due: it is no command of the steps.
+    lines.removeAll(QStringLiteral("player-state"));
     return lines;
 }
 
@@ -182,7 +187,7 @@ void TestReserveUndo::undoAndRedo_data()
         << Edit([](KarCtrl& c, ConnectedController&) { c.reservRemove(3); })
         << QStringList{"reserve-add %3 0 0 2 _"} << QStringList{"reserve-delete 3"};
     QTest::newRow("move down")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.playback()->reservMove(0, 2); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->reservMove(0, 2); })
         << QStringList{"reserve-move 2 1", "reserve-move 1 0"}
         << QStringList{"reserve-move 0 1", "reserve-move 1 2"};
     QTest::newRow("drag up two rows, one step")
@@ -217,8 +222,7 @@ void TestReserveUndo::undoAndRedo_data()
     // moved to its row, one step.
     QTest::newRow("drop a song between rows")
         << Edit([](KarCtrl& c, ConnectedController& d) {
-               c.reserv(d.song(4), 1, 0, 2, 0);
-               c.reservMove(4, 1);
+               c.queue()->insertAt(1, d.song(4), 1, 0, 2, 0);
            })
         << QStringList{"reserve-move 1 2", "reserve-move 2 3", "reserve-move 3 4",
                        "reserve-delete 4"}
@@ -313,7 +317,7 @@ void TestReserveUndo::undoSkipped()
     QVERIFY(!undo().canRedo());
     // Nothing before a marker the device answers anyway.
     QVERIFY(sync());
-    QCOMPARE(m_dev.sim().receivedLinesFrom(from), QStringList{QStringLiteral("counter")});
+    QCOMPARE(linesFrom(from), QStringList{QStringLiteral("counter")});
 }
 
 // Moves and parameter changes in turn, each a step of its own; every undo
@@ -328,7 +332,7 @@ void TestReserveUndo::manyStepsUndoInOrder()
         const ReserveSongParameters p = m_last.at(size_t(pos));
         switch (i % 3) {
         case 0:
-            ctrl().playback()->reservMove(0, 3);
+            ctrl().queue()->reservMove(0, 3);
             break;
         case 1:
             ctrl().modifyReserveKey(pos, p.key >= 6 ? -6 : p.key + 1);
@@ -416,9 +420,7 @@ void TestReserveUndo::movesBetweenNeighboursOnly()
                 ctrl().reservMove(a, w.value(2).toInt());
             } else if (w.at(0) == QLatin1String("drop")) {
                 // Queued, then moved to its row, as the window drops it.
-                const int rows = playback().reservCount();
-                ctrl().reserv(added.num, added.key, added.tempo, added.melody, 0);
-                ctrl().reservMove(rows, a);
+                ctrl().queue()->insertAt(a, added.num, added.key, added.tempo, added.melody, 0);
             } else if (w.at(0) == QLatin1String("remove")) {
                 ctrl().reservRemove(a);
             } else if (w.at(0) == QLatin1String("cid")) {

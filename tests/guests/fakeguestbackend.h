@@ -71,9 +71,13 @@ public:
     void setQueue(const QVector<int>& numbers, const QVector<QString>& singers = {})
     {
         onList.clear();
+        int wait = 0;
         for (int i = 0; i < numbers.size(); ++i) {
             onList.append(*song(numbers.at(i)));
             onList.last().singer = singers.value(i);
+            // The program's waits, told here as plain sums of the songs before.
+            onList.last().wait = wait;
+            wait += onList.last().duration;
         }
         queueChanged();
     }

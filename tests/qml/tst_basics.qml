@@ -78,19 +78,6 @@ Item {
             compare(Helpers.timeOfDay(data.seconds), data.day)
         }
 
-        function test_reserveTotal_data() {
-            return [
-                { tag: "empty", duration: 0, rows: 0, total: 0 },
-                { tag: "one song, no pause", duration: 200, rows: 1, total: 200 },
-                { tag: "two songs, two pauses", duration: 400, rows: 2, total: 420 },
-                { tag: "five songs", duration: 1000, rows: 5, total: 1050 }
-            ]
-        }
-
-        function test_reserveTotal(data) {
-            compare(Helpers.reserveTotalSeconds(data.duration, data.rows), data.total)
-        }
-
         function test_storedSwitch_data() {
             return [
                 { tag: "true", value: true, fallback: false, result: true },

@@ -143,6 +143,8 @@ Item {
         function test_reserveRowDraggedBelowTheRows() {
             karctrl.deviceQueue = [1000, 1001, 1002]
             applyReport(karctrl.deviceQueue)
+            // The queue part's answer: the entry ends on the last row.
+            karctrl.queue.moveRowAnswer = 2
             reserv.selected = true
             waitForRendering(reserv)
             mousePress(reserv.list, 100, 13)
@@ -152,7 +154,7 @@ Item {
             mouseRelease(reserv.list, 100, 13)
             // One move: the entry keeps its singer, and undo takes it back
             // in one step.
-            compare(karctrl.calls, ["reservMove(0,2)"])
+            compare(karctrl.calls, ["moveRow(0,-1)"])
             applyReport([1001, 1002, 1000])
             compare(reserv.list.currentIndex, 2)
             compare(reserv.list.currentItem.item.num, 1000)

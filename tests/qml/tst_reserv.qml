@@ -77,21 +77,12 @@ Item {
             fill(0)
         }
 
+        // The drop's row is the row under the pointer; the queue part
+        // decides how the song gets there.
         function test_dropAt_data() {
-            var song = "5555,1,-2,3,4"
             return [
-                { tag: "third row of six", rows: 6, index: 2,
-                  calls: ["reserv(" + song + ")", "reservMove(6,2)"] },
-                { tag: "fifth row of six", rows: 6, index: 4,
-                  calls: ["reserv(" + song + ")", "reservMove(6,4)"] },
-                { tag: "first row", rows: 6, index: 0, calls: ["priorityReserv(" + song + ")"] },
-                { tag: "last row", rows: 6, index: 5,
-                  calls: ["reserv(" + song + ")", "reservMove(6,5)"] },
-                { tag: "odd count, the middle", rows: 5, index: 2,
-                  calls: ["reserv(" + song + ")", "reservMove(5,2)"] },
-                { tag: "below the rows", rows: 6, index: -1, calls: ["reserv(" + song + ")"] },
-                { tag: "empty list", rows: 0, index: -1, calls: ["reserv(" + song + ")"] },
-                { tag: "empty list, row 0", rows: 0, index: 0, calls: ["reserv(" + song + ")"] }
+                { tag: "third row of six", rows: 6, index: 2, calls: ["insertAt(2,5555,1,-2,3,4)"] },
+                { tag: "below the rows", rows: 6, index: -1, calls: ["insertAt(-1,5555,1,-2,3,4)"] }
             ]
         }
 
@@ -101,30 +92,30 @@ Item {
             compare(karctrl.calls, data.calls)
         }
 
+        // The row under the drop point goes to the queue part, and the row
+        // it answers becomes current; -1 leaves the current row.
         function test_songMove_data() {
             return [
-                { tag: "row 0 of three below the rows", rows: 3, src: 0, dst: -1,
-                  calls: ["reservMove(0,2)"], current: 2 },
-                { tag: "last row below the rows", rows: 3, src: 2, dst: -1,
-                  calls: [], current: 2 },
-                { tag: "down three rows", rows: 6, src: 1, dst: 4,
-                  calls: ["reservMoveDown(1)", "reservMoveDown(2)", "reservMoveDown(3)"], current: 4 },
-                { tag: "up three rows", rows: 6, src: 4, dst: 1,
-                  calls: ["reservMoveUp(4)", "reservMoveUp(3)", "reservMoveUp(2)"], current: 1 },
-                { tag: "to the neighbour", rows: 2, src: 0, dst: 1,
-                  calls: ["reservMoveDown(0)"], current: 1 },
-                { tag: "onto itself", rows: 3, src: 1, dst: 1, calls: [], current: -1 },
-                { tag: "one row", rows: 1, src: 0, dst: -1, calls: [], current: -1 }
+                { tag: "below the rows", rows: 3, src: 0, dst: -1, answer: 2,
+                  calls: ["moveRow(0,-1)"], current: 2 },
+                { tag: "down three rows", rows: 6, src: 1, dst: 4, answer: 4,
+                  calls: ["moveRow(1,4)"], current: 4 },
+                { tag: "up three rows", rows: 6, src: 4, dst: 1, answer: 1,
+                  calls: ["moveRow(4,1)"], current: 1 },
+                { tag: "nothing to move", rows: 3, src: 1, dst: 1, answer: -1,
+                  calls: ["moveRow(1,1)"], current: -1 }
             ]
         }
 
         function test_songMove(data) {
             fill(data.rows)
+            karctrl.queue.moveRowAnswer = data.answer
             var y = data.dst < 0 ? data.rows * 26 + 40 : rowY(data.dst)
             var o = reservModel.get(data.src).opts
             reserv.songMove(data.src, o.num, o.key, o.tempo, o.melody, o.lineCount, 20, y)
             compare(karctrl.calls, data.calls)
             compare(reserv.list.currentIndex, data.current)
+            karctrl.queue.moveRowAnswer = -1
         }
 
         function selectRow(row) {
@@ -218,21 +209,23 @@ Item {
             karctrl.reserveUndo.canRedo = false
         }
 
+        // The seconds are the queue part's; the header shows them as a
+        // time of day, and nothing for an empty queue.
         function test_totalDuration_data() {
             return [
                 { tag: "one song", rows: 1, seconds: 200, text: "Total duration: 00:03:20" },
-                { tag: "two songs and two pauses", rows: 2, seconds: 400,
-                  text: "Total duration: 00:07:00" },
-                { tag: "over an hour", rows: 3, seconds: 3600, text: "Total duration: 01:00:30" }
+                { tag: "two songs and a pause", rows: 2, seconds: 410,
+                  text: "Total duration: 00:06:50" },
+                { tag: "over an hour", rows: 3, seconds: 3630, text: "Total duration: 01:00:30" }
             ]
         }
 
         function test_totalDuration(data) {
             fill(data.rows)
-            karctrl.totalReserveListDuration = data.seconds
+            karctrl.queue.totalWait = data.seconds
             compare(reserv.totalDurationText, data.text)
             verify(reserv.totalDurationVisible)
-            karctrl.totalReserveListDuration = 0
+            karctrl.queue.totalWait = 0
             verify(!reserv.totalDurationVisible)
         }
 

@@ -46,6 +46,15 @@ QtObject {
         function triggerPlayAction() { ctrl.record("triggerPlayAction", arguments) }
         function playNow(num, key, tempo, melody, lineCount) { ctrl.record("playNow", arguments) }
     }
+    // The queue part: the seconds until the queue is sung through, and the
+    // drops and drags recorded as "insertAt(row,...)" and "moveRow(from,to)";
+    // moveRow answers `moveRowAnswer`, the row the entry would end on.
+    property QtObject queue: QtObject {
+        property int totalWait: 0
+        property int moveRowAnswer: -1
+        function insertAt(row, num, key, tempo, melody, lineCount) { ctrl.record("insertAt", arguments) }
+        function moveRow(from, to) { ctrl.record("moveRow", arguments); return moveRowAnswer }
+    }
     // The undo steps of the reserve list: what the buttons show, and the
     // calls recorded as "undo()" and "redo()".
     property QtObject reserveUndo: QtObject {
