@@ -38,7 +38,6 @@ KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConn
 
     connect(&connection, &KarConnection::restarted, this,
             [this] { setPlayerState(KarPlayback::Idle); });
-    connect(&connection, &KarConnection::catalogueOpened, this, &KarPlayback::onCatalogueOpened);
 
     // The play button starts the queue once it holds a song, whichever way
     // the rows came or went (a report, a clear, a reconnection).

@@ -394,7 +394,7 @@ void TestKarPlayback::playerStatusFollowsTheDevice()
     // Stopped with nothing queued: the button plays the last song again.
     playback().stop();
     QVERIFY(waitForPlayer(KarPlayback::Idle));
-    QTRY_COMPARE(playback().reservCount(), 0);
+    QTRY_COMPARE(queue().reservCount(), 0);
     QCOMPARE(status().playAction(), PlayerStatus::PlayLast);
     QCOMPARE(status().playActionText(), QStringLiteral("Play last"));
     from = mark();
