@@ -16,21 +16,17 @@
 
 int KarQueue::waitBefore(const std::vector<WaitRow>& rows, int row, bool songLoaded, int remaining)
 {
-    const int last = std::clamp(row, 0, int(rows.size()));
+    const int count = int(rows.size());
+    // Every queued song takes its length and the time its singer needs to
+    // get to the microphone; a lone song needs no such pause.
+    const int pause = count > 1 ? SingerPauseSeconds : 0;
+    const int last = std::clamp(row, 0, count);
     int wait = songLoaded ? std::max(0, remaining) : 0;
-    for (int i = 0; i <= last; ++i) {
-        // The row's singer gets ready while the one before finishes,
-        // unless it is the same singer, who is at the microphone already.
-        const bool follows = i > 0 || songLoaded;
-        const bool sameSinger = i > 0 && i < int(rows.size()) &&
-                                !rows[size_t(i)].singer.isEmpty() &&
-                                rows[size_t(i)].singer == rows[size_t(i - 1)].singer;
-        if (follows && !sameSinger)
-            wait += SingerPauseSeconds;
-        if (i == last)
-            break;
-        wait += std::max(0, rows[size_t(i)].duration);
-    }
+    for (int i = 0; i < last; ++i)
+        wait += pause + std::max(0, rows[size_t(i)].duration);
+    // A queued song starts once its own singer is ready.
+    if (last < count)
+        wait += pause;
     return wait;
 }
 
@@ -144,7 +140,7 @@ std::vector<KarQueue::WaitRow> KarQueue::waitRows() const
     rows.reserve(m_list.size());
     for (size_t i = 0; i < m_list.size(); ++i) {
         const vyn_song_info_t* song = m_media.getSongByNumber(m_list[i].num);
-        rows.push_back(WaitRow{song ? int(song->duration) : 0, m_singers.singerAt(int(i))});
+        rows.push_back(WaitRow{song ? int(song->duration) : 0});
     }
     return rows;
 }
@@ -162,11 +158,9 @@ int KarQueue::totalWait() const
 void KarQueue::updateWaits()
 {
     const std::vector<WaitRow> rows = waitRows();
-    // Until the last song has been sung: its start and its own length.
-    const int total = rows.empty()
-                          ? 0
-                          : waitBefore(rows, int(rows.size()) - 1, m_songLoaded, m_remaining) +
-                                rows.back().duration;
+    // The queue's own length, without the rest of the song playing: the
+    // wait of a song queued after the last one with nothing playing.
+    const int total = waitBefore(rows, int(rows.size()), false, 0);
     m_singers.refreshNextUp();
     emit waitsChanged();
     if (total == m_totalWait)

@@ -28,8 +28,8 @@ class VynDeviceControl;
 class KarQueue : public QObject
 {
     Q_OBJECT
-    // Seconds until the last queued song has been sung; 0 for an empty
-    // queue.
+    // The queue's length: each song with its singer's pause, without the
+    // rest of the song playing; 0 for an empty queue.
     Q_PROPERTY(int totalWait READ totalWait NOTIFY totalWaitChanged)
     Q_PROPERTY(ReserveUndo* undo READ undo CONSTANT)
 
@@ -40,15 +40,13 @@ public:
     // One queued song as the wait rule sees it.
     struct WaitRow {
         int duration = 0; // seconds; 0 when the catalogue does not know it
-        QString singer;   // empty when nobody is known
     };
     // The seconds before the song at `row` starts: the rest of the song
-    // playing, the songs queued before it, and a pause for the singer to
-    // get ready before each song that follows another, unless the same
-    // singer sang the one before.  The playing song's singer is not known,
-    // so the first queued song always gets its pause while a song is
-    // loaded.  `row` may be rows.size(): the wait of a song queued at the
-    // end.
+    // playing, then for each song queued before it its pause and its
+    // length, then its own pause.  The pause is SingerPauseSeconds for
+    // every song when more than one is queued, none for a lone song.
+    // `row` may be rows.size(): the seconds until the queue has been sung
+    // through, which without a song playing is the queue's total length.
     static int waitBefore(const std::vector<WaitRow>& rows, int row, bool songLoaded,
                           int remaining);
 

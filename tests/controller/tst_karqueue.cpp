@@ -151,24 +151,23 @@ void TestKarQueue::waitBefore_data()
     QTest::addColumn<QVector<int>>("waits"); // for rows 0 .. rows.size()
 
     QTest::newRow("empty queue") << Rows{} << false << 0 << QVector<int>{0};
-    QTest::newRow("empty queue, a song playing")
-        << Rows{} << true << 70 << QVector<int>{70 + Pause};
-    QTest::newRow("nothing playing, two singers")
-        << Rows{{200, "Ann"}, {180, "Bob"}} << false << 0
-        << QVector<int>{0, 200 + Pause, 200 + 180 + 2 * Pause};
+    QTest::newRow("empty queue, a song playing") << Rows{} << true << 70 << QVector<int>{70};
+    QTest::newRow("a lone song needs no pause")
+        << Rows{{200}} << true << 150 << QVector<int>{150, 150 + 200};
+    QTest::newRow("nothing playing, two songs")
+        << Rows{{200}, {180}} << false << 0
+        << QVector<int>{Pause, 200 + 2 * Pause, 200 + 180 + 2 * Pause};
     QTest::newRow("a song with 150 s left")
-        << Rows{{200, "Ann"}, {180, "Bob"}} << true << 150
-        << QVector<int>{150 + Pause, 150 + 200 + 2 * Pause, 150 + 200 + 180 + 3 * Pause};
-    QTest::newRow("a song at its end still needs the next singer")
-        << Rows{{200, "Ann"}} << true << 0 << QVector<int>{Pause, 200 + 2 * Pause};
-    QTest::newRow("same singer twice in a row")
-        << Rows{{200, "Ann"}, {100, "Ann"}, {120, "Bob"}} << false << 0
-        << QVector<int>{0, 200, 300 + Pause, 420 + 2 * Pause};
-    QTest::newRow("nobody known twice: each gets a pause")
-        << Rows{{60, ""}, {60, ""}} << false << 0 << QVector<int>{0, 60 + Pause, 120 + 2 * Pause};
+        << Rows{{200}, {180}} << true << 150
+        << QVector<int>{150 + Pause, 150 + 200 + 2 * Pause, 150 + 200 + 180 + 2 * Pause};
+    QTest::newRow("three songs, a pause each")
+        << Rows{{200}, {100}, {120}} << false << 0
+        << QVector<int>{Pause, 200 + 2 * Pause, 300 + 3 * Pause, 420 + 3 * Pause};
     QTest::newRow("unknown durations count nothing")
-        << Rows{{0, "Ann"}, {0, "Bob"}, {90, "Cid"}} << true << 30
-        << QVector<int>{30 + Pause, 30 + 2 * Pause, 30 + 3 * Pause, 30 + 90 + 4 * Pause};
+        << Rows{{0}, {0}, {90}} << true << 30
+        << QVector<int>{30 + Pause, 30 + 2 * Pause, 30 + 3 * Pause, 30 + 90 + 3 * Pause};
+    QTest::newRow("a negative length or rest counts nothing")
+        << Rows{{-50}, {60}} << true << -20 << QVector<int>{Pause, 2 * Pause, 60 + 2 * Pause};
 }
 
 void TestKarQueue::waitBefore()
@@ -277,7 +276,7 @@ void TestKarQueue::reportAfterAReconnectRefillsTheParts()
     // The device's first report brings the list back with its singers.
     QTRY_COMPARE_WITH_TIMEOUT(shown(), before, 10000);
     QCOMPARE(modelSingers(), (QStringList{"Ann", "Bob"}));
-    QCOMPARE(queue().totalWait(), duration(before[0]) + duration(before[1]) + Pause);
+    QCOMPARE(queue().totalWait(), duration(before[0]) + duration(before[1]) + 2 * Pause);
     QVERIFY(!total.isEmpty());
     QCOMPARE(total.last().at(0).toInt(), queue().totalWait());
 }
@@ -379,12 +378,12 @@ void TestKarQueue::windowNextUpAndGuestsShowTheSameWaits()
     const int first = queue().waitBefore(0);
     // The rest of the paused song and the first singer's pause.
     QVERIFY(first >= Pause);
-    // By hand from there: the songs, and a pause before each but Ann's
-    // second.
+    // By hand from there: each song before it and the next singer's pause.
     QVector<int> waits{first};
     for (int row = 1; row < 5; ++row)
-        waits << waits.last() + duration(numbers[size_t(row - 1)]) + (row == 1 ? 0 : Pause);
-    const int total = waits.last() + duration(numbers[4]);
+        waits << waits.last() + duration(numbers[size_t(row - 1)]) + Pause;
+    // The queue's own length leaves out the rest of the song playing.
+    const int total = waits.last() + duration(numbers[4]) - (first - Pause);
     for (int row = 0; row < 5; ++row)
         QCOMPARE(queue().waitBefore(row), waits.at(row));
     QCOMPARE(queue().totalWait(), total);
@@ -404,7 +403,9 @@ void TestKarQueue::windowNextUpAndGuestsShowTheSameWaits()
     QCOMPARE(rows.size(), 5);
     for (int row = 0; row < 5; ++row)
         QCOMPARE(rows.at(row).toObject().value("wait").toInt(), waits.at(row));
-    QCOMPARE(answer.json().value("total").toInt(), total);
+    // The guests see when the queue will have been sung through: the rest
+    // of the song playing too.
+    QCOMPARE(answer.json().value("total").toInt(), total + first - Pause);
 
     guests->setEnabled(false);
     ctrl().stop();

@@ -214,8 +214,8 @@ Item {
         function test_totalDuration_data() {
             return [
                 { tag: "one song", rows: 1, seconds: 200, text: "Total duration: 00:03:20" },
-                { tag: "two songs and a pause", rows: 2, seconds: 410,
-                  text: "Total duration: 00:06:50" },
+                { tag: "two songs and their pauses", rows: 2, seconds: 420,
+                  text: "Total duration: 00:07:00" },
                 { tag: "over an hour", rows: 3, seconds: 3630, text: "Total duration: 01:00:30" }
             ]
         }
