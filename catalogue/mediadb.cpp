@@ -233,7 +233,7 @@ const vyn_song_info_t *MediaDB::placeholder(int n)
     if (!slot) {
         auto song = std::make_unique<vyn_song_info_t>();
         song->num = n;
-        song->type = MEDIA_TYPE_LIVE;
+        song->type = VYN_MEDIA_TYPE_LIVE;
         song->voice = PlaceholderVoice;
         song->release = PlaceholderRelease;
         song->tempo = PlaceholderTempo;

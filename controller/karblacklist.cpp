@@ -119,9 +119,9 @@ void KarBlackList::addSearchResult()
 
 void KarBlackList::sort(uint flags)
 {
-    if (flags & SORTBY_ARTIST)
+    if (flags & VYN_SORTBY_ARTIST)
         m_model->setIndexBuildType(SongModel::IndexByArtist);
-    else if (flags & SORTBY_TITLE)
+    else if (flags & VYN_SORTBY_TITLE)
         m_model->setIndexBuildType(SongModel::IndexByTitle);
     else
         m_model->setIndexBuildType(SongModel::IndexByNumber);

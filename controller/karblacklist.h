@@ -36,7 +36,7 @@ public slots:
     void clear();
     // Lists every song of the search result.
     void addSearchResult();
-    // flags: SORTBY_ARTIST before SORTBY_TITLE; anything else by number.
+    // flags: VYN_SORTBY_ARTIST before VYN_SORTBY_TITLE; anything else by number.
     void sort(uint flags);
     // Asks the device to switch its list; enabled() follows its answer.
     void setEnabled(bool enabled);

@@ -11,9 +11,9 @@ bool wanted(const vyn_song_info_t *song, SongbookTypes types)
 {
     switch (types) {
     case SongbookTypes::Midi:
-        return song->type & MEDIA_TYPE_MIDI;
+        return song->type & VYN_MEDIA_TYPE_MIDI;
     case SongbookTypes::Live:
-        return song->type & MEDIA_TYPE_LIVE;
+        return song->type & VYN_MEDIA_TYPE_LIVE;
     case SongbookTypes::All:
         break;
     }

@@ -16,9 +16,9 @@
 namespace MediaType {
 Q_NAMESPACE
 enum Value : int {
-    Live = MEDIA_TYPE_LIVE,
-    Midi = MEDIA_TYPE_MIDI,
-    Lossless = MEDIA_TYPE_LOSSLESS,
+    Live = VYN_MEDIA_TYPE_LIVE,
+    Midi = VYN_MEDIA_TYPE_MIDI,
+    Lossless = VYN_MEDIA_TYPE_LOSSLESS,
 };
 Q_ENUM_NS(Value)
 } // namespace MediaType
@@ -42,9 +42,9 @@ Q_ENUM_NS(Value)
 namespace SortBy {
 Q_NAMESPACE
 enum Value : int {
-    Number = SORTBY_NUMBER,
-    Artist = SORTBY_ARTIST,
-    Title = SORTBY_TITLE,
+    Number = VYN_SORTBY_NUMBER,
+    Artist = VYN_SORTBY_ARTIST,
+    Title = VYN_SORTBY_TITLE,
 };
 Q_ENUM_NS(Value)
 } // namespace SortBy

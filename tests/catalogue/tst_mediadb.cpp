@@ -176,7 +176,7 @@ void TestMediaDB::placeholderForUnknownNumbers()
     QVERIFY(unknown);
     QCOMPARE(db.getSongByNumber(31), unknown);
     QCOMPARE(unknown->num, 31);
-    QCOMPARE(unknown->type, MEDIA_TYPE_LIVE);
+    QCOMPARE(unknown->type, VYN_MEDIA_TYPE_LIVE);
     QCOMPARE(unknown->voice, 1);
     QCOMPARE(unknown->release, 199901);
     QCOMPARE(unknown->tempo, 60);

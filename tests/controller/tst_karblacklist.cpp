@@ -308,18 +308,18 @@ void TestKarBlackList::blackListSort_data()
     QTest::addColumn<uint>("flags");
     QTest::addColumn<int>("order");
     QTest::newRow("none") << 0u << int(SongModel::IndexByNumber);
-    QTest::newRow("number") << uint(SORTBY_NUMBER) << int(SongModel::IndexByNumber);
-    QTest::newRow("artist") << uint(SORTBY_ARTIST) << int(SongModel::IndexByArtist);
-    QTest::newRow("title") << uint(SORTBY_TITLE) << int(SongModel::IndexByTitle);
+    QTest::newRow("number") << uint(VYN_SORTBY_NUMBER) << int(SongModel::IndexByNumber);
+    QTest::newRow("artist") << uint(VYN_SORTBY_ARTIST) << int(SongModel::IndexByArtist);
+    QTest::newRow("title") << uint(VYN_SORTBY_TITLE) << int(SongModel::IndexByTitle);
     QTest::newRow("artist and title")
-        << uint(SORTBY_ARTIST | SORTBY_TITLE) << int(SongModel::IndexByArtist);
+        << uint(VYN_SORTBY_ARTIST | VYN_SORTBY_TITLE) << int(SongModel::IndexByArtist);
 }
 
 void TestKarBlackList::blackListSort()
 {
     QFETCH(uint, flags);
     QFETCH(int, order);
-    blackList().sort(SORTBY_TITLE);
+    blackList().sort(VYN_SORTBY_TITLE);
     blackList().sort(flags);
     QCOMPARE(int(blackList().model()->indexBuildType()), order);
     ctrl().blacklistSort();

@@ -190,7 +190,7 @@ void TestVynCtlEvening::songbook()
     // Live recordings only (a lossless one is live too).
     int live = 0;
     for (size_t i = 0; i < count; ++i)
-        live += (vyn_song_info_by_index(h, i)->type & MEDIA_TYPE_LIVE) ? 1 : 0;
+        live += (vyn_song_info_by_index(h, i)->type & VYN_MEDIA_TYPE_LIVE) ? 1 : 0;
     vyn_db_close(h);
     QVERIFY(live > 0 && live < 60);
     const Run lives =

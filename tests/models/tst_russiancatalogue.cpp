@@ -54,7 +54,7 @@ void TestRussianCatalogue::songItemTexts()
     QCOMPARE(live.lineCountText(), QStringLiteral("2 строки"));
 
     vyn_song_info_t midiSong = *db.getSongByNumber(6);
-    midiSong.type = MEDIA_TYPE_MIDI;
+    midiSong.type = VYN_MEDIA_TYPE_MIDI;
     const QStringList levels{"Выключено", "Тихо", "Нормально", "Громко"};
     for (int level = 0; level < levels.size(); ++level) {
         SongModelItem midi(&midiSong, 0, 0, level, LineCountOption::Default);

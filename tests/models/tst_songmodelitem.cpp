@@ -6,7 +6,7 @@
 
 namespace {
 
-vyn_song_info_t record(int num, int type = MEDIA_TYPE_MIDI, int voice = 1, int key = 12,
+vyn_song_info_t record(int num, int type = VYN_MEDIA_TYPE_MIDI, int voice = 1, int key = 12,
                        int tempo = 120)
 {
     vyn_song_info_t song{};
@@ -265,7 +265,7 @@ void TestSongModelItem::toneText()
     QFETCH(int, key);
     QFETCH(uint, word);
     QFETCH(QString, text);
-    const vyn_song_info_t song = record(10, MEDIA_TYPE_MIDI, voice, key);
+    const vyn_song_info_t song = record(10, VYN_MEDIA_TYPE_MIDI, voice, key);
     SongModelItem item(&song, word, LineCountOption::Default);
     QCOMPARE(item.toneText(), text);
 }
@@ -286,7 +286,7 @@ void TestSongModelItem::tempoText()
     QFETCH(int, tempo);
     QFETCH(uint, word);
     QFETCH(QString, text);
-    const vyn_song_info_t song = record(10, MEDIA_TYPE_MIDI, 1, 12, tempo);
+    const vyn_song_info_t song = record(10, VYN_MEDIA_TYPE_MIDI, 1, 12, tempo);
     SongModelItem item(&song, word, LineCountOption::Default);
     QCOMPARE(item.tempoText(), text);
 }
@@ -357,8 +357,8 @@ void TestSongModelItem::textsAreTranslatedInTheirContexts()
     russian.add("QObject", "LIVE", QStringLiteral("ЖИВОЙ"));
     QCoreApplication::installTranslator(&russian);
 
-    const vyn_song_info_t live = record(10, MEDIA_TYPE_LIVE);
-    const vyn_song_info_t midi = record(11, MEDIA_TYPE_MIDI);
+    const vyn_song_info_t live = record(10, VYN_MEDIA_TYPE_LIVE);
+    const vyn_song_info_t midi = record(11, VYN_MEDIA_TYPE_MIDI);
     SongModelItem liveItem(&live, 0, 0, 2, LineCountOption::FourLines);
     SongModelItem midiItem(&midi, 0, 0, 2, LineCountOption::Default);
     QCOMPARE(liveItem.melodyText(), QStringLiteral("Н/Д"));

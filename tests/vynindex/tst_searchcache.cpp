@@ -18,13 +18,13 @@ QVector<CatalogueSong> catalogue()
         withLyrics(song(1, "LOVE STORY", "ANDY WILLIAMS"), "WHERE DO I BEGIN"),
         withLyrics(song(2, "ПЕСНЯ О ДРУГЕ", "ВЫСОЦКИЙ"), "ЕСЛИ ДРУГ ОКАЗАЛСЯ ВДРУГ"),
         withLyrics(song(3, "HOUSE OF THE RISING SUN", "ANIMALS"), "THERE IS A HOUSE"),
-        song(4, "ALPHA SONG", "ALPHA BAND", MEDIA_TYPE_LIVE, 0x4),
+        song(4, "ALPHA SONG", "ALPHA BAND", VYN_MEDIA_TYPE_LIVE, 0x4),
         withMovie(song(5, "THEME", "ORCHESTRA"), "Star Wars"),
         song(12, "TWELVE", "DOZEN"),
         song(13, "TWELVE", "DOZEN"),
         withLyrics(song(20, "ЁЛКА", "Детский хор"), "В ЛЕСУ РОДИЛАСЬ ЁЛОЧКА"),
         song(21, "LOVELY DAY", "BILL WITHERS"),
-        song(22, "MIX", "MIXER", MEDIA_TYPE_LOSSLESS | MEDIA_TYPE_LIVE, 0),
+        song(22, "MIX", "MIXER", VYN_MEDIA_TYPE_LOSSLESS | VYN_MEDIA_TYPE_LIVE, 0),
     };
 }
 

@@ -256,8 +256,8 @@ void TestVynMediaDb::blackListCannotHoldZero()
 void TestVynMediaDb::searchDate()
 {
     QVector<CatalogueSong> songs = {
-        song(1, "B", "Y", MEDIA_TYPE_MIDI, 0x2), song(2, "A", "Y", MEDIA_TYPE_LIVE, 0x4),
-        song(3, "C", "X", MEDIA_TYPE_MIDI, 0), song(4, "D", "W", MEDIA_TYPE_MIDI, 0x2)};
+        song(1, "B", "Y", VYN_MEDIA_TYPE_MIDI, 0x2), song(2, "A", "Y", VYN_MEDIA_TYPE_LIVE, 0x4),
+        song(3, "C", "X", VYN_MEDIA_TYPE_MIDI, 0), song(4, "D", "W", VYN_MEDIA_TYPE_MIDI, 0x2)};
     for (CatalogueSong &s : songs)
         s.release = 201905;
     songs[3].release = 201906;
@@ -275,7 +275,7 @@ void TestVynMediaDb::searchDate()
     };
     // Genre mask 0xFFF never takes genre 0 here; order by singer, title.
     QCOMPARE(numbers(201905, 7, 0xFFF), (QList<int>{2, 1}));
-    QCOMPARE(numbers(201905, MEDIA_TYPE_MIDI, 0xFFF), QList<int>{1});
+    QCOMPARE(numbers(201905, VYN_MEDIA_TYPE_MIDI, 0xFFF), QList<int>{1});
     QCOMPARE(numbers(201906, 7, 0x2), QList<int>{4});
     QCOMPARE(numbers(202001, 7, 0xFFF), QList<int>{});
     vyn_db_close(h);

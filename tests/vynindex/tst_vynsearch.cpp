@@ -19,7 +19,7 @@ const unsigned kAll = VYN_SEARCH_ALL;
 QVector<CatalogueSong> catalogue()
 {
     QVector<CatalogueSong> songs = {
-        song(1, "ABCDEF", "ALPHA BAND", MEDIA_TYPE_LIVE),
+        song(1, "ABCDEF", "ALPHA BAND", VYN_MEDIA_TYPE_LIVE),
         song(12, "TWELVE", "DOZEN"),
         song(13, "TWELVE", "DOZEN"),
         song(14, "TWELVE", "OTHER"),
@@ -35,10 +35,10 @@ QVector<CatalogueSong> catalogue()
         song(100, "RAIN ZEBRA", "WEATHER"),
         song(101, "RAIN APPLE", "WEATHER"),
         song(102, "RAIN MONKEY", "WEATHER"),
-        song(110, "MIX ONE", "MIXER", MEDIA_TYPE_LIVE, 0x100),
-        song(111, "MIX TWO", "MIXER", MEDIA_TYPE_MIDI, 0x2),
-        song(112, "MIX THREE", "MIXER", MEDIA_TYPE_LOSSLESS | MEDIA_TYPE_LIVE, 0),
-        song(113, "MIX FOUR", "MIXER", MEDIA_TYPE_MIDI, 0),
+        song(110, "MIX ONE", "MIXER", VYN_MEDIA_TYPE_LIVE, 0x100),
+        song(111, "MIX TWO", "MIXER", VYN_MEDIA_TYPE_MIDI, 0x2),
+        song(112, "MIX THREE", "MIXER", VYN_MEDIA_TYPE_LOSSLESS | VYN_MEDIA_TYPE_LIVE, 0),
+        song(113, "MIX FOUR", "MIXER", VYN_MEDIA_TYPE_MIDI, 0),
         song(120, "12 ANGRY MEN", "JURY"),
         song(130, "QUIET NIGHT", "ALFA TRIO"),
         song(140, "LOVE//HATE", "AC//DC"),
@@ -251,9 +251,9 @@ void TestVynSearch::emptyTextListsBySingerThenTitle_data()
     QTest::addColumn<int>("types");
     QTest::addColumn<int>("genres");
     QTest::newRow("everything") << uint(kAll) << 7 << 0xFFF;
-    QTest::newRow("MIDI only") << uint(VYN_SEARCH_MIDI | 0xFFF) << int(MEDIA_TYPE_MIDI) << 0xFFF;
+    QTest::newRow("MIDI only") << uint(VYN_SEARCH_MIDI | 0xFFF) << int(VYN_MEDIA_TYPE_MIDI) << 0xFFF;
     QTest::newRow("LIVE, genre 0x100")
-        << uint(VYN_SEARCH_LIVE | 0x100) << int(MEDIA_TYPE_LIVE) << 0x100;
+        << uint(VYN_SEARCH_LIVE | 0x100) << int(VYN_MEDIA_TYPE_LIVE) << 0x100;
 }
 
 void TestVynSearch::emptyTextListsBySingerThenTitle()

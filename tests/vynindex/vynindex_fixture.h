@@ -17,7 +17,7 @@
 // written as SQL NULL.
 struct CatalogueSong {
     int num = 0;
-    int type = MEDIA_TYPE_MIDI;
+    int type = VYN_MEDIA_TYPE_MIDI;
     int genre = 0x80;
     QByteArray title;
     QByteArray singer;
@@ -28,7 +28,7 @@ struct CatalogueSong {
 };
 
 inline CatalogueSong song(int num, const QByteArray &title, const QByteArray &singer,
-                          int type = MEDIA_TYPE_MIDI, int genre = 0x80)
+                          int type = VYN_MEDIA_TYPE_MIDI, int genre = 0x80)
 {
     CatalogueSong s;
     s.num = num;

@@ -19,9 +19,9 @@ extern "C" {
 #endif
 
 /* Media type bits of a song's `type`; a lossless recording carries 4 + 1. */
-#define MEDIA_TYPE_LIVE 1
-#define MEDIA_TYPE_MIDI 2
-#define MEDIA_TYPE_LOSSLESS 4
+#define VYN_MEDIA_TYPE_LIVE 1
+#define VYN_MEDIA_TYPE_MIDI 2
+#define VYN_MEDIA_TYPE_LOSSLESS 4
 
 /* The flag word of vyn_search: genre bits, fields to search, types to keep. */
 #define VYN_SEARCH_GENRE_ALL_MASK 0xFFF
@@ -35,9 +35,9 @@ extern "C" {
 #define VYN_SEARCH_ALL 0x7FFFF
 
 /* Row orders of song lists, used by the controller and the models. */
-#define SORTBY_NUMBER 2
-#define SORTBY_ARTIST 4
-#define SORTBY_TITLE 8
+#define VYN_SORTBY_NUMBER 2
+#define VYN_SORTBY_ARTIST 4
+#define VYN_SORTBY_TITLE 8
 
 /* One catalogue song.  The texts live in the same block as the record and
  * stay valid until the catalogue is closed. */
