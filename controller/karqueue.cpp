@@ -68,7 +68,7 @@ KarQueue::KarQueue(VynDeviceControl& device, MediaDB& media, const KarConnection
         clearList();
         m_undo->reset();
     });
-    connect(&connection, &KarConnection::catalogueOpened, this, &KarQueue::clearList);
+    connect(&connection, &KarConnection::catalogueOpened, this, &KarQueue::onCatalogueOpened);
 }
 
 KarQueue::~KarQueue()
@@ -124,6 +124,21 @@ void KarQueue::clearList()
 {
     m_list.clear();
     m_model->clear();
+    updateWaits();
+    if (m_requests)
+        m_requests->queueChanged();
+}
+
+void KarQueue::onCatalogueOpened()
+{
+    // The catalogue opens while the connection goes on, so the device's
+    // report of the queue may have come first, its rows made without the
+    // songs' records.  The rows are made again from that report: the device
+    // does not send it again, and an empty list would stand until the next
+    // change.  The report is this connection's: a restart clears it.
+    m_model->clear();
+    applyToModel(m_list);
+    m_model->refreshSingers();
     updateWaits();
     if (m_requests)
         m_requests->queueChanged();

@@ -120,6 +120,7 @@ private:
     void onReserveListChanged(const ReserveSongParametersContainer& reserve);
     void applyToModel(const ReserveSongParametersContainer& reserve);
     void clearList();
+    void onCatalogueOpened();
     void hostMove(int from, int to);
     void queueSong(int num, int key, int tempo, int melody, int lineCount, bool priority,
                    const QString* singer, bool placed);

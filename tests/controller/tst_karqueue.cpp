@@ -21,11 +21,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
-const QString Address = QStringLiteral("127.0.0.74");
+const QString Address = QStringLiteral("127.0.0.161");
 const int GuestPort = 18174;
 constexpr int Pause = KarQueue::SingerPauseSeconds;
 
@@ -48,6 +51,7 @@ private slots:
     void reportReachesEveryPartOnceInOrder();
     void reportsDuringAWalkKeepThePartsAgreed();
     void reportAfterAReconnectRefillsTheParts();
+    void reportDuringTheCatalogueOpenIsKept();
     void insertAtAndMoveRowSendNeighbourMoves_data();
     void insertAtAndMoveRowSendNeighbourMoves();
     void windowNextUpAndGuestsShowTheSameWaits();
@@ -279,6 +283,34 @@ void TestKarQueue::reportAfterAReconnectRefillsTheParts()
     QCOMPARE(queue().totalWait(), duration(before[0]) + duration(before[1]) + 2 * Pause);
     QVERIFY(!total.isEmpty());
     QCOMPARE(total.last().at(0).toInt(), queue().totalWait());
+}
+
+// The catalogue opens on a thread of its own while the connection goes on:
+// the device's report of the queue that comes meanwhile is the list the
+// window shows once the catalogue is open, not an empty one.
+void TestKarQueue::reportDuringTheCatalogueOpenIsKept()
+{
+    QVERIFY(fill({"Ann", "Bob"}));
+    const std::vector<int> before = shown();
+    MediaDB* media = ctrl().songModel()->mediaDB();
+    std::atomic<bool> held{false};
+    std::atomic<bool> letGo{false};
+    media->setOpenHook([&] {
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!letGo && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    QSignalSpy reports(ctrl().device(), &VynDeviceControl::reserveListChanged);
+    ctrl().restart();
+    QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 10000);
+    letGo = true;
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
+    media->setOpenHook({});
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), before, 10000);
+    QCOMPARE(modelSingers(), (QStringList{"Ann", "Bob"}));
+    QCOMPARE(queue().totalWait(), duration(before[0]) + duration(before[1]) + 2 * Pause);
 }
 
 void TestKarQueue::insertAtAndMoveRowSendNeighbourMoves_data()
