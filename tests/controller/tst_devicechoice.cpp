@@ -16,7 +16,7 @@
 
 namespace {
 
-const QStringList rooms = {QStringLiteral("127.0.0.71"), QStringLiteral("127.0.0.72")};
+const QStringList rooms = {QStringLiteral("127.0.0.141"), QStringLiteral("127.0.0.142")};
 
 void askRooms(KarCtrl& ctrl)
 {
@@ -132,8 +132,8 @@ void TestDeviceChoice::twoDevicesWaitForThePick()
     QVERIFY(h.start(QString()));
     QVERIFY(QTest::qWaitFor([&] { return devices.count() == 2; }, 15000));
     QCOMPARE(rows(devices).size(), 2);
-    QVERIFY(rows(devices).contains("VYN-SIM 127.0.0.71"));
-    QVERIFY(rows(devices).contains("VYN-SIM 127.0.0.72"));
+    QVERIFY(rows(devices).contains("VYN-SIM 127.0.0.141"));
+    QVERIFY(rows(devices).contains("VYN-SIM 127.0.0.142"));
 
     // Neither is connected while the host has not chosen.
     QTest::qWait(1500);
@@ -143,7 +143,7 @@ void TestDeviceChoice::twoDevicesWaitForThePick()
     QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(), QString());
     QVERIFY(QTest::qWaitFor([&] { return devices.searchOffered(); }, 10000));
 
-    const int row = rows(devices).indexOf("VYN-SIM 127.0.0.72");
+    const int row = rows(devices).indexOf("VYN-SIM 127.0.0.142");
     devices.choose(row);
     QVERIFY(QTest::qWaitFor([&] { return h.ctrl().state() == KarConnection::Ok; }, 30000));
     QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(), rooms[1]);

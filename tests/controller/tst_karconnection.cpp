@@ -389,8 +389,8 @@ void TestKarConnection::restartOrDropDuringCatalogueOpen_data()
 {
     QTest::addColumn<bool>("drop");
     QTest::addColumn<QString>("address");
-    QTest::newRow("restart") << false << QStringLiteral("127.0.0.71");
-    QTest::newRow("dropped connection") << true << QStringLiteral("127.0.0.72");
+    QTest::newRow("restart") << false << QStringLiteral("127.0.0.131");
+    QTest::newRow("dropped connection") << true << QStringLiteral("127.0.0.132");
 }
 
 // The catalogue opens on a thread of its own while the connection goes on.

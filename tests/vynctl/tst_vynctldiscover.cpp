@@ -14,8 +14,8 @@
 
 namespace {
 
-const QString hall = QStringLiteral("127.0.0.81");
-const QString bar = QStringLiteral("127.0.0.82");
+const QString hall = QStringLiteral("127.0.0.181");
+const QString bar = QStringLiteral("127.0.0.182");
 // Nothing answers here inside the test's network namespace.
 const QString silent = QStringLiteral("127.0.0.89");
 
@@ -83,7 +83,7 @@ void TestVynCtlDiscover::listsBothDevices()
 {
     const Run r = vynctl({QStringLiteral("discover"), hall, silent, bar});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(sortedLines(r.out), (QStringList{"127.0.0.81 VYN-SIM", "127.0.0.82 VYN-SIM"}));
+    QCOMPARE(sortedLines(r.out), (QStringList{"127.0.0.181 VYN-SIM", "127.0.0.182 VYN-SIM"}));
     // Listed, not connected: neither device received a line.
     QVERIFY(first.receivedLines().isEmpty());
     QVERIFY(second.receivedLines().isEmpty());
