@@ -38,6 +38,14 @@ KarPlayback::KarPlayback(VynDeviceControl& device, MediaDB& media, const KarConn
 
     connect(&connection, &KarConnection::restarted, this,
             [this] { setPlayerState(KarPlayback::Idle); });
+    connect(&connection, &KarConnection::restarting, this, [this] { m_heldReport.reset(); });
+    connect(&connection, &KarConnection::catalogueOpened, this, [this] {
+        if (!m_heldReport)
+            return;
+        const PlayerReport r = *m_heldReport;
+        m_heldReport.reset();
+        onPlayerStateChanged(r.running, r.position, r.duration, r.num, r.key, r.tempo, r.melody);
+    });
 
     // The play button starts the queue once it holds a song, whichever way
     // the rows came or went (a report, a clear, a reconnection).
@@ -226,6 +234,15 @@ void KarPlayback::setPlayerState(KarPlayback::PlayerState ps)
 void KarPlayback::onPlayerStateChanged(bool running, int position, int duration, int num, int key,
                                        int tempo, int melody)
 {
+    // While the catalogue opens beside the connection the song cannot be
+    // looked up, and the report would come before the state that says the
+    // program is ready, which would then take the window title from it.  It
+    // is held and applied once the catalogue is open: the order the user
+    // saw when the catalogue opened before the device's first report.
+    if (m_connection.state() == KarConnection::Online) {
+        m_heldReport = PlayerReport{running, position, duration, num, key, tempo, melody};
+        return;
+    }
     if (num <= 0) {
         setPlayerState(KarPlayback::Idle);
         m_userSongInfo.reset();

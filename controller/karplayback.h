@@ -106,6 +106,12 @@ private:
     ReserveSongParameters m_currentParameters;
     const vyn_song_info_t* m_currentSong = nullptr;
     std::optional<UserSongInfo> m_userSongInfo;
+    // The device's player report that came while the catalogue was opening.
+    struct PlayerReport {
+        bool running;
+        int position, duration, num, key, tempo, melody;
+    };
+    std::optional<PlayerReport> m_heldReport;
 };
 
 #endif // KARPLAYBACK_H

@@ -438,8 +438,15 @@ void TestE2EFaults::faults()
             ++i;
         QVERIFY(i + 1 < seen.size());
         const qint64 wait = seen.at(i + 1).ms - seen.at(i).ms;
-        QVERIFY2(wait >= 4500 && wait <= 12000,
-                 qPrintable(QStringLiteral("next title after %1 ms").arg(wait)));
+        // The connection starts before the window is made: on a slow
+        // machine the window may first appear with the error already in
+        // its title, later than the error came, so that only the upper
+        // bound says something then.
+        const qint64 least = i == 0 ? 0 : 4500;
+        QVERIFY2(wait >= least && wait <= 12000,
+                 qPrintable(QStringLiteral("next title after %1 ms: %2")
+                                .arg(wait)
+                                .arg(watch->titleTexts().join(QStringLiteral(" | ")))));
     }
 }
 
