@@ -118,8 +118,6 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     connect(statistics, &KarStatistics::topSongsListChanged, this, &KarCtrl::topSongsListChanged);
 
     connect(m_search.get(), &KarSearch::searchResultChanged, this, &KarCtrl::searchResultChanged);
-    connect(m_blackList.get(), &KarBlackList::enabledChanged, this,
-            &KarCtrl::blackListStateChanged);
 
     // The window title: rebuilt from the plain title each time, so that
     // whichever of the three changed last decides.
@@ -595,7 +593,7 @@ void KarCtrl::melodyDown()
     m_playback->melodyDown();
 }
 
-// Search and the black list.
+// Search.
 void KarCtrl::search(const QString& text, uint flags)
 {
     m_search->search(text, flags);
@@ -604,46 +602,6 @@ void KarCtrl::search(const QString& text, uint flags)
 QVariantMap KarCtrl::songMapByNum(int num)
 {
     return m_search->songMapByNum(num);
-}
-
-void KarCtrl::blacklistAdd(int num)
-{
-    m_blackList->add(num);
-}
-
-void KarCtrl::blacklistRemove(int num)
-{
-    m_blackList->remove(num);
-}
-
-void KarCtrl::blacklistClear()
-{
-    m_blackList->clear();
-}
-
-void KarCtrl::blacklistAddSearchResult()
-{
-    m_blackList->addSearchResult();
-}
-
-void KarCtrl::blacklistSort(uint flags)
-{
-    m_blackList->sort(flags);
-}
-
-void KarCtrl::blacklistSort()
-{
-    m_blackList->sort(0);
-}
-
-bool KarCtrl::blackListState() const
-{
-    return m_blackList->enabled();
-}
-
-void KarCtrl::setBlackListState(bool enabled)
-{
-    m_blackList->setEnabled(enabled);
 }
 
 // Questions to the user.

@@ -181,14 +181,6 @@ public slots:
 
     void search(const QString& text, uint flags);
     QVariantMap songMapByNum(int num);
-    void blacklistAdd(int num);
-    void blacklistRemove(int num);
-    void blacklistClear();
-    void blacklistAddSearchResult();
-    void blacklistSort(uint flags);
-    void blacklistSort();
-    bool blackListState() const;
-    void setBlackListState(bool enabled);
     bool confirm(const QString& question);
     QVariantMap askForUserName(const QString& question);
 
@@ -200,7 +192,6 @@ signals:
     void playerStateChanged(KarPlayback::PlayerState ps);
     void volumeChanged(int volume);
     void capitalizeArtistsChanged(bool capitalize);
-    void blackListStateChanged(bool enabled);
     void playerSongChanged(int number, const QString& artist, const QString& title);
     void playerPositionChanged(int pos, int duration);
     void playerOptionChanged(const QVariantMap& options);

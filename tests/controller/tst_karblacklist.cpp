@@ -89,7 +89,7 @@ void TestKarBlackList::init()
 {
     // Every test starts from an empty black list and the whole catalogue.
     if (blackList().model()->rowCount() > 0) {
-        ctrl().blacklistClear();
+        ctrl().blackList()->clear();
         QTRY_COMPARE(blackList().model()->rowCount(), 0);
     }
     ctrl().search(QString(), VYN_SEARCH_ALL);
@@ -322,7 +322,7 @@ void TestKarBlackList::blackListSort()
     blackList().sort(VYN_SORTBY_TITLE);
     blackList().sort(flags);
     QCOMPARE(int(blackList().model()->indexBuildType()), order);
-    ctrl().blacklistSort();
+    ctrl().blackList()->sort(0);
     QCOMPARE(blackList().model()->indexBuildType(), SongModel::IndexByNumber);
 }
 

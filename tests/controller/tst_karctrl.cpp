@@ -452,8 +452,7 @@ void TestKarCtrl::sceneReachesCallsAndParts()
 void TestKarCtrl::partsSignalsReachTheScene()
 {
     // Every signal of the root that a part also has is that part's signal
-    // passed on; the black list calls its switch "enabledChanged", the
-    // queue its total "totalWaitChanged".
+    // passed on; the queue calls its total "totalWaitChanged".
     ControllerHarness h;
     KarCtrl& ctrl = h.ctrl();
     const QList<QObject*> parts{ctrl.connection(), ctrl.playback(), ctrl.songSearch(),
@@ -465,8 +464,6 @@ void TestKarCtrl::partsSignalsReachTheScene()
         if (signal.methodType() != QMetaMethod::Signal)
             continue;
         QByteArray signature = signal.methodSignature();
-        if (signal.name() == "blackListStateChanged")
-            signature.replace("blackListStateChanged", "enabledChanged");
         if (signal.name() == "totalReserveListDurationChanged")
             signature.replace("totalReserveListDurationChanged", "totalWaitChanged");
         for (QObject* part : parts) {
@@ -489,7 +486,7 @@ void TestKarCtrl::partsSignalsReachTheScene()
         }
     }
     // All but the preferences, the comments import and the title.
-    QCOMPARE(passedOn, 15);
+    QCOMPARE(passedOn, 14);
 }
 
 int main(int argc, char** argv)

@@ -2,6 +2,7 @@
 // list, song look-ups, the top list, and the song counter and newest
 // catalogue month that come with a connection.
 #include "controllerharness.h"
+#include "karblacklist.h"
 #include "karsearch.h"
 #include "karstatistics.h"
 #include "mediadb.h"
@@ -57,7 +58,7 @@ void TestKarSearch::init()
 {
     // Every test starts from an empty black list and the whole catalogue.
     if (ctrl().blackListModel()->rowCount() > 0) {
-        ctrl().blacklistClear();
+        ctrl().blackList()->clear();
         QTRY_COMPARE(ctrl().blackListModel()->rowCount(), 0);
     }
     ctrl().search(QString(), VYN_SEARCH_ALL);

@@ -16,7 +16,6 @@ QtObject {
     property string lastSongDate: ""
     property int totalReserveListDuration: 0
     property int reserveRows: 0
-    property bool blackListEnabled: false
     // What the two dialogs answer, and the catalogue that songMapByNum
     // reads: song number -> { num, title, artist }.
     property var userNameAnswer: ({ "accepted": false, "text": "" })
@@ -55,6 +54,18 @@ QtObject {
         function insertAt(row, num, key, tempo, melody, lineCount) { ctrl.record("insertAt", arguments) }
         function moveRow(from, to) { ctrl.record("moveRow", arguments); return moveRowAnswer }
     }
+    // The black list part: the device's switch, which the tests set to
+    // report it (or emit enabledChanged() to report it unchanged), and the
+    // calls recorded as "blackList.add(num)" and so on.
+    property QtObject blackList: QtObject {
+        property bool enabled: false
+        function add(num) { ctrl.record("blackList.add", arguments) }
+        function remove(num) { ctrl.record("blackList.remove", arguments) }
+        function clear() { ctrl.record("blackList.clear", arguments) }
+        function addSearchResult() { ctrl.record("blackList.addSearchResult", arguments) }
+        function sort(flags) { ctrl.record("blackList.sort", arguments) }
+        function setEnabled(enabled) { ctrl.record("blackList.setEnabled", arguments) }
+    }
     // The undo steps of the reserve list: what the buttons show, and the
     // calls recorded as "undo()" and "redo()".
     property QtObject reserveUndo: QtObject {
@@ -74,14 +85,19 @@ QtObject {
     signal playerOptionChanged(var options)
     signal reservChanged()
     signal searchResultChanged(int available, int total)
-    signal blackListStateChanged(bool enabled)
     // The connection state (KarConnection.Online, ...) and the errors the
     // controller reports.
     property int state: 0
     signal errorOccurred(string message, int icon)
 
+    // Every recorded call, for a test whose stand-in answers as the device
+    // would.
+    signal recorded(string name, var args)
+
     function record(name, args) {
-        calls.push(name + "(" + Array.prototype.slice.call(args).join(",") + ")")
+        var list = Array.prototype.slice.call(args)
+        calls.push(name + "(" + list.join(",") + ")")
+        recorded(name, list)
     }
 
     function clearCalls() {
@@ -121,14 +137,7 @@ QtObject {
     function setKarIp(ip) { record("setKarIp", arguments) }
     function setCapitalizeArtists(value) { record("setCapitalizeArtists", arguments) }
     function setVolume(value) { record("setVolume", arguments) }
-    function blackListState() { return blackListEnabled }
-    function blacklistAdd(num) { record("blacklistAdd", arguments) }
-    function blacklistRemove(num) { record("blacklistRemove", arguments) }
-    function blacklistClear() { record("blacklistClear", arguments) }
-    function blacklistAddSearchResult() { record("blacklistAddSearchResult", arguments) }
-    function blacklistSort(flags) { record("blacklistSort", arguments) }
     function songMapByNum(num) { return catalogue.hasOwnProperty(num) ? catalogue[num] : ({}) }
     function confirm(question) { record("confirm", arguments); return confirmAnswer }
     function askForUserName(question) { record("askForUserName", arguments); return userNameAnswer }
-    function setBlackListState(enabled) { record("setBlackListState", arguments) }
 }
