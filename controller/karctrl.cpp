@@ -117,7 +117,6 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     connect(statistics, &KarStatistics::lastSongDateChanged, this, &KarCtrl::lastSongDateChanged);
     connect(statistics, &KarStatistics::topSongsListChanged, this, &KarCtrl::topSongsListChanged);
 
-    connect(m_search.get(), &KarSearch::searchResultChanged, this, &KarCtrl::searchResultChanged);
 
     // The window title: rebuilt from the plain title each time, so that
     // whichever of the three changed last decides.
@@ -591,17 +590,6 @@ void KarCtrl::melodyUp()
 void KarCtrl::melodyDown()
 {
     m_playback->melodyDown();
-}
-
-// Search.
-void KarCtrl::search(const QString& text, uint flags)
-{
-    m_search->search(text, flags);
-}
-
-QVariantMap KarCtrl::songMapByNum(int num)
-{
-    return m_search->songMapByNum(num);
 }
 
 // Questions to the user.

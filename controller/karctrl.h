@@ -179,8 +179,6 @@ public slots:
     void setVolume(int v);
     void setCapitalizeArtists(bool v);
 
-    void search(const QString& text, uint flags);
-    QVariantMap songMapByNum(int num);
     bool confirm(const QString& question);
     QVariantMap askForUserName(const QString& question);
 
@@ -196,7 +194,6 @@ signals:
     void playerPositionChanged(int pos, int duration);
     void playerOptionChanged(const QVariantMap& options);
     void importComments(const QVariantMap& comments);
-    void searchResultChanged(int available, int total);
     void reservChanged();
     void topSongsListChanged(const QVariantList& items);
     void songCounterChanged(int value);

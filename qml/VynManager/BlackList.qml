@@ -79,7 +79,7 @@ Rectangle {
     }
 
     Connections {
-        target: karctrl
+        target: karctrl.songSearch
         function onSearchResultChanged(available, total) { blackList.updateOffer(available, total) }
     }
 

@@ -121,8 +121,8 @@ Rectangle {
 
     Component.onCompleted: {
         favouritesStore.open()
-        // The song list's titles come from the controller's catalogue.
-        favouritesStore.songs.catalogue = karctrl
+        // The song list's titles come from the catalogue, through the search part.
+        favouritesStore.songs.catalogue = karctrl.songSearch
         sectionVisible = karsettings.favouriteSectionVisible
         var sortBy = karsettings.songViewSortBy
         sortCombo.currentIndex = isNaN(sortBy) ? 0 : Helpers.clamp(sortBy, 0, 2)

@@ -437,7 +437,7 @@ void TestKarCtrl::sceneReachesCallsAndParts()
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("karctrl"), &h.ctrl());
     QQmlExpression expression(engine.rootContext(), nullptr,
-                              QStringLiteral("[typeof karctrl.search, typeof karctrl.reserv, "
+                              QStringLiteral("[typeof karctrl.songSearch.search, typeof karctrl.reserv, "
                                              "karctrl.playback.playerState, "
                                              "karctrl.connection.state, "
                                              "typeof karctrl.songSearch.repeatSearch, "
@@ -486,7 +486,7 @@ void TestKarCtrl::partsSignalsReachTheScene()
         }
     }
     // All but the preferences, the comments import and the title.
-    QCOMPARE(passedOn, 14);
+    QCOMPARE(passedOn, 13);
 }
 
 int main(int argc, char** argv)

@@ -2,6 +2,7 @@
 // device receives for each slot, how its reports come back into the
 // controller and the reserve model, and the state guard.
 #include "controllerharness.h"
+#include "karsearch.h"
 #include "devsimprocess.h"
 #include "karqueue.h"
 #include "karsettings.h"
@@ -78,7 +79,7 @@ bool TestKarPlayback::waitForPlayer(KarPlayback::PlayerState state)
 
 QString TestKarPlayback::titleLine(int i)
 {
-    const QVariantMap map = ctrl().songMapByNum(song(i));
+    const QVariantMap map = ctrl().songSearch()->songMapByNum(song(i));
     return map.value(QStringLiteral("title")).toString() + QStringLiteral(" - ") +
            map.value(QStringLiteral("artist")).toString();
 }
@@ -138,7 +139,7 @@ void TestKarPlayback::playIsSentAndReportedBack()
     QVERIFY(waitForPlayer(KarPlayback::Playing));
     QCOMPARE(player.count(), 1);
 
-    const QVariantMap map = ctrl().songMapByNum(song(0));
+    const QVariantMap map = ctrl().songSearch()->songMapByNum(song(0));
     QVERIFY(!songSpy.isEmpty());
     QCOMPARE(songSpy.last().at(0).toInt(), song(0));
     QCOMPARE(songSpy.last().at(1).toString(), map.value(QStringLiteral("artist")).toString());
@@ -322,7 +323,7 @@ void TestKarPlayback::reconnectWhilePausedKeepsSongRecordValid()
     QVERIFY(checkedAtOk);
     QCOMPARE(playback().currentSong()->num, song(16));
     QCOMPARE(QString::fromUtf8(playback().currentSong()->title),
-             ctrl().songMapByNum(song(16)).value(QStringLiteral("title")).toString());
+             ctrl().songSearch()->songMapByNum(song(16)).value(QStringLiteral("title")).toString());
 
     QCOMPARE(playback().playerState(), KarPlayback::Paused);
     // The panel shows the paused song again, and the button resumes it.

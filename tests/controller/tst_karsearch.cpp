@@ -61,7 +61,7 @@ void TestKarSearch::init()
         ctrl().blackList()->clear();
         QTRY_COMPARE(ctrl().blackListModel()->rowCount(), 0);
     }
-    ctrl().search(QString(), VYN_SEARCH_ALL);
+    ctrl().songSearch()->search(QString(), VYN_SEARCH_ALL);
     QTRY_COMPARE(ctrl().songModel()->rowCount(), 300);
 }
 
@@ -73,7 +73,7 @@ void TestKarSearch::cleanupTestCase()
 void TestKarSearch::emptySearchListsWholeCatalogue()
 {
     QSignalSpy result(&search(), &KarSearch::searchResultChanged);
-    ctrl().search(QString(), VYN_SEARCH_ALL);
+    ctrl().songSearch()->search(QString(), VYN_SEARCH_ALL);
     QCOMPARE(result.count(), 1);
     QCOMPARE(result.at(0).at(0).toInt(), 300);
     QCOMPARE(result.at(0).at(1).toInt(), 300);

@@ -273,7 +273,7 @@ Item {
             filter.focusSearch()
             karctrl.clearCalls()
             keyClick(data.key)
-            compare(karctrl.calls.filter(function(c) { return c.indexOf("search") !== 0 }), [])
+            compare(karctrl.calls.filter(function(c) { return c.indexOf("songSearch.search") !== 0 }), [])
             verify(!findChild(scene, "keysOverlay").visible)
             if (data.text.length > 0)
                 compare(filter.searchText, data.text)

@@ -83,7 +83,7 @@ Item {
             var section = createList()
             var button = findChild(section, "addResultButton")
             verify(!button.visible)
-            karctrl.searchResultChanged(data.available, data.total)
+            karctrl.songSearch.searchResultChanged(data.available, data.total)
             compare(button.visible, data.shown)
             if (data.shown) {
                 compare(button.text, "Add search result (" + data.available + ")")
@@ -95,9 +95,9 @@ Item {
 
         function test_offerWithdrawnWhenNothingIsFound() {
             var section = createList()
-            karctrl.searchResultChanged(12, 20000)
+            karctrl.songSearch.searchResultChanged(12, 20000)
             verify(findChild(section, "addResultButton").visible)
-            karctrl.searchResultChanged(0, 20000)
+            karctrl.songSearch.searchResultChanged(0, 20000)
             verify(!findChild(section, "addResultButton").visible)
         }
 

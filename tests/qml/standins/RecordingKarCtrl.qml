@@ -16,8 +16,8 @@ QtObject {
     property string lastSongDate: ""
     property int totalReserveListDuration: 0
     property int reserveRows: 0
-    // What the two dialogs answer, and the catalogue that songMapByNum
-    // reads: song number -> { num, title, artist }.
+    // What the two dialogs answer, and the catalogue that
+    // songSearch.songMapByNum reads: song number -> { num, title, artist }.
     property var userNameAnswer: ({ "accepted": false, "text": "" })
     property bool confirmAnswer: true
     property var catalogue: ({})
@@ -66,6 +66,13 @@ QtObject {
         function sort(flags) { ctrl.record("blackList.sort", arguments) }
         function setEnabled(enabled) { ctrl.record("blackList.setEnabled", arguments) }
     }
+    // The search part: a search recorded as "songSearch.search(text,flags)",
+    // its result reported by the tests, and the songs of `catalogue`.
+    property QtObject songSearch: QtObject {
+        signal searchResultChanged(int available, int total)
+        function search(text, flags) { ctrl.record("songSearch.search", arguments) }
+        function songMapByNum(num) { return ctrl.catalogue.hasOwnProperty(num) ? ctrl.catalogue[num] : ({}) }
+    }
     // The undo steps of the reserve list: what the buttons show, and the
     // calls recorded as "undo()" and "redo()".
     property QtObject reserveUndo: QtObject {
@@ -84,7 +91,6 @@ QtObject {
     signal playerPositionChanged(int pos, int duration)
     signal playerOptionChanged(var options)
     signal reservChanged()
-    signal searchResultChanged(int available, int total)
     // The connection state (KarConnection.Online, ...) and the errors the
     // controller reports.
     property int state: 0
@@ -108,7 +114,6 @@ QtObject {
         return calls.filter(function(c) { return c.indexOf(name + "(") === 0 })
     }
 
-    function search(text, flags) { record("search", arguments) }
     function play(num, key, tempo, melody, lineCount) { record("play", arguments) }
     function playOrReserv(num, songopts, lineCount) { record("playOrReserv", arguments) }
     function playLast() { record("playLast", arguments) }
@@ -137,7 +142,6 @@ QtObject {
     function setKarIp(ip) { record("setKarIp", arguments) }
     function setCapitalizeArtists(value) { record("setCapitalizeArtists", arguments) }
     function setVolume(value) { record("setVolume", arguments) }
-    function songMapByNum(num) { return catalogue.hasOwnProperty(num) ? catalogue[num] : ({}) }
     function confirm(question) { record("confirm", arguments); return confirmAnswer }
     function askForUserName(question) { record("askForUserName", arguments); return userNameAnswer }
 }
