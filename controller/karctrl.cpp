@@ -110,8 +110,6 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     connect(playback, &KarPlayback::playerSongChanged, this, &KarCtrl::playerSongChanged);
     connect(playback, &KarPlayback::playerPositionChanged, this, &KarCtrl::playerPositionChanged);
     connect(playback, &KarPlayback::playerOptionChanged, this, &KarCtrl::playerOptionChanged);
-    connect(queue, &KarQueue::reservChanged, this, &KarCtrl::reservChanged);
-    connect(queue, &KarQueue::totalWaitChanged, this, &KarCtrl::totalReserveListDurationChanged);
     KarStatistics* statistics = m_statistics.get();
     connect(statistics, &KarStatistics::songCounterChanged, this, &KarCtrl::songCounterChanged);
     connect(statistics, &KarStatistics::lastSongDateChanged, this, &KarCtrl::lastSongDateChanged);
@@ -461,12 +459,7 @@ int KarCtrl::songCounter() const
     return m_statistics->songCounter();
 }
 
-int KarCtrl::totalReserveListDuration() const
-{
-    return m_queue->totalWait();
-}
-
-// Playback and the reserve list.
+// Playback.
 void KarCtrl::play(int num, int key, int tempo, int melody, int lineCount)
 {
     m_playback->play(num, key, tempo, melody, lineCount);
@@ -500,66 +493,6 @@ void KarCtrl::pause()
 void KarCtrl::stop()
 {
     m_playback->stop();
-}
-
-void KarCtrl::reserv(int num, int key, int tempo, int melody, int lineCount, bool priority)
-{
-    m_queue->reserv(num, key, tempo, melody, lineCount, priority);
-}
-
-void KarCtrl::priorityReserv(int num, int key, int tempo, int melody, int lineCount)
-{
-    m_queue->priorityReserv(num, key, tempo, melody, lineCount);
-}
-
-void KarCtrl::modifyReserveTempo(int pos, int tempo)
-{
-    m_queue->modifyReserveTempo(pos, tempo);
-}
-
-void KarCtrl::modifyReserveKey(int pos, int key)
-{
-    m_queue->modifyReserveKey(pos, key);
-}
-
-void KarCtrl::modifyReserveMelody(int pos, int melody)
-{
-    m_queue->modifyReserveMelody(pos, melody);
-}
-
-void KarCtrl::modifyReserveLineCount(int pos, int lc)
-{
-    m_queue->modifyReserveLineCount(pos, lc);
-}
-
-void KarCtrl::reservMoveUp(int pos)
-{
-    m_queue->reservMoveUp(pos);
-}
-
-void KarCtrl::reservMoveDown(int pos)
-{
-    m_queue->reservMoveDown(pos);
-}
-
-void KarCtrl::reservMove(int from, int to)
-{
-    m_queue->reservMove(from, to);
-}
-
-void KarCtrl::reservRemove(int pos)
-{
-    m_queue->reservRemove(pos);
-}
-
-void KarCtrl::reservClear()
-{
-    m_queue->reservClear();
-}
-
-int KarCtrl::reservCount() const
-{
-    return m_queue->reservCount();
 }
 
 void KarCtrl::toneUp()

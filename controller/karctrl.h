@@ -74,8 +74,6 @@ class KarCtrl : public QObject
     Q_PROPERTY(KarPlayback::PlayerState playerState READ playerState NOTIFY playerStateChanged)
     Q_PROPERTY(int songCounter READ songCounter NOTIFY songCounterChanged)
     Q_PROPERTY(QString lastSongDate READ lastSongDate NOTIFY lastSongDateChanged)
-    Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration NOTIFY
-                   totalReserveListDurationChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
     Q_PROPERTY(KarConnection* connection READ connection CONSTANT)
     Q_PROPERTY(KarPlayback* playback READ playback CONSTANT)
@@ -131,7 +129,6 @@ public:
     KarPlayback::PlayerState playerState() const;
     int songCounter() const;
     QString lastSongDate() const;
-    int totalReserveListDuration() const;
     // The plain title, or with the state, the player or a progress in
     // parentheses: whichever of them changed last.
     QString windowTitle() const;
@@ -155,18 +152,6 @@ public slots:
     void rewind();
     void pause();
     void stop();
-    void reserv(int num, int key, int tempo, int melody, int lineCount, bool priority = false);
-    void priorityReserv(int num, int key, int tempo, int melody, int lineCount);
-    void modifyReserveTempo(int pos, int tempo);
-    void modifyReserveKey(int pos, int key);
-    void modifyReserveMelody(int pos, int melody);
-    void modifyReserveLineCount(int pos, int lc);
-    void reservMoveUp(int pos);
-    void reservMoveDown(int pos);
-    void reservMove(int from, int to);
-    void reservRemove(int pos);
-    void reservClear();
-    int reservCount() const;
     void toneUp();
     void toneDown();
     void tempUp();
@@ -194,11 +179,9 @@ signals:
     void playerPositionChanged(int pos, int duration);
     void playerOptionChanged(const QVariantMap& options);
     void importComments(const QVariantMap& comments);
-    void reservChanged();
     void topSongsListChanged(const QVariantList& items);
     void songCounterChanged(int value);
     void lastSongDateChanged(const QString& value);
-    void totalReserveListDurationChanged(int value);
     void windowTitleChanged(const QString& title);
     void guestsChanged();
 

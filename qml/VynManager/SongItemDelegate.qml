@@ -37,7 +37,7 @@ Item {
         if (itemBarLoader.item)
             itemBarLoader.item.queue()
         else
-            karctrl.reserv(item.num, item.key, item.tempo, item.melody, item.lineCount)
+            karctrl.queue.reserv(item.num, item.key, item.tempo, item.melody, item.lineCount)
     }
 
     // Plays the song with its options at once, as a song dropped on the

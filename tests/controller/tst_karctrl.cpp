@@ -437,7 +437,7 @@ void TestKarCtrl::sceneReachesCallsAndParts()
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("karctrl"), &h.ctrl());
     QQmlExpression expression(engine.rootContext(), nullptr,
-                              QStringLiteral("[typeof karctrl.songSearch.search, typeof karctrl.reserv, "
+                              QStringLiteral("[typeof karctrl.songSearch.search, typeof karctrl.queue.reserv, "
                                              "karctrl.playback.playerState, "
                                              "karctrl.connection.state, "
                                              "typeof karctrl.songSearch.repeatSearch, "
@@ -452,7 +452,7 @@ void TestKarCtrl::sceneReachesCallsAndParts()
 void TestKarCtrl::partsSignalsReachTheScene()
 {
     // Every signal of the root that a part also has is that part's signal
-    // passed on; the queue calls its total "totalWaitChanged".
+    // passed on.
     ControllerHarness h;
     KarCtrl& ctrl = h.ctrl();
     const QList<QObject*> parts{ctrl.connection(), ctrl.playback(), ctrl.songSearch(),
@@ -464,8 +464,6 @@ void TestKarCtrl::partsSignalsReachTheScene()
         if (signal.methodType() != QMetaMethod::Signal)
             continue;
         QByteArray signature = signal.methodSignature();
-        if (signal.name() == "totalReserveListDurationChanged")
-            signature.replace("totalReserveListDurationChanged", "totalWaitChanged");
         for (QObject* part : parts) {
             const int index = part->metaObject()->indexOfSignal(signature.constData());
             if (index < 0)
@@ -486,7 +484,7 @@ void TestKarCtrl::partsSignalsReachTheScene()
         }
     }
     // All but the preferences, the comments import and the title.
-    QCOMPARE(passedOn, 13);
+    QCOMPARE(passedOn, 11);
 }
 
 int main(int argc, char** argv)

@@ -477,9 +477,9 @@ void TestKarPlayback::everyWayOfQueueingNamesItsSinger()
     part->setRotation(rotation);
     settings.setValue(singerKey, QStringLiteral("Bob"));
     if (way == QLatin1String("reserv")) {
-        ctrl().reserv(song(4), 0, 0, 2, 0);
+        ctrl().queue()->reserv(song(4), 0, 0, 2, 0);
     } else if (way == QLatin1String("priorityReserv")) {
-        ctrl().priorityReserv(song(4), 0, 0, 2, 0);
+        ctrl().queue()->priorityReserv(song(4), 0, 0, 2, 0);
     } else if (way == QLatin1String("drop")) {
         // The window's drop: queued at the end and moved to its row.
         queue().insertAt(2, song(4), 0, 0, 2, 0);

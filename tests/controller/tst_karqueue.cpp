@@ -387,7 +387,7 @@ void TestKarQueue::windowNextUpAndGuestsShowTheSameWaits()
     for (int row = 0; row < 5; ++row)
         QCOMPARE(queue().waitBefore(row), waits.at(row));
     QCOMPARE(queue().totalWait(), total);
-    QCOMPARE(ctrl().totalReserveListDuration(), total);
+    QCOMPARE(ctrl().queue()->totalWait(), total);
 
     const QVariantList next = ctrl().singers()->nextUp();
     QCOMPARE(next.size(), 3);

@@ -5,6 +5,7 @@
 // player ends its play, over a connection dropped mid-song; a black-listed
 // song cannot be requested by its number.
 #include "controllerharness.h"
+#include "karqueue.h"
 #include "guestrequestmodel.h"
 #include "guestsession.h"
 #include "historyrecorder.h"
@@ -113,7 +114,7 @@ void TestKarRequests::acceptedWhileAwayWaitsAndIsSungWhenItsPlayEnds()
     QSignalSpy finished(&recorder, &HistoryRecorder::playFinished);
 
     // The model empties at once; the singers follow the device's report.
-    ctrl.reservClear();
+    ctrl.queue()->reservClear();
     QTRY_COMPARE_WITH_TIMEOUT(ctrl.reserveModel()->rowCount(), 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(ctrl.singers()->singerAt(0), QString(), 10000);
     const int id = addRequest(m_run.song(7), QStringLiteral("Vera"), 1);

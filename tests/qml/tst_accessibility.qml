@@ -77,7 +77,6 @@ Item {
                 reservModel.append(row(41001 + i, i === 1 ? "Anna" : ""))
                 blacklistModel.append(row(42001 + i))
             }
-            karctrl.reserveRows = reservModel.count
             karctrl.clearCalls()
         }
 
@@ -236,8 +235,8 @@ Item {
             keyClick(Qt.Key_Return, Qt.ControlModifier)
             compare(karctrl.calls, ["play(40002,1,0,0,0)"])
             keyClick(Qt.Key_Return)
-            compare(karctrl.calls.filter(function(c) { return c.indexOf("reserv(") === 0 }),
-                    ["reserv(40002,1,0,0,0)"])
+            compare(karctrl.calls.filter(function(c) { return c.indexOf("queue.reserv(") === 0 }),
+                    ["queue.reserv(40002,1,0,0,0)"])
 
             // Alt+2 and Alt+1 jump between the lists.
             keyClick(Qt.Key_1, Qt.AltModifier)
@@ -247,7 +246,7 @@ Item {
             keyClick(Qt.Key_Up, Qt.AltModifier)
             keyClick(Qt.Key_Down, Qt.AltModifier)
             keyClick(Qt.Key_Delete)
-            compare(karctrl.calls, ["reservMoveUp(2)", "reservMoveDown(1)", "reservRemove(2)"])
+            compare(karctrl.calls, ["queue.reservMoveUp(2)", "queue.reservMoveDown(1)", "queue.reservRemove(2)"])
 
             karctrl.clearCalls()
             keyClick(Qt.Key_Space)

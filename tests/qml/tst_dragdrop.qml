@@ -27,9 +27,9 @@ Item {
                         return
                     }
                 }
-            } else if (name === "reservRemove") {
+            } else if (name === "queue.reservRemove") {
                 deviceQueue.splice(args[0], 1)
-            } else if (name === "reserv") {
+            } else if (name === "queue.reserv") {
                 deviceQueue.push(args[0])
             }
         }
@@ -151,7 +151,7 @@ Item {
             mouseRelease(reserv.list, 100, 13)
             // One move: the entry keeps its singer, and undo takes it back
             // in one step.
-            compare(karctrl.calls, ["moveRow(0,-1)"])
+            compare(karctrl.calls, ["queue.moveRow(0,-1)"])
             applyReport([1001, 1002, 1000])
             compare(reserv.list.currentIndex, 2)
             compare(reserv.list.currentItem.item.num, 1000)

@@ -163,7 +163,7 @@ Item {
             compare(karctrl.callsNamed("playOrReserv"), ["playOrReserv(2000," + value + ",2)"])
             filter.forceActiveFocus()
             keyClick(Qt.Key_Return)
-            compare(karctrl.callsNamed("reserv"), ["reserv(2000,2,-1,0,2)"])
+            compare(karctrl.callsNamed("queue.reserv"), ["queue.reserv(2000,2,-1,0,2)"])
             verify(value !== 0)
         }
 

@@ -14,8 +14,6 @@ QtObject {
     property int playerState: 0
     property int songCounter: 0
     property string lastSongDate: ""
-    property int totalReserveListDuration: 0
-    property int reserveRows: 0
     // What the two dialogs answer, and the catalogue that
     // songSearch.songMapByNum reads: song number -> { num, title, artist }.
     property var userNameAnswer: ({ "accepted": false, "text": "" })
@@ -45,14 +43,26 @@ QtObject {
         function triggerPlayAction() { ctrl.record("triggerPlayAction", arguments) }
         function playNow(num, key, tempo, melody, lineCount) { ctrl.record("playNow", arguments) }
     }
-    // The queue part: the seconds until the queue is sung through, and the
-    // drops and drags recorded as "insertAt(row,...)" and "moveRow(from,to)";
-    // moveRow answers `moveRowAnswer`, the row the entry would end on.
+    // The queue part: the seconds until the queue is sung through, and its
+    // commands recorded as "queue.reserv(...)", "queue.insertAt(row,...)",
+    // "queue.moveRow(from,to)" and so on; moveRow answers `moveRowAnswer`,
+    // the row the entry would end on.
     property QtObject queue: QtObject {
         property int totalWait: 0
         property int moveRowAnswer: -1
-        function insertAt(row, num, key, tempo, melody, lineCount) { ctrl.record("insertAt", arguments) }
-        function moveRow(from, to) { ctrl.record("moveRow", arguments); return moveRowAnswer }
+        function insertAt(row, num, key, tempo, melody, lineCount) { ctrl.record("queue.insertAt", arguments) }
+        function moveRow(from, to) { ctrl.record("queue.moveRow", arguments); return moveRowAnswer }
+        function reserv(num, key, tempo, melody, lineCount) { ctrl.record("queue.reserv", arguments) }
+        function priorityReserv(num, key, tempo, melody, lineCount) { ctrl.record("queue.priorityReserv", arguments) }
+        function modifyReserveTempo(pos, value) { ctrl.record("queue.modifyReserveTempo", arguments) }
+        function modifyReserveKey(pos, value) { ctrl.record("queue.modifyReserveKey", arguments) }
+        function modifyReserveMelody(pos, value) { ctrl.record("queue.modifyReserveMelody", arguments) }
+        function modifyReserveLineCount(pos, value) { ctrl.record("queue.modifyReserveLineCount", arguments) }
+        function reservMoveUp(pos) { ctrl.record("queue.reservMoveUp", arguments) }
+        function reservMoveDown(pos) { ctrl.record("queue.reservMoveDown", arguments) }
+        function reservMove(from, to) { ctrl.record("queue.reservMove", arguments) }
+        function reservRemove(pos) { ctrl.record("queue.reservRemove", arguments) }
+        function reservClear() { ctrl.record("queue.reservClear", arguments) }
     }
     // The black list part: the device's switch, which the tests set to
     // report it (or emit enabledChanged() to report it unchanged), and the
@@ -90,7 +100,6 @@ QtObject {
     signal playerSongChanged(int number, string artist, string title)
     signal playerPositionChanged(int pos, int duration)
     signal playerOptionChanged(var options)
-    signal reservChanged()
     // The connection state (KarConnection.Online, ...) and the errors the
     // controller reports.
     property int state: 0
@@ -121,18 +130,6 @@ QtObject {
     function rewind() { record("rewind", arguments) }
     function pause() { record("pause", arguments) }
     function stop() { record("stop", arguments) }
-    function reserv(num, key, tempo, melody, lineCount) { record("reserv", arguments) }
-    function priorityReserv(num, key, tempo, melody, lineCount) { record("priorityReserv", arguments) }
-    function modifyReserveTempo(pos, value) { record("modifyReserveTempo", arguments) }
-    function modifyReserveKey(pos, value) { record("modifyReserveKey", arguments) }
-    function modifyReserveMelody(pos, value) { record("modifyReserveMelody", arguments) }
-    function modifyReserveLineCount(pos, value) { record("modifyReserveLineCount", arguments) }
-    function reservMoveUp(pos) { record("reservMoveUp", arguments) }
-    function reservMoveDown(pos) { record("reservMoveDown", arguments) }
-    function reservMove(from, to) { record("reservMove", arguments) }
-    function reservRemove(pos) { record("reservRemove", arguments) }
-    function reservClear() { record("reservClear", arguments) }
-    function reservCount() { return reserveRows }
     function toneUp() { record("toneUp", arguments) }
     function toneDown() { record("toneDown", arguments) }
     function tempUp() { record("tempUp", arguments) }
