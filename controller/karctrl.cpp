@@ -106,10 +106,6 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     connect(connection, &KarConnection::karIpChanged, this, &KarCtrl::karIpChanged);
 
     KarPlayback* playback = m_playback.get();
-    connect(playback, &KarPlayback::playerStateChanged, this, &KarCtrl::playerStateChanged);
-    connect(playback, &KarPlayback::playerSongChanged, this, &KarCtrl::playerSongChanged);
-    connect(playback, &KarPlayback::playerPositionChanged, this, &KarCtrl::playerPositionChanged);
-    connect(playback, &KarPlayback::playerOptionChanged, this, &KarCtrl::playerOptionChanged);
     KarStatistics* statistics = m_statistics.get();
     connect(statistics, &KarStatistics::songCounterChanged, this, &KarCtrl::songCounterChanged);
     connect(statistics, &KarStatistics::lastSongDateChanged, this, &KarCtrl::lastSongDateChanged);
@@ -449,80 +445,9 @@ void KarCtrl::applyCapitalizeArtists(bool v)
     emit capitalizeArtistsChanged(v);
 }
 
-KarPlayback::PlayerState KarCtrl::playerState() const
-{
-    return m_playback->playerState();
-}
-
 int KarCtrl::songCounter() const
 {
     return m_statistics->songCounter();
-}
-
-// Playback.
-void KarCtrl::play(int num, int key, int tempo, int melody, int lineCount)
-{
-    m_playback->play(num, key, tempo, melody, lineCount);
-}
-
-void KarCtrl::playOrReserv(int num, uint songopts, int lineCount)
-{
-    m_playback->playOrReserv(num, songopts, lineCount);
-}
-
-void KarCtrl::playLast()
-{
-    m_playback->playLast();
-}
-
-void KarCtrl::next()
-{
-    m_playback->next();
-}
-
-void KarCtrl::rewind()
-{
-    m_playback->rewind();
-}
-
-void KarCtrl::pause()
-{
-    m_playback->pause();
-}
-
-void KarCtrl::stop()
-{
-    m_playback->stop();
-}
-
-void KarCtrl::toneUp()
-{
-    m_playback->toneUp();
-}
-
-void KarCtrl::toneDown()
-{
-    m_playback->toneDown();
-}
-
-void KarCtrl::tempUp()
-{
-    m_playback->tempUp();
-}
-
-void KarCtrl::tempDown()
-{
-    m_playback->tempDown();
-}
-
-void KarCtrl::melodyUp()
-{
-    m_playback->melodyUp();
-}
-
-void KarCtrl::melodyDown()
-{
-    m_playback->melodyDown();
 }
 
 // Questions to the user.

@@ -71,7 +71,6 @@ class KarCtrl : public QObject
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool capitalizeArtists READ capitalizeArtists WRITE setCapitalizeArtists NOTIFY
                    capitalizeArtistsChanged)
-    Q_PROPERTY(KarPlayback::PlayerState playerState READ playerState NOTIFY playerStateChanged)
     Q_PROPERTY(int songCounter READ songCounter NOTIFY songCounterChanged)
     Q_PROPERTY(QString lastSongDate READ lastSongDate NOTIFY lastSongDateChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
@@ -126,7 +125,6 @@ public:
     QString karIp() const;
     int volume() const;
     bool capitalizeArtists() const;
-    KarPlayback::PlayerState playerState() const;
     int songCounter() const;
     QString lastSongDate() const;
     // The plain title, or with the state, the player or a progress in
@@ -145,22 +143,6 @@ public slots:
     QString stateName() const;
     void setState(KarConnection::State s);
 
-    void play(int num, int key, int tempo, int melody, int lineCount);
-    void playOrReserv(int num, uint songopts, int lineCount);
-    void playLast();
-    void next();
-    void rewind();
-    void pause();
-    void stop();
-    void toneUp();
-    void toneDown();
-    void tempUp();
-    void tempDown();
-    void melodyUp();
-    void melodyDown();
-    // The scene's volume buttons have no device command behind them.
-    void volumeUp() { }
-    void volumeDown() { }
     void setVolume(int v);
     void setCapitalizeArtists(bool v);
 
@@ -172,12 +154,8 @@ signals:
     void errorOccurred(const QString& message, MessageIcon icon);
     void progress(int n, int total);
     void karIpChanged(const QString& ip);
-    void playerStateChanged(KarPlayback::PlayerState ps);
     void volumeChanged(int volume);
     void capitalizeArtistsChanged(bool capitalize);
-    void playerSongChanged(int number, const QString& artist, const QString& title);
-    void playerPositionChanged(int pos, int duration);
-    void playerOptionChanged(const QVariantMap& options);
     void importComments(const QVariantMap& comments);
     void topSongsListChanged(const QVariantList& items);
     void songCounterChanged(int value);

@@ -161,11 +161,11 @@ Rectangle {
     }
     Shortcut {
         sequences: keyBindings.sequences("next")
-        onActivated: karctrl.next()
+        onActivated: karctrl.playback.next()
     }
     Shortcut {
         sequences: keyBindings.sequences("stop")
-        onActivated: karctrl.stop()
+        onActivated: karctrl.playback.stop()
     }
 
     // The stored theme, changing as soon as the settings dialog stores
@@ -202,19 +202,23 @@ Rectangle {
                      || karctrl.state === KarConnection.Error)
                 root.announce(qsTr("Not connected to the device"))
         }
+        function onErrorOccurred(message) { root.announce(message) }
+    }
+
+    Connections {
+        target: karctrl.playback
         function onPlayerStateChanged() {
-            if (karctrl.playerState === KarPlayback.Playing)
+            if (karctrl.playback.playerState === KarPlayback.Playing)
                 root.announce(qsTr("Playing: %1").arg(player.titleText))
-            else if (karctrl.playerState === KarPlayback.Paused)
+            else if (karctrl.playback.playerState === KarPlayback.Paused)
                 root.announce(qsTr("Paused"))
             else
                 root.announce(qsTr("Stopped"))
         }
         function onPlayerSongChanged(number, artist, title) {
-            if (karctrl.playerState === KarPlayback.Playing)
+            if (karctrl.playback.playerState === KarPlayback.Playing)
                 root.announce(qsTr("Playing: %1").arg(player.titleText))
         }
-        function onErrorOccurred(message) { root.announce(message) }
     }
 
     Connections {

@@ -76,13 +76,13 @@ Rectangle {
         if (p < 0 || !row)
             return
         if (p === 0) {
-            karctrl.next()
+            karctrl.playback.next()
             return
         }
         var o = row.item
-        if (karctrl.playerState === KarPlayback.Playing)
-            karctrl.stop()
-        karctrl.play(o.num, o.key, o.tempo, o.melody, o.lineCount)
+        if (karctrl.playback.playerState === KarPlayback.Playing)
+            karctrl.playback.stop()
+        karctrl.playback.play(o.num, o.key, o.tempo, o.melody, o.lineCount)
         karctrl.queue.reservRemove(p)
     }
 

@@ -335,11 +335,7 @@ void TestKarCtrl::preferencesAlwaysWriteAndEmit()
     QCOMPARE(capitalize.count(), 2);
     QCOMPARE(h.settings().value(QStringLiteral("kar/volume")).toInt(), 3);
     QCOMPARE(h.settings().value(QStringLiteral("view/capitalizeArtists")), QVariant(true));
-    // The volume buttons do nothing at all.
-    h.ctrl().volumeUp();
-    h.ctrl().volumeDown();
     QCOMPARE(h.ctrl().volume(), 3);
-    QCOMPARE(volume.count(), 2);
 }
 
 void TestKarCtrl::capitalizeReachesTheListsWithoutScene_data()
@@ -484,7 +480,7 @@ void TestKarCtrl::partsSignalsReachTheScene()
         }
     }
     // All but the preferences, the comments import and the title.
-    QCOMPARE(passedOn, 11);
+    QCOMPARE(passedOn, 7);
 }
 
 int main(int argc, char** argv)

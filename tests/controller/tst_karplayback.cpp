@@ -2,6 +2,7 @@
 // device receives for each slot, how its reports come back into the
 // controller and the reserve model, and the state guard.
 #include "controllerharness.h"
+#include "karplayback.h"
 #include "karsearch.h"
 #include "devsimprocess.h"
 #include "karqueue.h"
@@ -484,7 +485,7 @@ void TestKarPlayback::everyWayOfQueueingNamesItsSinger()
         // The window's drop: queued at the end and moved to its row.
         queue().insertAt(2, song(4), 0, 0, 2, 0);
     } else {
-        ctrl().playOrReserv(song(4), 0, 0);
+        ctrl().playback()->playOrReserv(song(4), 0, 0);
     }
     QTRY_COMPARE_WITH_TIMEOUT(shown(), singers, 10000);
     // And it stays so: no later move of rotation's.

@@ -5,6 +5,7 @@
 // between neighbours, with the same outcome on a device that reads a longer
 // move as a swap.
 #include "controllerharness.h"
+#include "karplayback.h"
 #include "karqueue.h"
 #include "karsingers.h"
 #include "reserveundo.h"
@@ -284,7 +285,7 @@ void TestReserveUndo::undoSkipped_data()
     QTest::addColumn<QString>("note");
 
     QTest::newRow("sung meanwhile")
-        << Meanwhile([](KarCtrl& c) { c.next(); })
+        << Meanwhile([](KarCtrl& c) { c.playback()->next(); })
         << QStringLiteral("Cannot undo: the song has already been sung");
     QTest::newRow("removed by another remote")
         << Meanwhile([](KarCtrl& c) { c.device()->reserveDelete(0); })

@@ -191,8 +191,7 @@ Item {
             var announcer = findChild(scene, "announcer")
             reservModel.append(row(41010))
             compare(announcer.text, "A song queued, 6 in the queue")
-            karctrl.playerState = 1
-            karctrl.playerStateChanged()
+            karctrl.playback.playerState = 1
             compare(announcer.text.indexOf("Playing"), 0)
             karctrl.state = KarConnection.Online
             compare(announcer.text, "Connected to the device")
@@ -201,7 +200,7 @@ Item {
             karctrl.state = KarConnection.Offline
             compare(announcer.text, "Not connected to the device")
             karctrl.state = 0
-            karctrl.playerState = 0
+            karctrl.playback.playerState = 0
         }
 
         // The keyboard's evening in the scene: search, into the results,
@@ -233,7 +232,7 @@ Item {
             filter.list.forceActiveFocus()
             karctrl.clearCalls()
             keyClick(Qt.Key_Return, Qt.ControlModifier)
-            compare(karctrl.calls, ["play(40002,1,0,0,0)"])
+            compare(karctrl.calls, ["playback.play(40002,1,0,0,0)"])
             keyClick(Qt.Key_Return)
             compare(karctrl.calls.filter(function(c) { return c.indexOf("queue.reserv(") === 0 }),
                     ["queue.reserv(40002,1,0,0,0)"])
@@ -253,7 +252,7 @@ Item {
             verify(karctrl.calls.length === 1, karctrl.calls.join(" "))
             keyClick(Qt.Key_N, Qt.ControlModifier)
             keyClick(Qt.Key_Period, Qt.ControlModifier)
-            compare(karctrl.calls.slice(1), ["next()", "stop()"])
+            compare(karctrl.calls.slice(1), ["playback.next()", "playback.stop()"])
         }
 
         // Keys a text field takes never act on the window from it.

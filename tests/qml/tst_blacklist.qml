@@ -219,7 +219,7 @@ Item {
             section.updateList([song(100), song(200)])
             section.list.forceLayout()
             mouseDoubleClickSequence(section.list, 100, 25 + 12)
-            compare(karctrl.callsNamed("playOrReserv"), ["playOrReserv(200,0,0)"])
+            compare(karctrl.callsNamed("playback.playOrReserv"), ["playback.playOrReserv(200,0,0)"])
         }
 
         function test_rowCarriesThePlainSong() {

@@ -158,9 +158,9 @@ Item {
             var value = row.item.value
             filter.forceActiveFocus()
             keyClick(Qt.Key_Return, Qt.ControlModifier)
-            compare(karctrl.callsNamed("play"), ["play(2000,2,-1,0,2)"])
+            compare(karctrl.callsNamed("playback.play"), ["playback.play(2000,2,-1,0,2)"])
             mouseDoubleClickSequence(row, 200, 10)
-            compare(karctrl.callsNamed("playOrReserv"), ["playOrReserv(2000," + value + ",2)"])
+            compare(karctrl.callsNamed("playback.playOrReserv"), ["playback.playOrReserv(2000," + value + ",2)"])
             filter.forceActiveFocus()
             keyClick(Qt.Key_Return)
             compare(karctrl.callsNamed("queue.reserv"), ["queue.reserv(2000,2,-1,0,2)"])

@@ -313,7 +313,7 @@ Item {
             // Space outside a text field presses the play button.
             karctrl.clearCalls()
             verify(scene.windowKey({ "key": Qt.Key_Space, "modifiers": Qt.NoModifier, "text": " " }))
-            compare(karctrl.calls, ["triggerPlayAction()"])
+            compare(karctrl.calls, ["playback.triggerPlayAction()"])
             status.setPlayerState(0)
             status.setQueueLength(0)
         }

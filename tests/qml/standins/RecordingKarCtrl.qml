@@ -11,7 +11,6 @@ QtObject {
     property string karIp: "127.0.0.1"
     property bool capitalizeArtists: false
     property int volume: 0
-    property int playerState: 0
     property int songCounter: 0
     property string lastSongDate: ""
     // What the two dialogs answer, and the catalogue that
@@ -36,12 +35,27 @@ QtObject {
         function search() { ctrl.record("searchDevices", arguments) }
     }
     // The playback part: the real player status, which the tests feed with
-    // the device's reports, and the play button's and a drop's calls
-    // recorded as "triggerPlayAction()" and "playNow(...)".
+    // the device's reports, the player's state, and its calls recorded as
+    // "playback.triggerPlayAction()", "playback.play(...)" and so on.
     property QtObject playback: QtObject {
         property PlayerStatus status: PlayerStatus {}
-        function triggerPlayAction() { ctrl.record("triggerPlayAction", arguments) }
-        function playNow(num, key, tempo, melody, lineCount) { ctrl.record("playNow", arguments) }
+        property int playerState: 0
+        signal playerSongChanged(int number, string artist, string title)
+        function triggerPlayAction() { ctrl.record("playback.triggerPlayAction", arguments) }
+        function playNow(num, key, tempo, melody, lineCount) { ctrl.record("playback.playNow", arguments) }
+        function play(num, key, tempo, melody, lineCount) { ctrl.record("playback.play", arguments) }
+        function playOrReserv(num, songopts, lineCount) { ctrl.record("playback.playOrReserv", arguments) }
+        function playLast() { ctrl.record("playback.playLast", arguments) }
+        function next() { ctrl.record("playback.next", arguments) }
+        function rewind() { ctrl.record("playback.rewind", arguments) }
+        function pause() { ctrl.record("playback.pause", arguments) }
+        function stop() { ctrl.record("playback.stop", arguments) }
+        function toneUp() { ctrl.record("playback.toneUp", arguments) }
+        function toneDown() { ctrl.record("playback.toneDown", arguments) }
+        function tempUp() { ctrl.record("playback.tempUp", arguments) }
+        function tempDown() { ctrl.record("playback.tempDown", arguments) }
+        function melodyUp() { ctrl.record("playback.melodyUp", arguments) }
+        function melodyDown() { ctrl.record("playback.melodyDown", arguments) }
     }
     // The queue part: the seconds until the queue is sung through, and its
     // commands recorded as "queue.reserv(...)", "queue.insertAt(row,...)",
@@ -97,9 +111,6 @@ QtObject {
 
     signal importComments(var comments)
     signal topSongsListChanged(var items)
-    signal playerSongChanged(int number, string artist, string title)
-    signal playerPositionChanged(int pos, int duration)
-    signal playerOptionChanged(var options)
     // The connection state (KarConnection.Online, ...) and the errors the
     // controller reports.
     property int state: 0
@@ -123,19 +134,6 @@ QtObject {
         return calls.filter(function(c) { return c.indexOf(name + "(") === 0 })
     }
 
-    function play(num, key, tempo, melody, lineCount) { record("play", arguments) }
-    function playOrReserv(num, songopts, lineCount) { record("playOrReserv", arguments) }
-    function playLast() { record("playLast", arguments) }
-    function next() { record("next", arguments) }
-    function rewind() { record("rewind", arguments) }
-    function pause() { record("pause", arguments) }
-    function stop() { record("stop", arguments) }
-    function toneUp() { record("toneUp", arguments) }
-    function toneDown() { record("toneDown", arguments) }
-    function tempUp() { record("tempUp", arguments) }
-    function tempDown() { record("tempDown", arguments) }
-    function melodyUp() { record("melodyUp", arguments) }
-    function melodyDown() { record("melodyDown", arguments) }
     function setKarIp(ip) { record("setKarIp", arguments) }
     function setCapitalizeArtists(value) { record("setCapitalizeArtists", arguments) }
     function setVolume(value) { record("setVolume", arguments) }
