@@ -106,10 +106,6 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     connect(connection, &KarConnection::karIpChanged, this, &KarCtrl::karIpChanged);
 
     KarPlayback* playback = m_playback.get();
-    KarStatistics* statistics = m_statistics.get();
-    connect(statistics, &KarStatistics::songCounterChanged, this, &KarCtrl::songCounterChanged);
-    connect(statistics, &KarStatistics::lastSongDateChanged, this, &KarCtrl::lastSongDateChanged);
-    connect(statistics, &KarStatistics::topSongsListChanged, this, &KarCtrl::topSongsListChanged);
 
 
     // The window title: rebuilt from the plain title each time, so that
@@ -341,11 +337,6 @@ QString KarCtrl::karIp() const
     return m_connection->karIp();
 }
 
-QString KarCtrl::lastSongDate() const
-{
-    return m_statistics->lastSongDate();
-}
-
 QString KarCtrl::stateName() const
 {
     return stateText(state());
@@ -443,11 +434,6 @@ void KarCtrl::applyCapitalizeArtists(bool v)
     reserveModel()->setCapitalizedArtists(v);
     blackListModel()->setCapitalizedArtists(v);
     emit capitalizeArtistsChanged(v);
-}
-
-int KarCtrl::songCounter() const
-{
-    return m_statistics->songCounter();
 }
 
 // Questions to the user.

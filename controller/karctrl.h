@@ -71,8 +71,6 @@ class KarCtrl : public QObject
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool capitalizeArtists READ capitalizeArtists WRITE setCapitalizeArtists NOTIFY
                    capitalizeArtistsChanged)
-    Q_PROPERTY(int songCounter READ songCounter NOTIFY songCounterChanged)
-    Q_PROPERTY(QString lastSongDate READ lastSongDate NOTIFY lastSongDateChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
     Q_PROPERTY(KarConnection* connection READ connection CONSTANT)
     Q_PROPERTY(KarPlayback* playback READ playback CONSTANT)
@@ -125,8 +123,6 @@ public:
     QString karIp() const;
     int volume() const;
     bool capitalizeArtists() const;
-    int songCounter() const;
-    QString lastSongDate() const;
     // The plain title, or with the state, the player or a progress in
     // parentheses: whichever of them changed last.
     QString windowTitle() const;
@@ -157,9 +153,6 @@ signals:
     void volumeChanged(int volume);
     void capitalizeArtistsChanged(bool capitalize);
     void importComments(const QVariantMap& comments);
-    void topSongsListChanged(const QVariantList& items);
-    void songCounterChanged(int value);
-    void lastSongDateChanged(const QString& value);
     void windowTitleChanged(const QString& title);
     void guestsChanged();
 

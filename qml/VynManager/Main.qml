@@ -187,6 +187,9 @@ Rectangle {
     Connections {
         target: karctrl
         function onImportComments(comments) { root.importComments(comments) }
+    }
+    Connections {
+        target: karctrl.statistics
         function onTopSongsListChanged(items) { rpanel.topsongs.updateList(items) }
     }
 
@@ -267,7 +270,7 @@ Rectangle {
             textFormat: Text.PlainText
             objectName: "songCounter"
             anchors.right: parent.right
-            text: qsTr("Song counter:") + " " + karctrl.songCounter
+            text: qsTr("Song counter:") + " " + karctrl.statistics.songCounter
             font.pointSize: 10
             font.bold: true
             color: colorTheme.item.textColor
@@ -276,7 +279,7 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             anchors.right: parent.right
-            text: karctrl.lastSongDate
+            text: karctrl.statistics.lastSongDate
             font.pointSize: 8
             color: colorTheme.item.textColor
         }

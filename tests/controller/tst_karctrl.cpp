@@ -480,7 +480,7 @@ void TestKarCtrl::partsSignalsReachTheScene()
         }
     }
     // All but the preferences, the comments import and the title.
-    QCOMPARE(passedOn, 7);
+    QCOMPARE(passedOn, 4);
 }
 
 int main(int argc, char** argv)

@@ -137,11 +137,11 @@ void TestKarSearch::topListLeavesOutUnknownSongs()
 
 void TestKarSearch::songCounterAndLastSongDate()
 {
-    QSignalSpy counter(&ctrl(), &KarCtrl::songCounterChanged);
+    QSignalSpy counter(ctrl().statistics(), &KarStatistics::songCounterChanged);
     m_c.sim().control("send counter 42");
     QVERIFY(counter.wait(5000));
     QCOMPARE(counter.last().at(0).toInt(), 42);
-    QCOMPARE(ctrl().songCounter(), 42);
+    QCOMPARE(ctrl().statistics()->songCounter(), 42);
 
     // The newest release month of the catalogue, in capitals.
     int newest = 0;
@@ -149,7 +149,7 @@ void TestKarSearch::songCounterAndLastSongDate()
     for (int num : m_c.songs())
         newest = std::max(newest, media->getSongByNumber(num)->release);
     QVERIFY(newest > 0);
-    const QString text = ctrl().lastSongDate();
+    const QString text = ctrl().statistics()->lastSongDate();
     QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z]+ \\d{4}$")).match(text).hasMatch(),
              qPrintable(text));
     QVERIFY(text.endsWith(QString::number(newest / 100)));
@@ -158,7 +158,7 @@ void TestKarSearch::songCounterAndLastSongDate()
 
 void TestKarSearch::emptyTopListEmptiesTheSection()
 {
-    QSignalSpy top(&ctrl(), &KarCtrl::topSongsListChanged);
+    QSignalSpy top(ctrl().statistics(), &KarStatistics::topSongsListChanged);
     m_c.sim().control(QStringLiteral("send top-list %1").arg(m_c.n(3)).toUtf8());
     QTRY_VERIFY_WITH_TIMEOUT(!top.isEmpty() && top.last().at(0).toList().size() == 1, 5000);
     top.clear();

@@ -8,6 +8,7 @@
 #include "karplayback.h"
 #include "karqueue.h"
 #include "karsingers.h"
+#include "karstatistics.h"
 #include "reserveundo.h"
 #include "vyndevicecontrol.h"
 
@@ -136,7 +137,7 @@ bool TestReserveUndo::waitForChange(const QString& old)
 
 bool TestReserveUndo::sync()
 {
-    QSignalSpy counter(&ctrl(), &KarCtrl::songCounterChanged);
+    QSignalSpy counter(ctrl().statistics(), &KarStatistics::songCounterChanged);
     ctrl().device()->querySongCounter();
     return counter.wait(10000);
 }

@@ -214,7 +214,7 @@ Item {
         function test_songCounterNeedsAWideWindow(data) {
             top.width = data.width
             var scene = createMain()
-            karctrl.songCounter = 4321
+            karctrl.statistics.songCounter = 4321
             var counter = findChild(scene, "songCounter")
             compare(counter.visible, data.visible)
             compare(counter.text, "Song counter: 4321")

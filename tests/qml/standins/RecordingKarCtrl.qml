@@ -11,8 +11,6 @@ QtObject {
     property string karIp: "127.0.0.1"
     property bool capitalizeArtists: false
     property int volume: 0
-    property int songCounter: 0
-    property string lastSongDate: ""
     // What the two dialogs answer, and the catalogue that
     // songSearch.songMapByNum reads: song number -> { num, title, artist }.
     property var userNameAnswer: ({ "accepted": false, "text": "" })
@@ -97,6 +95,13 @@ QtObject {
         function search(text, flags) { ctrl.record("songSearch.search", arguments) }
         function songMapByNum(num) { return ctrl.catalogue.hasOwnProperty(num) ? ctrl.catalogue[num] : ({}) }
     }
+    // The device's statistics part: the song counter, the newest song's
+    // date and the top list, all reported by the tests.
+    property QtObject statistics: QtObject {
+        property int songCounter: 0
+        property string lastSongDate: ""
+        signal topSongsListChanged(var items)
+    }
     // The undo steps of the reserve list: what the buttons show, and the
     // calls recorded as "undo()" and "redo()".
     property QtObject reserveUndo: QtObject {
@@ -110,7 +115,6 @@ QtObject {
     }
 
     signal importComments(var comments)
-    signal topSongsListChanged(var items)
     // The connection state (KarConnection.Online, ...) and the errors the
     // controller reports.
     property int state: 0
