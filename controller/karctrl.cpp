@@ -327,11 +327,6 @@ KarConnection::State KarCtrl::state() const
     return m_connection->state();
 }
 
-void KarCtrl::setState(KarConnection::State s)
-{
-    m_connection->setState(s);
-}
-
 QString KarCtrl::karIp() const
 {
     return m_connection->karIp();

@@ -54,19 +54,20 @@ class VynDeviceControl;
 // there, the controller follows the store's settingChanged and hands the
 // values to the parts and the models, not through the scene.
 //
-// The scene's calls and signals keep their names on this object: the
-// scene, its tests and the end-to-end tests all speak to "karctrl", so
-// the members below are one-line forwards to the parts, and the signals
-// are the parts' own, passed on.  The parts are published as properties
-// too, for code that wants one part only (the search part as "songSearch":
-// "search" is the scene's search call).
+// The scene reaches each part as a property of this object
+// ("karctrl.queue.reserv(...)", "karctrl.blackList.enabled") and binds to
+// the part's own properties and signals; the search part is published as
+// "songSearch".  What stays here is what no one part owns: the parts
+// themselves, the settings and dialogs wiring, the preferences, the window
+// title, and the connection's state, address and progress, which the
+// window title and the scene still take from here.
 //
 // The device is the authority: commands are sent and forgotten, and what
 // the scene shows changes only when the device reports back.
 class KarCtrl : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(KarConnection::State state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(KarConnection::State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString karIp READ karIp WRITE setKarIp NOTIFY karIpChanged)
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool capitalizeArtists READ capitalizeArtists WRITE setCapitalizeArtists NOTIFY
@@ -137,7 +138,6 @@ public slots:
     void restart();
     void setKarIp(const QString& ip);
     QString stateName() const;
-    void setState(KarConnection::State s);
 
     void setVolume(int v);
     void setCapitalizeArtists(bool v);

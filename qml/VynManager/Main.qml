@@ -195,16 +195,19 @@ Rectangle {
 
     // The state changes a screen reader announces.
     Connections {
+        target: karctrl.connection
+        function onStateChanged() {
+            if (karctrl.connection.state === KarConnection.Online)
+                root.announce(qsTr("Connected to the device"))
+            else if (karctrl.connection.state === KarConnection.Offline
+                     || karctrl.connection.state === KarConnection.Error)
+                root.announce(qsTr("Not connected to the device"))
+        }
+    }
+    Connections {
         target: karctrl
         // Stand-ins of the controller in tests may offer only some.
         ignoreUnknownSignals: true
-        function onStateChanged() {
-            if (karctrl.state === KarConnection.Online)
-                root.announce(qsTr("Connected to the device"))
-            else if (karctrl.state === KarConnection.Offline
-                     || karctrl.state === KarConnection.Error)
-                root.announce(qsTr("Not connected to the device"))
-        }
         function onErrorOccurred(message) { root.announce(message) }
     }
 

@@ -3,6 +3,7 @@
 // the newest-month text, the comments import, settings read at start, the
 // preferences reaching the lists, the questions and the window title.
 #include "controllerharness.h"
+#include "karconnection.h"
 #include "errormessage.h"
 #include "karblacklist.h"
 #include "kardialogs.h"
@@ -85,7 +86,7 @@ void TestKarCtrl::stateNames()
     ControllerHarness h;
     QCOMPARE(h.ctrl().state(), KarConnection::Offline);
     QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
-    h.ctrl().setState(KarConnection::State(state));
+    h.ctrl().connection()->setState(KarConnection::State(state));
     QCOMPARE(spy.count(), state == KarConnection::Offline ? 0 : 1);
     QCOMPARE(h.ctrl().stateName(), name);
 }
@@ -412,7 +413,7 @@ void TestKarCtrl::windowTitleFollowsTheLastChange()
     ctrl.setTitleText(QStringLiteral("T"));
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T"));
 
-    ctrl.setState(KarConnection::DatabaseDownloading);
+    ctrl.connection()->setState(KarConnection::DatabaseDownloading);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T (Database downloading)"));
     emit ctrl.connection()->progress(1, 3);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T Database downloading (33%)"));
@@ -420,7 +421,7 @@ void TestKarCtrl::windowTitleFollowsTheLastChange()
     // not change.
     ctrl.playback()->setPlayerState(KarPlayback::Paused);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T (Paused)"));
-    ctrl.setState(KarConnection::Ok);
+    ctrl.connection()->setState(KarConnection::Ok);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T"));
     ctrl.playback()->setPlayerState(KarPlayback::Playing);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T (Playing)"));

@@ -2,6 +2,7 @@
 // device receives for each slot, how its reports come back into the
 // controller and the reserve model, and the state guard.
 #include "controllerharness.h"
+#include "karconnection.h"
 #include "karplayback.h"
 #include "karsearch.h"
 #include "devsimprocess.h"
@@ -273,7 +274,7 @@ void TestKarPlayback::listEditsOnlyWhenReady()
     playback().play(song(14), 0, 0, 2, 0);
     QVERIFY(waitForPlayer(KarPlayback::Playing));
 
-    ctrl().setState(KarConnection::DatabaseIndexing);
+    ctrl().connection()->setState(KarConnection::DatabaseIndexing);
     const int from = mark();
     queue().reserv(song(15), 0, 0, 2, 0);
     queue().priorityReserv(song(15), 0, 0, 2, 0);
@@ -294,7 +295,7 @@ void TestKarPlayback::listEditsOnlyWhenReady()
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-pause"), from));
     QCOMPARE(m_sim.receivedLinesFrom(from), QStringList{QStringLiteral("player-pause")});
 
-    ctrl().setState(KarConnection::Ok);
+    ctrl().connection()->setState(KarConnection::Ok);
     const int again = mark();
     queue().modifyReserveLineCount(0, 4);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-modify 0 lines 4"), again));

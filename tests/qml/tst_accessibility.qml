@@ -193,13 +193,13 @@ Item {
             compare(announcer.text, "A song queued, 6 in the queue")
             karctrl.playback.playerState = 1
             compare(announcer.text.indexOf("Playing"), 0)
-            karctrl.state = KarConnection.Online
+            karctrl.connection.state = KarConnection.Online
             compare(announcer.text, "Connected to the device")
             karctrl.errorOccurred("The device refused the song", 2)
             compare(announcer.text, "The device refused the song")
-            karctrl.state = KarConnection.Offline
+            karctrl.connection.state = KarConnection.Offline
             compare(announcer.text, "Not connected to the device")
-            karctrl.state = 0
+            karctrl.connection.state = 0
             karctrl.playback.playerState = 0
         }
 

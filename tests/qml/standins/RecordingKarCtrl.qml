@@ -115,9 +115,11 @@ QtObject {
     }
 
     signal importComments(var comments)
-    // The connection state (KarConnection.Online, ...) and the errors the
-    // controller reports.
-    property int state: 0
+    // The connection part: its state (KarConnection.Online, ...), set by
+    // the tests; and the errors the controller reports.
+    property QtObject connection: QtObject {
+        property int state: 0
+    }
     signal errorOccurred(string message, int icon)
 
     // Every recorded call, for a test whose stand-in answers as the device
