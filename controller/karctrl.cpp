@@ -106,20 +106,7 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     connect(connection, &KarConnection::karIpChanged, this, &KarCtrl::karIpChanged);
 
     KarPlayback* playback = m_playback.get();
-    connect(playback, &KarPlayback::playerStateChanged, this, &KarCtrl::playerStateChanged);
-    connect(playback, &KarPlayback::playerSongChanged, this, &KarCtrl::playerSongChanged);
-    connect(playback, &KarPlayback::playerPositionChanged, this, &KarCtrl::playerPositionChanged);
-    connect(playback, &KarPlayback::playerOptionChanged, this, &KarCtrl::playerOptionChanged);
-    connect(queue, &KarQueue::reservChanged, this, &KarCtrl::reservChanged);
-    connect(queue, &KarQueue::totalWaitChanged, this, &KarCtrl::totalReserveListDurationChanged);
-    KarStatistics* statistics = m_statistics.get();
-    connect(statistics, &KarStatistics::songCounterChanged, this, &KarCtrl::songCounterChanged);
-    connect(statistics, &KarStatistics::lastSongDateChanged, this, &KarCtrl::lastSongDateChanged);
-    connect(statistics, &KarStatistics::topSongsListChanged, this, &KarCtrl::topSongsListChanged);
 
-    connect(m_search.get(), &KarSearch::searchResultChanged, this, &KarCtrl::searchResultChanged);
-    connect(m_blackList.get(), &KarBlackList::enabledChanged, this,
-            &KarCtrl::blackListStateChanged);
 
     // The window title: rebuilt from the plain title each time, so that
     // whichever of the three changed last decides.
@@ -340,19 +327,9 @@ KarConnection::State KarCtrl::state() const
     return m_connection->state();
 }
 
-void KarCtrl::setState(KarConnection::State s)
-{
-    m_connection->setState(s);
-}
-
 QString KarCtrl::karIp() const
 {
     return m_connection->karIp();
-}
-
-QString KarCtrl::lastSongDate() const
-{
-    return m_statistics->lastSongDate();
 }
 
 QString KarCtrl::stateName() const
@@ -452,198 +429,6 @@ void KarCtrl::applyCapitalizeArtists(bool v)
     reserveModel()->setCapitalizedArtists(v);
     blackListModel()->setCapitalizedArtists(v);
     emit capitalizeArtistsChanged(v);
-}
-
-KarPlayback::PlayerState KarCtrl::playerState() const
-{
-    return m_playback->playerState();
-}
-
-int KarCtrl::songCounter() const
-{
-    return m_statistics->songCounter();
-}
-
-int KarCtrl::totalReserveListDuration() const
-{
-    return m_queue->totalWait();
-}
-
-// Playback and the reserve list.
-void KarCtrl::play(int num, int key, int tempo, int melody, int lineCount)
-{
-    m_playback->play(num, key, tempo, melody, lineCount);
-}
-
-void KarCtrl::playOrReserv(int num, uint songopts, int lineCount)
-{
-    m_playback->playOrReserv(num, songopts, lineCount);
-}
-
-void KarCtrl::playLast()
-{
-    m_playback->playLast();
-}
-
-void KarCtrl::next()
-{
-    m_playback->next();
-}
-
-void KarCtrl::rewind()
-{
-    m_playback->rewind();
-}
-
-void KarCtrl::pause()
-{
-    m_playback->pause();
-}
-
-void KarCtrl::stop()
-{
-    m_playback->stop();
-}
-
-void KarCtrl::reserv(int num, int key, int tempo, int melody, int lineCount, bool priority)
-{
-    m_queue->reserv(num, key, tempo, melody, lineCount, priority);
-}
-
-void KarCtrl::priorityReserv(int num, int key, int tempo, int melody, int lineCount)
-{
-    m_queue->priorityReserv(num, key, tempo, melody, lineCount);
-}
-
-void KarCtrl::modifyReserveTempo(int pos, int tempo)
-{
-    m_queue->modifyReserveTempo(pos, tempo);
-}
-
-void KarCtrl::modifyReserveKey(int pos, int key)
-{
-    m_queue->modifyReserveKey(pos, key);
-}
-
-void KarCtrl::modifyReserveMelody(int pos, int melody)
-{
-    m_queue->modifyReserveMelody(pos, melody);
-}
-
-void KarCtrl::modifyReserveLineCount(int pos, int lc)
-{
-    m_queue->modifyReserveLineCount(pos, lc);
-}
-
-void KarCtrl::reservMoveUp(int pos)
-{
-    m_queue->reservMoveUp(pos);
-}
-
-void KarCtrl::reservMoveDown(int pos)
-{
-    m_queue->reservMoveDown(pos);
-}
-
-void KarCtrl::reservMove(int from, int to)
-{
-    m_queue->reservMove(from, to);
-}
-
-void KarCtrl::reservRemove(int pos)
-{
-    m_queue->reservRemove(pos);
-}
-
-void KarCtrl::reservClear()
-{
-    m_queue->reservClear();
-}
-
-int KarCtrl::reservCount() const
-{
-    return m_queue->reservCount();
-}
-
-void KarCtrl::toneUp()
-{
-    m_playback->toneUp();
-}
-
-void KarCtrl::toneDown()
-{
-    m_playback->toneDown();
-}
-
-void KarCtrl::tempUp()
-{
-    m_playback->tempUp();
-}
-
-void KarCtrl::tempDown()
-{
-    m_playback->tempDown();
-}
-
-void KarCtrl::melodyUp()
-{
-    m_playback->melodyUp();
-}
-
-void KarCtrl::melodyDown()
-{
-    m_playback->melodyDown();
-}
-
-// Search and the black list.
-void KarCtrl::search(const QString& text, uint flags)
-{
-    m_search->search(text, flags);
-}
-
-QVariantMap KarCtrl::songMapByNum(int num)
-{
-    return m_search->songMapByNum(num);
-}
-
-void KarCtrl::blacklistAdd(int num)
-{
-    m_blackList->add(num);
-}
-
-void KarCtrl::blacklistRemove(int num)
-{
-    m_blackList->remove(num);
-}
-
-void KarCtrl::blacklistClear()
-{
-    m_blackList->clear();
-}
-
-void KarCtrl::blacklistAddSearchResult()
-{
-    m_blackList->addSearchResult();
-}
-
-void KarCtrl::blacklistSort(uint flags)
-{
-    m_blackList->sort(flags);
-}
-
-void KarCtrl::blacklistSort()
-{
-    m_blackList->sort(0);
-}
-
-bool KarCtrl::blackListState() const
-{
-    return m_blackList->enabled();
-}
-
-void KarCtrl::setBlackListState(bool enabled)
-{
-    m_blackList->setEnabled(enabled);
 }
 
 // Questions to the user.

@@ -54,28 +54,24 @@ class VynDeviceControl;
 // there, the controller follows the store's settingChanged and hands the
 // values to the parts and the models, not through the scene.
 //
-// The scene's calls and signals keep their names on this object: the
-// scene, its tests and the end-to-end tests all speak to "karctrl", so
-// the members below are one-line forwards to the parts, and the signals
-// are the parts' own, passed on.  The parts are published as properties
-// too, for code that wants one part only (the search part as "songSearch":
-// "search" is the scene's search call).
+// The scene reaches each part as a property of this object
+// ("karctrl.queue.reserv(...)", "karctrl.blackList.enabled") and binds to
+// the part's own properties and signals; the search part is published as
+// "songSearch".  What stays here is what no one part owns: the parts
+// themselves, the settings and dialogs wiring, the preferences, the window
+// title, and the connection's state, address and progress, which the
+// window title and the scene still take from here.
 //
 // The device is the authority: commands are sent and forgotten, and what
 // the scene shows changes only when the device reports back.
 class KarCtrl : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(KarConnection::State state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(KarConnection::State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString karIp READ karIp WRITE setKarIp NOTIFY karIpChanged)
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool capitalizeArtists READ capitalizeArtists WRITE setCapitalizeArtists NOTIFY
                    capitalizeArtistsChanged)
-    Q_PROPERTY(KarPlayback::PlayerState playerState READ playerState NOTIFY playerStateChanged)
-    Q_PROPERTY(int songCounter READ songCounter NOTIFY songCounterChanged)
-    Q_PROPERTY(QString lastSongDate READ lastSongDate NOTIFY lastSongDateChanged)
-    Q_PROPERTY(int totalReserveListDuration READ totalReserveListDuration NOTIFY
-                   totalReserveListDurationChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
     Q_PROPERTY(KarConnection* connection READ connection CONSTANT)
     Q_PROPERTY(KarPlayback* playback READ playback CONSTANT)
@@ -128,10 +124,6 @@ public:
     QString karIp() const;
     int volume() const;
     bool capitalizeArtists() const;
-    KarPlayback::PlayerState playerState() const;
-    int songCounter() const;
-    QString lastSongDate() const;
-    int totalReserveListDuration() const;
     // The plain title, or with the state, the player or a progress in
     // parentheses: whichever of them changed last.
     QString windowTitle() const;
@@ -146,49 +138,10 @@ public slots:
     void restart();
     void setKarIp(const QString& ip);
     QString stateName() const;
-    void setState(KarConnection::State s);
 
-    void play(int num, int key, int tempo, int melody, int lineCount);
-    void playOrReserv(int num, uint songopts, int lineCount);
-    void playLast();
-    void next();
-    void rewind();
-    void pause();
-    void stop();
-    void reserv(int num, int key, int tempo, int melody, int lineCount, bool priority = false);
-    void priorityReserv(int num, int key, int tempo, int melody, int lineCount);
-    void modifyReserveTempo(int pos, int tempo);
-    void modifyReserveKey(int pos, int key);
-    void modifyReserveMelody(int pos, int melody);
-    void modifyReserveLineCount(int pos, int lc);
-    void reservMoveUp(int pos);
-    void reservMoveDown(int pos);
-    void reservMove(int from, int to);
-    void reservRemove(int pos);
-    void reservClear();
-    int reservCount() const;
-    void toneUp();
-    void toneDown();
-    void tempUp();
-    void tempDown();
-    void melodyUp();
-    void melodyDown();
-    // The scene's volume buttons have no device command behind them.
-    void volumeUp() { }
-    void volumeDown() { }
     void setVolume(int v);
     void setCapitalizeArtists(bool v);
 
-    void search(const QString& text, uint flags);
-    QVariantMap songMapByNum(int num);
-    void blacklistAdd(int num);
-    void blacklistRemove(int num);
-    void blacklistClear();
-    void blacklistAddSearchResult();
-    void blacklistSort(uint flags);
-    void blacklistSort();
-    bool blackListState() const;
-    void setBlackListState(bool enabled);
     bool confirm(const QString& question);
     QVariantMap askForUserName(const QString& question);
 
@@ -197,20 +150,9 @@ signals:
     void errorOccurred(const QString& message, MessageIcon icon);
     void progress(int n, int total);
     void karIpChanged(const QString& ip);
-    void playerStateChanged(KarPlayback::PlayerState ps);
     void volumeChanged(int volume);
     void capitalizeArtistsChanged(bool capitalize);
-    void blackListStateChanged(bool enabled);
-    void playerSongChanged(int number, const QString& artist, const QString& title);
-    void playerPositionChanged(int pos, int duration);
-    void playerOptionChanged(const QVariantMap& options);
     void importComments(const QVariantMap& comments);
-    void searchResultChanged(int available, int total);
-    void reservChanged();
-    void topSongsListChanged(const QVariantList& items);
-    void songCounterChanged(int value);
-    void lastSongDateChanged(const QString& value);
-    void totalReserveListDurationChanged(int value);
     void windowTitleChanged(const QString& title);
     void guestsChanged();
 

@@ -5,7 +5,7 @@
 //                        [--per-class N] [--seed N] [--repeat N]
 //                        [--flags WORD] [--no-view]
 //
-// Each query goes the way of KarCtrl::search: MediaDB::search with the
+// Each query goes the way of KarSearch::search: MediaDB::search with the
 // upper-cased text (the controller's "Search time"), then the model fill:
 // SongModel::clear, setIndexBuildType(IndexUnsorted) and setItems with the
 // result.  A ListView in an offscreen window shows the model; the view time
@@ -150,7 +150,7 @@ public:
         m_frameAt = -1;
         const double cpuStart = threadCpuMs();
         const double start = nowMs();
-        // As KarCtrl::search does it.
+        // As KarSearch::search does it.
         const QString text = QString::fromUtf8(query);
         MediaDB::QueryResult result = m_db->search(text.toUpper().toUtf8().constData(), m_flags);
         const double searched = nowMs();

@@ -37,6 +37,12 @@ Rectangle {
         offeredCount = (available > 0 && available + blacklistModel.count < total) ? available : 0
     }
 
+    // The switch is shown once the device has reported it.  (A Connections
+    // object cannot handle "enabledChanged": it has an enabled of its own.)
+    function followSwitch() {
+        showState(karctrl.blackList.enabled)
+    }
+
     function showState(enabled) {
         stateText = enabled ? qsTr("On") : qsTr("Off")
         stateColor = enabled ? "green" : "red"
@@ -45,7 +51,7 @@ Rectangle {
     function dropped(opts) {
         if (!opts)
             return false
-        karctrl.blacklistAdd(opts.num)
+        karctrl.blackList.add(opts.num)
         return true
     }
 
@@ -58,6 +64,7 @@ Rectangle {
     }
 
     Component.onCompleted: {
+        karctrl.blackList.enabledChanged.connect(followSwitch)
         sectionVisible = karsettings.blacklistSectionVisible
         var sortBy = karsettings.blacklistSortBy
         // A stored index other than 0 reaches the controller through the
@@ -66,13 +73,13 @@ Rectangle {
         sortCombo.currentIndex = isNaN(sortBy) ? 0 : Helpers.clamp(sortBy, 0, 2)
     }
     Component.onDestruction: {
+        karctrl.blackList.enabledChanged.disconnect(followSwitch)
         karsettings.blacklistSectionVisible = sectionVisible
         karsettings.blacklistSortBy = sortCombo.currentIndex
     }
 
     Connections {
-        target: karctrl
-        function onBlackListStateChanged(enabled) { blackList.showState(enabled) }
+        target: karctrl.songSearch
         function onSearchResultChanged(available, total) { blackList.updateOffer(available, total) }
     }
 
@@ -100,7 +107,7 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: karctrl.setBlackListState(!karctrl.blackListState())
+                    onClicked: karctrl.blackList.setEnabled(!karctrl.blackList.enabled)
                 }
             }
 
@@ -117,7 +124,7 @@ Rectangle {
                 onCurrentIndexChanged: {
                     if (blackList.ready && currentIndex >= 0 && currentIndex !== blackList.sentSortIndex) {
                         blackList.sentSortIndex = currentIndex
-                        karctrl.blacklistSort(blackList.sortFlag(currentIndex))
+                        karctrl.blackList.sort(blackList.sortFlag(currentIndex))
                     }
                 }
             }
@@ -133,7 +140,7 @@ Rectangle {
             visible: blackList.sectionVisible && blackList.offeredCount > 0
             text: blackList.offeredCount > 0 ? qsTr("Add search result (%1)").arg(blackList.offeredCount)
                                              : qsTr("Add search result")
-            onClicked: karctrl.blacklistAddSearchResult()
+            onClicked: karctrl.blackList.addSearchResult()
         }
 
         ButtonImage {
@@ -145,7 +152,7 @@ Rectangle {
             spacing: 0
             visible: blackList.sectionVisible && blacklistModel.count > 0
             text: qsTr("Clear list")
-            onClicked: karctrl.blacklistClear()
+            onClicked: karctrl.blackList.clear()
         }
     }
 
@@ -172,7 +179,7 @@ Rectangle {
             onActiveFocusChanged: if (activeFocus && currentIndex >= 0) blackList.rowPressed()
             Keys.onDeletePressed: {
                 if (currentItem)
-                    karctrl.blacklistRemove(currentItem.number)
+                    karctrl.blackList.remove(currentItem.number)
             }
             highlightFollowsCurrentItem: false
             boundsBehavior: Flickable.StopAtBounds
@@ -251,7 +258,7 @@ Rectangle {
                     visible: row.selected
                     source: "images/itemremove"
                     accessibleName: qsTr("Remove from the black list")
-                    onClicked: karctrl.blacklistRemove(model.num)
+                    onClicked: karctrl.blackList.remove(model.num)
                 }
             }
         }

@@ -121,8 +121,8 @@ Rectangle {
 
     Component.onCompleted: {
         favouritesStore.open()
-        // The song list's titles come from the controller's catalogue.
-        favouritesStore.songs.catalogue = karctrl
+        // The song list's titles come from the catalogue, through the search part.
+        favouritesStore.songs.catalogue = karctrl.songSearch
         sectionVisible = karsettings.favouriteSectionVisible
         var sortBy = karsettings.songViewSortBy
         sortCombo.currentIndex = isNaN(sortBy) ? 0 : Helpers.clamp(sortBy, 0, 2)
@@ -363,7 +363,7 @@ Rectangle {
                     readonly property real endMargin: selected ? removeSongButton.width + 10 : 6
 
                     function play() {
-                        karctrl.playOrReserv(model.songnum, model.songopts, 0)
+                        karctrl.playback.playOrReserv(model.songnum, model.songopts, 0)
                     }
 
                     function remove() {

@@ -98,7 +98,7 @@ Column {
             return
         // The device queues songs, not people: the program notes the singer
         // field's name for every song queued, however it is queued.
-        karctrl.reserv(opts.num, opts.key, opts.tempo, opts.melody, opts.lineCount)
+        karctrl.queue.reserv(opts.num, opts.key, opts.tempo, opts.melody, opts.lineCount)
         addClicked()
     }
 

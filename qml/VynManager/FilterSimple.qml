@@ -51,7 +51,7 @@ Rectangle {
     }
 
     function filterChanged() {
-        karctrl.search(searchField.text, searchFlags())
+        karctrl.songSearch.search(searchField.text, searchFlags())
     }
 
     // The search field takes the keys, its text selected so that typing
@@ -128,7 +128,7 @@ Rectangle {
     }
 
     Connections {
-        target: karctrl
+        target: karctrl.songSearch
         function onSearchResultChanged() {
             // The same row position stays current and highlighted in the
             // new result.
@@ -136,6 +136,9 @@ Rectangle {
             songList.currentIndex = Math.min(filter.rememberedIndex, songList.count - 1)
             filter.selected = filter.rememberedSelected
         }
+    }
+    Connections {
+        target: karctrl
         function onVolumeChanged() {
             if (songList.currentItem)
                 songList.currentItem.refreshVolume(karctrl.volume)

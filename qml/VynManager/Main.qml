@@ -161,11 +161,11 @@ Rectangle {
     }
     Shortcut {
         sequences: keyBindings.sequences("next")
-        onActivated: karctrl.next()
+        onActivated: karctrl.playback.next()
     }
     Shortcut {
         sequences: keyBindings.sequences("stop")
-        onActivated: karctrl.stop()
+        onActivated: karctrl.playback.stop()
     }
 
     // The stored theme, changing as soon as the settings dialog stores
@@ -187,34 +187,44 @@ Rectangle {
     Connections {
         target: karctrl
         function onImportComments(comments) { root.importComments(comments) }
+    }
+    Connections {
+        target: karctrl.statistics
         function onTopSongsListChanged(items) { rpanel.topsongs.updateList(items) }
     }
 
     // The state changes a screen reader announces.
     Connections {
+        target: karctrl.connection
+        function onStateChanged() {
+            if (karctrl.connection.state === KarConnection.Online)
+                root.announce(qsTr("Connected to the device"))
+            else if (karctrl.connection.state === KarConnection.Offline
+                     || karctrl.connection.state === KarConnection.Error)
+                root.announce(qsTr("Not connected to the device"))
+        }
+    }
+    Connections {
         target: karctrl
         // Stand-ins of the controller in tests may offer only some.
         ignoreUnknownSignals: true
-        function onStateChanged() {
-            if (karctrl.state === KarConnection.Online)
-                root.announce(qsTr("Connected to the device"))
-            else if (karctrl.state === KarConnection.Offline
-                     || karctrl.state === KarConnection.Error)
-                root.announce(qsTr("Not connected to the device"))
-        }
+        function onErrorOccurred(message) { root.announce(message) }
+    }
+
+    Connections {
+        target: karctrl.playback
         function onPlayerStateChanged() {
-            if (karctrl.playerState === KarPlayback.Playing)
+            if (karctrl.playback.playerState === KarPlayback.Playing)
                 root.announce(qsTr("Playing: %1").arg(player.titleText))
-            else if (karctrl.playerState === KarPlayback.Paused)
+            else if (karctrl.playback.playerState === KarPlayback.Paused)
                 root.announce(qsTr("Paused"))
             else
                 root.announce(qsTr("Stopped"))
         }
         function onPlayerSongChanged(number, artist, title) {
-            if (karctrl.playerState === KarPlayback.Playing)
+            if (karctrl.playback.playerState === KarPlayback.Playing)
                 root.announce(qsTr("Playing: %1").arg(player.titleText))
         }
-        function onErrorOccurred(message) { root.announce(message) }
     }
 
     Connections {
@@ -263,7 +273,7 @@ Rectangle {
             textFormat: Text.PlainText
             objectName: "songCounter"
             anchors.right: parent.right
-            text: qsTr("Song counter:") + " " + karctrl.songCounter
+            text: qsTr("Song counter:") + " " + karctrl.statistics.songCounter
             font.pointSize: 10
             font.bold: true
             color: colorTheme.item.textColor
@@ -272,7 +282,7 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             anchors.right: parent.right
-            text: karctrl.lastSongDate
+            text: karctrl.statistics.lastSongDate
             font.pointSize: 8
             color: colorTheme.item.textColor
         }

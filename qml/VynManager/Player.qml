@@ -56,7 +56,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             source: "images/stop" + player.themeSuffix
             hintText: qsTr("Stop")
-            onClicked: karctrl.stop()
+            onClicked: karctrl.playback.stop()
         }
 
         ButtonImage {
@@ -74,14 +74,14 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             source: "images/next" + player.themeSuffix
             hintText: qsTr("Play next")
-            onClicked: karctrl.next()
+            onClicked: karctrl.playback.next()
         }
 
         ButtonImage {
             anchors.verticalCenter: parent.verticalCenter
             source: "images/rewind" + player.themeSuffix
             hintText: qsTr("Rewind to start")
-            onClicked: karctrl.rewind()
+            onClicked: karctrl.playback.rewind()
         }
 
         Rectangle {
@@ -183,8 +183,8 @@ Item {
                     minusSource: "images/left"
                     plusSource: "images/right"
                     value: player.status.tempoText
-                    onValueUp: karctrl.tempUp()
-                    onValueDown: karctrl.tempDown()
+                    onValueUp: karctrl.playback.tempUp()
+                    onValueDown: karctrl.playback.tempDown()
                 }
 
                 OptionField {
@@ -193,8 +193,8 @@ Item {
                     minusSource: "images/left"
                     plusSource: "images/right"
                     value: player.status.keyText
-                    onValueUp: karctrl.toneUp()
-                    onValueDown: karctrl.toneDown()
+                    onValueUp: karctrl.playback.toneUp()
+                    onValueDown: karctrl.playback.toneDown()
                 }
             }
 
@@ -205,8 +205,8 @@ Item {
                 minusSource: "images/left"
                 plusSource: "images/right"
                 value: player.status.melodyText
-                onValueUp: karctrl.melodyUp()
-                onValueDown: karctrl.melodyDown()
+                onValueUp: karctrl.playback.melodyUp()
+                onValueDown: karctrl.playback.melodyDown()
             }
         }
     }

@@ -56,16 +56,16 @@ Rectangle {
         if (p < 0 || p + step < 0 || p + step >= reservList.count)
             return
         if (step < 0)
-            karctrl.reservMoveUp(p)
+            karctrl.queue.reservMoveUp(p)
         else
-            karctrl.reservMoveDown(p)
+            karctrl.queue.reservMoveDown(p)
         reservList.currentIndex = p + step
     }
 
     function removeCurrent() {
         var p = reservList.currentIndex
         if (p >= 0 && p < reservList.count)
-            karctrl.reservRemove(p)
+            karctrl.queue.reservRemove(p)
     }
 
     // The first row is what the device plays next; any other is played
@@ -76,14 +76,14 @@ Rectangle {
         if (p < 0 || !row)
             return
         if (p === 0) {
-            karctrl.next()
+            karctrl.playback.next()
             return
         }
         var o = row.item
-        if (karctrl.playerState === KarPlayback.Playing)
-            karctrl.stop()
-        karctrl.play(o.num, o.key, o.tempo, o.melody, o.lineCount)
-        karctrl.reservRemove(p)
+        if (karctrl.playback.playerState === KarPlayback.Playing)
+            karctrl.playback.stop()
+        karctrl.playback.play(o.num, o.key, o.tempo, o.melody, o.lineCount)
+        karctrl.queue.reservRemove(p)
     }
 
     // The list with the keys, opened and selected: what Alt+1 does.
@@ -222,7 +222,7 @@ Rectangle {
             visible: header.sectionVisible && reservList.count > 0
             onClicked: {
                 reserv.takeFocus()
-                karctrl.reservClear()
+                karctrl.queue.reservClear()
             }
         }
     }

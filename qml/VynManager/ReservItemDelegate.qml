@@ -128,10 +128,10 @@ Item {
             opts: row.item
             songType: model.type
             showAuxiliaryButtons: false
-            onTempoChanged: karctrl.modifyReserveTempo(row.view.currentIndex, opts.tempo)
-            onKeyChanged: karctrl.modifyReserveKey(row.view.currentIndex, opts.key)
-            onMelodyChanged: karctrl.modifyReserveMelody(row.view.currentIndex, opts.melody)
-            onLineCountChanged: karctrl.modifyReserveLineCount(row.view.currentIndex, opts.lineCount)
+            onTempoChanged: karctrl.queue.modifyReserveTempo(row.view.currentIndex, opts.tempo)
+            onKeyChanged: karctrl.queue.modifyReserveKey(row.view.currentIndex, opts.key)
+            onMelodyChanged: karctrl.queue.modifyReserveMelody(row.view.currentIndex, opts.melody)
+            onLineCountChanged: karctrl.queue.modifyReserveLineCount(row.view.currentIndex, opts.lineCount)
         }
     }
 
@@ -151,7 +151,7 @@ Item {
             onClicked: {
                 var p = row.view.currentIndex
                 if (p > 0) {
-                    karctrl.reservMoveUp(p)
+                    karctrl.queue.reservMoveUp(p)
                     row.view.currentIndex = Math.max(0, p - 1)
                 }
             }
@@ -165,7 +165,7 @@ Item {
             onClicked: {
                 var p = row.view.currentIndex
                 if (p >= 0) {
-                    karctrl.reservMoveDown(p)
+                    karctrl.queue.reservMoveDown(p)
                     row.view.currentIndex = Math.min(row.view.count - 1, p + 1)
                 }
             }
@@ -176,7 +176,7 @@ Item {
             width: 20
             source: "images/itemremove"
             accessibleName: qsTr("Remove")
-            onClicked: karctrl.reservRemove(row.view.currentIndex)
+            onClicked: karctrl.queue.reservRemove(row.view.currentIndex)
         }
     }
 }

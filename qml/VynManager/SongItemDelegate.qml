@@ -28,7 +28,7 @@ Item {
     signal commentEdited(int songNumber, string value)
 
     function play() {
-        karctrl.playOrReserv(item.num, item.value, item.lineCount)
+        karctrl.playback.playOrReserv(item.num, item.value, item.lineCount)
     }
 
     // Queues the song with the options chosen in the item bar (and its
@@ -37,15 +37,15 @@ Item {
         if (itemBarLoader.item)
             itemBarLoader.item.queue()
         else
-            karctrl.reserv(item.num, item.key, item.tempo, item.melody, item.lineCount)
+            karctrl.queue.reserv(item.num, item.key, item.tempo, item.melody, item.lineCount)
     }
 
     // Plays the song with its options at once, as a song dropped on the
     // player does.
     function playNow() {
-        if (karctrl.playerState === KarPlayback.Playing)
-            karctrl.stop()
-        karctrl.play(item.num, item.key, item.tempo, item.melody, item.lineCount)
+        if (karctrl.playback.playerState === KarPlayback.Playing)
+            karctrl.playback.stop()
+        karctrl.playback.play(item.num, item.key, item.tempo, item.melody, item.lineCount)
     }
 
     function resetOptions() {

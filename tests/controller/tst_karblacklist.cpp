@@ -89,10 +89,10 @@ void TestKarBlackList::init()
 {
     // Every test starts from an empty black list and the whole catalogue.
     if (blackList().model()->rowCount() > 0) {
-        ctrl().blacklistClear();
+        ctrl().blackList()->clear();
         QTRY_COMPARE(blackList().model()->rowCount(), 0);
     }
-    ctrl().search(QString(), VYN_SEARCH_ALL);
+    ctrl().songSearch()->search(QString(), VYN_SEARCH_ALL);
     QTRY_COMPARE(ctrl().songModel()->rowCount(), 300);
 }
 
@@ -136,8 +136,8 @@ void TestKarBlackList::blackListRoundTrip()
 void TestKarBlackList::blackListWholeSearchResult()
 {
     const QString title =
-        ctrl().songMapByNum(m_c.song(20)).value(QStringLiteral("title")).toString();
-    ctrl().search(title.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0), VYN_SEARCH_ALL);
+        ctrl().songSearch()->songMapByNum(m_c.song(20)).value(QStringLiteral("title")).toString();
+    ctrl().songSearch()->search(title.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0), VYN_SEARCH_ALL);
     const std::vector<int> listed = ctrl().songModel()->songNumbers();
     QVERIFY(!listed.empty());
 
@@ -272,7 +272,7 @@ void TestKarBlackList::blackListBesideAnotherRemote()
     const QStringList words = ours.split(QLatin1Char(' '));
     if (words.at(0) == QLatin1String("result")) {
         // A number finds the song and its other versions; all are listed.
-        ctrl().search(QString::number(song(QLatin1Char('X'))), VYN_SEARCH_ALL);
+        ctrl().songSearch()->search(QString::number(song(QLatin1Char('X'))), VYN_SEARCH_ALL);
         QTRY_VERIFY(contains(ctrl().songModel()->songNumbers(), song(QLatin1Char('X'))));
         for (const int num : ctrl().songModel()->songNumbers())
             if (!contains(wanted, num))
@@ -322,7 +322,7 @@ void TestKarBlackList::blackListSort()
     blackList().sort(VYN_SORTBY_TITLE);
     blackList().sort(flags);
     QCOMPARE(int(blackList().model()->indexBuildType()), order);
-    ctrl().blacklistSort();
+    ctrl().blackList()->sort(0);
     QCOMPARE(blackList().model()->indexBuildType(), SongModel::IndexByNumber);
 }
 

@@ -2,6 +2,7 @@
 // with download and index build, a second start that finds everything
 // current, the firmware check, device errors and the delayed restart.
 #include "controllerharness.h"
+#include "karplayback.h"
 #include "devsimprocess.h"
 #include "karsingers.h"
 #include "mediadb.h"
@@ -206,7 +207,7 @@ void TestKarConnection::notKaraokeShowsInformation()
     QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.66")));
     QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
     QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
-    h.ctrl().play(5, 0, 0, 2, 0);
+    h.ctrl().playback()->play(5, 0, 0, 2, 0);
     QVERIFY(errors.wait(5000));
     QCOMPARE(errors.at(0).at(0).toString(),
              QStringLiteral("Please switch device to the Karaoke mode"));

@@ -3,6 +3,7 @@
 // the newest-month text, the comments import, settings read at start, the
 // preferences reaching the lists, the questions and the window title.
 #include "controllerharness.h"
+#include "karconnection.h"
 #include "errormessage.h"
 #include "karblacklist.h"
 #include "kardialogs.h"
@@ -85,7 +86,7 @@ void TestKarCtrl::stateNames()
     ControllerHarness h;
     QCOMPARE(h.ctrl().state(), KarConnection::Offline);
     QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
-    h.ctrl().setState(KarConnection::State(state));
+    h.ctrl().connection()->setState(KarConnection::State(state));
     QCOMPARE(spy.count(), state == KarConnection::Offline ? 0 : 1);
     QCOMPARE(h.ctrl().stateName(), name);
 }
@@ -335,11 +336,7 @@ void TestKarCtrl::preferencesAlwaysWriteAndEmit()
     QCOMPARE(capitalize.count(), 2);
     QCOMPARE(h.settings().value(QStringLiteral("kar/volume")).toInt(), 3);
     QCOMPARE(h.settings().value(QStringLiteral("view/capitalizeArtists")), QVariant(true));
-    // The volume buttons do nothing at all.
-    h.ctrl().volumeUp();
-    h.ctrl().volumeDown();
     QCOMPARE(h.ctrl().volume(), 3);
-    QCOMPARE(volume.count(), 2);
 }
 
 void TestKarCtrl::capitalizeReachesTheListsWithoutScene_data()
@@ -416,7 +413,7 @@ void TestKarCtrl::windowTitleFollowsTheLastChange()
     ctrl.setTitleText(QStringLiteral("T"));
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T"));
 
-    ctrl.setState(KarConnection::DatabaseDownloading);
+    ctrl.connection()->setState(KarConnection::DatabaseDownloading);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T (Database downloading)"));
     emit ctrl.connection()->progress(1, 3);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T Database downloading (33%)"));
@@ -424,7 +421,7 @@ void TestKarCtrl::windowTitleFollowsTheLastChange()
     // not change.
     ctrl.playback()->setPlayerState(KarPlayback::Paused);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T (Paused)"));
-    ctrl.setState(KarConnection::Ok);
+    ctrl.connection()->setState(KarConnection::Ok);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T"));
     ctrl.playback()->setPlayerState(KarPlayback::Playing);
     QCOMPARE(ctrl.windowTitle(), QStringLiteral("T (Playing)"));
@@ -437,7 +434,7 @@ void TestKarCtrl::sceneReachesCallsAndParts()
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("karctrl"), &h.ctrl());
     QQmlExpression expression(engine.rootContext(), nullptr,
-                              QStringLiteral("[typeof karctrl.search, typeof karctrl.reserv, "
+                              QStringLiteral("[typeof karctrl.songSearch.search, typeof karctrl.queue.reserv, "
                                              "karctrl.playback.playerState, "
                                              "karctrl.connection.state, "
                                              "typeof karctrl.songSearch.repeatSearch, "
@@ -452,8 +449,7 @@ void TestKarCtrl::sceneReachesCallsAndParts()
 void TestKarCtrl::partsSignalsReachTheScene()
 {
     // Every signal of the root that a part also has is that part's signal
-    // passed on; the black list calls its switch "enabledChanged", the
-    // queue its total "totalWaitChanged".
+    // passed on.
     ControllerHarness h;
     KarCtrl& ctrl = h.ctrl();
     const QList<QObject*> parts{ctrl.connection(), ctrl.playback(), ctrl.songSearch(),
@@ -465,10 +461,6 @@ void TestKarCtrl::partsSignalsReachTheScene()
         if (signal.methodType() != QMetaMethod::Signal)
             continue;
         QByteArray signature = signal.methodSignature();
-        if (signal.name() == "blackListStateChanged")
-            signature.replace("blackListStateChanged", "enabledChanged");
-        if (signal.name() == "totalReserveListDurationChanged")
-            signature.replace("totalReserveListDurationChanged", "totalWaitChanged");
         for (QObject* part : parts) {
             const int index = part->metaObject()->indexOfSignal(signature.constData());
             if (index < 0)
@@ -489,7 +481,7 @@ void TestKarCtrl::partsSignalsReachTheScene()
         }
     }
     // All but the preferences, the comments import and the title.
-    QCOMPARE(passedOn, 15);
+    QCOMPARE(passedOn, 4);
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 // The controller's texts under the Russian catalogue of the resources: each
 // source text the controller uses must be the one the catalogue translates.
 #include "controllerharness.h"
+#include "karconnection.h"
 #include "errormessage.h"
 #include "sceneresources.h"
 #include "vyndevicecontrol.h"
@@ -53,7 +54,7 @@ void TestKarCtrlRussian::stateNames()
     QFETCH(int, state);
     QFETCH(QString, name);
     ControllerHarness h;
-    h.ctrl().setState(KarConnection::State(state));
+    h.ctrl().connection()->setState(KarConnection::State(state));
     QCOMPARE(h.ctrl().stateName(), name);
 }
 

@@ -2,6 +2,9 @@
 // device receives for each slot, how its reports come back into the
 // controller and the reserve model, and the state guard.
 #include "controllerharness.h"
+#include "karconnection.h"
+#include "karplayback.h"
+#include "karsearch.h"
 #include "devsimprocess.h"
 #include "karqueue.h"
 #include "karsettings.h"
@@ -78,7 +81,7 @@ bool TestKarPlayback::waitForPlayer(KarPlayback::PlayerState state)
 
 QString TestKarPlayback::titleLine(int i)
 {
-    const QVariantMap map = ctrl().songMapByNum(song(i));
+    const QVariantMap map = ctrl().songSearch()->songMapByNum(song(i));
     return map.value(QStringLiteral("title")).toString() + QStringLiteral(" - ") +
            map.value(QStringLiteral("artist")).toString();
 }
@@ -138,7 +141,7 @@ void TestKarPlayback::playIsSentAndReportedBack()
     QVERIFY(waitForPlayer(KarPlayback::Playing));
     QCOMPARE(player.count(), 1);
 
-    const QVariantMap map = ctrl().songMapByNum(song(0));
+    const QVariantMap map = ctrl().songSearch()->songMapByNum(song(0));
     QVERIFY(!songSpy.isEmpty());
     QCOMPARE(songSpy.last().at(0).toInt(), song(0));
     QCOMPARE(songSpy.last().at(1).toString(), map.value(QStringLiteral("artist")).toString());
@@ -271,7 +274,7 @@ void TestKarPlayback::listEditsOnlyWhenReady()
     playback().play(song(14), 0, 0, 2, 0);
     QVERIFY(waitForPlayer(KarPlayback::Playing));
 
-    ctrl().setState(KarConnection::DatabaseIndexing);
+    ctrl().connection()->setState(KarConnection::DatabaseIndexing);
     const int from = mark();
     queue().reserv(song(15), 0, 0, 2, 0);
     queue().priorityReserv(song(15), 0, 0, 2, 0);
@@ -292,7 +295,7 @@ void TestKarPlayback::listEditsOnlyWhenReady()
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-pause"), from));
     QCOMPARE(m_sim.receivedLinesFrom(from), QStringList{QStringLiteral("player-pause")});
 
-    ctrl().setState(KarConnection::Ok);
+    ctrl().connection()->setState(KarConnection::Ok);
     const int again = mark();
     queue().modifyReserveLineCount(0, 4);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-modify 0 lines 4"), again));
@@ -322,7 +325,7 @@ void TestKarPlayback::reconnectWhilePausedKeepsSongRecordValid()
     QVERIFY(checkedAtOk);
     QCOMPARE(playback().currentSong()->num, song(16));
     QCOMPARE(QString::fromUtf8(playback().currentSong()->title),
-             ctrl().songMapByNum(song(16)).value(QStringLiteral("title")).toString());
+             ctrl().songSearch()->songMapByNum(song(16)).value(QStringLiteral("title")).toString());
 
     QCOMPARE(playback().playerState(), KarPlayback::Paused);
     // The panel shows the paused song again, and the button resumes it.
@@ -476,14 +479,14 @@ void TestKarPlayback::everyWayOfQueueingNamesItsSinger()
     part->setRotation(rotation);
     settings.setValue(singerKey, QStringLiteral("Bob"));
     if (way == QLatin1String("reserv")) {
-        ctrl().reserv(song(4), 0, 0, 2, 0);
+        ctrl().queue()->reserv(song(4), 0, 0, 2, 0);
     } else if (way == QLatin1String("priorityReserv")) {
-        ctrl().priorityReserv(song(4), 0, 0, 2, 0);
+        ctrl().queue()->priorityReserv(song(4), 0, 0, 2, 0);
     } else if (way == QLatin1String("drop")) {
         // The window's drop: queued at the end and moved to its row.
         queue().insertAt(2, song(4), 0, 0, 2, 0);
     } else {
-        ctrl().playOrReserv(song(4), 0, 0);
+        ctrl().playback()->playOrReserv(song(4), 0, 0);
     }
     QTRY_COMPARE_WITH_TIMEOUT(shown(), singers, 10000);
     // And it stays so: no later move of rotation's.

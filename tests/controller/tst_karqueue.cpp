@@ -3,6 +3,7 @@
 // guests' requests, the window's drops and drags as device commands, and
 // the same waits in the window, "Next up" and the guests' queue.
 #include "controllerharness.h"
+#include "karplayback.h"
 #include "guestrequestmodel.h"
 #include "guestsession.h"
 #include "httpprobe.h"
@@ -89,9 +90,9 @@ void TestKarQueue::init()
 {
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
     ctrl().singers()->setRotation(false);
-    ctrl().stop();
+    ctrl().playback()->stop();
     queue().reservClear();
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().playerState(), KarPlayback::Idle, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().playback()->playerState(), KarPlayback::Idle, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().singers()->singerAt(0), QString(), 10000);
     ctrl().reserveUndo()->reset();
 }
@@ -399,10 +400,10 @@ void TestKarQueue::windowNextUpAndGuestsShowTheSameWaits()
     QVERIFY2(guests->listening(), qPrintable(guests->errorText()));
     QVERIFY(fill({"Ann", "Ann", "Bob", "", "Cid"}));
     // A song loaded and paused: its rest holds still.
-    ctrl().play(m_run.song(20), 0, 0, 2, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().playerState(), KarPlayback::Playing, 10000);
-    ctrl().pause();
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().playerState(), KarPlayback::Paused, 10000);
+    ctrl().playback()->play(m_run.song(20), 0, 0, 2, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().playback()->playerState(), KarPlayback::Playing, 10000);
+    ctrl().playback()->pause();
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().playback()->playerState(), KarPlayback::Paused, 10000);
     QTest::qWait(300);
 
     const std::vector<int> numbers = shown();
@@ -419,7 +420,7 @@ void TestKarQueue::windowNextUpAndGuestsShowTheSameWaits()
     for (int row = 0; row < 5; ++row)
         QCOMPARE(queue().waitBefore(row), waits.at(row));
     QCOMPARE(queue().totalWait(), total);
-    QCOMPARE(ctrl().totalReserveListDuration(), total);
+    QCOMPARE(ctrl().queue()->totalWait(), total);
 
     const QVariantList next = ctrl().singers()->nextUp();
     QCOMPARE(next.size(), 3);
@@ -440,7 +441,7 @@ void TestKarQueue::windowNextUpAndGuestsShowTheSameWaits()
     QCOMPARE(answer.json().value("total").toInt(), total + first - Pause);
 
     guests->setEnabled(false);
-    ctrl().stop();
+    ctrl().playback()->stop();
 }
 
 QTEST_GUILESS_MAIN(TestKarQueue)

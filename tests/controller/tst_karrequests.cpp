@@ -5,6 +5,8 @@
 // player ends its play, over a connection dropped mid-song; a black-listed
 // song cannot be requested by its number.
 #include "controllerharness.h"
+#include "karplayback.h"
+#include "karqueue.h"
 #include "guestrequestmodel.h"
 #include "guestsession.h"
 #include "historyrecorder.h"
@@ -113,7 +115,7 @@ void TestKarRequests::acceptedWhileAwayWaitsAndIsSungWhenItsPlayEnds()
     QSignalSpy finished(&recorder, &HistoryRecorder::playFinished);
 
     // The model empties at once; the singers follow the device's report.
-    ctrl.reservClear();
+    ctrl.queue()->reservClear();
     QTRY_COMPARE_WITH_TIMEOUT(ctrl.reserveModel()->rowCount(), 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(ctrl.singers()->singerAt(0), QString(), 10000);
     const int id = addRequest(m_run.song(7), QStringLiteral("Vera"), 1);
@@ -134,19 +136,19 @@ void TestKarRequests::acceptedWhileAwayWaitsAndIsSungWhenItsPlayEnds()
 
     // Played, paused, and the connection dropped mid-song: still accepted,
     // though the list the program shows is emptied and refilled.
-    ctrl.next();
+    ctrl.playback()->next();
     QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 10000);
-    ctrl.pause();
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl.playerState(), KarPlayback::Paused, 10000);
+    ctrl.playback()->pause();
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl.playback()->playerState(), KarPlayback::Paused, 10000);
     QVERIFY(m_run.sim().control("drop"));
     QTRY_VERIFY_WITH_TIMEOUT(ctrl.state() != KarConnection::Ok, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(ctrl.state(), KarConnection::Ok, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl.playerState(), KarPlayback::Paused, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl.playback()->playerState(), KarPlayback::Paused, 10000);
     QCOMPARE(stateOf(id), QStringLiteral("accepted"));
     QCOMPARE(finished.count(), 0);
 
     // Played on to its end: one row, Vera's, and the request is sung.
-    ctrl.pause();
+    ctrl.playback()->pause();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
     QCOMPARE(stateOf(id), QStringLiteral("sung"));
     QCOMPARE(added.count(), 1);

@@ -2,6 +2,7 @@
 // list, song look-ups, the top list, and the song counter and newest
 // catalogue month that come with a connection.
 #include "controllerharness.h"
+#include "karblacklist.h"
 #include "karsearch.h"
 #include "karstatistics.h"
 #include "mediadb.h"
@@ -57,10 +58,10 @@ void TestKarSearch::init()
 {
     // Every test starts from an empty black list and the whole catalogue.
     if (ctrl().blackListModel()->rowCount() > 0) {
-        ctrl().blacklistClear();
+        ctrl().blackList()->clear();
         QTRY_COMPARE(ctrl().blackListModel()->rowCount(), 0);
     }
-    ctrl().search(QString(), VYN_SEARCH_ALL);
+    ctrl().songSearch()->search(QString(), VYN_SEARCH_ALL);
     QTRY_COMPARE(ctrl().songModel()->rowCount(), 300);
 }
 
@@ -72,7 +73,7 @@ void TestKarSearch::cleanupTestCase()
 void TestKarSearch::emptySearchListsWholeCatalogue()
 {
     QSignalSpy result(&search(), &KarSearch::searchResultChanged);
-    ctrl().search(QString(), VYN_SEARCH_ALL);
+    ctrl().songSearch()->search(QString(), VYN_SEARCH_ALL);
     QCOMPARE(result.count(), 1);
     QCOMPARE(result.at(0).at(0).toInt(), 300);
     QCOMPARE(result.at(0).at(1).toInt(), 300);
@@ -136,11 +137,11 @@ void TestKarSearch::topListLeavesOutUnknownSongs()
 
 void TestKarSearch::songCounterAndLastSongDate()
 {
-    QSignalSpy counter(&ctrl(), &KarCtrl::songCounterChanged);
+    QSignalSpy counter(ctrl().statistics(), &KarStatistics::songCounterChanged);
     m_c.sim().control("send counter 42");
     QVERIFY(counter.wait(5000));
     QCOMPARE(counter.last().at(0).toInt(), 42);
-    QCOMPARE(ctrl().songCounter(), 42);
+    QCOMPARE(ctrl().statistics()->songCounter(), 42);
 
     // The newest release month of the catalogue, in capitals.
     int newest = 0;
@@ -148,7 +149,7 @@ void TestKarSearch::songCounterAndLastSongDate()
     for (int num : m_c.songs())
         newest = std::max(newest, media->getSongByNumber(num)->release);
     QVERIFY(newest > 0);
-    const QString text = ctrl().lastSongDate();
+    const QString text = ctrl().statistics()->lastSongDate();
     QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z]+ \\d{4}$")).match(text).hasMatch(),
              qPrintable(text));
     QVERIFY(text.endsWith(QString::number(newest / 100)));
@@ -157,7 +158,7 @@ void TestKarSearch::songCounterAndLastSongDate()
 
 void TestKarSearch::emptyTopListEmptiesTheSection()
 {
-    QSignalSpy top(&ctrl(), &KarCtrl::topSongsListChanged);
+    QSignalSpy top(ctrl().statistics(), &KarStatistics::topSongsListChanged);
     m_c.sim().control(QStringLiteral("send top-list %1").arg(m_c.n(3)).toUtf8());
     QTRY_VERIFY_WITH_TIMEOUT(!top.isEmpty() && top.last().at(0).toList().size() == 1, 5000);
     top.clear();

@@ -121,7 +121,7 @@ void TestKarSearchPopularity::cleanupTestCase()
 
 QVector<int> TestKarSearchPopularity::windowSearch(const QString& text)
 {
-    m_harness->ctrl().search(text, VYN_SEARCH_ALL);
+    m_harness->ctrl().songSearch()->search(text, VYN_SEARCH_ALL);
     return numbers(m_harness->ctrl().songModel()->songNumbers());
 }
 

@@ -5,6 +5,7 @@
 // written here.
 #include "cataloguefixture.h"
 #include "controllerharness.h"
+#include "karsearch.h"
 #include "songmodel.h"
 
 #include <QtTest>
@@ -75,7 +76,7 @@ void TestKarSearchTyped::typed()
 {
     QFETCH(QString, text);
     QFETCH(int, first);
-    m_harness->ctrl().search(text, VYN_SEARCH_ALL);
+    m_harness->ctrl().songSearch()->search(text, VYN_SEARCH_ALL);
     const std::vector<int> shown = m_harness->ctrl().songModel()->songNumbers();
     QVERIFY2(!shown.empty(), qPrintable(text));
     QCOMPARE(shown.front(), first);

@@ -5,8 +5,10 @@
 // between neighbours, with the same outcome on a device that reads a longer
 // move as a swap.
 #include "controllerharness.h"
+#include "karplayback.h"
 #include "karqueue.h"
 #include "karsingers.h"
+#include "karstatistics.h"
 #include "reserveundo.h"
 #include "vyndevicecontrol.h"
 
@@ -135,7 +137,7 @@ bool TestReserveUndo::waitForChange(const QString& old)
 
 bool TestReserveUndo::sync()
 {
-    QSignalSpy counter(&ctrl(), &KarCtrl::songCounterChanged);
+    QSignalSpy counter(ctrl().statistics(), &KarStatistics::songCounterChanged);
     ctrl().device()->querySongCounter();
     return counter.wait(10000);
 }
@@ -168,7 +170,7 @@ void TestReserveUndo::undoAndRedo_data()
         << Edit([](KarCtrl& c, ConnectedController&) {
                // Entries that come back stay where they were, rotation or not.
                c.singers()->setRotation(true);
-               c.reservClear();
+               c.queue()->reservClear();
            })
         << QStringList{"reserve-add %0 0 0 2 _", "reserve-add %1 2 -1 1 lines:4",
                        "reserve-add %2 -3 2 3 lines:2", "reserve-add %3 0 0 2 _"}
@@ -176,15 +178,15 @@ void TestReserveUndo::undoAndRedo_data()
     QTest::newRow("remove the first")
         << Edit([](KarCtrl& c, ConnectedController&) {
                c.singers()->setRotation(true);
-               c.reservRemove(0);
+               c.queue()->reservRemove(0);
            })
         << QStringList{"reserve-priority %0 0 0 2 _"} << QStringList{"reserve-delete 0"};
     QTest::newRow("remove from the middle")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.reservRemove(2); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->reservRemove(2); })
         << QStringList{"reserve-add %2 -3 2 3 lines:2", "reserve-move 3 2"}
         << QStringList{"reserve-delete 2"};
     QTest::newRow("remove the last")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.reservRemove(3); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->reservRemove(3); })
         << QStringList{"reserve-add %3 0 0 2 _"} << QStringList{"reserve-delete 3"};
     QTest::newRow("move down")
         << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->reservMove(0, 2); })
@@ -192,31 +194,31 @@ void TestReserveUndo::undoAndRedo_data()
         << QStringList{"reserve-move 0 1", "reserve-move 1 2"};
     QTest::newRow("drag up two rows, one step")
         << Edit([](KarCtrl& c, ConnectedController&) {
-               c.reservMoveUp(3);
-               c.reservMoveUp(2);
+               c.queue()->reservMoveUp(3);
+               c.queue()->reservMoveUp(2);
            })
         << QStringList{"reserve-move 1 2", "reserve-move 2 3"}
         << QStringList{"reserve-move 3 2", "reserve-move 2 1"};
     QTest::newRow("key change")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.modifyReserveKey(1, 5); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->modifyReserveKey(1, 5); })
         << QStringList{"reserve-modify 1 key 2"} << QStringList{"reserve-modify 1 key 5"};
     QTest::newRow("key stepped twice, one change")
         << Edit([](KarCtrl& c, ConnectedController&) {
-               c.modifyReserveKey(1, 3);
-               c.modifyReserveKey(1, 4);
+               c.queue()->modifyReserveKey(1, 3);
+               c.queue()->modifyReserveKey(1, 4);
            })
         << QStringList{"reserve-modify 1 key 2"} << QStringList{"reserve-modify 1 key 4"};
     QTest::newRow("tempo change")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.modifyReserveTempo(2, -4); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->modifyReserveTempo(2, -4); })
         << QStringList{"reserve-modify 2 tempo 2"} << QStringList{"reserve-modify 2 tempo -4"};
     QTest::newRow("melody change")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.modifyReserveMelody(3, 0); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->modifyReserveMelody(3, 0); })
         << QStringList{"reserve-modify 3 melody 2"} << QStringList{"reserve-modify 3 melody 0"};
     QTest::newRow("line count change")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.modifyReserveLineCount(0, 2); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->modifyReserveLineCount(0, 2); })
         << QStringList{"reserve-modify 0 lines _"} << QStringList{"reserve-modify 0 lines 2"};
     QTest::newRow("add a song")
-        << Edit([](KarCtrl& c, ConnectedController& d) { c.reserv(d.song(4), 1, 1, 1, 0); })
+        << Edit([](KarCtrl& c, ConnectedController& d) { c.queue()->reserv(d.song(4), 1, 1, 1, 0); })
         << QStringList{"reserve-delete 4"} << QStringList{"reserve-add %4 1 1 1 _"};
     // A song dropped between two rows, as the window sends it: queued, then
     // moved to its row, one step.
@@ -234,7 +236,7 @@ void TestReserveUndo::undoAndRedo_data()
         << Edit([](KarCtrl& c, ConnectedController& d) {
                c.singers()->setRotation(true);
                c.singers()->noteAdded(d.song(4), QStringLiteral("Cid"));
-               c.reserv(d.song(4), 0, 0, 2, 0);
+               c.queue()->reserv(d.song(4), 0, 0, 2, 0);
                QVERIFY(d.sim().waitForLine(QStringLiteral("reserve-move 3 2")));
            })
         << QStringList{"reserve-move 2 3", "reserve-move 3 4"}
@@ -284,7 +286,7 @@ void TestReserveUndo::undoSkipped_data()
     QTest::addColumn<QString>("note");
 
     QTest::newRow("sung meanwhile")
-        << Meanwhile([](KarCtrl& c) { c.next(); })
+        << Meanwhile([](KarCtrl& c) { c.playback()->next(); })
         << QStringLiteral("Cannot undo: the song has already been sung");
     QTest::newRow("removed by another remote")
         << Meanwhile([](KarCtrl& c) { c.device()->reserveDelete(0); })
@@ -300,7 +302,7 @@ void TestReserveUndo::undoSkipped()
     QFETCH(QString, note);
 
     QString old = text(m_last);
-    ctrl().modifyReserveKey(0, 4);
+    ctrl().queue()->modifyReserveKey(0, 4);
     QVERIFY(waitForChange(old));
     old = text(m_last);
     meanwhile(ctrl());
@@ -335,10 +337,10 @@ void TestReserveUndo::manyStepsUndoInOrder()
             ctrl().queue()->reservMove(0, 3);
             break;
         case 1:
-            ctrl().modifyReserveKey(pos, p.key >= 6 ? -6 : p.key + 1);
+            ctrl().queue()->modifyReserveKey(pos, p.key >= 6 ? -6 : p.key + 1);
             break;
         default:
-            ctrl().modifyReserveTempo(pos, p.tempo >= 7 ? -7 : p.tempo + 1);
+            ctrl().queue()->modifyReserveTempo(pos, p.tempo >= 7 ? -7 : p.tempo + 1);
             break;
         }
         QVERIFY(waitForChange(lists.last()));
@@ -415,18 +417,18 @@ void TestReserveUndo::movesBetweenNeighboursOnly()
             const QStringList w = command.trimmed().split(QLatin1Char(' '));
             const int a = w.value(1).toInt();
             if (w.at(0) == QLatin1String("down")) {
-                ctrl().reservMoveDown(a);
+                ctrl().queue()->reservMoveDown(a);
             } else if (w.at(0) == QLatin1String("move")) {
-                ctrl().reservMove(a, w.value(2).toInt());
+                ctrl().queue()->reservMove(a, w.value(2).toInt());
             } else if (w.at(0) == QLatin1String("drop")) {
                 // Queued, then moved to its row, as the window drops it.
                 ctrl().queue()->insertAt(a, added.num, added.key, added.tempo, added.melody, 0);
             } else if (w.at(0) == QLatin1String("remove")) {
-                ctrl().reservRemove(a);
+                ctrl().queue()->reservRemove(a);
             } else if (w.at(0) == QLatin1String("cid")) {
                 ctrl().singers()->setRotation(true);
                 ctrl().singers()->noteAdded(added.num, QStringLiteral("Cid"));
-                ctrl().reserv(added.num, added.key, added.tempo, added.melody, 0);
+                ctrl().queue()->reserv(added.num, added.key, added.tempo, added.melody, 0);
             } else if (w.at(0) == QLatin1String("undo")) {
                 undo().undo();
             } else {

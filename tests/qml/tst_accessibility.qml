@@ -77,7 +77,6 @@ Item {
                 reservModel.append(row(41001 + i, i === 1 ? "Anna" : ""))
                 blacklistModel.append(row(42001 + i))
             }
-            karctrl.reserveRows = reservModel.count
             karctrl.clearCalls()
         }
 
@@ -192,17 +191,16 @@ Item {
             var announcer = findChild(scene, "announcer")
             reservModel.append(row(41010))
             compare(announcer.text, "A song queued, 6 in the queue")
-            karctrl.playerState = 1
-            karctrl.playerStateChanged()
+            karctrl.playback.playerState = 1
             compare(announcer.text.indexOf("Playing"), 0)
-            karctrl.state = KarConnection.Online
+            karctrl.connection.state = KarConnection.Online
             compare(announcer.text, "Connected to the device")
             karctrl.errorOccurred("The device refused the song", 2)
             compare(announcer.text, "The device refused the song")
-            karctrl.state = KarConnection.Offline
+            karctrl.connection.state = KarConnection.Offline
             compare(announcer.text, "Not connected to the device")
-            karctrl.state = 0
-            karctrl.playerState = 0
+            karctrl.connection.state = 0
+            karctrl.playback.playerState = 0
         }
 
         // The keyboard's evening in the scene: search, into the results,
@@ -234,10 +232,10 @@ Item {
             filter.list.forceActiveFocus()
             karctrl.clearCalls()
             keyClick(Qt.Key_Return, Qt.ControlModifier)
-            compare(karctrl.calls, ["play(40002,1,0,0,0)"])
+            compare(karctrl.calls, ["playback.play(40002,1,0,0,0)"])
             keyClick(Qt.Key_Return)
-            compare(karctrl.calls.filter(function(c) { return c.indexOf("reserv(") === 0 }),
-                    ["reserv(40002,1,0,0,0)"])
+            compare(karctrl.calls.filter(function(c) { return c.indexOf("queue.reserv(") === 0 }),
+                    ["queue.reserv(40002,1,0,0,0)"])
 
             // Alt+2 and Alt+1 jump between the lists.
             keyClick(Qt.Key_1, Qt.AltModifier)
@@ -247,14 +245,14 @@ Item {
             keyClick(Qt.Key_Up, Qt.AltModifier)
             keyClick(Qt.Key_Down, Qt.AltModifier)
             keyClick(Qt.Key_Delete)
-            compare(karctrl.calls, ["reservMoveUp(2)", "reservMoveDown(1)", "reservRemove(2)"])
+            compare(karctrl.calls, ["queue.reservMoveUp(2)", "queue.reservMoveDown(1)", "queue.reservRemove(2)"])
 
             karctrl.clearCalls()
             keyClick(Qt.Key_Space)
             verify(karctrl.calls.length === 1, karctrl.calls.join(" "))
             keyClick(Qt.Key_N, Qt.ControlModifier)
             keyClick(Qt.Key_Period, Qt.ControlModifier)
-            compare(karctrl.calls.slice(1), ["next()", "stop()"])
+            compare(karctrl.calls.slice(1), ["playback.next()", "playback.stop()"])
         }
 
         // Keys a text field takes never act on the window from it.
@@ -273,7 +271,7 @@ Item {
             filter.focusSearch()
             karctrl.clearCalls()
             keyClick(data.key)
-            compare(karctrl.calls.filter(function(c) { return c.indexOf("search") !== 0 }), [])
+            compare(karctrl.calls.filter(function(c) { return c.indexOf("songSearch.search") !== 0 }), [])
             verify(!findChild(scene, "keysOverlay").visible)
             if (data.text.length > 0)
                 compare(filter.searchText, data.text)

@@ -41,23 +41,28 @@ Item {
 
         function init() {
             fill([])
-            karctrl.blackListEnabled = false
+            karctrl.blackList.enabled = false
         }
 
         function test_switchTextFollowsTheDevice() {
             var section = createList()
             var text = findChild(section, "stateSwitch")
             compare(text.text, "")
-            karctrl.blackListStateChanged(false)
+            // A report that leaves the switch off still shows it.
+            karctrl.blackList.enabledChanged()
             compare(text.text, "Off")
             verify(Qt.colorEqual(text.color, "red"))
-            karctrl.blackListStateChanged(true)
+            karctrl.blackList.enabled = true
             compare(text.text, "On")
             verify(Qt.colorEqual(text.color, "green"))
-            // The click asks for the opposite of the controller's switch.
+            // The click asks for the opposite of the part's switch.
             waitForRendering(section)
             mouseClick(text)
-            compare(karctrl.callsNamed("setBlackListState"), ["setBlackListState(true)"])
+            compare(karctrl.callsNamed("blackList.setEnabled"), ["blackList.setEnabled(false)"])
+            karctrl.clearCalls()
+            karctrl.blackList.enabled = false
+            mouseClick(text)
+            compare(karctrl.callsNamed("blackList.setEnabled"), ["blackList.setEnabled(true)"])
         }
 
         function test_offer_data() {
@@ -78,28 +83,28 @@ Item {
             var section = createList()
             var button = findChild(section, "addResultButton")
             verify(!button.visible)
-            karctrl.searchResultChanged(data.available, data.total)
+            karctrl.songSearch.searchResultChanged(data.available, data.total)
             compare(button.visible, data.shown)
             if (data.shown) {
                 compare(button.text, "Add search result (" + data.available + ")")
                 waitForRendering(section)
                 mouseClick(button)
-                compare(karctrl.callsNamed("blacklistAddSearchResult"), ["blacklistAddSearchResult()"])
+                compare(karctrl.callsNamed("blackList.addSearchResult"), ["blackList.addSearchResult()"])
             }
         }
 
         function test_offerWithdrawnWhenNothingIsFound() {
             var section = createList()
-            karctrl.searchResultChanged(12, 20000)
+            karctrl.songSearch.searchResultChanged(12, 20000)
             verify(findChild(section, "addResultButton").visible)
-            karctrl.searchResultChanged(0, 20000)
+            karctrl.songSearch.searchResultChanged(0, 20000)
             verify(!findChild(section, "addResultButton").visible)
         }
 
         function test_storedSortIndex_data() {
             return [
-                { tag: "by title", stored: 2, calls: ["blacklistSort(8)"] },
-                { tag: "by singer", stored: 1, calls: ["blacklistSort(4)"] },
+                { tag: "by title", stored: 2, calls: ["blackList.sort(8)"] },
+                { tag: "by singer", stored: 1, calls: ["blackList.sort(4)"] },
                 { tag: "by number", stored: 0, calls: [] },
                 { tag: "nothing stored", stored: undefined, calls: [] }
             ]
@@ -111,14 +116,14 @@ Item {
                 store["blacklist/sortBy"] = data.stored
             var section = createList(store)
             wait(0)
-            compare(karctrl.callsNamed("blacklistSort"), data.calls)
+            compare(karctrl.callsNamed("blackList.sort"), data.calls)
         }
 
         function test_sortChoiceSentAndStored() {
             var section = createList()
             section.sortIndex = 2
             section.sortIndex = 0
-            compare(karctrl.callsNamed("blacklistSort"), ["blacklistSort(8)", "blacklistSort(2)"])
+            compare(karctrl.callsNamed("blackList.sort"), ["blackList.sort(8)", "blackList.sort(2)"])
             section.sortIndex = 1
             section.destroy()
             wait(0)
@@ -133,7 +138,7 @@ Item {
             verify(clear.visible)
             waitForRendering(section)
             mouseClick(clear)
-            compare(karctrl.callsNamed("blacklistClear"), ["blacklistClear()"])
+            compare(karctrl.callsNamed("blackList.clear"), ["blackList.clear()"])
             section.sectionVisible = false
             verify(!clear.visible)
         }
@@ -141,7 +146,7 @@ Item {
         function test_dropAddsTheSong() {
             var section = createList()
             verify(section.dropped({ "num": 4321, "key": 1, "tempo": 0, "melody": 2 }))
-            compare(karctrl.calls, ["blacklistAdd(4321)"])
+            compare(karctrl.calls, ["blackList.add(4321)"])
         }
 
         function test_removeButtonOfTheSelectedRow() {
@@ -155,7 +160,7 @@ Item {
             compare(pressed, 1)
             waitForRendering(section)
             mouseClick(section.list, section.list.width - 12, 24 + 12)
-            compare(karctrl.callsNamed("blacklistRemove"), ["blacklistRemove(22)"])
+            compare(karctrl.callsNamed("blackList.remove"), ["blackList.remove(22)"])
         }
     }
 
@@ -214,7 +219,7 @@ Item {
             section.updateList([song(100), song(200)])
             section.list.forceLayout()
             mouseDoubleClickSequence(section.list, 100, 25 + 12)
-            compare(karctrl.callsNamed("playOrReserv"), ["playOrReserv(200,0,0)"])
+            compare(karctrl.callsNamed("playback.playOrReserv"), ["playback.playOrReserv(200,0,0)"])
         }
 
         function test_rowCarriesThePlainSong() {

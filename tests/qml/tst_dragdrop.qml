@@ -19,22 +19,19 @@ Item {
         // The queue as the device will report it after the commands sent.
         property var deviceQueue: []
 
-        function blacklistAdd(num) {
-            record("blacklistAdd", arguments)
-            for (var i = 0; i < fullModel.count; ++i) {
-                if (fullModel.get(i).num === num) {
-                    fullModel.remove(i)
-                    return
+        onRecorded: function(name, args) {
+            if (name === "blackList.add") {
+                for (var i = 0; i < fullModel.count; ++i) {
+                    if (fullModel.get(i).num === args[0]) {
+                        fullModel.remove(i)
+                        return
+                    }
                 }
+            } else if (name === "queue.reservRemove") {
+                deviceQueue.splice(args[0], 1)
+            } else if (name === "queue.reserv") {
+                deviceQueue.push(args[0])
             }
-        }
-        function reservRemove(pos) {
-            record("reservRemove", arguments)
-            deviceQueue.splice(pos, 1)
-        }
-        function reserv(num, key, tempo, melody, lineCount) {
-            record("reserv", arguments)
-            deviceQueue.push(num)
         }
     }
     ColorTheme { id: colorTheme }
@@ -132,7 +129,7 @@ Item {
             var dragged = filter.list.currentItem
             carry(dragged, blacklist, 200, 100)
             mouseRelease(filter.list, 100, 26 + 13)
-            compare(karctrl.calls, ["blacklistAdd(3001)"])
+            compare(karctrl.calls, ["blackList.add(3001)"])
             compare(fullModel.count, 3)
             // The list settles on its new current row without a script
             // error.
@@ -154,7 +151,7 @@ Item {
             mouseRelease(reserv.list, 100, 13)
             // One move: the entry keeps its singer, and undo takes it back
             // in one step.
-            compare(karctrl.calls, ["moveRow(0,-1)"])
+            compare(karctrl.calls, ["queue.moveRow(0,-1)"])
             applyReport([1001, 1002, 1000])
             compare(reserv.list.currentIndex, 2)
             compare(reserv.list.currentItem.item.num, 1000)

@@ -196,7 +196,7 @@ Item {
             compare(section.songList.model.get(0).songopts, 0)
             section.songList.forceLayout()
             mouseDoubleClickSequence(section.songList, 100, 12)
-            compare(karctrl.callsNamed("playOrReserv"), ["playOrReserv(300,0,0)"])
+            compare(karctrl.callsNamed("playback.playOrReserv"), ["playback.playOrReserv(300,0,0)"])
         }
 
         function test_deletingAUserDeletesItsSongs() {

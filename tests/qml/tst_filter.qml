@@ -86,17 +86,17 @@ Item {
                 keyClick(keys[i])
                 wait(35)
             }
-            compare(karctrl.callsNamed("search").length, 0)
-            tryVerify(function() { return karctrl.callsNamed("search").length > 0 }, 5000)
-            compare(karctrl.calls, ["search(abcde," + (allFields | bothTypes | SearchFlag.AllGenres) + ")"])
+            compare(karctrl.callsNamed("songSearch.search").length, 0)
+            tryVerify(function() { return karctrl.callsNamed("songSearch.search").length > 0 }, 5000)
+            compare(karctrl.calls, ["songSearch.search(abcde," + (allFields | bothTypes | SearchFlag.AllGenres) + ")"])
             // Nothing more while the user has stopped typing.
             wait(filter.throttleInterval + 100)
-            compare(karctrl.callsNamed("search").length, 1)
+            compare(karctrl.callsNamed("songSearch.search").length, 1)
 
             // The next keystroke starts the next search.
             keyClick(Qt.Key_F)
-            tryVerify(function() { return karctrl.callsNamed("search").length > 1 }, 5000)
-            compare(karctrl.calls[1].indexOf("search(abcdef,"), 0)
+            tryVerify(function() { return karctrl.callsNamed("songSearch.search").length > 1 }, 5000)
+            compare(karctrl.calls[1].indexOf("songSearch.search(abcdef,"), 0)
         }
 
         function test_throttleKeepsTypingFromSearchingAtEveryKey() {
@@ -108,13 +108,13 @@ Item {
             }
             var typing = Date.now() - started
             wait(filter.throttleInterval + 50)
-            var searches = karctrl.callsNamed("search")
+            var searches = karctrl.callsNamed("songSearch.search")
             // 7 keys over ~420 ms: one search per interval begun while
             // typing (two, or a few more on a busy machine, never one per
             // key), the final text last.
             var most = Math.ceil(typing / filter.throttleInterval) + 1
             verify(searches.length >= 1 && searches.length <= most, searches)
-            compare(searches[searches.length - 1].indexOf("search(kalinka,"), 0)
+            compare(searches[searches.length - 1].indexOf("songSearch.search(kalinka,"), 0)
         }
 
         function test_flags_data() {
@@ -139,9 +139,9 @@ Item {
             filter.genreCombo.currentIndex = data.genre
             compare(filter.searchFlags(), data.flags)
             // A combo box change searches at once, with the text as typed.
-            var searches = karctrl.callsNamed("search")
+            var searches = karctrl.callsNamed("songSearch.search")
             if (data.field + data.type + data.genre > 0)
-                compare(searches[searches.length - 1], "search(Moscow," + data.flags + ")")
+                compare(searches[searches.length - 1], "songSearch.search(Moscow," + data.flags + ")")
         }
 
         // Return queues the row with the options chosen on it, Ctrl+Return
@@ -158,12 +158,12 @@ Item {
             var value = row.item.value
             filter.forceActiveFocus()
             keyClick(Qt.Key_Return, Qt.ControlModifier)
-            compare(karctrl.callsNamed("play"), ["play(2000,2,-1,0,2)"])
+            compare(karctrl.callsNamed("playback.play"), ["playback.play(2000,2,-1,0,2)"])
             mouseDoubleClickSequence(row, 200, 10)
-            compare(karctrl.callsNamed("playOrReserv"), ["playOrReserv(2000," + value + ",2)"])
+            compare(karctrl.callsNamed("playback.playOrReserv"), ["playback.playOrReserv(2000," + value + ",2)"])
             filter.forceActiveFocus()
             keyClick(Qt.Key_Return)
-            compare(karctrl.callsNamed("reserv"), ["reserv(2000,2,-1,0,2)"])
+            compare(karctrl.callsNamed("queue.reserv"), ["queue.reserv(2000,2,-1,0,2)"])
             verify(value !== 0)
         }
 

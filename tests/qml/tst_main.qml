@@ -214,7 +214,7 @@ Item {
         function test_songCounterNeedsAWideWindow(data) {
             top.width = data.width
             var scene = createMain()
-            karctrl.songCounter = 4321
+            karctrl.statistics.songCounter = 4321
             var counter = findChild(scene, "songCounter")
             compare(counter.visible, data.visible)
             compare(counter.text, "Song counter: 4321")
@@ -313,7 +313,7 @@ Item {
             // Space outside a text field presses the play button.
             karctrl.clearCalls()
             verify(scene.windowKey({ "key": Qt.Key_Space, "modifiers": Qt.NoModifier, "text": " " }))
-            compare(karctrl.calls, ["triggerPlayAction()"])
+            compare(karctrl.calls, ["playback.triggerPlayAction()"])
             status.setPlayerState(0)
             status.setQueueLength(0)
         }

@@ -114,7 +114,7 @@ Item {
             historyModel.append({ "title": markup, "songCount": 3, "singerCount": 1 })
             karctrl.singers.nextUp = [{ "singer": markup, "wait": 0 }, { "singer": markup + "2", "wait": 300 }]
             karctrl.catalogue = { "46001": { "num": 46001, "title": markup, "artist": markup } }
-            karctrl.topSongsListChanged([{ "num": 46001, "title": markup, "artist": markup }])
+            karctrl.statistics.topSongsListChanged([{ "num": 46001, "title": markup, "artist": markup }])
         }
 
         // Every Text under `item` whose text holds the markup.

@@ -97,7 +97,7 @@ Item {
             compare(top.status.playAction, PlayerStatus.PlayQueued)
             compare(player.playHint, "Play reserved")
             button.activate()
-            compare(karctrl.calls, ["triggerPlayAction()", "triggerPlayAction()"])
+            compare(karctrl.calls, ["playback.triggerPlayAction()", "playback.triggerPlayAction()"])
         }
 
         function test_playingAndPausedToggleThroughPause() {
@@ -111,7 +111,7 @@ Item {
             compare(player.playHint, "Continue")
             verify(button.source.indexOf("images/play") === 0)
             button.activate()
-            compare(karctrl.calls, ["triggerPlayAction()"])
+            compare(karctrl.calls, ["playback.triggerPlayAction()"])
         }
 
         function test_idleClearsTheSong() {
@@ -150,8 +150,8 @@ Item {
         function test_droppedSongIsPlayedAtOnce_data() {
             return [
                 { tag: "without a line count", lineCount: undefined,
-                  call: "playNow(777,1,-1,2,0)" },
-                { tag: "four lines", lineCount: 4, call: "playNow(777,1,-1,2,4)" }
+                  call: "playback.playNow(777,1,-1,2,0)" },
+                { tag: "four lines", lineCount: 4, call: "playback.playNow(777,1,-1,2,4)" }
             ]
         }
 

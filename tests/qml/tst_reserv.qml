@@ -81,8 +81,8 @@ Item {
         // decides how the song gets there.
         function test_dropAt_data() {
             return [
-                { tag: "third row of six", rows: 6, index: 2, calls: ["insertAt(2,5555,1,-2,3,4)"] },
-                { tag: "below the rows", rows: 6, index: -1, calls: ["insertAt(-1,5555,1,-2,3,4)"] }
+                { tag: "third row of six", rows: 6, index: 2, calls: ["queue.insertAt(2,5555,1,-2,3,4)"] },
+                { tag: "below the rows", rows: 6, index: -1, calls: ["queue.insertAt(-1,5555,1,-2,3,4)"] }
             ]
         }
 
@@ -97,13 +97,13 @@ Item {
         function test_songMove_data() {
             return [
                 { tag: "below the rows", rows: 3, src: 0, dst: -1, answer: 2,
-                  calls: ["moveRow(0,-1)"], current: 2 },
+                  calls: ["queue.moveRow(0,-1)"], current: 2 },
                 { tag: "down three rows", rows: 6, src: 1, dst: 4, answer: 4,
-                  calls: ["moveRow(1,4)"], current: 4 },
+                  calls: ["queue.moveRow(1,4)"], current: 4 },
                 { tag: "up three rows", rows: 6, src: 4, dst: 1, answer: 1,
-                  calls: ["moveRow(4,1)"], current: 1 },
+                  calls: ["queue.moveRow(4,1)"], current: 1 },
                 { tag: "nothing to move", rows: 3, src: 1, dst: 1, answer: -1,
-                  calls: ["moveRow(1,1)"], current: -1 }
+                  calls: ["queue.moveRow(1,1)"], current: -1 }
             ]
         }
 
@@ -139,7 +139,7 @@ Item {
             fill(3)
             var row = selectRow(2)
             mouseClick(findChild(row, "upButton"))
-            compare(karctrl.calls, ["reservMoveUp(2)"])
+            compare(karctrl.calls, ["queue.reservMoveUp(2)"])
             compare(reserv.list.currentIndex, 1)
         }
 
@@ -147,7 +147,7 @@ Item {
             fill(3)
             var row = selectRow(2)
             mouseClick(findChild(row, "downButton"))
-            compare(karctrl.calls, ["reservMoveDown(2)"])
+            compare(karctrl.calls, ["queue.reservMoveDown(2)"])
             compare(reserv.list.currentIndex, 2)
         }
 
@@ -155,7 +155,7 @@ Item {
             fill(3)
             var row = selectRow(1)
             mouseClick(findChild(row, "removeButton"))
-            compare(karctrl.calls, ["reservRemove(1)"])
+            compare(karctrl.calls, ["queue.reservRemove(1)"])
         }
 
         function test_itemBarEditsTheQueuedSong() {
@@ -173,8 +173,8 @@ Item {
             loader.item.tempoChanged()
             loader.item.keyChanged()
             loader.item.lineCountChanged()
-            compare(karctrl.calls, ["modifyReserveTempo(1,1)", "modifyReserveKey(1,0)",
-                                    "modifyReserveLineCount(1,0)"])
+            compare(karctrl.calls, ["queue.modifyReserveTempo(1,1)", "queue.modifyReserveKey(1,0)",
+                                    "queue.modifyReserveLineCount(1,0)"])
         }
 
         function test_undoAndRedo() {

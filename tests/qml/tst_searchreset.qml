@@ -42,7 +42,7 @@ Item {
 
         function search(count, first) {
             fullModel.replaceRows(rows(count, first))
-            karctrl.searchResultChanged(count, 20000)
+            karctrl.songSearch.searchResultChanged(count, 20000)
             filter.list.forceLayout()
         }
 

@@ -192,7 +192,7 @@ Item {
             var added = 0
             bar.addClicked.connect(function() { ++added })
             mouseClick(findChild(bar, "addButton"))
-            compare(karctrl.calls, ["reserv(10002,-1,1,1,4)"])
+            compare(karctrl.calls, ["queue.reserv(10002,-1,1,1,4)"])
             compare(added, 1)
             item.destroy()
         }

@@ -11,14 +11,8 @@ QtObject {
     property string karIp: "127.0.0.1"
     property bool capitalizeArtists: false
     property int volume: 0
-    property int playerState: 0
-    property int songCounter: 0
-    property string lastSongDate: ""
-    property int totalReserveListDuration: 0
-    property int reserveRows: 0
-    property bool blackListEnabled: false
-    // What the two dialogs answer, and the catalogue that songMapByNum
-    // reads: song number -> { num, title, artist }.
+    // What the two dialogs answer, and the catalogue that
+    // songSearch.songMapByNum reads: song number -> { num, title, artist }.
     property var userNameAnswer: ({ "accepted": false, "text": "" })
     property bool confirmAnswer: true
     property var catalogue: ({})
@@ -39,21 +33,74 @@ QtObject {
         function search() { ctrl.record("searchDevices", arguments) }
     }
     // The playback part: the real player status, which the tests feed with
-    // the device's reports, and the play button's and a drop's calls
-    // recorded as "triggerPlayAction()" and "playNow(...)".
+    // the device's reports, the player's state, and its calls recorded as
+    // "playback.triggerPlayAction()", "playback.play(...)" and so on.
     property QtObject playback: QtObject {
         property PlayerStatus status: PlayerStatus {}
-        function triggerPlayAction() { ctrl.record("triggerPlayAction", arguments) }
-        function playNow(num, key, tempo, melody, lineCount) { ctrl.record("playNow", arguments) }
+        property int playerState: 0
+        signal playerSongChanged(int number, string artist, string title)
+        function triggerPlayAction() { ctrl.record("playback.triggerPlayAction", arguments) }
+        function playNow(num, key, tempo, melody, lineCount) { ctrl.record("playback.playNow", arguments) }
+        function play(num, key, tempo, melody, lineCount) { ctrl.record("playback.play", arguments) }
+        function playOrReserv(num, songopts, lineCount) { ctrl.record("playback.playOrReserv", arguments) }
+        function playLast() { ctrl.record("playback.playLast", arguments) }
+        function next() { ctrl.record("playback.next", arguments) }
+        function rewind() { ctrl.record("playback.rewind", arguments) }
+        function pause() { ctrl.record("playback.pause", arguments) }
+        function stop() { ctrl.record("playback.stop", arguments) }
+        function toneUp() { ctrl.record("playback.toneUp", arguments) }
+        function toneDown() { ctrl.record("playback.toneDown", arguments) }
+        function tempUp() { ctrl.record("playback.tempUp", arguments) }
+        function tempDown() { ctrl.record("playback.tempDown", arguments) }
+        function melodyUp() { ctrl.record("playback.melodyUp", arguments) }
+        function melodyDown() { ctrl.record("playback.melodyDown", arguments) }
     }
-    // The queue part: the seconds until the queue is sung through, and the
-    // drops and drags recorded as "insertAt(row,...)" and "moveRow(from,to)";
-    // moveRow answers `moveRowAnswer`, the row the entry would end on.
+    // The queue part: the seconds until the queue is sung through, and its
+    // commands recorded as "queue.reserv(...)", "queue.insertAt(row,...)",
+    // "queue.moveRow(from,to)" and so on; moveRow answers `moveRowAnswer`,
+    // the row the entry would end on.
     property QtObject queue: QtObject {
         property int totalWait: 0
         property int moveRowAnswer: -1
-        function insertAt(row, num, key, tempo, melody, lineCount) { ctrl.record("insertAt", arguments) }
-        function moveRow(from, to) { ctrl.record("moveRow", arguments); return moveRowAnswer }
+        function insertAt(row, num, key, tempo, melody, lineCount) { ctrl.record("queue.insertAt", arguments) }
+        function moveRow(from, to) { ctrl.record("queue.moveRow", arguments); return moveRowAnswer }
+        function reserv(num, key, tempo, melody, lineCount) { ctrl.record("queue.reserv", arguments) }
+        function priorityReserv(num, key, tempo, melody, lineCount) { ctrl.record("queue.priorityReserv", arguments) }
+        function modifyReserveTempo(pos, value) { ctrl.record("queue.modifyReserveTempo", arguments) }
+        function modifyReserveKey(pos, value) { ctrl.record("queue.modifyReserveKey", arguments) }
+        function modifyReserveMelody(pos, value) { ctrl.record("queue.modifyReserveMelody", arguments) }
+        function modifyReserveLineCount(pos, value) { ctrl.record("queue.modifyReserveLineCount", arguments) }
+        function reservMoveUp(pos) { ctrl.record("queue.reservMoveUp", arguments) }
+        function reservMoveDown(pos) { ctrl.record("queue.reservMoveDown", arguments) }
+        function reservMove(from, to) { ctrl.record("queue.reservMove", arguments) }
+        function reservRemove(pos) { ctrl.record("queue.reservRemove", arguments) }
+        function reservClear() { ctrl.record("queue.reservClear", arguments) }
+    }
+    // The black list part: the device's switch, which the tests set to
+    // report it (or emit enabledChanged() to report it unchanged), and the
+    // calls recorded as "blackList.add(num)" and so on.
+    property QtObject blackList: QtObject {
+        property bool enabled: false
+        function add(num) { ctrl.record("blackList.add", arguments) }
+        function remove(num) { ctrl.record("blackList.remove", arguments) }
+        function clear() { ctrl.record("blackList.clear", arguments) }
+        function addSearchResult() { ctrl.record("blackList.addSearchResult", arguments) }
+        function sort(flags) { ctrl.record("blackList.sort", arguments) }
+        function setEnabled(enabled) { ctrl.record("blackList.setEnabled", arguments) }
+    }
+    // The search part: a search recorded as "songSearch.search(text,flags)",
+    // its result reported by the tests, and the songs of `catalogue`.
+    property QtObject songSearch: QtObject {
+        signal searchResultChanged(int available, int total)
+        function search(text, flags) { ctrl.record("songSearch.search", arguments) }
+        function songMapByNum(num) { return ctrl.catalogue.hasOwnProperty(num) ? ctrl.catalogue[num] : ({}) }
+    }
+    // The device's statistics part: the song counter, the newest song's
+    // date and the top list, all reported by the tests.
+    property QtObject statistics: QtObject {
+        property int songCounter: 0
+        property string lastSongDate: ""
+        signal topSongsListChanged(var items)
     }
     // The undo steps of the reserve list: what the buttons show, and the
     // calls recorded as "undo()" and "redo()".
@@ -68,20 +115,21 @@ QtObject {
     }
 
     signal importComments(var comments)
-    signal topSongsListChanged(var items)
-    signal playerSongChanged(int number, string artist, string title)
-    signal playerPositionChanged(int pos, int duration)
-    signal playerOptionChanged(var options)
-    signal reservChanged()
-    signal searchResultChanged(int available, int total)
-    signal blackListStateChanged(bool enabled)
-    // The connection state (KarConnection.Online, ...) and the errors the
-    // controller reports.
-    property int state: 0
+    // The connection part: its state (KarConnection.Online, ...), set by
+    // the tests; and the errors the controller reports.
+    property QtObject connection: QtObject {
+        property int state: 0
+    }
     signal errorOccurred(string message, int icon)
 
+    // Every recorded call, for a test whose stand-in answers as the device
+    // would.
+    signal recorded(string name, var args)
+
     function record(name, args) {
-        calls.push(name + "(" + Array.prototype.slice.call(args).join(",") + ")")
+        var list = Array.prototype.slice.call(args)
+        calls.push(name + "(" + list.join(",") + ")")
+        recorded(name, list)
     }
 
     function clearCalls() {
@@ -92,43 +140,9 @@ QtObject {
         return calls.filter(function(c) { return c.indexOf(name + "(") === 0 })
     }
 
-    function search(text, flags) { record("search", arguments) }
-    function play(num, key, tempo, melody, lineCount) { record("play", arguments) }
-    function playOrReserv(num, songopts, lineCount) { record("playOrReserv", arguments) }
-    function playLast() { record("playLast", arguments) }
-    function next() { record("next", arguments) }
-    function rewind() { record("rewind", arguments) }
-    function pause() { record("pause", arguments) }
-    function stop() { record("stop", arguments) }
-    function reserv(num, key, tempo, melody, lineCount) { record("reserv", arguments) }
-    function priorityReserv(num, key, tempo, melody, lineCount) { record("priorityReserv", arguments) }
-    function modifyReserveTempo(pos, value) { record("modifyReserveTempo", arguments) }
-    function modifyReserveKey(pos, value) { record("modifyReserveKey", arguments) }
-    function modifyReserveMelody(pos, value) { record("modifyReserveMelody", arguments) }
-    function modifyReserveLineCount(pos, value) { record("modifyReserveLineCount", arguments) }
-    function reservMoveUp(pos) { record("reservMoveUp", arguments) }
-    function reservMoveDown(pos) { record("reservMoveDown", arguments) }
-    function reservMove(from, to) { record("reservMove", arguments) }
-    function reservRemove(pos) { record("reservRemove", arguments) }
-    function reservClear() { record("reservClear", arguments) }
-    function reservCount() { return reserveRows }
-    function toneUp() { record("toneUp", arguments) }
-    function toneDown() { record("toneDown", arguments) }
-    function tempUp() { record("tempUp", arguments) }
-    function tempDown() { record("tempDown", arguments) }
-    function melodyUp() { record("melodyUp", arguments) }
-    function melodyDown() { record("melodyDown", arguments) }
     function setKarIp(ip) { record("setKarIp", arguments) }
     function setCapitalizeArtists(value) { record("setCapitalizeArtists", arguments) }
     function setVolume(value) { record("setVolume", arguments) }
-    function blackListState() { return blackListEnabled }
-    function blacklistAdd(num) { record("blacklistAdd", arguments) }
-    function blacklistRemove(num) { record("blacklistRemove", arguments) }
-    function blacklistClear() { record("blacklistClear", arguments) }
-    function blacklistAddSearchResult() { record("blacklistAddSearchResult", arguments) }
-    function blacklistSort(flags) { record("blacklistSort", arguments) }
-    function songMapByNum(num) { return catalogue.hasOwnProperty(num) ? catalogue[num] : ({}) }
     function confirm(question) { record("confirm", arguments); return confirmAnswer }
     function askForUserName(question) { record("askForUserName", arguments); return userNameAnswer }
-    function setBlackListState(enabled) { record("setBlackListState", arguments) }
 }
