@@ -28,7 +28,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QTextStream>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -106,7 +105,6 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     connect(connection, &KarConnection::karIpChanged, this, &KarCtrl::karIpChanged);
 
     KarPlayback* playback = m_playback.get();
-
 
     // The window title: rebuilt from the plain title each time, so that
     // whichever of the three changed last decides.
