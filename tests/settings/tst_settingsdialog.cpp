@@ -318,13 +318,13 @@ void TestSettingsDialog::restartNoticeStaysOnceShown()
 
 void TestSettingsDialog::storedValuesShownAtOpen()
 {
-    m_settings->setValue(QStringLiteral("net/ip"), QStringLiteral("10.0.0.9"));
+    m_settings->setValue(QStringLiteral("net/ip"), QStringLiteral("127.0.0.209"));
     m_settings->setValue(QStringLiteral("kar/volume"), 2);
     m_settings->setValue(QStringLiteral("view/capitalizeArtists"), false);
     m_settings->setValue(QStringLiteral("search/popularity"), false);
     m_settings->setValue(QStringLiteral("main/language"), int(AppLanguage::English));
     auto dialog = makeDialog(QStringLiteral("black"));
-    QCOMPARE(dialog->ipAddress(), QStringLiteral("10.0.0.9"));
+    QCOMPARE(dialog->ipAddress(), QStringLiteral("127.0.0.209"));
     QCOMPARE(dialog->melodyVolume(), 2);
     QCOMPARE(dialog->capitalizeArtistNames(), false);
     QCOMPARE(dialog->rankByPopularity(), false);
