@@ -250,24 +250,20 @@ int main(int argc, char* argv[])
         const QString title = titleText();
         karctrl->setTitleText(title);
         QMessageBox* box = errorBox.get();
-        QObject::connect(karctrl.get(), &KarCtrl::errorOccurred, box,
-                         [box](const QString& message, MessageIcon icon) {
-                             // The log keeps what the user was told, for support.
-                             qDebug().noquote() << "message box:" << message;
-                             box->setIcon(static_cast<QMessageBox::Icon>(icon));
-                             // Messages may carry the device's own words.
-                             box->setTextFormat(Qt::PlainText);
-                             box->setText(message);
-                             box->show();
-                         });
-        // A favourites, comments or playlist file that cannot be read or
-        // written is told as the controller's errors are.
-        const auto showStoreError = [box](const QString& message) {
-            qWarning().noquote() << "message box:" << message;
-            box->setIcon(QMessageBox::Warning);
+        const auto showMessage = [box](const QString& message, MessageIcon icon) {
+            // The log keeps what the user was told, for support.
+            qDebug().noquote() << "message box:" << message;
+            box->setIcon(static_cast<QMessageBox::Icon>(icon));
+            // Messages may carry the device's own words.
             box->setTextFormat(Qt::PlainText);
             box->setText(message);
             box->show();
+        };
+        QObject::connect(karctrl.get(), &KarCtrl::errorOccurred, box, showMessage);
+        // A favourites, comments or playlist file that cannot be read or
+        // written is told as the controller's errors are.
+        const auto showStoreError = [showMessage](const QString& message) {
+            showMessage(message, MessageIcon::Warning);
         };
         QObject::connect(&favouritesStore, &FavouritesStore::errorOccurred, box, showStoreError);
         QObject::connect(&commentsStore, &CommentsStore::errorOccurred, box, showStoreError);
