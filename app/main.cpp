@@ -13,6 +13,7 @@
 #include "historymodel.h"
 #include "historyrecorder.h"
 #include "historystore.h"
+#include "karconnection.h"
 #include "karctrl.h"
 #include "keybindings.h"
 #include "karsingers.h"
@@ -259,9 +260,11 @@ int main(int argc, char* argv[])
             box->setText(message);
             box->show();
         };
-        QObject::connect(karctrl.get(), &KarCtrl::errorOccurred, box, showMessage);
+        // Each part or store that reports errors has its own signal; all
+        // of them are told in this one box.
+        QObject::connect(karctrl->connection(), &KarConnection::errorOccurred, box, showMessage);
         // A favourites, comments or playlist file that cannot be read or
-        // written is told as the controller's errors are.
+        // written is told as the connection's errors are.
         const auto showStoreError = [showMessage](const QString& message) {
             showMessage(message, MessageIcon::Warning);
         };

@@ -1,6 +1,7 @@
 // KarConnection: the application state that follows the device adapter's
 // connection events and the catalogue, and the reactions to device errors.
-// The texts keep the translation context of the controller that shows them.
+// The messages keep the translation contexts they always had; the state
+// names are this part's own.
 #include "karconnection.h"
 
 #include "deviceaddress.h"
@@ -110,7 +111,63 @@ KarConnection::KarConnection(VynDeviceControl& device, MediaDB& media, QObject* 
 
 void KarConnection::setSettings(KarSettings* settings)
 {
+    disconnect(m_settingsFollow);
     m_settings = settings;
+    if (settings)
+        m_settingsFollow = connect(settings, &KarSettings::settingChanged, this,
+                                   &KarConnection::followSetting);
+}
+
+QString KarConnection::storedAddress() const
+{
+    const QString key = QString::fromLatin1(SettingsKey::DeviceIp);
+    return m_settings ? m_settings->read(key).toString() : settingsDefault(key).toString();
+}
+
+bool KarConnection::start()
+{
+    const QString defaultIp =
+        settingsDefault(QString::fromLatin1(SettingsKey::DeviceIp)).toString();
+    const QString stored = storedAddress();
+    QString ip = DeviceAddress::canonical(stored);
+    // An empty address is the host's choice to search the network.
+    const bool searchNetwork = stored.trimmed().isEmpty();
+    if (ip.isEmpty() && !searchNetwork) {
+        ip = DeviceAddress::canonical(defaultIp);
+        if (ip.isEmpty()) {
+            qWarning() << "invalid default ip address, please check source code constant";
+            return false;
+        }
+        qWarning() << "unusable device address in the settings:" << stored;
+        emit errorOccurred(invalidAddressMessage(), MessageIcon::Warning);
+    }
+    qDebug() << "settings ip:" << ip;
+    m_started = true;
+    if (searchNetwork)
+        search();
+    else
+        setKarIp(ip);
+    return true;
+}
+
+// Whoever writes the address (the settings dialog, a pick, this part), the
+// connection follows the store, so that the store and the address in use
+// never differ.
+void KarConnection::followSetting(const QString& key)
+{
+    if (key != QLatin1String(SettingsKey::DeviceIp) || !m_started)
+        return;
+    // Empty is a search of the network, which this part itself stored; its
+    // own writes come back here in canonical form.
+    const QString stored = storedAddress();
+    const QString current = karIp();
+    if (stored.isEmpty() || DeviceAddress::canonical(stored) == current)
+        return;
+    setKarIp(stored);
+    // An unusable address was refused (and told to the user): the store
+    // keeps the address in use (none while searching), as before the choice.
+    if (DeviceAddress::canonical(stored).isEmpty() && m_settings)
+        m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), current);
 }
 
 void KarConnection::setRestartDelay(int milliseconds)
@@ -131,6 +188,34 @@ KarConnection::State KarConnection::state() const
 QString KarConnection::karIp() const
 {
     return m_karIp.isNull() ? QString() : m_karIp.toString();
+}
+
+QString KarConnection::stateName() const
+{
+    return stateText(m_state);
+}
+
+QString KarConnection::stateText(int state)
+{
+    switch (state) {
+    case KarConnection::Discovering:
+        return tr("Discovering");
+    case KarConnection::Connecting:
+        return tr("Connecting");
+    case KarConnection::Online:
+        return tr("Connected");
+    case KarConnection::Offline:
+        return tr("Disconnected");
+    case KarConnection::Error:
+        return tr("Error");
+    case KarConnection::DatabaseDownloading:
+        return tr("Database downloading");
+    case KarConnection::DatabaseIndexing:
+        return tr("Database indexing");
+    case KarConnection::Ok:
+        return tr("Ready");
+    }
+    return QString();
 }
 
 void KarConnection::setState(KarConnection::State s)

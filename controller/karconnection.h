@@ -14,7 +14,19 @@ class VynDeviceControl;
 
 // The connection part of the controller: folds the device adapter's
 // connection events and the catalogue's open and index build into one
-// application state, and reacts to device errors from one table.
+// application state, and reacts to device errors from one table.  It owns
+// the device address: it starts from the stored one, follows the store's
+// "net/ip" when the settings dialog changes it, and stores a pick or a
+// search of the network.
+//
+// The scene, main and the window title reach the state, the address, the
+// progress of a download or index build and the errors here
+// ("karctrl.connection.state"); the root relays none of them.  This part's
+// errorOccurred tells the errors of the device, the catalogue and the
+// address; no other part of the controller reports errors, and the
+// favourites, comments and playlist stores have signals of their own.
+// Each is connected where it is shown (main's message box, the scene's
+// announcements), none through the root.
 class KarConnection : public QObject
 {
     Q_OBJECT
@@ -26,7 +38,7 @@ public:
     // reaches only enumerators that start with a capital).  The numbers are
     // fixed: logs and tests read them as numbers.  Fixed underlying type:
     // the scene may write any number, which then names no state (the
-    // controller's stateName() is empty) without being undefined.
+    // stateName() is empty) without being undefined.
     enum State : int {
         Discovering = 0,
         Connecting = 1,
@@ -68,7 +80,17 @@ public:
     KarConnection::State state() const;
     QString karIp() const;
 
+    // The translated name of a state; empty for a number that names none.
+    static QString stateText(int state);
+
 public slots:
+    // Called once, after the settings are set: connects to the stored
+    // address, or searches the network when the stored one is empty.  An
+    // address that cannot be used is told (errorOccurred) and the default
+    // one is used instead.  False when not even the default one is usable.
+    bool start();
+    // The translated name of the current state.
+    QString stateName() const;
     void setState(KarConnection::State s);
     // A valid address that differs from the current one is stored and
     // connected to; anything else is ignored.
@@ -107,10 +129,15 @@ private slots:
 private:
     void openCatalogue();
     void dropCatalogueOpen();
+    QString storedAddress() const;
+    void followSetting(const QString& key);
 
     VynDeviceControl& m_device;
     MediaDB& m_media;
     KarSettings* m_settings = nullptr;
+    QMetaObject::Connection m_settingsFollow;
+    // Before start() a new stored address is only stored: start() takes it.
+    bool m_started = false;
     State m_state = Offline;
     QHostAddress m_karIp;
     bool m_searching = false;

@@ -7,7 +7,6 @@
 #include "karconnection.h"
 #include "karrequests.h"
 #include "guestsession.h"
-#include "deviceaddress.h"
 #include "devicechoice.h"
 #include "kardialogs.h"
 #include "karplayback.h"
@@ -99,17 +98,13 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
             &KarStatistics::onPlayerStateChanged);
 
     KarConnection* connection = m_connection.get();
-    connect(connection, &KarConnection::stateChanged, this, &KarCtrl::stateChanged);
-    connect(connection, &KarConnection::errorOccurred, this, &KarCtrl::errorOccurred);
-    connect(connection, &KarConnection::progress, this, &KarCtrl::progress);
-    connect(connection, &KarConnection::karIpChanged, this, &KarCtrl::karIpChanged);
-
     KarPlayback* playback = m_playback.get();
 
     // The window title: rebuilt from the plain title each time, so that
     // whichever of the three changed last decides.
     connect(connection, &KarConnection::stateChanged, this, [this](KarConnection::State s) {
-        setWindowTitle(windowTitleForState(m_titleText, s == KarConnection::Ok, stateName()));
+        setWindowTitle(
+            windowTitleForState(m_titleText, s == KarConnection::Ok, m_connection->stateName()));
     });
     connect(playback, &KarPlayback::playerStateChanged, this, [this](KarPlayback::PlayerState ps) {
         QString text;
@@ -120,7 +115,8 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
         setWindowTitle(windowTitleForPlayer(m_titleText, text));
     });
     connect(connection, &KarConnection::progress, this, [this](int n, int total) {
-        setWindowTitle(windowTitleForProgress(m_titleText, stateName(), n, total));
+        setWindowTitle(
+            windowTitleForProgress(m_titleText, m_connection->stateName(), n, total));
     });
 }
 
@@ -279,83 +275,13 @@ QVariant KarCtrl::setting(const char* key) const
 
 bool KarCtrl::start()
 {
-    const QString defaultIp =
-        settingsDefault(QString::fromLatin1(SettingsKey::DeviceIp)).toString();
-    const QString stored = setting(SettingsKey::DeviceIp).toString();
-    QString ip = DeviceAddress::canonical(stored);
-    // An empty address is the host's choice to search the network.
-    const bool search = stored.trimmed().isEmpty();
-    if (ip.isEmpty() && !search) {
-        ip = DeviceAddress::canonical(defaultIp);
-        if (ip.isEmpty()) {
-            qWarning() << "invalid default ip address, please check source code constant";
-            return false;
-        }
-        qWarning() << "unusable device address in the settings:" << stored;
-        emit errorOccurred(KarConnection::invalidAddressMessage(), MessageIcon::Warning);
-    }
-
     setVolume(setting(SettingsKey::Volume).toInt());
     setCapitalizeArtists(setting(SettingsKey::CapitalizeArtists).toBool());
-
-    qDebug() << "settings ip:" << ip << " volume:" << m_volume;
-    m_started = true;
+    qDebug() << "settings volume:" << m_volume;
     // No older comments file is known to this program: nothing to import.
     // The connection starts at once, so that the device answers while the
     // window is still being built; the scene reads the state as it is then.
-    if (search)
-        m_connection->search();
-    else
-        setKarIp(ip);
-    return true;
-}
-
-void KarCtrl::restart()
-{
-    m_connection->restart();
-}
-
-void KarCtrl::setKarIp(const QString& ip)
-{
-    m_connection->setKarIp(ip);
-}
-
-KarConnection::State KarCtrl::state() const
-{
-    return m_connection->state();
-}
-
-QString KarCtrl::karIp() const
-{
-    return m_connection->karIp();
-}
-
-QString KarCtrl::stateName() const
-{
-    return stateText(state());
-}
-
-QString KarCtrl::stateText(int state)
-{
-    switch (state) {
-    case KarConnection::Discovering:
-        return tr("Discovering");
-    case KarConnection::Connecting:
-        return tr("Connecting");
-    case KarConnection::Online:
-        return tr("Connected");
-    case KarConnection::Offline:
-        return tr("Disconnected");
-    case KarConnection::Error:
-        return tr("Error");
-    case KarConnection::DatabaseDownloading:
-        return tr("Database downloading");
-    case KarConnection::DatabaseIndexing:
-        return tr("Database indexing");
-    case KarConnection::Ok:
-        return tr("Ready");
-    }
-    return QString();
+    return m_connection->start();
 }
 
 int KarCtrl::volume() const
@@ -370,30 +296,14 @@ bool KarCtrl::capitalizeArtists() const
 
 // Whoever writes these keys (the settings dialog, the setters below), the
 // controller takes the values from the store, so that the store and what
-// the parts use never differ.
+// the parts use never differ.  The device address is followed by the
+// connection part.
 void KarCtrl::followSetting(const QString& key)
 {
-    if (key == QLatin1String(SettingsKey::Volume)) {
+    if (key == QLatin1String(SettingsKey::Volume))
         applyVolume(setting(SettingsKey::Volume).toInt());
-    } else if (key == QLatin1String(SettingsKey::CapitalizeArtists)) {
+    else if (key == QLatin1String(SettingsKey::CapitalizeArtists))
         applyCapitalizeArtists(setting(SettingsKey::CapitalizeArtists).toBool());
-    } else if (key == QLatin1String(SettingsKey::DeviceIp)) {
-        // Before start() the address is only stored: start() takes it up.
-        // Empty is a search of the network, which the connection itself
-        // stored; its own writes come back here in canonical form.
-        if (!m_started)
-            return;
-        const QString stored = setting(SettingsKey::DeviceIp).toString();
-        const QString current = m_connection->karIp();
-        if (stored.isEmpty() || DeviceAddress::canonical(stored) == current)
-            return;
-        m_connection->setKarIp(stored);
-        // An unusable address was refused (and told to the user): the
-        // store keeps the address in use (none while searching), as before
-        // the choice.
-        if (DeviceAddress::canonical(stored).isEmpty())
-            m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), current);
-    }
 }
 
 void KarCtrl::setVolume(int v)

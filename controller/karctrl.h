@@ -3,7 +3,6 @@
 
 #include "karconnection.h"
 #include "karplayback.h"
-#include "messageicon.h"
 
 #include <QObject>
 #include <QString>
@@ -31,10 +30,12 @@ class SongModel;
 class VynDeviceControl;
 
 // The controller's root: the one object the scene reaches ("karctrl").  It
-// owns the device adapter and the catalogue adapter and four parts, each
+// owns the device adapter and the catalogue adapter and the parts, each
 // with one job:
 //   connection  the device's and the catalogue's states as one application
-//               state, and the reactions to device errors;
+//               state, the device address, the progress of a download or
+//               an index build, and the errors of the device and the
+//               catalogue;
 //   playback    playing songs;
 //   queue       the device's reserve list: its commands, its undo steps,
 //               the order in which the others follow its reports, and the
@@ -52,23 +53,24 @@ class VynDeviceControl;
 // The preferences of the settings dialog (device address, melody level,
 // capital artist names) live in the settings store: whoever writes them
 // there, the controller follows the store's settingChanged and hands the
-// values to the parts and the models, not through the scene.
+// values to the parts and the models, not through the scene.  The device
+// address is the connection part's own: it follows the store itself.
 //
 // The scene reaches each part as a property of this object
-// ("karctrl.queue.reserv(...)", "karctrl.blackList.enabled") and binds to
+// ("karctrl.queue.reserv(...)", "karctrl.connection.state") and binds to
 // the part's own properties and signals; the search part is published as
-// "songSearch".  What stays here is what no one part owns: the parts
-// themselves, the settings and dialogs wiring, the preferences, the window
-// title, and the connection's state, address and progress, which the
-// window title and the scene still take from here.
+// "songSearch".  Nothing of a part is relayed here: main shows the
+// connection part's errorOccurred, the window title reads its state and
+// progress.  What stays here is what no one part owns: the parts
+// themselves, the settings and dialogs wiring, the preferences (melody
+// level, capital artist names), the window title, start(), the questions
+// to the user, the comments import, the guests and the devices found.
 //
 // The device is the authority: commands are sent and forgotten, and what
 // the scene shows changes only when the device reports back.
 class KarCtrl : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(KarConnection::State state READ state NOTIFY stateChanged)
-    Q_PROPERTY(QString karIp READ karIp WRITE setKarIp NOTIFY karIpChanged)
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool capitalizeArtists READ capitalizeArtists WRITE setCapitalizeArtists NOTIFY
                    capitalizeArtistsChanged)
@@ -120,24 +122,16 @@ public:
     ReserveUndo* reserveUndo() const;
     DeviceChoice* devices() const;
 
-    KarConnection::State state() const;
-    QString karIp() const;
     int volume() const;
     bool capitalizeArtists() const;
     // The plain title, or with the state, the player or a progress in
     // parentheses: whichever of them changed last.
     QString windowTitle() const;
 
-    // The translated name of a state; empty for a number that names none.
-    static QString stateText(int state);
-
 public slots:
-    // Called once by main after the scene has loaded.  False when there is
-    // no usable device address at all.
+    // Called once by main: takes up the stored preferences and starts the
+    // connection.  False when there is no usable device address at all.
     bool start();
-    void restart();
-    void setKarIp(const QString& ip);
-    QString stateName() const;
 
     void setVolume(int v);
     void setCapitalizeArtists(bool v);
@@ -146,10 +140,6 @@ public slots:
     QVariantMap askForUserName(const QString& question);
 
 signals:
-    void stateChanged(KarConnection::State ks);
-    void errorOccurred(const QString& message, MessageIcon icon);
-    void progress(int n, int total);
-    void karIpChanged(const QString& ip);
     void volumeChanged(int volume);
     void capitalizeArtistsChanged(bool capitalize);
     void importComments(const QVariantMap& comments);
@@ -178,7 +168,6 @@ private:
     KarDialogs* m_dialogs = nullptr;
     int m_volume = 0;
     bool m_capitalizeArtists = false;
-    bool m_started = false;
     QString m_titleText;
     QString m_windowTitle;
 };

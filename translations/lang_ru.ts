@@ -452,7 +452,7 @@
     </message>
 </context>
 <context>
-    <name>KarCtrl</name>
+    <name>KarConnection</name>
     <message>
         <source>Discovering</source>
         <translation>Обнаружение</translation>
@@ -485,6 +485,9 @@
         <source>Ready</source>
         <translation>Готово</translation>
     </message>
+</context>
+<context>
+    <name>KarCtrl</name>
     <message>
         <source>%1
 Should the error persist, please contact technical support.</source>

@@ -193,7 +193,7 @@ Rectangle {
         function onTopSongsListChanged(items) { rpanel.topsongs.updateList(items) }
     }
 
-    // The state changes a screen reader announces.
+    // The state changes and the errors a screen reader announces.
     Connections {
         target: karctrl.connection
         function onStateChanged() {
@@ -203,11 +203,6 @@ Rectangle {
                      || karctrl.connection.state === KarConnection.Error)
                 root.announce(qsTr("Not connected to the device"))
         }
-    }
-    Connections {
-        target: karctrl
-        // Stand-ins of the controller in tests may offer only some.
-        ignoreUnknownSignals: true
         function onErrorOccurred(message) { root.announce(message) }
     }
 

@@ -60,7 +60,7 @@ bool ControllerHarness::startAndWaitReady(const QString& address, int timeout)
 {
     if (!start(address))
         return false;
-    return QTest::qWaitFor([this] { return m_ctrl->state() == KarConnection::Ok; }, timeout);
+    return QTest::qWaitFor([this] { return connection().state() == KarConnection::Ok; }, timeout);
 }
 
 ConnectedController::~ConnectedController()

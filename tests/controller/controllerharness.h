@@ -37,6 +37,7 @@ public:
     bool startAndWaitReady(const QString& address, int timeout = 20000);
 
     KarCtrl& ctrl() { return *m_ctrl; }
+    KarConnection& connection() { return *m_ctrl->connection(); }
     KarSettings& settings() { return *m_settings; }
 
 private:
@@ -56,6 +57,7 @@ public:
     void stop();
 
     KarCtrl& ctrl() { return m_harness->ctrl(); }
+    KarConnection& connection() { return m_harness->connection(); }
     DevSimProcess& sim() { return m_sim; }
     // How many lines the device has received so far.
     int mark() const { return m_sim.receivedLines().size(); }

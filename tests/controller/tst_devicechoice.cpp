@@ -137,7 +137,7 @@ void TestDeviceChoice::twoDevicesWaitForThePick()
 
     // Neither is connected while the host has not chosen.
     QTest::qWait(1500);
-    QCOMPARE(h.ctrl().state(), KarConnection::Discovering);
+    QCOMPARE(h.connection().state(), KarConnection::Discovering);
     QVERIFY(first.receivedLines().isEmpty());
     QVERIFY(second.receivedLines().isEmpty());
     QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(), QString());
@@ -145,9 +145,9 @@ void TestDeviceChoice::twoDevicesWaitForThePick()
 
     const int row = rows(devices).indexOf("VYN-SIM 127.0.0.142");
     devices.choose(row);
-    QVERIFY(QTest::qWaitFor([&] { return h.ctrl().state() == KarConnection::Ok; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return h.connection().state() == KarConnection::Ok; }, 30000));
     QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(), rooms[1]);
-    QCOMPARE(h.ctrl().karIp(), rooms[1]);
+    QCOMPARE(h.connection().karIp(), rooms[1]);
     QVERIFY(first.receivedLines().isEmpty());
     QVERIFY(second.waitForLine(QStringLiteral("subscribe")));
     QCOMPARE(devices.count(), 0);
@@ -157,7 +157,7 @@ void TestDeviceChoice::twoDevicesWaitForThePick()
     devices.search();
     QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(), QString());
     QVERIFY(QTest::qWaitFor([&] { return devices.count() == 2; }, 15000));
-    QCOMPARE(h.ctrl().state(), KarConnection::Discovering);
+    QCOMPARE(h.connection().state(), KarConnection::Discovering);
 }
 
 void TestDeviceChoice::oneDeviceConnectsAtOnce()
@@ -170,7 +170,7 @@ void TestDeviceChoice::oneDeviceConnectsAtOnce()
     askRooms(h.ctrl());
     QSignalSpy count(h.ctrl().devices(), &DeviceChoice::countChanged);
     QVERIFY(h.start(QString()));
-    QVERIFY(QTest::qWaitFor([&] { return h.ctrl().state() == KarConnection::Ok; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return h.connection().state() == KarConnection::Ok; }, 30000));
     QCOMPARE(count.count(), 0);
     QVERIFY(!h.ctrl().devices()->searchOffered());
     QCOMPARE(QString::fromLatin1(vyn_hostname(h.ctrl().device()->client())), rooms[0]);

@@ -109,8 +109,8 @@ void TestKarConnection::firstStartThenCurrentCache()
         QDir(ControllerHarness::dataFolder()).filePath(QStringLiteral("search.index"));
     {
         ControllerHarness h;
-        QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
-        QSignalSpy progress(&h.ctrl(), &KarCtrl::progress);
+        QSignalSpy spy(&h.connection(), &KarConnection::stateChanged);
+        QSignalSpy progress(&h.connection(), &KarConnection::progress);
         QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.61")));
         QCOMPARE(states(spy).value(0), int(KarConnection::Discovering));
         QCOMPARE(milestones(spy),
@@ -125,7 +125,7 @@ void TestKarConnection::firstStartThenCurrentCache()
     }
     {
         ControllerHarness h;
-        QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
+        QSignalSpy spy(&h.connection(), &KarConnection::stateChanged);
         QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.61")));
         QCOMPARE(states(spy).value(0), int(KarConnection::Discovering));
         QCOMPARE(milestones(spy), (QList<int>{KarConnection::Online, KarConnection::Ok}));
@@ -162,10 +162,10 @@ void TestKarConnection::firmwareCheck()
     QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), address, m_catalogue,
                       {QStringLiteral("--firmware"), firmware}));
     ControllerHarness h;
-    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
-    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    QSignalSpy errors(&h.connection(), &KarConnection::errorOccurred);
+    QSignalSpy state(&h.connection(), &KarConnection::stateChanged);
     KarConnection::State stateAtMessage = KarConnection::Ok;
-    connect(&h.ctrl(), &KarCtrl::errorOccurred, this, [&] { stateAtMessage = h.ctrl().state(); });
+    connect(&h.connection(), &KarConnection::errorOccurred, this, [&] { stateAtMessage = h.connection().state(); });
 
     if (shown.isEmpty()) {
         QVERIFY(h.startAndWaitReady(address));
@@ -187,7 +187,7 @@ void TestKarConnection::firmwareCheck()
     // The controller hangs up: no catalogue check and no restart follow.  The
     // adapter may still deliver the client's offline event of that hang-up.
     QTest::qWait(300);
-    QVERIFY(h.ctrl().state() == KarConnection::Error || h.ctrl().state() == KarConnection::Offline);
+    QVERIFY(h.connection().state() == KarConnection::Error || h.connection().state() == KarConnection::Offline);
     const QList<int> seen = states(state);
     QVERIFY(!seen.contains(KarConnection::Online));
     QCOMPARE(seen.count(KarConnection::Discovering), 1);
@@ -205,14 +205,14 @@ void TestKarConnection::notKaraokeShowsInformation()
                       {QStringLiteral("--not-karaoke")}));
     ControllerHarness h;
     QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.66")));
-    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
-    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    QSignalSpy errors(&h.connection(), &KarConnection::errorOccurred);
+    QSignalSpy state(&h.connection(), &KarConnection::stateChanged);
     h.ctrl().playback()->play(5, 0, 0, 2, 0);
     QVERIFY(errors.wait(5000));
     QCOMPARE(errors.at(0).at(0).toString(),
              QStringLiteral("Please switch device to the Karaoke mode"));
     QCOMPARE(errors.at(0).at(1).value<MessageIcon>(), MessageIcon::Information);
-    QCOMPARE(h.ctrl().state(), KarConnection::Ok);
+    QCOMPARE(h.connection().state(), KarConnection::Ok);
     QCOMPARE(state.count(), 0);
 }
 
@@ -225,10 +225,10 @@ void TestKarConnection::downloadErrorRestartsLater()
     QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.67"),
                       m_otherCatalogue, {QStringLiteral("--overrun"), QStringLiteral("100")}));
     ControllerHarness h;
-    QCOMPARE(h.ctrl().connection()->restartDelay(), 5000);
-    h.ctrl().connection()->setRestartDelay(400);
-    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
-    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    QCOMPARE(h.connection().restartDelay(), 5000);
+    h.connection().setRestartDelay(400);
+    QSignalSpy errors(&h.connection(), &KarConnection::errorOccurred);
+    QSignalSpy state(&h.connection(), &KarConnection::stateChanged);
     QVERIFY(h.start(QStringLiteral("127.0.0.67")));
     QVERIFY(errors.wait(15000));
     QCOMPARE(errors.at(0).at(0).toString(),
@@ -237,14 +237,14 @@ void TestKarConnection::downloadErrorRestartsLater()
                             "Should the error persist, please contact technical support.\n\n"
                             "Error code: -105."));
     QCOMPARE(errors.at(0).at(1).value<MessageIcon>(), MessageIcon::Warning);
-    QCOMPARE(h.ctrl().state(), KarConnection::Error);
+    QCOMPARE(h.connection().state(), KarConnection::Error);
     const int errorAt = state.count();
 
     // The restart comes after the delay, not at once, and this time the
     // download succeeds.
     QTest::qWait(200);
-    QCOMPARE(h.ctrl().state(), KarConnection::Error);
-    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarConnection::Ok, 20000);
+    QCOMPARE(h.connection().state(), KarConnection::Error);
+    QTRY_COMPARE_WITH_TIMEOUT(h.connection().state(), KarConnection::Ok, 20000);
     QCOMPARE(state.at(errorAt).at(0).toInt(), int(KarConnection::Discovering));
     QCOMPARE(errors.count(), 1);
 }
@@ -256,11 +256,11 @@ void TestKarConnection::droppedConnectionComesBackByItself()
     QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.68"), m_catalogue));
     ControllerHarness h;
     QVERIFY(h.startAndWaitReady(QStringLiteral("127.0.0.68")));
-    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
-    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    QSignalSpy errors(&h.connection(), &KarConnection::errorOccurred);
+    QSignalSpy state(&h.connection(), &KarConnection::stateChanged);
     sim.control("drop");
     QTRY_VERIFY_WITH_TIMEOUT(state.count() > 0, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarConnection::Ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.connection().state(), KarConnection::Ok, 20000);
     QVERIFY(states(state).contains(KarConnection::Error));
     QCOMPARE(errors.count(), 0);
 }
@@ -273,7 +273,7 @@ void TestKarConnection::restartRightAfterIndexBuild()
     QVERIFY(
         sim.start(QStringLiteral(VYN_DEVSIM_PATH), QStringLiteral("127.0.0.69"), m_thirdCatalogue));
     ControllerHarness h;
-    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    QSignalSpy state(&h.connection(), &KarConnection::stateChanged);
     MediaDB* media = h.ctrl().songModel()->mediaDB();
     // The connection starts over between the end of the build and the
     // delayed save of its cache.
@@ -282,11 +282,11 @@ void TestKarConnection::restartRightAfterIndexBuild()
     *once = connect(media, &MediaDB::completed, this, [&, once] {
         disconnect(*once);
         restartedAt = state.count();
-        h.ctrl().restart();
+        h.connection().restart();
     });
     QVERIFY(h.start(QStringLiteral("127.0.0.69")));
     QTRY_VERIFY_WITH_TIMEOUT(restartedAt >= 0, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarConnection::Ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.connection().state(), KarConnection::Ok, 20000);
     // Ready only once the new connection is online, never from the save
     // meant for the catalogue that was closed.
     const QList<int> after = states(state).mid(restartedAt);
@@ -320,7 +320,7 @@ void TestKarConnection::droppedDuringIndexBuildOfNewCatalogue()
     ControllerHarness h;
     MediaDB* media = h.ctrl().songModel()->mediaDB();
     QSignalSpy buildErrors(media, &MediaDB::indexBuildError);
-    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
+    QSignalSpy errors(&h.connection(), &KarConnection::errorOccurred);
     const QString local =
         QDir(ControllerHarness::dataFolder()).filePath(QStringLiteral("content.db"));
     // The first build stops at its 50th song until the catalogue file under
@@ -357,7 +357,7 @@ void TestKarConnection::droppedDuringIndexBuildOfNewCatalogue()
     QVERIFY(sim.control("drop"));
 
     QTRY_VERIFY_WITH_TIMEOUT(
-        h.ctrl().state() == KarConnection::Ok && media->ready() && media->count() == 2500, 120000);
+        h.connection().state() == KarConnection::Ok && media->ready() && media->count() == 2500, 120000);
     QCOMPARE(buildErrors.count(), 0);
     QCOMPARE(errors.count(), 0);
     QCOMPARE(sim.receivedLines().count(QStringLiteral("dbsync")), 2);
@@ -419,27 +419,27 @@ void TestKarConnection::restartOrDropDuringCatalogueOpen()
         while (!letGo && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
     });
-    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
-    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
+    QSignalSpy state(&h.connection(), &KarConnection::stateChanged);
+    QSignalSpy errors(&h.connection(), &KarConnection::errorOccurred);
     QSignalSpy opened(media, &MediaDB::opened);
     QVERIFY(h.start(address));
     QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
-    QCOMPARE(h.ctrl().state(), KarConnection::Online);
+    QCOMPARE(h.connection().state(), KarConnection::Online);
     QVERIFY(media->isOpening());
     const int before = state.count();
 
     if (drop) {
         sim.control("drop");
-        QTRY_VERIFY_WITH_TIMEOUT(h.ctrl().state() != KarConnection::Online, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.connection().state() != KarConnection::Online, 10000);
         QVERIFY(!media->isOpening());
         letGo = true;
     } else {
         // The restart waits for the open thread, which must not hold it.
         letGo = true;
-        h.ctrl().restart();
+        h.connection().restart();
         QVERIFY(!media->isOpening());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarConnection::Ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.connection().state(), KarConnection::Ok, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().songModel()->songNumbers().size(), 300, 10000);
     QCOMPARE(opened.count(), 1);
     QCOMPARE(opens.load(), 2);

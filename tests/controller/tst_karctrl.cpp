@@ -9,8 +9,11 @@
 #include "kardialogs.h"
 #include "karqueue.h"
 #include "karsearch.h"
+#include "karsingers.h"
 #include "karstatistics.h"
+#include "devicechoice.h"
 #include "reservelistmodel.h"
+#include "reserveundo.h"
 #include "songmodel.h"
 #include "vyndevicecontrol.h"
 
@@ -55,7 +58,7 @@ private slots:
     void questionsGoToTheDialogs();
     void windowTitleFollowsTheLastChange();
     void sceneReachesCallsAndParts();
-    void partsSignalsReachTheScene();
+    void rootRelaysNoPart();
 };
 
 void TestKarCtrl::initTestCase()
@@ -84,11 +87,11 @@ void TestKarCtrl::stateNames()
     QFETCH(int, state);
     QFETCH(QString, name);
     ControllerHarness h;
-    QCOMPARE(h.ctrl().state(), KarConnection::Offline);
-    QSignalSpy spy(&h.ctrl(), &KarCtrl::stateChanged);
-    h.ctrl().connection()->setState(KarConnection::State(state));
+    QCOMPARE(h.connection().state(), KarConnection::Offline);
+    QSignalSpy spy(&h.connection(), &KarConnection::stateChanged);
+    h.connection().setState(KarConnection::State(state));
     QCOMPARE(spy.count(), state == KarConnection::Offline ? 0 : 1);
-    QCOMPARE(h.ctrl().stateName(), name);
+    QCOMPARE(h.connection().stateName(), name);
 }
 
 void TestKarCtrl::formatErrorMessage_data()
@@ -275,8 +278,9 @@ void TestKarCtrl::startReadsSettings()
     h.settings().setValue(QStringLiteral("view/capitalizeArtists"), false);
     QSignalSpy volume(&h.ctrl(), &KarCtrl::volumeChanged);
     QSignalSpy capitalize(&h.ctrl(), &KarCtrl::capitalizeArtistsChanged);
-    QSignalSpy ip(&h.ctrl(), &KarCtrl::karIpChanged);
-    QTest::ignoreMessage(QtDebugMsg, "settings ip: \"127.0.0.98\"  volume: 2");
+    QSignalSpy ip(&h.connection(), &KarConnection::karIpChanged);
+    QTest::ignoreMessage(QtDebugMsg, "settings volume: 2");
+    QTest::ignoreMessage(QtDebugMsg, "settings ip: \"127.0.0.98\"");
     QVERIFY(h.start(QStringLiteral("127.0.0.98")));
     QCOMPARE(h.ctrl().volume(), 2);
     QCOMPARE(h.ctrl().capitalizeArtists(), false);
@@ -286,8 +290,8 @@ void TestKarCtrl::startReadsSettings()
     // the event loop turns: the window is built while the device answers.
     QCOMPARE(ip.count(), 1);
     QCOMPARE(ip.at(0).at(0).toString(), QStringLiteral("127.0.0.98"));
-    QCOMPARE(h.ctrl().karIp(), QStringLiteral("127.0.0.98"));
-    QCOMPARE(h.ctrl().state(), KarConnection::Discovering);
+    QCOMPARE(h.connection().karIp(), QStringLiteral("127.0.0.98"));
+    QCOMPARE(h.connection().state(), KarConnection::Discovering);
 }
 
 void TestKarCtrl::startFallsBackToDefaultAddress()
@@ -296,29 +300,30 @@ void TestKarCtrl::startFallsBackToDefaultAddress()
     h.settings().setValue(QStringLiteral("kar/volume"), 1);
     // The controller is destroyed before the event loop turns, so the
     // default address is never contacted.
-    QTest::ignoreMessage(QtDebugMsg, "settings ip: \"192.168.1.100\"  volume: 1");
+    QTest::ignoreMessage(QtDebugMsg, "settings volume: 1");
+    QTest::ignoreMessage(QtDebugMsg, "settings ip: \"192.168.1.100\"");
     QVERIFY(h.start(QStringLiteral("not an address")));
 }
 
 void TestKarCtrl::setKarIpIgnoresInvalidAndUnchanged()
 {
     ControllerHarness h;
-    QSignalSpy ip(&h.ctrl(), &KarCtrl::karIpChanged);
-    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
-    h.ctrl().setKarIp(QStringLiteral("300.1.2.3"));
-    h.ctrl().setKarIp(QString());
+    QSignalSpy ip(&h.connection(), &KarConnection::karIpChanged);
+    QSignalSpy state(&h.connection(), &KarConnection::stateChanged);
+    h.connection().setKarIp(QStringLiteral("300.1.2.3"));
+    h.connection().setKarIp(QString());
     QCOMPARE(ip.count(), 0);
     QCOMPARE(state.count(), 0);
-    QCOMPARE(h.ctrl().karIp(), QString());
+    QCOMPARE(h.connection().karIp(), QString());
 
-    h.ctrl().setKarIp(QStringLiteral("127.0.0.97"));
+    h.connection().setKarIp(QStringLiteral("127.0.0.97"));
     QCOMPARE(ip.count(), 1);
-    QCOMPARE(h.ctrl().karIp(), QStringLiteral("127.0.0.97"));
+    QCOMPARE(h.connection().karIp(), QStringLiteral("127.0.0.97"));
     QCOMPARE(h.settings().value(QStringLiteral("net/ip")).toString(), QStringLiteral("127.0.0.97"));
-    QCOMPARE(h.ctrl().state(), KarConnection::Discovering);
+    QCOMPARE(h.connection().state(), KarConnection::Discovering);
     QCOMPARE(h.ctrl().device()->ip(), QStringLiteral("127.0.0.97"));
 
-    h.ctrl().setKarIp(QStringLiteral("127.0.0.97"));
+    h.connection().setKarIp(QStringLiteral("127.0.0.97"));
     QCOMPARE(ip.count(), 1);
     QCOMPARE(state.count(), 1);
 }
@@ -446,42 +451,33 @@ void TestKarCtrl::sceneReachesCallsAndParts()
                                  QStringLiteral("function"), false}));
 }
 
-void TestKarCtrl::partsSignalsReachTheScene()
+void TestKarCtrl::rootRelaysNoPart()
 {
-    // Every signal of the root that a part also has is that part's signal
-    // passed on.
+    // The scene and main reach each part's signals and properties on the
+    // part: a signal or property of the root that a part also has would be
+    // a relay, kept in step by hand.
     ControllerHarness h;
     KarCtrl& ctrl = h.ctrl();
     const QList<QObject*> parts{ctrl.connection(), ctrl.playback(), ctrl.songSearch(),
-                                ctrl.blackList(), ctrl.queue(), ctrl.statistics()};
+                                ctrl.blackList(), ctrl.queue(), ctrl.statistics(),
+                                ctrl.singers(), ctrl.reserveUndo(), ctrl.devices()};
     const QMetaObject* root = ctrl.metaObject();
-    int passedOn = 0;
-    for (int i = root->methodOffset(); i < root->methodCount(); ++i) {
-        const QMetaMethod signal = root->method(i);
-        if (signal.methodType() != QMetaMethod::Signal)
-            continue;
-        QByteArray signature = signal.methodSignature();
-        for (QObject* part : parts) {
-            const int index = part->metaObject()->indexOfSignal(signature.constData());
-            if (index < 0)
-                continue;
-            const QMetaMethod partSignal = part->metaObject()->method(index);
-            QVector<QVariant> values;
-            QVector<QGenericArgument> args(10);
-            for (int p = 0; p < partSignal.parameterCount(); ++p)
-                values.append(QVariant(partSignal.parameterType(p), nullptr));
-            for (int p = 0; p < values.size(); ++p)
-                args[p] = QGenericArgument(values[p].typeName(), values[p].constData());
-            QSignalSpy spy(&ctrl, signal);
-            QVERIFY(partSignal.invoke(part, Qt::DirectConnection, args[0], args[1], args[2],
-                                      args[3], args[4], args[5], args[6], args[7], args[8],
-                                      args[9]));
-            QVERIFY2(spy.count() == 1, signature.constData());
-            ++passedOn;
+    QStringList relayed;
+    for (QObject* part : parts) {
+        const QMetaObject* meta = part->metaObject();
+        for (int i = root->methodOffset(); i < root->methodCount(); ++i) {
+            const QMetaMethod method = root->method(i);
+            if (method.methodType() == QMetaMethod::Signal &&
+                meta->indexOfSignal(method.methodSignature().constData()) >= 0)
+                relayed << QString::fromLatin1(method.methodSignature());
+        }
+        for (int i = root->propertyOffset(); i < root->propertyCount(); ++i) {
+            const char* name = root->property(i).name();
+            if (meta->indexOfProperty(name) >= 0)
+                relayed << QString::fromLatin1(name);
         }
     }
-    // All but the preferences, the comments import and the title.
-    QCOMPARE(passedOn, 4);
+    QVERIFY2(relayed.isEmpty(), qPrintable(relayed.join(QLatin1String(", "))));
 }
 
 int main(int argc, char** argv)

@@ -54,8 +54,8 @@ void TestKarCtrlRussian::stateNames()
     QFETCH(int, state);
     QFETCH(QString, name);
     ControllerHarness h;
-    h.ctrl().connection()->setState(KarConnection::State(state));
-    QCOMPARE(h.ctrl().stateName(), name);
+    h.connection().setState(KarConnection::State(state));
+    QCOMPARE(h.connection().stateName(), name);
 }
 
 void TestKarCtrlRussian::errorTexts()

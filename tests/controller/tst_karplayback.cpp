@@ -113,7 +113,7 @@ void TestKarPlayback::initTestCase()
 
 void TestKarPlayback::init()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().connection()->state(), KarConnection::Ok, 20000);
     playback().stop();
     queue().reservClear();
     QVERIFY(waitForPlayer(KarPlayback::Idle));
@@ -313,15 +313,15 @@ void TestKarPlayback::reconnectWhilePausedKeepsSongRecordValid()
     // The device drops the connection; the client comes back by itself and
     // the catalogue is opened again, which releases the old records.
     bool checkedAtOk = false;
-    connect(&ctrl(), &KarCtrl::stateChanged, this, [&](KarConnection::State s) {
+    connect(ctrl().connection(), &KarConnection::stateChanged, this, [&](KarConnection::State s) {
         if (s != KarConnection::Ok)
             return;
         // Before any new player report: the record must be the new one.
         checkedAtOk = playback().currentSong() == media->getSongByNumber(song(16));
     });
     m_sim.control("drop");
-    QTRY_VERIFY_WITH_TIMEOUT(ctrl().state() != KarConnection::Ok, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl().connection()->state() != KarConnection::Ok, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().connection()->state(), KarConnection::Ok, 20000);
     QVERIFY(checkedAtOk);
     QCOMPARE(playback().currentSong()->num, song(16));
     QCOMPARE(QString::fromUtf8(playback().currentSong()->title),

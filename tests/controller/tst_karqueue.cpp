@@ -88,7 +88,7 @@ void TestKarQueue::initTestCase()
 
 void TestKarQueue::init()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().connection()->state(), KarConnection::Ok, 20000);
     ctrl().singers()->setRotation(false);
     ctrl().playback()->stop();
     queue().reservClear();
@@ -272,12 +272,12 @@ void TestKarQueue::reportAfterAReconnectRefillsTheParts()
     const std::vector<int> before = shown();
     QVERIFY(ctrl().reserveUndo()->canUndo());
     QSignalSpy total(&queue(), &KarQueue::totalWaitChanged);
-    ctrl().restart();
+    ctrl().connection()->restart();
     // Emptied while the connection is made again, undo steps forgotten.
     QTRY_COMPARE_WITH_TIMEOUT(queue().reservCount(), 0, 10000);
     QCOMPARE(queue().totalWait(), 0);
     QVERIFY(!ctrl().reserveUndo()->canUndo());
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().connection()->state(), KarConnection::Ok, 20000);
     // The device's first report brings the list back with its singers.
     QTRY_COMPARE_WITH_TIMEOUT(shown(), before, 10000);
     QCOMPARE(modelSingers(), (QStringList{"Ann", "Bob"}));
@@ -303,11 +303,11 @@ void TestKarQueue::reportDuringTheCatalogueOpenIsKept()
             std::this_thread::yield();
     });
     QSignalSpy reports(ctrl().device(), &VynDeviceControl::reserveListChanged);
-    ctrl().restart();
+    ctrl().connection()->restart();
     QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 10000);
     letGo = true;
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().connection()->state(), KarConnection::Ok, 20000);
     media->setOpenHook({});
     QTRY_COMPARE_WITH_TIMEOUT(shown(), before, 10000);
     QCOMPARE(modelSingers(), (QStringList{"Ann", "Bob"}));

@@ -122,12 +122,12 @@ void TestKarRequests::acceptedWhileAwayWaitsAndIsSungWhenItsPlayEnds()
 
     // Accepted while the device is away: it waits, and nothing is sent.
     QVERIFY(m_run.sim().control("drop"));
-    QTRY_VERIFY_WITH_TIMEOUT(ctrl.state() != KarConnection::Ok, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl.connection()->state() != KarConnection::Ok, 10000);
     const int from = m_run.mark();
     QVERIFY(guests->accept(id));
     QCOMPARE(stateOf(id), QStringLiteral("waiting"));
     // Sent once the device is back, accepted once its list shows it.
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl.state(), KarConnection::Ok, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl.connection()->state(), KarConnection::Ok, 30000);
     QVERIFY(m_run.sim().waitForLine(QStringLiteral("reserve-add ") + m_run.n(7) +
                                         QStringLiteral(" 1 "),
                                     from));
@@ -141,8 +141,8 @@ void TestKarRequests::acceptedWhileAwayWaitsAndIsSungWhenItsPlayEnds()
     ctrl.playback()->pause();
     QTRY_COMPARE_WITH_TIMEOUT(ctrl.playback()->playerState(), KarPlayback::Paused, 10000);
     QVERIFY(m_run.sim().control("drop"));
-    QTRY_VERIFY_WITH_TIMEOUT(ctrl.state() != KarConnection::Ok, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl.state(), KarConnection::Ok, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl.connection()->state() != KarConnection::Ok, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl.connection()->state(), KarConnection::Ok, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(ctrl.playback()->playerState(), KarPlayback::Paused, 10000);
     QCOMPARE(stateOf(id), QStringLiteral("accepted"));
     QCOMPARE(finished.count(), 0);

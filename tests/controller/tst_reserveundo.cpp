@@ -99,7 +99,7 @@ void TestReserveUndo::initTestCase()
 void TestReserveUndo::init()
 {
     QVERIFY(m_dev.sim().control("swap-long-moves off"));
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().state(), KarConnection::Ok, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().connection()->state(), KarConnection::Ok, 20000);
     ctrl().singers()->setRotation(false);
     playback().stop();
     queue().reservClear();

@@ -195,7 +195,7 @@ Item {
             compare(announcer.text.indexOf("Playing"), 0)
             karctrl.connection.state = KarConnection.Online
             compare(announcer.text, "Connected to the device")
-            karctrl.errorOccurred("The device refused the song", 2)
+            karctrl.connection.errorOccurred("The device refused the song", 2)
             compare(announcer.text, "The device refused the song")
             karctrl.connection.state = KarConnection.Offline
             compare(announcer.text, "Not connected to the device")

@@ -92,7 +92,7 @@ void TestAddressPath::addressReachesTheDatagram()
     KarSettings settings(dir.filePath(QStringLiteral("ip.ini")));
     KarCtrl ctrl(dir.path());
     ctrl.setSettings(&settings);
-    QSignalSpy errors(&ctrl, &KarCtrl::errorOccurred);
+    QSignalSpy errors(ctrl.connection(), &KarConnection::errorOccurred);
     // The controller's adapter has set up its client; that client's
     // datagrams go to the recorder.
     QCOMPARE(vyn__set_datagram_sender(ctrl.device()->client(), recordDatagram), 0);
@@ -111,19 +111,19 @@ void TestAddressPath::addressReachesTheDatagram()
         given = emitted.at(0).at(0).toString();
         QCOMPARE(given, kept);
     }
-    ctrl.setKarIp(given);
+    ctrl.connection()->setKarIp(given);
 
     if (kept.isEmpty()) {
         QCOMPARE(errors.count(), 1);
         QVERIFY2(errors.at(0).at(0).toString().contains(QStringLiteral("Error code: 113.")),
                  qPrintable(errors.at(0).at(0).toString()));
-        QCOMPARE(ctrl.karIp(), QString());
+        QCOMPARE(ctrl.connection()->karIp(), QString());
         QTest::qWait(200);
         QCOMPARE(g_destinations, QStringList());
         return;
     }
     QCOMPARE(errors.count(), 0);
-    QCOMPARE(ctrl.karIp(), kept);
+    QCOMPARE(ctrl.connection()->karIp(), kept);
     QCOMPARE(settings.value(QStringLiteral("net/ip")).toString(), kept);
     QCOMPARE(ctrl.device()->ip(), kept);
     QVERIFY(ctrl.device()->isIpValid());
@@ -154,12 +154,12 @@ void TestAddressPath::storedAddressAtStart()
     settings.setValue(QString::fromLatin1(SettingsKey::DeviceIp), stored);
     KarCtrl ctrl(dir.path());
     ctrl.setSettings(&settings);
-    QSignalSpy errors(&ctrl, &KarCtrl::errorOccurred);
+    QSignalSpy errors(ctrl.connection(), &KarConnection::errorOccurred);
     QCOMPARE(vyn__set_datagram_sender(ctrl.device()->client(), recordDatagram), 0);
     g_destinations.clear();
 
     QVERIFY(ctrl.start());
-    QTRY_COMPARE(ctrl.karIp(), used);
+    QTRY_COMPARE(ctrl.connection()->karIp(), used);
     QCOMPARE(errors.count(), told ? 1 : 0);
     if (told)
         QVERIFY2(errors.at(0).at(0).toString().contains(QStringLiteral("Error code: 113.")),

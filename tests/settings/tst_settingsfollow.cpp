@@ -96,7 +96,7 @@ void TestSettingsFollow::init()
     // Started, as in the program: before that the address is only stored.
     m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), QStringLiteral("127.0.0.44"));
     QVERIFY(m_ctrl->start());
-    QTRY_COMPARE(m_ctrl->karIp(), QStringLiteral("127.0.0.44"));
+    QTRY_COMPARE(m_ctrl->connection()->karIp(), QStringLiteral("127.0.0.44"));
     m_dialog = std::make_unique<SettingsDialog>(*m_settings);
 }
 
@@ -126,13 +126,13 @@ void TestSettingsFollow::choiceReachesItsPart()
     auto *notice = child<QLabel>("restartNotice");
 
     if (choice == QLatin1String("address")) {
-        QSignalSpy address(m_ctrl.get(), &KarCtrl::karIpChanged);
+        QSignalSpy address(m_ctrl->connection(), &KarConnection::karIpChanged);
         auto *edit = child<QLineEdit>("ipAddressEdit");
         edit->clear(); // it opens on the stored address
         QTest::keyClicks(edit, QStringLiteral("127.000.000.045"));
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(address.count(), 1);
-        QCOMPARE(m_ctrl->karIp(), QStringLiteral("127.0.0.45"));
+        QCOMPARE(m_ctrl->connection()->karIp(), QStringLiteral("127.0.0.45"));
         QCOMPARE(m_ctrl->device()->ip(), QStringLiteral("127.0.0.45"));
         // Stored as before, in the canonical form.
         QCOMPARE(stored(SettingsKey::DeviceIp).toString(), QStringLiteral("127.0.0.45"));
@@ -189,7 +189,7 @@ void TestSettingsFollow::dialogShowsWhatOthersStore()
 
     // The controller's own writes: an address chosen among found devices,
     // the start's levels.
-    m_ctrl->setKarIp(QStringLiteral("127.0.0.46"));
+    m_ctrl->connection()->setKarIp(QStringLiteral("127.0.0.46"));
     m_ctrl->setVolume(2);
     m_ctrl->setCapitalizeArtists(true);
     // Others' writes by key.
@@ -215,13 +215,13 @@ void TestSettingsFollow::dialogShowsWhatOthersStore()
 
 void TestSettingsFollow::unusableStoredAddressIsRefused()
 {
-    m_ctrl->setKarIp(QStringLiteral("127.0.0.47"));
-    QSignalSpy errors(m_ctrl.get(), &KarCtrl::errorOccurred);
+    m_ctrl->connection()->setKarIp(QStringLiteral("127.0.0.47"));
+    QSignalSpy errors(m_ctrl->connection(), &KarConnection::errorOccurred);
     m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), QStringLiteral("karaoke"));
     QCOMPARE(errors.count(), 1);
     QVERIFY2(errors.at(0).at(0).toString().contains(QStringLiteral("Error code: 113.")),
              qPrintable(errors.at(0).at(0).toString()));
-    QCOMPARE(m_ctrl->karIp(), QStringLiteral("127.0.0.47"));
+    QCOMPARE(m_ctrl->connection()->karIp(), QStringLiteral("127.0.0.47"));
     QCOMPARE(stored(SettingsKey::DeviceIp).toString(), QStringLiteral("127.0.0.47"));
     QCOMPARE(m_dialog->ipAddress(), QStringLiteral("127.0.0.47"));
 }

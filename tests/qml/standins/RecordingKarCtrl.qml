@@ -116,11 +116,11 @@ QtObject {
 
     signal importComments(var comments)
     // The connection part: its state (KarConnection.Online, ...), set by
-    // the tests; and the errors the controller reports.
+    // the tests, and its errors, which the tests emit.
     property QtObject connection: QtObject {
         property int state: 0
+        signal errorOccurred(string message, int icon)
     }
-    signal errorOccurred(string message, int icon)
 
     // Every recorded call, for a test whose stand-in answers as the device
     // would.
