@@ -1,6 +1,7 @@
 #include "scenetestsetup.h"
 
 #include "accessibilitywalk.h"
+#include "cataloguesongs.h"
 #include "commentsstore.h"
 #include "devsimprocess.h"
 #include "favouritesstore.h"
@@ -72,6 +73,23 @@ void SceneTestSetup::startDevice()
     const QString catalogue = m_dir.filePath(QStringLiteral("catalogue"));
     if (!generateCatalogue(QStringLiteral(VYN_DEVSIM_PATH), catalogue, 300, 1))
         giveUp("no catalogue generated");
+    // The highest numbers carry texts the layout and markup cases need.
+    const QString db = QDir(catalogue).filePath(QStringLiteral("content.db"));
+    const std::vector<int> songs = firstSongs(db, 300);
+    if (songs.size() != 300)
+        giveUp("the catalogue has not the songs asked for");
+    const std::vector<int> longSongs(songs.end() - 12, songs.end());
+    const std::vector<int> markupSongs(songs.end() - 15, songs.end() - 12);
+    m_fetchWatch = std::make_unique<FetchWatch>();
+    const QString markup = QStringLiteral("<img src=\"http://127.0.0.1:%1/x.png\" width=10 "
+                                          "height=10><b>Bad</b>")
+                               .arg(m_fetchWatch->port());
+    if (!setSongTexts(db, longSongs,
+                      QStringLiteral("Ой, то не вечер, то не вечер, мне малым-мало спалось"),
+                      QStringLiteral("Государственный академический русский народный хор "
+                                     "имени Пятницкого"))
+        || !setSongTexts(db, markupSongs, markup, markup))
+        giveUp("the catalogue's texts were not set");
     m_sim = std::make_unique<DevSimProcess>();
     m_sim->setLogPath(m_dir.filePath(QStringLiteral("device.log")));
     QString error;
@@ -95,7 +113,8 @@ void SceneTestSetup::startDevice()
     if (!QTest::qWaitFor([this] { return m_ctrl->connection()->state() == KarConnection::Ok; },
                          60000))
         giveUp("the controller did not get online with the catalogue open");
-    m_device = std::make_unique<TestDevice>(*m_sim, *m_ctrl, address);
+    m_device = std::make_unique<TestDevice>(*m_sim, *m_ctrl, address, markup);
+    m_device->setSpecialSongs(longSongs, markupSongs);
     if (m_device->songs().size() != 300)
         giveUp("the catalogue is not the generated one");
 }
@@ -130,7 +149,7 @@ void SceneTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     m_dialog = std::make_unique<SettingsDialog>(*m_settings);
     new WarningWatch(engine); // owned by the engine
     m_language = std::make_unique<SceneLanguage>();
-    m_fetchWatch = std::make_unique<FetchWatch>();
+    m_fetchWatch->reset();
 
     QQmlContext *context = engine->rootContext();
     publishController(context, *m_ctrl);
@@ -160,7 +179,6 @@ void SceneTestSetup::cleanupTestCase()
     m_playlistStore.reset();
     m_comments.reset();
     m_favourites.reset();
-    m_fetchWatch.reset();
     m_language.reset();
     m_dialog.reset();
     m_settingsFile.reset();
@@ -170,4 +188,5 @@ void SceneTestSetup::cleanupTestCase()
     m_dialogs.reset();
     m_settings.reset();
     m_sim.reset();
+    m_fetchWatch.reset();
 }

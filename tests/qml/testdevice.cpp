@@ -28,13 +28,25 @@ QVariantList catalogueSongs(const KarCtrl& ctrl)
 } // namespace
 
 TestDevice::TestDevice(DevSimProcess& sim, KarCtrl& ctrl, const QString& address,
-                       QObject* parent)
+                       const QString& markup, QObject* parent)
     : QObject(parent)
     , m_sim(sim)
     , m_ctrl(ctrl)
     , m_address(address)
     , m_songs(catalogueSongs(ctrl))
+    , m_markup(markup)
 { }
+
+void TestDevice::setSpecialSongs(const std::vector<int>& longSongs,
+                                 const std::vector<int>& markupSongs)
+{
+    m_longSongs.clear();
+    m_markupSongs.clear();
+    for (int n : longSongs)
+        m_longSongs.append(n);
+    for (int n : markupSongs)
+        m_markupSongs.append(n);
+}
 
 int TestDevice::mark() const
 {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <vector>
+
 class DevSimProcess;
 class KarCtrl;
 
@@ -18,12 +20,23 @@ class TestDevice : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList songs READ songs CONSTANT)
+    Q_PROPERTY(QVariantList longSongs READ longSongs CONSTANT)
+    Q_PROPERTY(QVariantList markupSongs READ markupSongs CONSTANT)
+    Q_PROPERTY(QString markup READ markup CONSTANT)
     Q_PROPERTY(QString address READ address CONSTANT)
 public:
-    TestDevice(DevSimProcess& sim, KarCtrl& ctrl, const QString& address,
+    TestDevice(DevSimProcess& sim, KarCtrl& ctrl, const QString& address, const QString& markup,
                QObject* parent = nullptr);
 
+    // Songs of the catalogue whose title and artist are long Russian texts
+    // (for layout), and songs whose title and artist are `markup`, an image
+    // pointing at the scene tests' fetch listener.
+    void setSpecialSongs(const std::vector<int>& longSongs, const std::vector<int>& markupSongs);
+
     QVariantList songs() const { return m_songs; }
+    QVariantList longSongs() const { return m_longSongs; }
+    QVariantList markupSongs() const { return m_markupSongs; }
+    QString markup() const { return m_markup; }
     QString address() const { return m_address; }
 
     // How many lines the device has received so far.
@@ -50,6 +63,9 @@ private:
     KarCtrl& m_ctrl;
     QString m_address;
     QVariantList m_songs;
+    QVariantList m_longSongs;
+    QVariantList m_markupSongs;
+    QString m_markup;
 };
 
 #endif // TESTDEVICE_H

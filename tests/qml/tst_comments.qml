@@ -11,7 +11,6 @@ Item {
     width: 1100
     height: 600
 
-    RecordingKarCtrl { id: karctrl }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     ListModel { id: fullModel }
