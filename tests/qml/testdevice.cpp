@@ -8,6 +8,7 @@
 #include "reservelistmodel.h"
 #include "reserveundo.h"
 #include "songmodel.h"
+#include "vyndevicecontrol.h"
 
 #include <QtTest>
 
@@ -58,6 +59,17 @@ QStringList TestDevice::linesSince(int mark) const
     QStringList lines = m_sim.receivedLinesFrom(mark);
     lines.removeAll(QStringLiteral("player-state"));
     return lines;
+}
+
+QStringList TestDevice::sentSince(int mark) const
+{
+    const int before = this->mark();
+    m_ctrl.device()->querySongCounter();
+    if (!m_sim.waitForLine(QStringLiteral("counter"), before))
+        return {QStringLiteral("(the controller's question did not arrive)")};
+    QStringList lines = linesSince(mark);
+    const int question = lines.lastIndexOf(QStringLiteral("counter"));
+    return lines.mid(0, question);
 }
 
 bool TestDevice::waitForLine(const QString& prefix, int mark, int timeoutMs) const

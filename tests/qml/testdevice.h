@@ -45,6 +45,11 @@ public:
     // keep-alive ("player-state" alone), which comes every 10 s whatever a
     // case does.
     Q_INVOKABLE QStringList linesSince(int mark) const;
+    // What the controller sent from the mark on, every line of it: asks
+    // the device's song counter and returns the lines before that question
+    // once it arrived (the connection keeps the order), without the
+    // keep-alive.  Empty when the question did not arrive in 10 s.
+    Q_INVOKABLE QStringList sentSince(int mark) const;
     // Waits, serving events, until a line from the mark on starts with
     // prefix; false after timeoutMs.
     Q_INVOKABLE bool waitForLine(const QString& prefix, int mark, int timeoutMs = 10000) const;
