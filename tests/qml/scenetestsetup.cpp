@@ -79,7 +79,7 @@ void SceneTestSetup::startDevice()
     if (songs.size() != 300)
         giveUp("the catalogue has not the songs asked for");
     const std::vector<int> longSongs(songs.end() - 12, songs.end());
-    const std::vector<int> markupSongs(songs.end() - 15, songs.end() - 12);
+    const std::vector<int> markupSongs(songs.end() - 21, songs.end() - 12);
     m_fetchWatch = std::make_unique<FetchWatch>();
     const QString markup = QStringLiteral("<img src=\"http://127.0.0.1:%1/x.png\" width=10 "
                                           "height=10><b>Bad</b>")
