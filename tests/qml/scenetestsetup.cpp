@@ -13,7 +13,6 @@
 #include "playerstatus.h"
 #include "playlistmodel.h"
 #include "playliststore.h"
-#include "resettingmodel.h"
 #include "scenecontroller.h"
 #include "scenelanguage.h"
 #include "settingsfile.h"
@@ -57,7 +56,6 @@ SceneTestSetup::~SceneTestSetup() = default;
 void SceneTestSetup::applicationAvailable()
 {
     registerSceneTypes();
-    qmlRegisterType<ResettingModel>("SceneTest", 1, 0, "ResettingModel");
     // The player panel binds to the real status, which the tests feed.
     qmlRegisterType<PlayerStatus>("SceneTest", 1, 0, "PlayerStatus");
     startDevice();

@@ -29,19 +29,21 @@ class TestDialogs;
 // The controller is the real one ("karctrl" and its models, published by
 // the program's own publishController()), made once for the whole run on
 // a data folder of the test's own and connected to one simulated device
-// on 127.0.0.191 with a small generated catalogue; the tests start when it
-// is online and the catalogue open.  "device" is that device: the lines it
-// received, and send(line) to make it report something.  "dialogs" answers
-// the controller's questions as a case set them.  The test files share the
-// device and the controller, so each case leaves or puts them in a known
-// state (device.reset()).  A test that lays out a component which takes
-// its model as a property may still fill a ListModel of its own.
-// A test fails when the QML engine reports a
-// warning while it runs (see WarningWatch); "sceneLanguage" switches the scene
-// to Russian and back; "accessibilityWalk" lists what a screen reader would
-// miss; "keyBindings" is the program's table of shortcuts; "fetchWatch" counts
-// what the scene fetches.  The favourites, comments and background audio
-// playlist are the real stores, on the test's own storage folder.
+// on 127.0.0.191 (VYN_SCENE_DEVICE names another) with a small generated
+// catalogue; the tests start when it is online and the catalogue open.
+// "device" is that device: the lines it received, and send(line) to make
+// it report something.  "dialogs" answers the controller's questions as a
+// case set them.  The test files share the device and the controller, so
+// each case leaves or puts them in a known state (device.reset()).  A test
+// that lays out a component which takes its model as a property may still
+// fill a ListModel of its own.  A test fails when the QML engine reports a
+// warning while it runs (see WarningWatch); "sceneLanguage" switches the
+// scene to Russian and back; "accessibilityWalk" lists what a screen reader
+// would miss; "keyBindings" is the program's table of shortcuts;
+// "fetchWatch" counts what the scene fetches (one listener for the run:
+// the catalogue's markup songs point at it).  The favourites, comments and
+// background audio playlist are the real stores, on the test's own storage
+// folder.
 class SceneTestSetup : public QObject
 {
     Q_OBJECT
