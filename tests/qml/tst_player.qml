@@ -151,6 +151,14 @@ Item {
             button.activate()
             tryCompare(status, "playAction", PlayerStatus.Pause, 10000)
             compare(device.sentSince(mark), ["player-pause", "player-pause"])
+
+            // Stopped with nothing queued: the button asks the device to
+            // play its last song.
+            verify(device.reset())
+            tryCompare(status, "playAction", PlayerStatus.PlayLast, 10000)
+            mark = device.mark()
+            button.activate()
+            compare(device.sentSince(mark), ["player-play"])
             verify(device.reset())
         }
 
