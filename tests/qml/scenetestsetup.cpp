@@ -56,7 +56,7 @@ SceneTestSetup::~SceneTestSetup() = default;
 void SceneTestSetup::applicationAvailable()
 {
     registerSceneTypes();
-    // The player panel binds to the real status, which the tests feed.
+    // The player panel's texts are checked on a status of the test's own.
     qmlRegisterType<PlayerStatus>("SceneTest", 1, 0, "PlayerStatus");
     startDevice();
 }
