@@ -27,6 +27,7 @@
 #include "playlistmodel.h"
 #include "playliststore.h"
 #include "reservelistmodel.h"
+#include "scenecontroller.h"
 #include "sceneresources.h"
 #include "scenetypes.h"
 #include "settingsdialog.h"
@@ -292,15 +293,11 @@ int main(int argc, char* argv[])
             qWarning().noquote() << "favourites not carried over:" << favourites.error();
         QQmlContext* context = view->rootContext();
         context->setContextProperty(QStringLiteral("karsettings"), settingsMap.get());
-        context->setContextProperty(QStringLiteral("karctrl"), karctrl.get());
-        context->setContextProperty(QStringLiteral("guests"), karctrl->guests());
+        publishController(context, *karctrl);
         context->setContextProperty(QStringLiteral("app"), &app);
         context->setContextProperty(QStringLiteral("mainwindow"), view.get());
         context->setContextProperty(QStringLiteral("settings"), settingsDialog.get());
         context->setContextProperty(QStringLiteral("bgaServer"), bgaServer.get());
-        context->setContextProperty(QStringLiteral("fullModel"), karctrl->songModel());
-        context->setContextProperty(QStringLiteral("reservModel"), karctrl->reserveModel());
-        context->setContextProperty(QStringLiteral("blacklistModel"), karctrl->blackListModel());
         context->setContextProperty(QStringLiteral("historyModel"), historyModel.get());
         context->setContextProperty(QStringLiteral("songbook"), songbook.get());
         context->setContextProperty(QStringLiteral("favouritesStore"), &favouritesStore);

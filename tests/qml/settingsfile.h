@@ -2,6 +2,7 @@
 #define SETTINGSFILE_H
 
 #include <QObject>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -14,11 +15,15 @@ class SettingsFile : public QObject
 {
     Q_OBJECT
 public:
-    SettingsFile(KarSettings& settings, QObject* parent = nullptr);
+    // The kept keys are the test setup's (the device's address): reset()
+    // leaves them as they are.
+    SettingsFile(KarSettings& settings, const QStringList& kept = {},
+                 QObject* parent = nullptr);
 
-    // Every key of the settings table back to its default, then the given
-    // values by INI key ("rpanel/width": 333), stored as they are: a case
-    // may store what the program has to refuse ("wide").
+    // Every key of the settings table but the kept ones back to its
+    // default, then the given values by INI key ("rpanel/width": 333),
+    // stored as they are: a case may store what the program has to refuse
+    // ("wide").
     Q_INVOKABLE void reset(const QVariantMap& stored = QVariantMap());
     // What the program reads under an INI key: the stored value in the
     // table's type, or the default.
@@ -26,6 +31,7 @@ public:
 
 private:
     KarSettings& m_settings;
+    QStringList m_kept;
 };
 
 #endif // SETTINGSFILE_H

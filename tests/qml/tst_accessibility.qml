@@ -9,7 +9,8 @@ import "../../qml/VynManager"
 // control a person can act on has a role and a name in the language of the
 // window, in both languages and both themes, with every section open and a
 // row selected in each list; the keys of the shortcut table move the focus
-// and send what the buttons send.
+// and send what the buttons send, checked on the device's lines.  The
+// lists are the real controller's, filled through the device.
 Item {
     id: top
     width: 1300
@@ -17,24 +18,10 @@ Item {
 
     property bool hotReloadEnabled: false
 
-    RecordingKarCtrl { id: karctrl }
     RecordingBgaServer { id: bgaServer }
-    Component { id: itemComponent; FakeSongItem {} }
     QtObject {
         id: mainwindow
         signal closing(var close)
-    }
-    ListModel {
-        id: fullModel
-        function setCapitalizedArtists(value) {}
-    }
-    ListModel {
-        id: reservModel
-        function setCapitalizedArtists(value) {}
-    }
-    ListModel {
-        id: blacklistModel
-        function setCapitalizedArtists(value) {}
     }
     ListModel {
         id: historyModel
@@ -62,22 +49,23 @@ Item {
 
         property string singerName: ""
 
-        function row(num, singer) {
-            return { "num": num, "type": 2, "title": "Song " + num, "artist": "Artist " + num,
-                     "duration": 180, "bvocal": 0, "singer": singer || "",
-                     "opts": itemComponent.createObject(top, { "num": num }) }
+        // Five songs queued, the second sung by Anna, five black-listed,
+        // and the whole catalogue found; as the device reports them.
+        function init() {
+            verify(device.reset())
+            for (var i = 0; i < 5; ++i) {
+                if (i === 1)
+                    karctrl.singers.noteAdded(device.songs[111], "Anna")
+                karctrl.queue.reserv(device.songs[110 + i], 0, 0, 0, 0)
+                karctrl.blackList.add(device.songs[120 + i])
+            }
+            tryCompare(reservModel, "count", 5, 10000)
+            tryCompare(blacklistModel, "count", 5, 10000)
+            karctrl.songSearch.search("", SearchFlag.All)
         }
 
-        function init() {
-            fullModel.clear()
-            reservModel.clear()
-            blacklistModel.clear()
-            for (var i = 0; i < 5; ++i) {
-                fullModel.append(row(40001 + i))
-                reservModel.append(row(41001 + i, i === 1 ? "Anna" : ""))
-                blacklistModel.append(row(42001 + i))
-            }
-            karctrl.clearCalls()
+        function cleanupTestCase() {
+            verify(device.reset())
         }
 
         function cleanup() {
@@ -96,14 +84,12 @@ Item {
             var rpanel = findChild(scene, "rpanel")
             reserv.sectionVisible = true
             blacklist.sectionVisible = true
-            rpanel.topsongs.updateList([{ "num": 43001, "title": "Top", "artist": "Artist" }])
-            var catalogue = {}
-            catalogue[43002] = { "num": 43002, "title": "Favourite", "artist": "Artist" }
-            karctrl.catalogue = catalogue
+            verify(device.send("top-list " + device.songs[130]))
+            tryCompare(rpanel.topsongs.list, "count", 1, 10000)
             // Singers are kept in a database that outlives the scene.
             singerName = "Anna " + Date.now()
             rpanel.favourite.newUser(singerName)
-            rpanel.favourite.addFavourite(rpanel.favourite.userId, 43002, 0)
+            rpanel.favourite.addFavourite(rpanel.favourite.userId, device.songs[131], 0)
             rpanel.bgaplayer.playlist.clear()
             rpanel.bgaplayer.playlist.append({ "filepath": "/music/a.mp3", "artist": "Band",
                                                "title": "Tune" })
@@ -180,27 +166,45 @@ Item {
         }
 
         function test_rowsReadNumberTitleArtistPositionSinger() {
-            var names = accessibilityWalk.names(createOpenScene({}), "ListItem")
-            verify(names.indexOf("40002, Song 40002, Artist 40002") >= 0, names.join(" | "))
-            verify(names.indexOf("2. 41002, Song 41002, Artist 41002, sung by Anna") >= 0,
-                   names.join(" | "))
+            var names = accessibilityWalk.names(createOpenScene({ "view/capitalizeArtists": false }),
+                                                "ListItem")
+            var found = fullModel.getItem(1, "num") + ", " + fullModel.getItem(1, "title") + ", "
+                    + fullModel.getItem(1, "artist")
+            verify(names.indexOf(found) >= 0, found + " in " + names.join(" | "))
+            var song = karctrl.songSearch.songMapByNum(device.songs[111])
+            var queued = "2. " + song.num + ", " + song.title + ", " + song.artist + ", sung by Anna"
+            verify(names.indexOf(queued) >= 0, queued + " in " + names.join(" | "))
         }
 
         function test_stateChangesAreAnnounced() {
             var scene = createOpenScene({})
             var announcer = findChild(scene, "announcer")
-            reservModel.append(row(41010))
-            compare(announcer.text, "A song queued, 6 in the queue")
-            karctrl.playback.playerState = 1
-            compare(announcer.text.indexOf("Playing"), 0)
-            karctrl.connection.state = KarConnection.Online
-            compare(announcer.text, "Connected to the device")
-            karctrl.connection.errorOccurred("The device refused the song", 2)
-            compare(announcer.text, "The device refused the song")
-            karctrl.connection.state = KarConnection.Offline
-            compare(announcer.text, "Not connected to the device")
-            karctrl.connection.state = 0
-            karctrl.playback.playerState = 0
+            var heard = []
+            announcer.textChanged.connect(function() { heard.push(announcer.text) })
+            karctrl.queue.reserv(device.songs[115], 0, 0, 0, 0)
+            tryCompare(announcer, "text", "A song queued, 6 in the queue", 10000)
+            karctrl.playback.play(device.songs[116], 0, 0, 0, 0)
+            tryVerify(function() { return announcer.text.indexOf("Playing") === 0 }, 10000,
+                      announcer.text)
+            // The device refuses a command: the controller's message is
+            // told.
+            var errors = []
+            var onError = function(message) { errors.push(message) }
+            karctrl.connection.errorOccurred.connect(onError)
+            verify(device.send("error command-denied-in-non-karaoke-mode"))
+            tryVerify(function() { return errors.length > 0 }, 10000)
+            karctrl.connection.errorOccurred.disconnect(onError)
+            compare(announcer.text, errors[0])
+            // The device drops the connection: the lost connection is
+            // told, and the connection that comes back.
+            heard = []
+            verify(device.control("drop"))
+            tryVerify(function() { return heard.indexOf("Connected to the device") >= 0 }, 30000,
+                      heard.join(" | "))
+            var lost = heard.indexOf("Not connected to the device")
+            verify(lost >= 0, heard.join(" | "))
+            verify(heard.indexOf("Connected to the device") > lost, heard.join(" | "))
+            tryCompare(karctrl.connection, "state", KarConnection.Ok, 30000)
         }
 
         // The keyboard's evening in the scene: search, into the results,
@@ -216,7 +220,7 @@ Item {
             compare(filter.list.currentIndex, 0)
             verify(filter.list.activeFocus)
             keyClick(Qt.Key_End)
-            compare(filter.list.currentIndex, 4)
+            compare(filter.list.currentIndex, fullModel.count - 1)
             keyClick(Qt.Key_Home)
             keyClick(Qt.Key_Down)
             compare(filter.list.currentIndex, 1)
@@ -230,29 +234,35 @@ Item {
             keyClick(Qt.Key_Right)
             keyClick(Qt.Key_Escape) // nothing to close: stays
             filter.list.forceActiveFocus()
-            karctrl.clearCalls()
+            var sent = fullModel.getItem(1, "num") + " 1 0 0 _ "
+            var mark = device.mark()
             keyClick(Qt.Key_Return, Qt.ControlModifier)
-            compare(karctrl.calls, ["playback.play(40002,1,0,0,0)"])
+            compare(device.sentSince(mark), ["player-play " + sent])
+            tryCompare(karctrl.playback, "playerState", KarPlayback.Playing, 10000)
+            mark = device.mark()
             keyClick(Qt.Key_Return)
-            compare(karctrl.calls.filter(function(c) { return c.indexOf("queue.reserv(") === 0 }),
-                    ["queue.reserv(40002,1,0,0,0)"])
+            compare(device.sentSince(mark), ["reserve-add " + sent])
+            tryCompare(reservModel, "count", 6, 10000)
 
             // Alt+2 and Alt+1 jump between the lists.
             keyClick(Qt.Key_1, Qt.AltModifier)
             verify(reserv.list.activeFocus)
             reserv.list.currentIndex = 2
-            karctrl.clearCalls()
+            mark = device.mark()
             keyClick(Qt.Key_Up, Qt.AltModifier)
             keyClick(Qt.Key_Down, Qt.AltModifier)
             keyClick(Qt.Key_Delete)
-            compare(karctrl.calls, ["queue.reservMoveUp(2)", "queue.reservMoveDown(1)", "queue.reservRemove(2)"])
+            compare(device.sentSince(mark), ["reserve-move 2 1", "reserve-move 1 2", "reserve-delete 2"])
+            tryCompare(reservModel, "count", 5, 10000)
 
-            karctrl.clearCalls()
+            // Space pauses the song playing; then the next, and stop.
+            mark = device.mark()
             keyClick(Qt.Key_Space)
-            verify(karctrl.calls.length === 1, karctrl.calls.join(" "))
+            compare(device.sentSince(mark), ["player-pause"])
+            mark = device.mark()
             keyClick(Qt.Key_N, Qt.ControlModifier)
             keyClick(Qt.Key_Period, Qt.ControlModifier)
-            compare(karctrl.calls.slice(1), ["playback.next()", "playback.stop()"])
+            compare(device.sentSince(mark), ["player-stop", "player-play", "player-stop"])
         }
 
         // Keys a text field takes never act on the window from it.
@@ -269,9 +279,9 @@ Item {
             var scene = createOpenScene({})
             var filter = findChild(scene, "filter")
             filter.focusSearch()
-            karctrl.clearCalls()
+            var mark = device.mark()
             keyClick(data.key)
-            compare(karctrl.calls.filter(function(c) { return c.indexOf("songSearch.search") !== 0 }), [])
+            compare(device.sentSince(mark), [])
             verify(!findChild(scene, "keysOverlay").visible)
             if (data.text.length > 0)
                 compare(filter.searchText, data.text)

@@ -1,6 +1,6 @@
 import QtQuick 2.4
 import QtTest 1.1
-import "standins"
+import VynManager 1.0
 import "../../qml/VynManager"
 
 // Song comments: the editor, a comment edited on a search row reaching the
@@ -11,12 +11,8 @@ Item {
     width: 1100
     height: 600
 
-    RecordingKarCtrl { id: karctrl }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
-    ListModel { id: fullModel }
-    ListModel { id: reservModel }
-    Component { id: itemComponent; FakeSongItem {} }
     Component { id: customComboBoxStyle; CustomComboBoxStyle {} }
     Component { id: editorComponent; Comment { width: 400 } }
 
@@ -36,11 +32,6 @@ Item {
     TestCase {
         name: "Comments"
         when: windowShown
-
-        function row(num) {
-            return { "num": num, "type": 2, "title": "Song " + num, "artist": "Singer", "duration": 180,
-                     "bvocal": 0, "opts": itemComponent.createObject(top, { "num": num }) }
-        }
 
         function test_storedCommentRoundTrip_data() {
             return [
@@ -92,15 +83,19 @@ Item {
             compare(values, data.signals.length > 0 ? ["oldx"] : [])
         }
 
+        // The first two songs the search shows are queued as first,
+        // second, first.
         function test_editedCommentReachesTheReserveRows() {
-            commentsStore.setComment(32001, "")
-            fullModel.clear()
-            fullModel.append(row(32001))
-            fullModel.append(row(32002))
-            reservModel.clear()
-            reservModel.append(row(32001))
-            reservModel.append(row(32002))
-            reservModel.append(row(32001))
+            verify(device.reset())
+            karctrl.songSearch.search("", SearchFlag.All)
+            var first = fullModel.getItem(0, "num")
+            var second = fullModel.getItem(1, "num")
+            commentsStore.setComment(first, "")
+            commentsStore.setComment(second, "")
+            karctrl.queue.reserv(first, 0, 0, 0, 0)
+            karctrl.queue.reserv(second, 0, 0, 0, 0)
+            karctrl.queue.reserv(first, 0, 0, 0, 0)
+            tryCompare(reservModel, "count", 3, 10000)
             filter.list.forceLayout()
             reserv.list.forceLayout()
             filter.list.currentIndex = 0
@@ -111,12 +106,14 @@ Item {
             var edited = []
             filter.commentChanged.connect(function(num, value) { edited.push(num + ":" + value) })
             editor.inputTextChanged("sing it low")
-            compare(edited, ["32001:sing it low"])
-            compare(commentsStore.comment(32001), "sing it low")
+            compare(edited, [first + ":sing it low"])
+            compare(commentsStore.comment(first), "sing it low")
             compare(findChild(searchRow, "commentText").text, "sing it low")
             compare(findChild(reserv.list.itemAtIndex(0), "commentText").text, "sing it low")
             compare(findChild(reserv.list.itemAtIndex(1), "commentText").text, "")
             compare(findChild(reserv.list.itemAtIndex(2), "commentText").text, "sing it low")
+            commentsStore.setComment(first, "")
+            verify(device.reset())
         }
     }
 }

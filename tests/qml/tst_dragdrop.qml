@@ -1,49 +1,20 @@
 import QtQuick 2.4
 import QtTest 1.1
-import "standins"
+import VynManager 1.0
 import "../../qml/VynManager"
 
-// Rows dragged between the lists, with the controller answering as the
-// program's does: a song dropped on the black list leaves the search
-// result at once, and the reserve list follows the device's reports, which
-// come after the drop.  Any warning the scene logs on the way fails the
-// test.
+// Rows dragged between the lists of the real controller: a song dropped on
+// the black list leaves the search result at once, and the reserve list
+// follows the device's reports, which come after the drop.  Any warning
+// the scene logs on the way fails the test.
 Item {
     id: top
     width: 1100
     height: 700
 
-    RecordingKarCtrl {
-        id: karctrl
-
-        // The queue as the device will report it after the commands sent.
-        property var deviceQueue: []
-
-        onRecorded: function(name, args) {
-            if (name === "blackList.add") {
-                for (var i = 0; i < fullModel.count; ++i) {
-                    if (fullModel.get(i).num === args[0]) {
-                        fullModel.remove(i)
-                        return
-                    }
-                }
-            } else if (name === "queue.reservRemove") {
-                deviceQueue.splice(args[0], 1)
-            } else if (name === "queue.reserv") {
-                deviceQueue.push(args[0])
-            }
-        }
-    }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     Component { id: customComboBoxStyle; CustomComboBoxStyle {} }
-    Component { id: itemComponent; FakeSongItem {} }
-    ListModel { id: fullModel }
-    ListModel {
-        id: reservModel
-        function getItem(row, role) { return get(row)[role] }
-    }
-    ListModel { id: blacklistModel }
 
     Column {
         width: parent.width
@@ -75,23 +46,17 @@ Item {
         name: "DragDrop"
         when: windowShown
 
-        function row(num) {
-            return { "num": num, "type": 2, "title": "Song " + num, "artist": "Singer " + num,
-                     "duration": 200, "bvocal": 0,
-                     "opts": itemComponent.createObject(top, { "num": num }) }
+        // The queue's song numbers, top to bottom.
+        function queued() {
+            var list = []
+            for (var i = 0; i < reservModel.count; ++i)
+                list.push(reservModel.getItem(i, "num"))
+            return list.join(",")
         }
 
-        // Applies a reported queue row by row, as the controller does:
-        // changed rows are replaced, new ones appended, the rest removed.
-        function applyReport(nums) {
-            for (var i = 0; i < nums.length; ++i) {
-                if (i >= reservModel.count)
-                    reservModel.append(row(nums[i]))
-                else if (reservModel.get(i).num !== nums[i])
-                    reservModel.set(i, row(nums[i]))
-            }
-            if (reservModel.count > nums.length)
-                reservModel.remove(nums.length, reservModel.count - nums.length)
+        function waitForQueue(songs) {
+            tryVerify(function() { return queued() === songs.join(",") }, 10000,
+                      "the queue " + queued() + " becomes " + songs.join(","))
             reserv.list.forceLayout()
         }
 
@@ -107,20 +72,34 @@ Item {
         }
 
         function init() {
-            karctrl.clearCalls()
+            verify(device.reset())
             reserv.sectionVisible = true
             blacklist.sectionVisible = true
             tryCompare(blacklist, "height", 230)
         }
 
+        function cleanupTestCase() {
+            verify(device.reset())
+        }
+
+        function blackListLines(lines) {
+            return lines.filter(function(line) { return line.indexOf("blacklist") === 0 })
+        }
+
         function test_searchRowDroppedOnTheBlackList() {
-            fullModel.clear()
-            for (var i = 0; i < 4; ++i)
-                fullModel.append(row(3000 + i))
+            karctrl.songSearch.search("", SearchFlag.All)
+            var count = fullModel.count
+            verify(count > 4)
+            var second = fullModel.getItem(1, "num")
+            var third = fullModel.getItem(2, "num")
             filter.list.forceLayout()
             // No row grown yet: row 1 is 26 below row 0.
             filter.list.currentIndex = -1
-            tryCompare(filter.list.contentItem, "height", 4 * 26)
+            tryVerify(function() {
+                var item = filter.list.itemAtIndex(1)
+                return item !== null && item.y === 26
+            })
+            var mark = device.mark()
             // Pressing the row makes it current; then it is dragged away.
             mousePress(filter.list, 100, 26 + 13)
             // The row's picture for the drag is taken with the next frame.
@@ -129,35 +108,41 @@ Item {
             var dragged = filter.list.currentItem
             carry(dragged, blacklist, 200, 100)
             mouseRelease(filter.list, 100, 26 + 13)
-            compare(karctrl.calls, ["blackList.add(3001)"])
-            compare(fullModel.count, 3)
+            compare(fullModel.count, count - 1)
+            compare(blackListLines(device.sentSince(mark)), ["blacklist-add " + second + " "])
             // The list settles on its new current row without a script
             // error.
             waitForRendering(filter)
-            compare(filter.list.currentItem.item.num, 3002)
+            compare(filter.list.currentItem.item.num, third)
+            // The device reports its black list.
+            tryCompare(blacklistModel, "count", 1, 10000)
+            compare(blacklistModel.getItem(0, "num"), second)
         }
 
         function test_reserveRowDraggedBelowTheRows() {
-            karctrl.deviceQueue = [1000, 1001, 1002]
-            applyReport(karctrl.deviceQueue)
-            // The queue part's answer: the entry ends on the last row.
-            karctrl.queue.moveRowAnswer = 2
+            var songs = [device.songs[50], device.songs[51], device.songs[52]]
+            for (var i = 0; i < songs.length; ++i)
+                karctrl.queue.reserv(songs[i], 0, 0, 0, 0)
+            waitForQueue(songs)
             reserv.selected = true
             waitForRendering(reserv)
             mousePress(reserv.list, 100, 13)
             waitForRendering(reserv)
             compare(reserv.list.currentIndex, 0)
+            var mark = device.mark()
             carry(reserv.list.currentItem, reserv.list, 100, 3 * 26 + 40)
             mouseRelease(reserv.list, 100, 13)
-            // One move: the entry keeps its singer, and undo takes it back
-            // in one step.
-            compare(karctrl.calls, ["queue.moveRow(0,-1)"])
-            applyReport([1001, 1002, 1000])
+            // The entry walks to the last row one row at a time; undo takes
+            // it back in one step.
+            waitForQueue([songs[1], songs[2], songs[0]])
+            compare(device.sentSince(mark), ["reserve-move 0 1", "reserve-move 1 2"])
+            compare(karctrl.reserveUndo.undoText, "Undo moving the song")
             compare(reserv.list.currentIndex, 2)
-            compare(reserv.list.currentItem.item.num, 1000)
+            compare(reserv.list.currentItem.item.num, songs[0])
             // The selected row going away takes its item bar with it quietly.
             tryCompare(reserv.list.currentItem, "height", 56)
-            applyReport([1001, 1002])
+            karctrl.queue.reservRemove(2)
+            waitForQueue([songs[1], songs[2]])
             waitForRendering(reserv)
             compare(reserv.list.currentIndex, 1)
         }

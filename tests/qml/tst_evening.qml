@@ -14,23 +14,10 @@ Item {
 
     property bool hotReloadEnabled: false
 
-    RecordingKarCtrl { id: karctrl }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
         signal closing(var close)
-    }
-    ListModel {
-        id: fullModel
-        function setCapitalizedArtists(value) {}
-    }
-    ListModel {
-        id: reservModel
-        function setCapitalizedArtists(value) {}
-    }
-    ListModel {
-        id: blacklistModel
-        function setCapitalizedArtists(value) {}
     }
 
     // The history: two evenings, the newest first, and the songs of the
@@ -137,7 +124,9 @@ Item {
             var rpanel = findChild(scene, "rpanel")
             var bar = findChild(scene, "eveningBar")
             verify(bar.visible)
-            var last = rpanel.bgaplayer
+            // The guests' requests are the last section, as in the program.
+            var last = rpanel.requests
+            verify(last.available)
             // Section heights are animated: judged once they have settled.
             tryVerify(function() { return Math.abs(last.y + last.height + 1 - bar.y) < 0.5 }, 5000,
                       "the last section ends above the bar")

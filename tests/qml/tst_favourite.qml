@@ -1,17 +1,16 @@
 import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.LocalStorage 2.0 as Sql
-import "standins"
 import "../../qml/VynManager"
 
-// The favourites section over its local database: users added and removed,
-// songs dropped, sorted and played.
+// The favourites section over its local database: users added and removed
+// (the controller's questions answered by the test's dialogs), songs of the
+// device's catalogue dropped, sorted and played on the device.
 Item {
     id: top
     width: 400
     height: 400
 
-    RecordingKarCtrl { id: karctrl }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
     Component { id: customComboBoxStyle; CustomComboBoxStyle {} }
@@ -81,18 +80,60 @@ Item {
             return section
         }
 
+        // Three songs of the catalogue with Latin titles and artists that
+        // all begin with different letters, ascending by number, whose
+        // orders by number, title and artist all differ; and a number the
+        // catalogue does not hold.
+        property var songs: []
+        readonly property int missing: 9999
+
+        function initTestCase() {
+            var candidates = []
+            for (var i = 0; i < device.songs.length && candidates.length < 40; ++i) {
+                var song = karctrl.songSearch.songMapByNum(device.songs[i])
+                if (/^[A-Z ]+$/.test(String(song.title)) && /^[A-Z ]+$/.test(String(song.artist)))
+                    candidates.push(song)
+            }
+            for (var a = 0; a < candidates.length; ++a) {
+                for (var b = a + 1; b < candidates.length; ++b) {
+                    for (var c = b + 1; c < candidates.length; ++c) {
+                        songs = [candidates[a], candidates[b], candidates[c]]
+                        if (distinct("title") && distinct("artist")) {
+                            var byNum = orderBy("num").join()
+                            var byTitle = orderBy("title").join()
+                            var byArtist = orderBy("artist").join()
+                            if (byNum !== byTitle && byNum !== byArtist && byTitle !== byArtist) {
+                                verify(device.songs.indexOf(missing) < 0)
+                                return
+                            }
+                        }
+                    }
+                }
+            }
+            fail("no three songs sort three ways")
+        }
+
+        function distinct(field) {
+            var first = songs.map(function(song) { return String(song[field]).charAt(0) })
+            return first[0] !== first[1] && first[0] !== first[2] && first[1] !== first[2]
+        }
+
+        function num(i) {
+            return songs[i].num
+        }
+
+        // The three songs' numbers in the order of a field.
+        function orderBy(field) {
+            return songs.slice().sort(function(a, b) {
+                return a[field] < b[field] ? -1 : a[field] > b[field] ? 1 : 0
+            }).map(function(song) { return song.num })
+        }
+
         function init() {
             dropTables(newDb())
             dropTables(oldDb())
             settingsFile.reset({})
-            karctrl.clearCalls()
-            karctrl.confirmAnswer = true
-            karctrl.userNameAnswer = { "accepted": false, "text": "" }
-            karctrl.catalogue = {
-                "100": { "num": 100, "title": "Cherry", "artist": "Zemfira" },
-                "200": { "num": 200, "title": "Apple", "artist": "Mumiy Troll" },
-                "300": { "num": 300, "title": "Banana", "artist": "Alla" }
-            }
+            dialogs.reset()
         }
 
         function test_firstStartWithoutOldDatabase() {
@@ -136,17 +177,18 @@ Item {
             for (var i = 0; i < data.existing.length; ++i)
                 section.newUser(data.existing[i])
             section.userList.currentIndex = -1
-            karctrl.userNameAnswer = { "accepted": true, "text": data.answer }
+            dialogs.userNameAnswer = { "accepted": true, "text": data.answer }
             clickButton(section, "addButton")
-            compare(karctrl.callsNamed("askForUserName"), ["askForUserName(Enter user name:)"])
+            compare(dialogs.asked, ["askForUserName: Enter user name:"])
             compare(listedUsers(section), data.users)
             compare(section.userList.currentIndex, data.current)
         }
 
         function test_cancelledNameAddsNobody() {
             var section = create()
-            karctrl.userNameAnswer = { "accepted": false, "text": "Anna" }
+            dialogs.userNameAnswer = { "accepted": false, "text": "Anna" }
             clickButton(section, "addButton")
+            compare(dialogs.asked, ["askForUserName: Enter user name:"])
             compare(section.userList.count, 0)
         }
 
@@ -164,8 +206,8 @@ Item {
             section.openUser(0)
             var changes = 0
             section.favouriteChanged.connect(function() { ++changes })
-            verify(section.dropOnSongs({ "num": 100, "key": 2, "tempo": 0, "melody": 0, "value": 0x0200 }))
-            verify(section.dropOnSongs({ "num": 100, "key": -1, "tempo": 0, "melody": 0, "value": 0xFF00 }))
+            verify(section.dropOnSongs({ "num": num(0), "key": 2, "tempo": 0, "melody": 0, "value": 0x0200 }))
+            verify(section.dropOnSongs({ "num": num(0), "key": -1, "tempo": 0, "melody": 0, "value": 0xFF00 }))
             var rows = run(newDb(), "SELECT songnum,songopts FROM usersongs;")
             compare(rows.length, 1)
             compare(rows[0].songopts, 0xFF00)
@@ -177,13 +219,13 @@ Item {
             var section = create()
             section.newUser("Anna")
             section.newUser("Boris")
-            verify(section.dropOnUsers(10, 24 + 12, { "num": 200, "value": 7 }))
+            verify(section.dropOnUsers(10, 24 + 12, { "num": num(1), "value": 7 }))
             // Below the rows: no user there.
-            verify(!section.dropOnUsers(10, 24 * 5, { "num": 300, "value": 7 }))
+            verify(!section.dropOnUsers(10, 24 * 5, { "num": num(2), "value": 7 }))
             var rows = run(newDb(), "SELECT users.username AS name,songnum FROM usersongs JOIN users USING(id);")
             compare(rows.length, 1)
             compare(rows[0].name, "Boris")
-            compare(rows[0].songnum, 200)
+            compare(rows[0].songnum, num(1))
         }
 
         function test_songWithoutOptionWord() {
@@ -191,70 +233,75 @@ Item {
             section.newUser("Anna")
             section.openUser(0)
             // As the favourites and top songs drag it: no option word.
-            section.dropOnSongs({ "num": 300, "key": 0, "tempo": 0, "melody": 0 })
+            section.dropOnSongs({ "num": num(2), "key": 0, "tempo": 0, "melody": 0 })
             compare(run(newDb(), "SELECT songopts IS NULL AS missing FROM usersongs;")[0].missing, 1)
             compare(section.songList.model.get(0).songopts, 0)
             section.songList.forceLayout()
+            verify(device.reset())
+            var mark = device.mark()
             mouseDoubleClickSequence(section.songList, 100, 12)
-            compare(karctrl.callsNamed("playback.playOrReserv"), ["playback.playOrReserv(300,0,0)"])
+            compare(device.sentSince(mark), ["player-play " + num(2) + " 0 0 0 _ "])
+            tryCompare(karctrl.playback.status, "songNumber", num(2), 10000)
+            verify(device.reset())
         }
 
         function test_deletingAUserDeletesItsSongs() {
             var section = create()
             section.newUser("Anna")
             section.newUser("Boris")
-            section.addFavourite(section.userList.model.get(0).userid, 100, 0)
-            section.addFavourite(section.userList.model.get(1).userid, 200, 0)
-            section.addFavourite(section.userList.model.get(1).userid, 300, 0)
+            section.addFavourite(section.userList.model.get(0).userid, num(0), 0)
+            section.addFavourite(section.userList.model.get(1).userid, num(1), 0)
+            section.addFavourite(section.userList.model.get(1).userid, num(2), 0)
             // The final user is current after the rebuild.
             clickButton(section, "deleteButton")
-            compare(karctrl.callsNamed("confirm"), ["confirm(Remove Boris?)"])
+            compare(dialogs.asked, ["confirm: Remove Boris?"])
             compare(listedUsers(section), ["Anna"])
-            compare(run(newDb(), "SELECT songnum FROM usersongs;").map(function(r) { return r.songnum }), [100])
+            compare(run(newDb(), "SELECT songnum FROM usersongs;").map(function(r) { return r.songnum }), [num(0)])
             compare(section.userList.currentIndex, 0)
         }
 
         function test_declinedDeletionKeepsTheUser() {
             var section = create()
             section.newUser("Anna")
-            karctrl.confirmAnswer = false
+            dialogs.confirmAnswer = false
             clickButton(section, "deleteButton")
+            compare(dialogs.asked, ["confirm: Remove Anna?"])
             compare(listedUsers(section), ["Anna"])
         }
 
         function test_isFavouriteOnlyInSongMode() {
             var section = create()
             section.newUser("Anna")
-            section.addFavourite(section.userId, 100, 0)
-            verify(!section.isFavourite(100))
+            section.addFavourite(section.userId, num(0), 0)
+            verify(!section.isFavourite(num(0)))
             section.openUser(0)
-            verify(section.isFavourite(100))
-            verify(!section.isFavourite(200))
-            section.toggle(100, 0)
-            verify(!section.isFavourite(100))
-            section.toggle(200, 0x0300)
+            verify(section.isFavourite(num(0)))
+            verify(!section.isFavourite(num(1)))
+            section.toggle(num(0), 0)
+            verify(!section.isFavourite(num(0)))
+            section.toggle(num(1), 0x0300)
             compare(run(newDb(), "SELECT songnum,songopts FROM usersongs;")[0].songopts, 0x0300)
         }
 
         function test_sorting_data() {
             return [
-                { tag: "by number", index: 0, nums: [100, 200, 300] },
-                { tag: "by singer", index: 1, nums: [300, 200, 100] },
-                { tag: "by title", index: 2, nums: [200, 300, 100] }
+                { tag: "by number", index: 0, field: "num" },
+                { tag: "by singer", index: 1, field: "artist" },
+                { tag: "by title", index: 2, field: "title" }
             ]
         }
 
         function test_sorting(data) {
             var section = create()
             section.newUser("Anna")
-            // Stored in another order; 400 is gone from the catalogue.
-            section.addFavourite(section.userId, 300, 0)
-            section.addFavourite(section.userId, 400, 0)
-            section.addFavourite(section.userId, 100, 0)
-            section.addFavourite(section.userId, 200, 0)
+            // Stored in another order; one is gone from the catalogue.
+            section.addFavourite(section.userId, num(2), 0)
+            section.addFavourite(section.userId, missing, 0)
+            section.addFavourite(section.userId, num(0), 0)
+            section.addFavourite(section.userId, num(1), 0)
             section.openUser(0)
             section.sortIndex = data.index
-            compare(listedSongs(section), data.nums)
+            compare(listedSongs(section), orderBy(data.field))
             compare(run(newDb(), "SELECT * FROM usersongs;").length, 4)
         }
 

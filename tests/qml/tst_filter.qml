@@ -1,21 +1,19 @@
 import QtQuick 2.4
 import QtTest 1.1
 import VynManager 1.0
-import "standins"
 import "../../qml/VynManager"
 
-// The search area: the throttled search, the filter flags, what the rows
-// send when a song is played, and the room a row makes for the offer of a
-// singer's key and tempo of last time.
+// The search area over the real catalogue: the throttled search, the
+// filter flags, what the rows send to the device when a song is played,
+// and the room a row makes for the offer of a singer's key and tempo of
+// last time.
 Item {
     id: top
     width: 1100
     height: 500
 
-    RecordingKarCtrl { id: karctrl }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
-    ListModel { id: fullModel }
     // The history as the item bar asks it: "singer/number" -> {key, tempo}.
     QtObject {
         id: historyModel
@@ -26,7 +24,12 @@ Item {
             return found ? found : ({})
         }
     }
-    Component { id: itemComponent; FakeSongItem {} }
+    // Each search the search part ran, as its report of the result.
+    SignalSpy {
+        id: searches
+        target: karctrl.songSearch
+        signalName: "searchResultChanged"
+    }
     Component {
         id: customComboBoxStyle
         CustomComboBoxStyle {}
@@ -46,15 +49,17 @@ Item {
                                          | SearchFlag.Movie
         readonly property int bothTypes: SearchFlag.Midi | SearchFlag.Live
 
+        // The whole catalogue in the list; at least `rows` rows.
         function fill(rows) {
-            fullModel.clear()
-            for (var i = 0; i < rows; ++i) {
-                var num = 2000 + i
-                fullModel.append({ "num": num, "type": i === 1 ? 1 : 2, "title": "Song " + i,
-                                   "artist": "Singer " + i, "duration": 180, "bvocal": i % 2,
-                                   "opts": itemComponent.createObject(top, { "num": num }) })
-            }
+            karctrl.songSearch.search("", filter.searchFlags())
+            verify(fullModel.count >= rows)
             filter.list.forceLayout()
+        }
+
+        // The number of songs a search of text finds, asked directly.
+        function found(text) {
+            karctrl.songSearch.search(text, filter.searchFlags())
+            return fullModel.count
         }
 
         function init() {
@@ -67,40 +72,72 @@ Item {
             }
             filter.selected = true
             filter.list.currentIndex = -1
-            karctrl.volume = 0
-            karctrl.clearCalls()
+            karctrl.setVolume(0)
+            verify(device.reset())
+            searches.clear()
             filter.forceActiveFocus()
+        }
+
+        function cleanupTestCase() {
+            verify(device.reset())
         }
 
         function cleanup() {
             filter.throttleInterval = 250
         }
 
+        // A word of `length` Latin letters from the catalogue's titles, in
+        // lower case.
+        function titleWord(length) {
+            karctrl.songSearch.search("", filter.searchFlags())
+            for (var i = 0; i < fullModel.count; ++i) {
+                var words = String(fullModel.getItem(i, "title")).split(" ")
+                for (var w = 0; w < words.length; ++w) {
+                    if (words[w].length === length && /^[A-Z]+$/.test(words[w]))
+                        return words[w].toLowerCase()
+                }
+            }
+            fail("no title word of " + length + " letters")
+        }
+
         function test_fiveKeystrokesGiveOneSearchOfTheFinalText() {
+            var word = titleWord(5)
+            var first = found(word.charAt(0))
+            var whole = found(word)
+            verify(whole !== first, "the word finds other songs than its first letter")
+            filter.forceActiveFocus()
+            searches.clear()
             // Five keystrokes within one throttle interval.  The interval is
             // long here so that a busy machine, where the keystrokes
             // themselves take time, still types them all within it.
             filter.throttleInterval = 1500
-            var keys = [Qt.Key_A, Qt.Key_B, Qt.Key_C, Qt.Key_D, Qt.Key_E]
-            for (var i = 0; i < keys.length; ++i) {
-                keyClick(keys[i])
+            for (var i = 0; i < word.length; ++i) {
+                keyClick(word.charAt(i))
                 wait(35)
             }
-            compare(karctrl.callsNamed("songSearch.search").length, 0)
-            tryVerify(function() { return karctrl.callsNamed("songSearch.search").length > 0 }, 5000)
-            compare(karctrl.calls, ["songSearch.search(abcde," + (allFields | bothTypes | SearchFlag.AllGenres) + ")"])
+            compare(searches.count, 0)
+            tryVerify(function() { return searches.count > 0 }, 5000)
+            compare(filter.searchFlags(), allFields | bothTypes | SearchFlag.AllGenres)
+            // The final text was searched.
+            compare(fullModel.count, whole)
             // Nothing more while the user has stopped typing.
             wait(filter.throttleInterval + 100)
-            compare(karctrl.callsNamed("songSearch.search").length, 1)
+            compare(searches.count, 1)
 
             // The next keystroke starts the next search.
             keyClick(Qt.Key_F)
-            tryVerify(function() { return karctrl.callsNamed("songSearch.search").length > 1 }, 5000)
-            compare(karctrl.calls[1].indexOf("songSearch.search(abcdef,"), 0)
+            tryVerify(function() { return searches.count > 1 }, 5000)
+            compare(filter.searchText, word + "f")
+            var shown = fullModel.count
+            compare(shown, found(word + "f"))
         }
 
         function test_throttleKeepsTypingFromSearchingAtEveryKey() {
-            var text = "kalinka"
+            var text = titleWord(7)
+            var first = found(text.charAt(0))
+            var whole = found(text)
+            verify(whole !== first, "the word finds other songs than its first letter")
+            searches.clear()
             var started = Date.now()
             for (var i = 0; i < text.length; ++i) {
                 filter.searchText = text.substring(0, i + 1)
@@ -108,13 +145,12 @@ Item {
             }
             var typing = Date.now() - started
             wait(filter.throttleInterval + 50)
-            var searches = karctrl.callsNamed("songSearch.search")
             // 7 keys over ~420 ms: one search per interval begun while
             // typing (two, or a few more on a busy machine, never one per
             // key), the final text last.
             var most = Math.ceil(typing / filter.throttleInterval) + 1
-            verify(searches.length >= 1 && searches.length <= most, searches)
-            compare(searches[searches.length - 1].indexOf("songSearch.search(kalinka,"), 0)
+            verify(searches.count >= 1 && searches.count <= most, searches.count)
+            compare(fullModel.count, whole)
         }
 
         function test_flags_data() {
@@ -138,10 +174,13 @@ Item {
             filter.typeCombo.currentIndex = data.type
             filter.genreCombo.currentIndex = data.genre
             compare(filter.searchFlags(), data.flags)
-            // A combo box change searches at once, with the text as typed.
-            var searches = karctrl.callsNamed("songSearch.search")
-            if (data.field + data.type + data.genre > 0)
-                compare(searches[searches.length - 1], "songSearch.search(Moscow," + data.flags + ")")
+            // A combo box change searches at once, with the text as typed:
+            // the list shows what that search finds.
+            if (data.field + data.type + data.genre > 0) {
+                verify(searches.count > 0)
+                var shown = fullModel.count
+                compare(shown, found("Moscow"))
+            }
         }
 
         // Return queues the row with the options chosen on it, Ctrl+Return
@@ -156,15 +195,23 @@ Item {
             row.item.tempoDown()
             row.item.nextLineCountValue()
             var value = row.item.value
+            var num = row.item.num
+            var sent = num + " 2 -1 0 lines:2 "
             filter.forceActiveFocus()
+            var mark = device.mark()
             keyClick(Qt.Key_Return, Qt.ControlModifier)
-            compare(karctrl.callsNamed("playback.play"), ["playback.play(2000,2,-1,0,2)"])
+            compare(device.sentSince(mark), ["player-play " + sent])
+            tryCompare(karctrl.playback, "playerState", KarPlayback.Playing, 10000)
+            // While a song plays, the double click queues it next.
+            mark = device.mark()
             mouseDoubleClickSequence(row, 200, 10)
-            compare(karctrl.callsNamed("playback.playOrReserv"), ["playback.playOrReserv(2000," + value + ",2)"])
+            compare(device.sentSince(mark), ["reserve-priority " + sent])
             filter.forceActiveFocus()
+            mark = device.mark()
             keyClick(Qt.Key_Return)
-            compare(karctrl.callsNamed("queue.reserv"), ["queue.reserv(2000,2,-1,0,2)"])
+            compare(device.sentSince(mark), ["reserve-add " + sent])
             verify(value !== 0)
+            tryCompare(reservModel, "count", 2, 10000)
         }
 
         // Down leaves the search field for the results at the current row;
@@ -210,7 +257,7 @@ Item {
 
         function test_movingOnResetsTheRowLeft() {
             fill(3)
-            karctrl.volume = 2
+            karctrl.setVolume(2)
             filter.list.currentIndex = 0
             var first = filter.list.currentItem.item
             first.toneUp()
@@ -239,8 +286,10 @@ Item {
         // The selected row grows by the offer line while it is shown; the
         // fields stay level with the play button.
         function test_rowMakesRoomForTheOffer() {
-            historyModel.known = { "Анна/2001": { "key": 3, "tempo": 1 } }
             fill(3)
+            var known = {}
+            known["Анна/" + fullModel.getItem(1, "num")] = { "key": 3, "tempo": 1 }
+            historyModel.known = known
             filter.list.currentIndex = 1
             var row = filter.list.currentItem
             tryVerify(function() { return findChild(row, "singerField") !== null })
@@ -279,7 +328,8 @@ Item {
         function test_volumeReachesTheCurrentRow() {
             fill(2)
             filter.list.currentIndex = 1
-            karctrl.volume = 3
+            karctrl.setVolume(3)
+            compare(settingsFile.read("kar/volume"), 3)
             compare(filter.list.currentItem.item.melody, 3)
         }
     }

@@ -1,12 +1,13 @@
 import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.Window 2.2
+import VynManager 1.0
 import "standins"
 import "../../qml/VynManager"
 
-// The window as a whole: layout of the right panel, splitters, the song
-// counter, the theme chosen at start, section selection and the wiring of
-// the controller and the settings dialog.
+// The window as a whole, on the real controller: layout of the right
+// panel, splitters, the song counter, the theme chosen at start, section
+// selection and the wiring of the controller and the settings dialog.
 Item {
     id: top
     width: 1300
@@ -20,27 +21,10 @@ Item {
         function scheduleReload(ms) { delays.push(ms) }
     }
 
-    RecordingKarCtrl { id: karctrl }
     RecordingBgaServer { id: bgaServer }
-    Component { id: songItem; FakeSongItem {} }
     QtObject {
         id: mainwindow
         signal closing(var close)
-    }
-    ListModel {
-        id: fullModel
-        property var capitalized: undefined
-        function setCapitalizedArtists(value) { capitalized = value }
-    }
-    ListModel {
-        id: reservModel
-        property var capitalized: undefined
-        function setCapitalizedArtists(value) { capitalized = value }
-    }
-    ListModel {
-        id: blacklistModel
-        property var capitalized: undefined
-        function setCapitalizedArtists(value) { capitalized = value }
     }
 
     Component {
@@ -57,7 +41,6 @@ Item {
 
         function createMain(store) {
             settingsFile.reset(store || {})
-            karctrl.clearCalls()
             var scene = createTemporaryObject(mainComponent, top)
             verify(scene !== null)
             return scene
@@ -114,8 +97,13 @@ Item {
                 sections[names.indexOf(data.sender)].sectionVisible = false
             settle(rpanel)
 
+            // The guests' requests, below the three, keep to their header
+            // unless opened.
+            var requests = rpanel.requests
+            verify(requests.available)
+            verify(!requests.sectionVisible)
             var open = 0
-            var rest = rpanel.height
+            var rest = rpanel.height - requests.minimumHeight
             for (var k = 0; k < 3; ++k) {
                 compare(sections[k].sectionVisible, data.result[k], names[k])
                 if (data.result[k])
@@ -127,8 +115,10 @@ Item {
                 var expected = data.result[m] ? rest / open : sections[m].minimumHeight
                 tryCompare(sections[m], "height", expected, 1000, names[m])
             }
-            // The three fill the panel exactly.
-            compare(sections[2].y + sections[2].height, rpanel.height)
+            // The three and the requests' header fill the panel exactly.
+            compare(sections[2].y + sections[2].height, requests.y)
+            tryCompare(requests, "height", requests.minimumHeight)
+            compare(requests.y + requests.height, rpanel.height)
         }
 
         function test_collapsedBackgroundAudioKeepsItsBar() {
@@ -214,10 +204,10 @@ Item {
         function test_songCounterNeedsAWideWindow(data) {
             top.width = data.width
             var scene = createMain()
-            karctrl.statistics.songCounter = 4321
+            verify(device.send("counter 4321"))
             var counter = findChild(scene, "songCounter")
+            tryCompare(counter, "text", "Song counter: 4321", 10000)
             compare(counter.visible, data.visible)
-            compare(counter.text, "Song counter: 4321")
             top.width = 1300
         }
 
@@ -249,14 +239,20 @@ Item {
             createMain({ "search/popularity": "false" })
             var language = settingsFile.read("main/language")
             var theme = settingsFile.read("main/theme")
-            karctrl.clearCalls()
-            settings.ipAddressChanged("192.168.7.7")
-            settings.melodyVolumeChanged(1)
-            settings.capitalizeArtistNamesChanged(true)
+            var volume = karctrl.volume
+            var capitalize = karctrl.capitalizeArtists
+            var mark = device.mark()
+            settings.ipAddressChanged("127.0.0.199")
+            settings.melodyVolumeChanged(volume + 1)
+            settings.capitalizeArtistNamesChanged(!capitalize)
             settings.rankByPopularityChanged(true)
             settings.languageChanged(31)
             settings.themeChanged("black")
-            compare(karctrl.calls, [])
+            compare(device.sentSince(mark), [])
+            compare(karctrl.connection.karIp, device.address)
+            compare(karctrl.connection.state, KarConnection.Ok)
+            compare(karctrl.volume, volume)
+            compare(karctrl.capitalizeArtists, capitalize)
             compare(settingsFile.read("search/popularity"), false)
             compare(settingsFile.read("main/language"), language)
             compare(settingsFile.read("main/theme"), theme)
@@ -298,24 +294,30 @@ Item {
         }
 
         function test_playerFollowsTheController() {
+            verify(device.reset())
             var scene = createMain()
             var player = findChild(scene, "player")
             var status = karctrl.playback.status
-            status.setPlayerState(0)
-            status.setSong(10001, "Choir", "Kalinka")
-            status.setPosition(65, 200)
-            compare(player.titleText, "Kalinka - Choir")
-            compare(player.elapsedText, "01:05")
-            status.setQueueLength(3)
-            compare(player.playHint, "Play reserved")
-            status.setPlayerState(1)
-            compare(player.playHint, "Pause")
-            // Space outside a text field presses the play button.
-            karctrl.clearCalls()
+            var first = device.songs[100]
+            for (var i = 0; i < 3; ++i)
+                karctrl.queue.reserv(device.songs[100 + i], 0, 0, 0, 0)
+            tryCompare(player, "playHint", "Play reserved", 10000)
+            // Space outside a text field presses the play button: the
+            // device plays the first queued song.
+            var mark = device.mark()
             verify(scene.windowKey({ "key": Qt.Key_Space, "modifiers": Qt.NoModifier, "text": " " }))
-            compare(karctrl.calls, ["playback.triggerPlayAction()"])
-            status.setPlayerState(0)
-            status.setQueueLength(0)
+            verify(device.waitForLine("player-play", mark))
+            tryCompare(status, "songNumber", first, 10000)
+            var song = karctrl.songSearch.songMapByNum(first)
+            tryCompare(player, "titleText", song.title + " - " + song.artist, 10000)
+            tryCompare(player, "playHint", "Pause", 10000)
+            verify(player.progressVisible)
+            compare(player.elapsedText, status.elapsedText)
+            mark = device.mark()
+            verify(scene.windowKey({ "key": Qt.Key_Space, "modifiers": Qt.NoModifier, "text": " " }))
+            compare(device.sentSince(mark), ["player-pause"])
+            tryCompare(player, "playHint", "Continue", 10000)
+            verify(device.reset())
         }
 
         function test_importedCommentsReplaceStoredOnes() {
@@ -336,11 +338,8 @@ Item {
             var rpanel = panel(scene)
             var favourite = rpanel.favourite
             var filter = findChild(scene, "filter")
-            karctrl.catalogue = { "41001": { "num": 41001, "title": "Kalinka", "artist": "Choir" } }
-            fullModel.clear()
-            fullModel.append({ "num": 41001, "type": 2, "title": "Kalinka", "artist": "Choir",
-                               "duration": 180, "bvocal": 0,
-                               "opts": songItem.createObject(top, { "num": 41001 }) })
+            karctrl.songSearch.search("", SearchFlag.All)
+            var num = fullModel.getItem(0, "num")
             filter.list.forceLayout()
             filter.list.currentIndex = 0
             var row = filter.list.currentItem
@@ -357,15 +356,14 @@ Item {
             row.item.toneUp()
             waitForRendering(scene)
             mouseClick(button)
-            verify(favourite.isFavourite(41001))
+            verify(favourite.isFavourite(num))
             compare(favourite.songList.model.get(0).songopts, row.item.value)
             compare((row.item.value >> 8) & 0xFF, 2)
             compare(String(button.source), "images/favremove")
             mouseClick(button)
-            verify(!favourite.isFavourite(41001))
+            verify(!favourite.isFavourite(num))
             compare(String(button.source), "images/favadd")
             filter.list.currentIndex = -1
-            fullModel.clear()
         }
 
         function test_f5AsksForAReload() {

@@ -1,5 +1,6 @@
 import QtQuick 2.4
 import QtTest 1.1
+import VynManager 1.0
 import "standins"
 import "../../qml/VynManager"
 
@@ -7,7 +8,10 @@ import "../../qml/VynManager"
 // Shown as rich text, an <img> in a guest's name makes the program fetch
 // whatever address the guest wrote.  Every view is filled with such texts,
 // their image pointing at a local listener: nothing may connect to it, and
-// no text holding the markup may be shown in a rich format.
+// no text holding the markup may be shown in a rich format.  The catalogue
+// of the device holds songs whose title and artist are such markup; they
+// are found, queued (for singers named so), black-listed and reported as
+// the top list through the real controller.
 Item {
     id: top
     width: 1200
@@ -17,23 +21,10 @@ Item {
     readonly property string markup: "<img src=\"http://127.0.0.1:" + fetchWatch.port
                                      + "/x.png\" width=10 height=10><b>Bad</b>"
 
-    RecordingKarCtrl { id: karctrl }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
         signal closing(var close)
-    }
-    ListModel {
-        id: fullModel
-        function setCapitalizedArtists(value) {}
-    }
-    ListModel {
-        id: reservModel
-        function setCapitalizedArtists(value) {}
-    }
-    ListModel {
-        id: blacklistModel
-        function setCapitalizedArtists(value) {}
     }
     ListModel {
         id: historyModel
@@ -46,7 +37,7 @@ Item {
     ListModel {
         id: playlistModel
     }
-    // The guests' part: its requests list.
+    // The guests' part: its requests list, which only guests' phones fill.
     QtObject {
         id: guests
         property bool enabled: true
@@ -66,10 +57,6 @@ Item {
     }
 
     Component {
-        id: songItem
-        FakeSongItem {}
-    }
-    Component {
         id: mainComponent
         Main {
             anchors.fill: parent
@@ -87,34 +74,36 @@ Item {
         name: "Markup"
         when: windowShown
 
-        function song(num) {
-            return { "num": num, "type": 2, "title": markup, "artist": markup, "duration": 200,
-                     "bvocal": 0, "opts": songItem.createObject(top, { "num": num }),
-                     "singer": markup }
-        }
-
         function fill() {
-            fullModel.clear()
-            reservModel.clear()
-            blacklistModel.clear()
+            verify(device.reset())
+            compare(device.markup, markup)
+            var songs = device.markupSongs
             historyModel.clear()
             historyModel.songs.clear()
             guests.requests.clear()
+            // Three to find, three to queue, three to black-list: a
+            // black-listed song is not found.
             for (var i = 0; i < 3; ++i) {
-                fullModel.append(song(41001 + i))
-                reservModel.append(song(42001 + i))
-                blacklistModel.append({ "num": 43001 + i, "title": markup, "artist": markup })
-                historyModel.songs.append({ "time": "20:1" + i, "number": 44001 + i, "title": markup,
+                karctrl.singers.noteAdded(songs[3 + i], i === 0 ? markup : markup + i)
+                karctrl.queue.reserv(songs[3 + i], 0, 0, 0, 0)
+                karctrl.blackList.add(songs[6 + i])
+                historyModel.songs.append({ "time": "20:1" + i, "number": songs[i], "title": markup,
                                             "artist": markup, "singer": markup, "key": 0,
                                             "tempo": 0, "completed": true })
-                guests.requests.append({ "requestId": i + 1, "number": 45001 + i, "title": markup,
+                guests.requests.append({ "requestId": i + 1, "number": songs[i], "title": markup,
                                          "artist": markup, "singer": markup, "key": 1,
                                          "time": "20:00", "state": ["pending", "waiting", "accepted"][i] })
             }
             historyModel.append({ "title": markup, "songCount": 3, "singerCount": 1 })
-            karctrl.singers.nextUp = [{ "singer": markup, "wait": 0 }, { "singer": markup + "2", "wait": 300 }]
-            karctrl.catalogue = { "46001": { "num": 46001, "title": markup, "artist": markup } }
-            karctrl.statistics.topSongsListChanged([{ "num": 46001, "title": markup, "artist": markup }])
+            tryCompare(reservModel, "count", 3, 10000)
+            tryCompare(blacklistModel, "count", 3, 10000)
+            tryCompare(karctrl.singers.nextUp, "length", 3, 10000)
+            // A word only the markup songs hold finds them, all but the
+            // black-listed ones.
+            karctrl.songSearch.search("height", SearchFlag.All)
+            compare(fullModel.count, 6)
+            for (var r = 0; r < 6; ++r)
+                verify(songs.slice(0, 6).indexOf(fullModel.getItem(r, "num")) >= 0)
         }
 
         // Every Text under `item` whose text holds the markup.
@@ -142,10 +131,12 @@ Item {
             verify(scene !== null)
             var rpanel = findChild(scene, "rpanel")
             tryVerify(function() { return rpanel.height > 0 })
+            verify(device.send("top-list " + device.markupSongs.slice(0, 3).join(" ")))
+            tryCompare(rpanel.topsongs.list, "count", 3, 10000)
             var favourite = rpanel.favourite
             favourite.newUser(markup)
             var user = favourite.userList.model.get(favourite.userList.currentIndex).userid
-            favourite.addFavourite(user, 46001, "")
+            favourite.addFavourite(user, device.markupSongs[0], "")
             favourite.openUser(favourite.userList.currentIndex)
             findChild(scene, "filter").list.forceLayout()
             mouseClick(findChild(scene, "historyButton"))
@@ -170,6 +161,7 @@ Item {
 
             wait(300) // an image request would be under way by now
             compare(fetchWatch.connections, 0)
+            verify(device.reset())
         }
     }
 }

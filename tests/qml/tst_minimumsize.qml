@@ -15,23 +15,10 @@ Item {
 
     property bool hotReloadEnabled: false
 
-    RecordingKarCtrl { id: karctrl }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
         signal closing(var close)
-    }
-    ListModel {
-        id: fullModel
-        function setCapitalizedArtists(value) {}
-    }
-    ListModel {
-        id: reservModel
-        function setCapitalizedArtists(value) {}
-    }
-    ListModel {
-        id: blacklistModel
-        function setCapitalizedArtists(value) {}
     }
     // With them the panel keeps a bar at its foot for the history and the
     // songbook.
@@ -189,20 +176,18 @@ Item {
         }
 
         function fillPanel(rpanel, singer) {
-            var top100 = []
-            for (var i = 0; i < 12; ++i)
-                top100.push({ "num": 20100 + i, "title": longTitle, "artist": longArtist })
-            rpanel.topsongs.updateList(top100)
+            // The device reports its top list: the catalogue's songs with
+            // the long title and artist.
+            var songs = device.longSongs
+            verify(device.send("top-list " + songs.join(" ")))
+            tryCompare(rpanel.topsongs.list, "count", 12, 10000)
+            compare(rpanel.topsongs.model.get(0).title, longTitle)
             rpanel.topsongs.list.currentIndex = 1
             rpanel.topsongs.selected = true
 
-            var catalogue = {}
-            catalogue[30001] = { "num": 30001, "title": longTitle, "artist": longArtist }
-            catalogue[30002] = { "num": 30002, "title": longTitle, "artist": longArtist }
-            karctrl.catalogue = catalogue
             rpanel.favourite.newUser(singer)
-            rpanel.favourite.addFavourite(rpanel.favourite.userId, 30001, 0)
-            rpanel.favourite.addFavourite(rpanel.favourite.userId, 30002, 0)
+            rpanel.favourite.addFavourite(rpanel.favourite.userId, songs[0], 0)
+            rpanel.favourite.addFavourite(rpanel.favourite.userId, songs[1], 0)
 
             for (var j = 0; j < 4; ++j)
                 rpanel.bgaplayer.playlist.append({ "filepath": "/music/" + j + ".mp3",

@@ -2,25 +2,33 @@ import QtQuick 2.4
 import QtTest 1.1
 import VynManager 1.0
 import SceneTest 1.0
-import "standins"
 import "../../qml/VynManager"
 
 // The player panel: song title, progress, the play button's meaning,
-// blinking while paused, and songs dropped to be played at once.  The panel
-// binds to the player status, fed here with the device's reports.
+// blinking while paused, and songs dropped to be played at once.  The
+// panel's texts are checked on a player status of the test's own, fed
+// with the reports' values by hand (the device's own state reports would
+// overwrite them on the shared one); its buttons and drops act on the real
+// playback part, and the device's lines and reports are checked.
 Item {
     id: top
     width: 1200
     height: 200
 
-    RecordingKarCtrl { id: karctrl }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
 
-    readonly property QtObject status: karctrl.playback.status
+    PlayerStatus { id: fedStatus }
+    readonly property QtObject status: fedStatus
 
     Player {
         id: player
+        playback: QtObject { property QtObject status: fedStatus }
+    }
+
+    Player {
+        id: livePlayer
+        y: player.height
     }
 
     // A song row being dragged, as the lists offer it.
@@ -28,7 +36,7 @@ Item {
         id: dragged
         width: 10
         height: 10
-        property var dragData: ({ "opts": { "num": 777, "key": 1, "tempo": -1, "melody": 2 } })
+        property var dragData: ({})
         Drag.keys: ["opts"]
     }
 
@@ -43,7 +51,6 @@ Item {
         }
 
         function init() {
-            karctrl.clearCalls()
             top.status.setConnected(true)
             top.status.setQueueLength(0)
             top.status.setPlayerState(KarPlayback.Idle)
@@ -87,17 +94,20 @@ Item {
             compare(player.titleText, data.text)
         }
 
+        function findLiveButton(name) {
+            var button = findChild(livePlayer, name)
+            verify(button !== null, name)
+            return button
+        }
+
         function test_dynamicButtonFollowsTheReserveList() {
             var button = findButton("playButton")
             compare(top.status.playAction, PlayerStatus.PlayLast)
             compare(player.playHint, "Play last")
             verify(button.source.indexOf("images/play") === 0)
-            button.activate()
             top.status.setQueueLength(2)
             compare(top.status.playAction, PlayerStatus.PlayQueued)
             compare(player.playHint, "Play reserved")
-            button.activate()
-            compare(karctrl.calls, ["playback.triggerPlayAction()", "playback.triggerPlayAction()"])
         }
 
         function test_playingAndPausedToggleThroughPause() {
@@ -110,8 +120,46 @@ Item {
             compare(top.status.playAction, PlayerStatus.Resume)
             compare(player.playHint, "Continue")
             verify(button.source.indexOf("images/play") === 0)
+        }
+
+        // The real panel's play button through a whole turn: the queued
+        // song is played, paused and resumed, each as the device reports.
+        function test_playButtonActsOnTheDevice() {
+            verify(device.reset())
+            var status = karctrl.playback.status
+            var button = findLiveButton("playButton")
+            compare(status.playAction, PlayerStatus.PlayLast)
+            compare(livePlayer.playHint, "Play last")
+            karctrl.queue.reserv(device.songs[3], 0, 0, 0, 0)
+            karctrl.queue.reserv(device.songs[4], 0, 0, 0, 0)
+            tryCompare(status, "playAction", PlayerStatus.PlayQueued, 10000)
+            compare(livePlayer.playHint, "Play reserved")
+
+            var mark = device.mark()
             button.activate()
-            compare(karctrl.calls, ["playback.triggerPlayAction()"])
+            verify(device.waitForLine("player-play", mark))
+            tryCompare(status, "playAction", PlayerStatus.Pause, 10000)
+            compare(livePlayer.playHint, "Pause")
+            verify(button.source.indexOf("images/pause") === 0)
+            verify(livePlayer.titleText.length > 0)
+
+            mark = device.mark()
+            button.activate()
+            tryCompare(status, "playAction", PlayerStatus.Resume, 10000)
+            compare(livePlayer.playHint, "Continue")
+            verify(livePlayer.blinking)
+            button.activate()
+            tryCompare(status, "playAction", PlayerStatus.Pause, 10000)
+            compare(device.sentSince(mark), ["player-pause", "player-pause"])
+
+            // Stopped with nothing queued: the button asks the device to
+            // play its last song.
+            verify(device.reset())
+            tryCompare(status, "playAction", PlayerStatus.PlayLast, 10000)
+            mark = device.mark()
+            button.activate()
+            compare(device.sentSince(mark), ["player-play"])
+            verify(device.reset())
         }
 
         function test_idleClearsTheSong() {
@@ -149,21 +197,28 @@ Item {
 
         function test_droppedSongIsPlayedAtOnce_data() {
             return [
-                { tag: "without a line count", lineCount: undefined,
-                  call: "playback.playNow(777,1,-1,2,0)" },
-                { tag: "four lines", lineCount: 4, call: "playback.playNow(777,1,-1,2,4)" }
+                { tag: "without a line count", lineCount: undefined, lines: "_" },
+                { tag: "four lines", lineCount: 4, lines: "lines:4" }
             ]
         }
 
+        // Dropped on the real panel: the device plays the song at once.
         function test_droppedSongIsPlayedAtOnce(data) {
-            dragged.dragData.opts.lineCount = data.lineCount
-            var p = player.mapToItem(top, player.width / 2, player.height / 2)
+            verify(device.reset())
+            var num = device.songs[5]
+            dragged.dragData = { "opts": { "num": num, "key": 1, "tempo": -1, "melody": 2,
+                                           "lineCount": data.lineCount } }
+            var mark = device.mark()
+            var p = livePlayer.mapToItem(top, livePlayer.width / 2, livePlayer.height / 2)
             dragged.x = p.x
             dragged.y = p.y
             dragged.Drag.active = true
             dragged.Drag.drop()
             dragged.Drag.active = false
-            compare(karctrl.calls, [data.call])
+            compare(device.sentSince(mark), ["player-play " + num + " 1 -1 2 " + data.lines + " "])
+            tryCompare(karctrl.playback, "playerState", KarPlayback.Playing, 10000)
+            compare(karctrl.playback.status.songNumber, num)
+            verify(device.reset())
         }
     }
 }

@@ -1,23 +1,18 @@
 import QtQuick 2.4
 import QtTest 1.1
-import "standins"
 import "../../qml/VynManager"
 
-// The reserve list: inserting dropped songs and moving rows as sequences of
-// one-step device commands, the row buttons and the total duration.
+// The reserve list on the real queue: inserting dropped songs and moving
+// rows as sequences of one-step device commands, the row buttons, undo and
+// the total duration, each checked on the device's lines and on the list
+// the device reported back.
 Item {
     id: top
     width: 900
     height: 400
 
-    RecordingKarCtrl { id: karctrl }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
-    ListModel {
-        id: reservModel
-        function getItem(row, role) { return get(row)[role] }
-    }
-    Component { id: itemComponent; FakeSongItem {} }
 
     Reserv {
         id: reserv
@@ -28,16 +23,42 @@ Item {
         name: "Reserv"
         when: windowShown
 
+        // The queue's song numbers, top to bottom.
+        function queued() {
+            var list = []
+            for (var i = 0; i < reservModel.count; ++i)
+                list.push(reservModel.getItem(i, "num"))
+            return list
+        }
+
+        // A queue of `rows` songs of the catalogue, as the device reports
+        // it, with no undo steps; answers their numbers.
         function fill(rows) {
-            reservModel.clear()
+            verify(device.reset())
+            var songs = []
             for (var i = 0; i < rows; ++i) {
-                var item = itemComponent.createObject(top, { "num": 1000 + i })
-                reservModel.append({ "num": 1000 + i, "type": 2, "title": "Song " + i,
-                                     "artist": "Singer " + i, "duration": 200, "bvocal": 0,
-                                     "opts": item, "singer": "" })
+                songs.push(device.songs[10 + i])
+                karctrl.queue.reserv(songs[i], 0, 0, 0, 0)
             }
+            waitForQueue(songs)
+            karctrl.reserveUndo.reset()
             reserv.list.forceLayout()
-            karctrl.clearCalls()
+            return songs
+        }
+
+        // The list after the device reported a change.
+        function waitForQueue(songs) {
+            tryVerify(function() { return queued().join(",") === songs.join(",") }, 10000,
+                      "the queue " + queued().join(",") + " becomes " + songs.join(","))
+            reserv.list.forceLayout()
+        }
+
+        // songs with the entry at from moved to to.
+        function moved(songs, from, to) {
+            var list = songs.slice()
+            var entry = list.splice(from, 1)[0]
+            list.splice(to, 0, entry)
+            return list
         }
 
         // The middle of a row, in the list's coordinates.
@@ -51,12 +72,21 @@ Item {
             reserv.list.currentIndex = -1
         }
 
+        function cleanupTestCase() {
+            verify(device.reset())
+        }
+
         function test_singerRotationAndNextUp() {
-            fill(0)
-            var item = itemComponent.createObject(top, { "num": 1000 })
-            reservModel.append({ "num": 1000, "type": 2, "title": "Song", "artist": "Band",
-                                 "duration": 200, "bvocal": 0, "opts": item, "singer": "Ann" })
-            reserv.list.forceLayout()
+            verify(device.reset())
+            var ann = device.songs[10]
+            var bob = device.songs[11]
+            // The singers are noted as the window notes them, before the
+            // device reports the songs.
+            karctrl.singers.noteAdded(ann, "Ann")
+            karctrl.queue.reserv(ann, 0, 0, 0, 0)
+            karctrl.singers.noteAdded(bob, "Bob")
+            karctrl.queue.reserv(bob, 0, 0, 0, 0)
+            waitForQueue([ann, bob])
             var singer = findChild(reserv.list.itemAtIndex(0), "singerText")
             compare(singer.text, "Ann")
             verify(singer.visible)
@@ -65,57 +95,68 @@ Item {
             compare(karsettings.queueRotation, true)
             compare(settingsFile.read("queue/rotation"), true)
 
-            karctrl.singers.nextUp = [{ "singer": "Ann", "wait": 0 },
-                                      { "singer": "Bob", "wait": 600 }]
+            // Bob waits for Ann's song and its pause.
+            var wait = karctrl.queue.waitBefore(1)
+            verify(wait > reservModel.getItem(0, "duration"), wait)
             var strip = findChild(reserv, "rotationStrip")
             var texts = []
             for (var i = 0; i < strip.children.length; ++i)
                 texts.push(strip.children[i].text)
-            verify(texts.indexOf("Bob in 10 min") >= 0, texts.join("|"))
-            karctrl.singers.nextUp = []
+            verify(texts.indexOf("Ann in 0 min") >= 0, texts.join("|"))
+            verify(texts.indexOf("Bob in " + Math.round(wait / 60) + " min") >= 0, texts.join("|"))
             karsettings.queueRotation = false
-            fill(0)
+            verify(device.reset())
         }
 
         // The drop's row is the row under the pointer; the queue part
-        // decides how the song gets there.
+        // walks the song there one row at a time.
         function test_dropAt_data() {
             return [
-                { tag: "third row of six", rows: 6, index: 2, calls: ["queue.insertAt(2,5555,1,-2,3,4)"] },
-                { tag: "below the rows", rows: 6, index: -1, calls: ["queue.insertAt(-1,5555,1,-2,3,4)"] }
+                { tag: "third row of six", rows: 6, index: 2, row: 2,
+                  moves: ["reserve-move 6 5", "reserve-move 5 4", "reserve-move 4 3",
+                          "reserve-move 3 2"] },
+                { tag: "below the rows", rows: 6, index: -1, row: 6, moves: [] }
             ]
         }
 
         function test_dropAt(data) {
-            fill(data.rows)
-            reserv.dropAt(data.index, 5555, 1, -2, 3, 4)
-            compare(karctrl.calls, data.calls)
+            var songs = fill(data.rows)
+            var num = device.songs[30]
+            var mark = device.mark()
+            reserv.dropAt(data.index, num, 1, -2, 3, 4)
+            songs.splice(data.row, 0, num)
+            waitForQueue(songs)
+            compare(device.sentSince(mark),
+                    ["reserve-add " + num + " 1 -2 3 lines:4 "].concat(data.moves))
+            compare(reservModel.getItem(data.row, "opts").key, 1)
+            compare(reservModel.getItem(data.row, "opts").tempo, -2)
         }
 
         // The row under the drop point goes to the queue part, and the row
-        // it answers becomes current; -1 leaves the current row.
+        // the entry ends on becomes current; nothing moved leaves the
+        // current row.
         function test_songMove_data() {
             return [
-                { tag: "below the rows", rows: 3, src: 0, dst: -1, answer: 2,
-                  calls: ["queue.moveRow(0,-1)"], current: 2 },
-                { tag: "down three rows", rows: 6, src: 1, dst: 4, answer: 4,
-                  calls: ["queue.moveRow(1,4)"], current: 4 },
-                { tag: "up three rows", rows: 6, src: 4, dst: 1, answer: 1,
-                  calls: ["queue.moveRow(4,1)"], current: 1 },
-                { tag: "nothing to move", rows: 3, src: 1, dst: 1, answer: -1,
-                  calls: ["queue.moveRow(1,1)"], current: -1 }
+                { tag: "below the rows", rows: 3, src: 0, dst: -1, current: 2,
+                  moves: ["reserve-move 0 1", "reserve-move 1 2"] },
+                { tag: "down three rows", rows: 6, src: 1, dst: 4, current: 4,
+                  moves: ["reserve-move 1 2", "reserve-move 2 3", "reserve-move 3 4"] },
+                { tag: "up three rows", rows: 6, src: 4, dst: 1, current: 1,
+                  moves: ["reserve-move 4 3", "reserve-move 3 2", "reserve-move 2 1"] },
+                { tag: "nothing to move", rows: 3, src: 1, dst: 1, current: -1, moves: [] }
             ]
         }
 
         function test_songMove(data) {
-            fill(data.rows)
-            karctrl.queue.moveRowAnswer = data.answer
+            var songs = fill(data.rows)
             var y = data.dst < 0 ? data.rows * 26 + 40 : rowY(data.dst)
-            var o = reservModel.get(data.src).opts
-            reserv.songMove(data.src, o.num, o.key, o.tempo, o.melody, o.lineCount, 20, y)
-            compare(karctrl.calls, data.calls)
+            var mark = device.mark()
+            reserv.songMove(data.src, songs[data.src], 0, 0, 0, 0, 20, y)
             compare(reserv.list.currentIndex, data.current)
-            karctrl.queue.moveRowAnswer = -1
+            if (data.current >= 0)
+                waitForQueue(moved(songs, data.src, data.current))
+            compare(device.sentSince(mark), data.moves)
+            compare(queued(), data.current >= 0 ? moved(songs, data.src, data.current) : songs)
         }
 
         function selectRow(row) {
@@ -128,40 +169,47 @@ Item {
         }
 
         function test_upButtonOnFirstRowSendsNothing() {
-            fill(3)
+            var songs = fill(3)
             var row = selectRow(0)
+            var mark = device.mark()
             mouseClick(findChild(row, "upButton"))
-            compare(karctrl.calls, [])
+            compare(device.sentSince(mark), [])
             compare(reserv.list.currentIndex, 0)
+            compare(queued(), songs)
         }
 
         function test_upButtonMovesAndFollows() {
-            fill(3)
+            var songs = fill(3)
             var row = selectRow(2)
+            var mark = device.mark()
             mouseClick(findChild(row, "upButton"))
-            compare(karctrl.calls, ["queue.reservMoveUp(2)"])
             compare(reserv.list.currentIndex, 1)
+            waitForQueue(moved(songs, 2, 1))
+            compare(device.sentSince(mark), ["reserve-move 2 1"])
         }
 
         function test_downButtonOnFinalRowStaysThere() {
-            fill(3)
+            var songs = fill(3)
             var row = selectRow(2)
+            var mark = device.mark()
             mouseClick(findChild(row, "downButton"))
-            compare(karctrl.calls, ["queue.reservMoveDown(2)"])
+            compare(device.sentSince(mark), [])
             compare(reserv.list.currentIndex, 2)
+            compare(queued(), songs)
         }
 
         function test_removeButton() {
-            fill(3)
+            var songs = fill(3)
             var row = selectRow(1)
+            var mark = device.mark()
             mouseClick(findChild(row, "removeButton"))
-            compare(karctrl.calls, ["queue.reservRemove(1)"])
+            waitForQueue([songs[0], songs[2]])
+            compare(device.sentSince(mark), ["reserve-delete 1"])
         }
 
         function test_itemBarEditsTheQueuedSong() {
             fill(3)
             var row = selectRow(1)
-            row.item.tempoUp()
             // The item bar reports a step; the list tells the device.
             var loader = null
             for (var i = 0; i < row.children.length; ++i) {
@@ -170,62 +218,97 @@ Item {
             }
             verify(loader !== null)
             tryCompare(loader, "status", 1)
+            var mark = device.mark()
+            row.item.tempoUp()
             loader.item.tempoChanged()
             loader.item.keyChanged()
             loader.item.lineCountChanged()
-            compare(karctrl.calls, ["queue.modifyReserveTempo(1,1)", "queue.modifyReserveKey(1,0)",
-                                    "queue.modifyReserveLineCount(1,0)"])
+            compare(device.sentSince(mark), ["reserve-modify 1 tempo 1", "reserve-modify 1 key 0",
+                                             "reserve-modify 1 lines _"])
+            tryVerify(function() { return reservModel.getItem(1, "opts").tempo === 1 }, 10000,
+                      "the device reports the new tempo")
         }
 
         function test_undoAndRedo() {
-            fill(2)
+            var songs = fill(3)
             var undoButton = findChild(reserv, "undoButton")
             var redoButton = findChild(reserv, "redoButton")
             verify(undoButton.visible)
             verify(!undoButton.enabled)
+            var mark = device.mark()
             mouseClick(undoButton)
             keyClick(Qt.Key_Z, Qt.ControlModifier)
-            compare(karctrl.calls, [])
+            compare(device.sentSince(mark), [])
 
-            karctrl.reserveUndo.canUndo = true
-            karctrl.reserveUndo.undoText = "Undo moving the song"
+            // Two moves, both undone (button, then keys) and both redone
+            // (keys, then button).
+            karctrl.queue.reservMoveUp(2)
+            waitForQueue(moved(songs, 2, 1))
+            karctrl.queue.reservMoveUp(1)
+            var edited = moved(moved(songs, 2, 1), 1, 0)
+            waitForQueue(edited)
+            tryCompare(undoButton, "enabled", true)
             compare(undoButton.hintText, "Undo moving the song (Ctrl+Z)")
             mouseClick(undoButton)
+            waitForQueue(moved(songs, 2, 1))
             keyClick(Qt.Key_Z, Qt.ControlModifier)
-            karctrl.reserveUndo.canRedo = true
+            waitForQueue(songs)
+            tryCompare(redoButton, "enabled", true)
             keyClick(Qt.Key_Z, Qt.ControlModifier | Qt.ShiftModifier)
+            waitForQueue(moved(songs, 2, 1))
             mouseClick(redoButton)
-            compare(karctrl.calls, ["undo()", "undo()", "redo()", "redo()"])
+            waitForQueue(edited)
             // The keys are the list's now, not a text field's.
             verify(reserv.list.activeFocus)
 
+            // Another remote changed the list meanwhile: the undo is not
+            // sent, and the hint says why.
+            mark = device.mark()
+            verify(device.send("reserve-list\t" + edited[1] + " 0 0 0 _\t" + edited[0] + " 0 0 0 _\t"
+                               + edited[2] + " 0 0 0 _"))
+            waitForQueue([edited[1], edited[0], edited[2]])
             // Away from the buttons, whose own hints share the popup.
             mouseMove(reserv.list, 5, reserv.list.height - 5)
-            karctrl.reserveUndo.skipped("Cannot undo: the list has changed since")
+            karctrl.reserveUndo.undo()
             compare(hintPopup.hintText, "Cannot undo: the list has changed since")
             tryVerify(function() { return hintPopup.shown })
             tryVerify(function() { return !hintPopup.shown }, 10000)
-            karctrl.reserveUndo.canUndo = false
-            karctrl.reserveUndo.canRedo = false
+            compare(device.sentSince(mark), [])
         }
 
-        // The seconds are the queue part's; the header shows them as a
-        // time of day, and nothing for an empty queue.
+        // The seconds are the queue part's: every song's length, and a
+        // pause of 10 s for each when more than one is queued.  The header
+        // shows them as a time of day, and nothing for an empty queue.
         function test_totalDuration_data() {
             return [
-                { tag: "one song", rows: 1, seconds: 200, text: "Total duration: 00:03:20" },
-                { tag: "two songs and their pauses", rows: 2, seconds: 420,
-                  text: "Total duration: 00:07:00" },
-                { tag: "over an hour", rows: 3, seconds: 3630, text: "Total duration: 01:00:30" }
+                { tag: "one song", rows: 1 },
+                { tag: "two songs and their pauses", rows: 2 },
+                { tag: "over an hour", hour: true }
             ]
         }
 
+        function clock(seconds) {
+            function two(n) { return (n < 10 ? "0" : "") + n }
+            return two(Math.floor(seconds / 3600)) + ":" + two(Math.floor(seconds / 60) % 60) + ":"
+                    + two(seconds % 60)
+        }
+
         function test_totalDuration(data) {
-            fill(data.rows)
-            karctrl.queue.totalWait = data.seconds
-            compare(reserv.totalDurationText, data.text)
+            verify(device.reset())
+            var seconds = 0
+            var songs = []
+            for (var i = 0; data.hour ? seconds < 3600 : i < data.rows; ++i) {
+                songs.push(device.songs[40 + i])
+                karctrl.queue.reserv(songs[i], 0, 0, 0, 0)
+                waitForQueue(songs)
+                seconds = 0
+                for (var r = 0; r < songs.length; ++r)
+                    seconds += reservModel.getItem(r, "duration") + (songs.length > 1 ? 10 : 0)
+            }
+            tryCompare(karctrl.queue, "totalWait", seconds, 10000)
+            compare(reserv.totalDurationText, "Total duration: " + clock(seconds))
             verify(reserv.totalDurationVisible)
-            karctrl.queue.totalWait = 0
+            verify(device.reset())
             verify(!reserv.totalDurationVisible)
         }
 

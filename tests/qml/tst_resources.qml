@@ -9,23 +9,10 @@ Item {
     width: 1300
     height: 800
 
-    RecordingKarCtrl { id: karctrl }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
         signal closing(var close)
-    }
-    ListModel {
-        id: fullModel
-        function setCapitalizedArtists(value) {}
-    }
-    ListModel {
-        id: reservModel
-        function setCapitalizedArtists(value) {}
-    }
-    ListModel {
-        id: blacklistModel
-        function setCapitalizedArtists(value) {}
     }
 
     Loader {

@@ -1,7 +1,6 @@
 import QtQuick 2.4
 import QtTest 1.1
-import SceneTest 1.0
-import "standins"
+import VynManager 1.0
 import "../../qml/VynManager"
 
 // A new search result replaces every row of the list: the same row
@@ -11,11 +10,8 @@ Item {
     width: 1100
     height: 500
 
-    RecordingKarCtrl { id: karctrl }
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
-    ResettingModel { id: fullModel }
-    Component { id: itemComponent; FakeSongItem {} }
     Component {
         id: customComboBoxStyle
         CustomComboBoxStyle {}
@@ -30,20 +26,35 @@ Item {
         name: "SearchReset"
         when: windowShown
 
-        function rows(count, first) {
-            var list = []
-            for (var i = 0; i < count; ++i) {
-                list.push({ "num": first + i, "type": 2, "title": "Song " + i, "artist": "Singer",
-                            "duration": 200, "bvocal": 0,
-                            "opts": itemComponent.createObject(top, { "num": first + i }) })
-            }
-            return list
+        // A search of the real catalogue; the list follows the search
+        // part's report.
+        function search(text) {
+            karctrl.songSearch.search(text, SearchFlag.All)
+            filter.list.forceLayout()
+            return fullModel.count
         }
 
-        function search(count, first) {
-            fullModel.replaceRows(rows(count, first))
-            karctrl.songSearch.searchResultChanged(count, 20000)
-            filter.list.forceLayout()
+        // A word of the catalogue's titles that finds fewer songs than the
+        // whole catalogue, at least `least`, with another song at `row`
+        // than the whole list has there.
+        function narrowerSearch(least, row) {
+            search("")
+            var whole = fullModel.getItem(row, "num")
+            var titles = []
+            for (var i = 0; i < 40; ++i)
+                titles.push(String(fullModel.getItem(i, "title")))
+            for (var t = 0; t < titles.length; ++t) {
+                var words = titles[t].split(" ")
+                for (var w = 0; w < words.length; ++w) {
+                    if (words[w].length < 4)
+                        continue
+                    var count = search(words[w])
+                    if (count >= least && count < device.songs.length
+                            && fullModel.getItem(row, "num") !== whole)
+                        return words[w]
+                }
+            }
+            fail("no word of the titles narrows the search")
         }
 
         function test_rowPositionSurvivesANewResult_data() {
@@ -54,22 +65,26 @@ Item {
         }
 
         function test_rowPositionSurvivesANewResult(data) {
-            search(10, 1000)
+            var word = narrowerSearch(5, 4)
+            search("")
             filter.list.currentIndex = 4
             filter.selected = data.selected
-            search(8, 5000)
+            search(word)
             compare(filter.list.currentIndex, 4)
-            compare(filter.list.currentItem.item.num, 5004)
+            compare(filter.list.currentItem.item.num, fullModel.getItem(4, "num"))
             compare(filter.selected, data.selected)
             compare(filter.list.currentItem.selected, data.selected)
+            search("")
         }
 
         function test_shorterResultKeepsTheLastRow() {
-            search(10, 1000)
-            filter.list.currentIndex = 7
-            search(3, 2000)
-            verify(filter.list.currentIndex <= 2)
+            var word = narrowerSearch(1, 0)
+            search("")
+            filter.list.currentIndex = device.songs.length - 1
+            var count = search(word)
+            verify(filter.list.currentIndex <= count - 1)
             verify(filter.list.currentIndex >= 0)
+            search("")
         }
     }
 }

@@ -11,7 +11,6 @@ Item {
     width: 1200
     height: 200
 
-    RecordingKarCtrl { id: karctrl }
     // The history as the item bar asks it: "singer/number" -> {key, tempo}.
     QtObject {
         id: historyModel
@@ -89,7 +88,7 @@ Item {
             var bar = createTemporaryObject(barComponent, top, { "opts": item, "songType": 2 })
             var steps = 0
             bar.keyChanged.connect(function() { ++steps })
-            karctrl.clearCalls()
+            var mark = device.mark()
             var key = findChild(bar, "keyField")
             key.valueUp()
             key.valueUp()
@@ -99,7 +98,7 @@ Item {
             var lines = findChild(bar, "lineCountField")
             lines.valueUp()
             compare(lines.value, "2 lines")
-            compare(karctrl.calls, [])
+            compare(device.sentSince(mark), [])
             item.destroy()
         }
 
@@ -144,7 +143,7 @@ Item {
             }
             verify(findChild(bar, "offerText").text.indexOf(data.offer) >= 0,
                    findChild(bar, "offerText").text)
-            karctrl.clearCalls()
+            var mark = device.mark()
             mouseClick(findChild(bar, "useLastButton"))
             compare([item.key, item.tempo], data.result)
             compare(findChild(bar, "keyField").value, "key " + data.result[0])
@@ -152,7 +151,7 @@ Item {
             // One report per field that moved; the device hears nothing yet.
             compare(keySteps, data.key !== data.result[0] ? 1 : 0)
             compare(tempoSteps, data.tempo !== data.result[1] ? 1 : 0)
-            compare(karctrl.calls, [])
+            compare(device.sentSince(mark), [])
             verify(!line.visible)
             tryCompare(bar, "height", bar.fieldsHeight)
             item.destroy()
@@ -181,19 +180,24 @@ Item {
         }
 
         function test_addButtonQueuesWithTheChosenValues() {
-            var item = itemComponent.createObject(top, { "num": 10002 })
+            verify(device.reset())
+            var num = device.songs[2]
+            var item = itemComponent.createObject(top, { "num": num })
             var bar = createTemporaryObject(barComponent, top, { "opts": item, "songType": 2 })
             item.toneDown()
             item.tempoUp()
             item.melodyUp()
             item.nextLineCountValue()
             item.nextLineCountValue()
-            karctrl.clearCalls()
+            var mark = device.mark()
             var added = 0
             bar.addClicked.connect(function() { ++added })
             mouseClick(findChild(bar, "addButton"))
-            compare(karctrl.calls, ["queue.reserv(10002,-1,1,1,4)"])
+            compare(device.sentSince(mark), ["reserve-add " + num + " -1 1 1 lines:4 "])
             compare(added, 1)
+            // The device queued it as sent.
+            tryCompare(reservModel, "count", 1, 10000)
+            verify(device.reset())
             item.destroy()
         }
     }

@@ -1,9 +1,11 @@
 import QtQuick 2.4
 import SceneTest 1.0
 
-// Stands in for the controller: every command the scene sends is recorded
-// as "name(arg,arg,...)" in `calls`, and the reports are plain signals the
-// tests emit themselves.
+// Stands in for the controller where the real one cannot serve: the
+// device chooser's test, whose picks would move the scene tests' shared
+// controller to another address and whose searches would broadcast.  Every
+// command the scene sends is recorded as "name(arg,arg,...)" in `calls`,
+// and the reports are plain signals the tests emit themselves.
 QtObject {
     id: ctrl
 

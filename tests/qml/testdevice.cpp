@@ -1,0 +1,112 @@
+#include "testdevice.h"
+
+#include "devsimprocess.h"
+#include "karblacklist.h"
+#include "karctrl.h"
+#include "karplayback.h"
+#include "karqueue.h"
+#include "reservelistmodel.h"
+#include "reserveundo.h"
+#include "songmodel.h"
+#include "vyndevicecontrol.h"
+
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+QVariantList catalogueSongs(const KarCtrl& ctrl)
+{
+    std::vector<int> numbers = ctrl.songModel()->songNumbers();
+    std::sort(numbers.begin(), numbers.end());
+    QVariantList songs;
+    for (int n : numbers)
+        songs.append(n);
+    return songs;
+}
+
+} // namespace
+
+TestDevice::TestDevice(DevSimProcess& sim, KarCtrl& ctrl, const QString& address,
+                       const QString& markup, QObject* parent)
+    : QObject(parent)
+    , m_sim(sim)
+    , m_ctrl(ctrl)
+    , m_address(address)
+    , m_songs(catalogueSongs(ctrl))
+    , m_markup(markup)
+{ }
+
+void TestDevice::setSpecialSongs(const std::vector<int>& longSongs,
+                                 const std::vector<int>& markupSongs)
+{
+    m_longSongs.clear();
+    m_markupSongs.clear();
+    for (int n : longSongs)
+        m_longSongs.append(n);
+    for (int n : markupSongs)
+        m_markupSongs.append(n);
+}
+
+int TestDevice::mark() const
+{
+    return m_sim.receivedLines().size();
+}
+
+QStringList TestDevice::linesSince(int mark) const
+{
+    QStringList lines = m_sim.receivedLinesFrom(mark);
+    lines.removeAll(QStringLiteral("player-state"));
+    return lines;
+}
+
+QStringList TestDevice::sentSince(int mark) const
+{
+    const int before = this->mark();
+    m_ctrl.device()->querySongCounter();
+    if (!m_sim.waitForLine(QStringLiteral("counter"), before))
+        return {QStringLiteral("(the controller's question did not arrive)")};
+    QStringList lines = linesSince(mark);
+    const int question = lines.lastIndexOf(QStringLiteral("counter"));
+    return lines.mid(0, question);
+}
+
+bool TestDevice::waitForLine(const QString& prefix, int mark, int timeoutMs) const
+{
+    return m_sim.waitForLine(prefix, mark, timeoutMs);
+}
+
+bool TestDevice::send(const QString& line)
+{
+    return m_sim.control("send " + line.toUtf8());
+}
+
+bool TestDevice::control(const QString& command)
+{
+    return m_sim.control(command.toUtf8());
+}
+
+bool TestDevice::reset(int timeoutMs)
+{
+    KarPlayback& playback = *m_ctrl.playback();
+    KarQueue& queue = *m_ctrl.queue();
+    KarBlackList& blackList = *m_ctrl.blackList();
+    if (playback.playerState() != KarPlayback::Idle)
+        playback.stop();
+    if (m_ctrl.reserveModel()->rowCount() > 0)
+        queue.reservClear();
+    if (m_ctrl.blackListModel()->rowCount() > 0)
+        blackList.clear();
+    if (blackList.enabled())
+        blackList.setEnabled(false);
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            return playback.playerState() == KarPlayback::Idle
+                && m_ctrl.reserveModel()->rowCount() == 0
+                && m_ctrl.blackListModel()->rowCount() == 0 && !blackList.enabled();
+        },
+        timeoutMs);
+    m_ctrl.reserveUndo()->reset();
+    return settled;
+}
