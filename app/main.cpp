@@ -26,7 +26,7 @@
 #include "loghandler.h"
 #include "playlistmodel.h"
 #include "playliststore.h"
-#include "reservelistmodel.h"
+#include "queuemodel.h"
 #include "scenecontroller.h"
 #include "sceneresources.h"
 #include "scenetypes.h"
@@ -209,7 +209,7 @@ int main(int argc, char* argv[])
             qWarning().noquote() << "no history of this evening:" << historyStore.error();
         historyRecorder = std::make_unique<HistoryRecorder>(karctrl->device(), &historyStore);
         historyRecorder->setCatalogueLookup(
-            historyCatalogueLookup(karctrl->reserveModel()->mediaDB()));
+            historyCatalogueLookup(karctrl->queueModel()->mediaDB()));
         {
             KarSingers* singers = karctrl->singers();
             historyRecorder->setSingerResolver(
@@ -240,7 +240,7 @@ int main(int argc, char* argv[])
             QObject::connect(historyRecorder.get(), &HistoryRecorder::playFinished, requests,
                              &KarRequests::onPlayFinished);
         }
-        songbook = std::make_unique<SongbookExport>(karctrl->reserveModel()->mediaDB());
+        songbook = std::make_unique<SongbookExport>(karctrl->queueModel()->mediaDB());
         bgaServer->setDevice(*karctrl->device());
         settingsDialog = std::make_unique<SettingsDialog>(settings);
 

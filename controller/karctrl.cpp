@@ -15,9 +15,9 @@
 #include "karsettings.h"
 #include "karsingers.h"
 #include "karstatistics.h"
-#include "reserveundo.h"
+#include "queueundo.h"
 #include "mediadb.h"
-#include "reservelistmodel.h"
+#include "queuemodel.h"
 #include "settingskeys.h"
 #include "songmodel.h"
 #include "songpopularity.h"
@@ -47,14 +47,14 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     qRegisterMetaType<KarSearch*>();
     qRegisterMetaType<KarBlackList*>();
     qRegisterMetaType<KarSingers*>();
-    qRegisterMetaType<ReserveUndo*>();
+    qRegisterMetaType<QueueUndo*>();
     qRegisterMetaType<DeviceChoice*>();
 
     // The order matters where parts answer the same event: a new catalogue
     // asks the device for the song counter, the top list and the black
     // list in this order, and the list is refilled after an index build
     // before the connection saves its cache.  The device's reports of its
-    // reserve list go to the queue part alone, which hands them on in its
+    // queue go to the queue part alone, which hands them on in its
     // own written order.
     m_connection = std::make_unique<KarConnection>(*m_device, *m_media);
     m_devices = std::make_unique<DeviceChoice>();
@@ -124,7 +124,7 @@ KarCtrl::~KarCtrl()
 {
     // The parts' models read the catalogue while they are destroyed; they
     // go first, then the catalogue, then the device.  The guests' server
-    // reads the catalogue and the reserve list: it stops before them.
+    // reads the catalogue and the queue: it stops before them.
     if (m_queue)
         m_queue->setRequests(nullptr);
     m_requests.reset();
@@ -143,7 +143,7 @@ SongModel* KarCtrl::songModel() const
     return m_search->songModel();
 }
 
-ReserveListModel* KarCtrl::reserveModel() const
+QueueModel* KarCtrl::queueModel() const
 {
     return m_queue->model();
 }
@@ -239,7 +239,7 @@ KarSingers* KarCtrl::singers() const
     return m_singers.get();
 }
 
-ReserveUndo* KarCtrl::reserveUndo() const
+QueueUndo* KarCtrl::queueUndo() const
 {
     return m_queue->undo();
 }
@@ -275,18 +275,18 @@ QVariant KarCtrl::setting(const char* key) const
 
 bool KarCtrl::start()
 {
-    setVolume(setting(SettingsKey::Volume).toInt());
+    setMelodyLevel(setting(SettingsKey::MelodyLevel).toInt());
     setCapitalizeArtists(setting(SettingsKey::CapitalizeArtists).toBool());
-    qDebug() << "settings volume:" << m_volume;
+    qDebug() << "settings volume:" << m_melodyLevel;
     // No older comments file is known to this program: nothing to import.
     // The connection starts at once, so that the device answers while the
     // window is still being built; the scene reads the state as it is then.
     return m_connection->start();
 }
 
-int KarCtrl::volume() const
+int KarCtrl::melodyLevel() const
 {
-    return m_volume;
+    return m_melodyLevel;
 }
 
 bool KarCtrl::capitalizeArtists() const
@@ -300,24 +300,24 @@ bool KarCtrl::capitalizeArtists() const
 // connection part.
 void KarCtrl::followSetting(const QString& key)
 {
-    if (key == QLatin1String(SettingsKey::Volume))
-        applyVolume(setting(SettingsKey::Volume).toInt());
+    if (key == QLatin1String(SettingsKey::MelodyLevel))
+        applyMelodyLevel(setting(SettingsKey::MelodyLevel).toInt());
     else if (key == QLatin1String(SettingsKey::CapitalizeArtists))
         applyCapitalizeArtists(setting(SettingsKey::CapitalizeArtists).toBool());
 }
 
-void KarCtrl::setVolume(int v)
+void KarCtrl::setMelodyLevel(int v)
 {
     if (m_settings)
-        m_settings->setValue(QString::fromLatin1(SettingsKey::Volume), v);
+        m_settings->setValue(QString::fromLatin1(SettingsKey::MelodyLevel), v);
     else
-        applyVolume(v);
+        applyMelodyLevel(v);
 }
 
-void KarCtrl::applyVolume(int v)
+void KarCtrl::applyMelodyLevel(int v)
 {
-    m_volume = v;
-    emit volumeChanged(v);
+    m_melodyLevel = v;
+    emit melodyLevelChanged(v);
 }
 
 void KarCtrl::setCapitalizeArtists(bool v)
@@ -334,7 +334,7 @@ void KarCtrl::applyCapitalizeArtists(bool v)
     // The lists learn it here, so that they show the same with or without
     // a scene.
     songModel()->setCapitalizedArtists(v);
-    reserveModel()->setCapitalizedArtists(v);
+    queueModel()->setCapitalizedArtists(v);
     blackListModel()->setCapitalizedArtists(v);
     emit capitalizeArtistsChanged(v);
 }

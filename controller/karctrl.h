@@ -24,8 +24,8 @@ class KarStatistics;
 class KarSettings;
 class KarSingers;
 class MediaDB;
-class ReserveListModel;
-class ReserveUndo;
+class QueueModel;
+class QueueUndo;
 class SongModel;
 class VynDeviceControl;
 
@@ -37,18 +37,18 @@ class VynDeviceControl;
 //               an index build, and the errors of the device and the
 //               catalogue;
 //   playback    playing songs;
-//   queue       the device's reserve list: its commands, its undo steps,
+//   queue       the device's queue: its commands, its undo steps,
 //               the order in which the others follow its reports, and the
 //               wait before each queued song;
 //   statistics  the song counter, the newest song's date and the top list;
 //   songSearch  searches, the catalogue list and song look-ups;
 //   blackList   the black list, kept the same on the device, in the
 //               catalogue filter and in its model;
-//   singers     who sings each reserve entry, and fair rotation;
+//   singers     who sings each queue entry, and fair rotation;
 //   guests      the guests' requests from their phones (made with the
 //               settings, which keep its switch, address and room code).
-// The undo and redo steps of the reserve list belong to the queue part
-// and are published here as "reserveUndo"; the devices a search of the
+// The undo and redo steps of the queue belong to the queue part
+// and are published here as "queueUndo"; the devices a search of the
 // network found, when several answered, as "devices".
 // The preferences of the settings dialog (device address, melody level,
 // capital artist names) live in the settings store: whoever writes them
@@ -57,7 +57,7 @@ class VynDeviceControl;
 // address is the connection part's own: it follows the store itself.
 //
 // The scene reaches each part as a property of this object
-// ("karctrl.queue.reserv(...)", "karctrl.connection.state") and binds to
+// ("karctrl.queue.add(...)", "karctrl.connection.state") and binds to
 // the part's own properties and signals; the search part is published as
 // "songSearch".  Nothing of a part is relayed here: main shows the
 // connection part's errorOccurred, the window title reads its state and
@@ -71,7 +71,7 @@ class VynDeviceControl;
 class KarCtrl : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(int melodyLevel READ melodyLevel WRITE setMelodyLevel NOTIFY melodyLevelChanged)
     Q_PROPERTY(bool capitalizeArtists READ capitalizeArtists WRITE setCapitalizeArtists NOTIFY
                    capitalizeArtistsChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
@@ -83,7 +83,7 @@ class KarCtrl : public QObject
     Q_PROPERTY(KarBlackList* blackList READ blackList CONSTANT)
     Q_PROPERTY(KarSingers* singers READ singers CONSTANT)
     Q_PROPERTY(GuestSession* guests READ guests NOTIFY guestsChanged)
-    Q_PROPERTY(ReserveUndo* reserveUndo READ reserveUndo CONSTANT)
+    Q_PROPERTY(QueueUndo* queueUndo READ queueUndo CONSTANT)
     Q_PROPERTY(DeviceChoice* devices READ devices CONSTANT)
 
 public:
@@ -94,7 +94,7 @@ public:
 
     // Accessors for main; the scene reaches the models as context properties.
     SongModel* songModel() const;
-    ReserveListModel* reserveModel() const;
+    QueueModel* queueModel() const;
     SongModel* blackListModel() const;
     VynDeviceControl* device() const;
     void setSettings(KarSettings* settings);
@@ -119,10 +119,10 @@ public:
     // Null until the settings are set.
     KarRequests* requests() const;
     GuestSession* guests() const;
-    ReserveUndo* reserveUndo() const;
+    QueueUndo* queueUndo() const;
     DeviceChoice* devices() const;
 
-    int volume() const;
+    int melodyLevel() const;
     bool capitalizeArtists() const;
     // The plain title, or with the state, the player or a progress in
     // parentheses: whichever of them changed last.
@@ -133,14 +133,14 @@ public slots:
     // connection.  False when there is no usable device address at all.
     bool start();
 
-    void setVolume(int v);
+    void setMelodyLevel(int v);
     void setCapitalizeArtists(bool v);
 
     bool confirm(const QString& question);
     QVariantMap askForUserName(const QString& question);
 
 signals:
-    void volumeChanged(int volume);
+    void melodyLevelChanged(int level);
     void capitalizeArtistsChanged(bool capitalize);
     void importComments(const QVariantMap& comments);
     void windowTitleChanged(const QString& title);
@@ -150,7 +150,7 @@ private:
     void setWindowTitle(const QString& title);
     QVariant setting(const char* key) const;
     void followSetting(const QString& key);
-    void applyVolume(int v);
+    void applyMelodyLevel(int v);
     void applyCapitalizeArtists(bool v);
 
     std::unique_ptr<VynDeviceControl> m_device;
@@ -166,7 +166,7 @@ private:
     std::unique_ptr<KarRequests> m_requests;
     KarSettings* m_settings = nullptr;
     KarDialogs* m_dialogs = nullptr;
-    int m_volume = 0;
+    int m_melodyLevel = 0;
     bool m_capitalizeArtists = false;
     QString m_titleText;
     QString m_windowTitle;

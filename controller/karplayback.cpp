@@ -5,7 +5,7 @@
 #include "karqueue.h"
 #include "mediadb.h"
 #include "playerstatus.h"
-#include "reservelistmodel.h"
+#include "queuemodel.h"
 #include "songmodelitem.h"
 #include "vyndevicecontrol.h"
 
@@ -82,7 +82,7 @@ const vyn_song_info_t* KarPlayback::currentSong() const
     return m_currentSong;
 }
 
-ReserveSongParameters KarPlayback::currentParameters() const
+QueueEntry KarPlayback::currentParameters() const
 {
     return m_currentParameters;
 }
@@ -105,17 +105,17 @@ void KarPlayback::play(int num, int key, int tempo, int melody, int lineCount)
 {
     const LineCountOption option = LineCountOptionFromInt(lineCount);
     m_device.play(num, key, tempo, melody, option);
-    m_currentParameters = ReserveSongParameters(num, key, tempo, melody, option);
+    m_currentParameters = QueueEntry(num, key, tempo, melody, option);
 }
 
-void KarPlayback::playOrReserv(int num, uint songopts, int lineCount)
+void KarPlayback::playOrQueue(int num, uint songopts, int lineCount)
 {
     const SongModelItem item(m_media.getSongByNumber(num), songopts,
                              LineCountOptionFromInt(lineCount));
     // A song chosen while another plays goes to the front of the queue
     // instead of cutting the singer off.
     if (m_playerState != KarPlayback::Idle)
-        m_queue.priorityReserv(num, item.key(), item.tempo(), item.melody(), lineCount);
+        m_queue.addFirst(num, item.key(), item.tempo(), item.melody(), lineCount);
     else
         play(num, item.key(), item.tempo(), item.melody(), lineCount);
 }
@@ -160,7 +160,7 @@ void KarPlayback::rewind()
 {
     if (m_playerState != KarPlayback::Playing)
         return;
-    const ReserveSongParameters& p = m_currentParameters;
+    const QueueEntry& p = m_currentParameters;
     m_device.play(p.num, p.key, p.tempo, p.melody, p.lineCount);
 }
 
@@ -284,6 +284,6 @@ void KarPlayback::onPlayerStateChanged(bool running, int position, int duration,
     emit playerPositionChanged(position, duration);
     emit playerOptionChanged(options);
 
-    m_currentParameters = ReserveSongParameters(num, key, tempo, melody, lineCount);
+    m_currentParameters = QueueEntry(num, key, tempo, melody, lineCount);
     setPlayerState(running ? KarPlayback::Playing : KarPlayback::Paused);
 }

@@ -1,7 +1,7 @@
 #ifndef KARPLAYBACK_H
 #define KARPLAYBACK_H
 
-#include "reservesongparameters.h"
+#include "queueentry.h"
 
 #include <QObject>
 #include <QString>
@@ -58,13 +58,13 @@ public:
     KarPlayback::PlayerState playerState() const;
     // The current song's catalogue record, null before the first report.
     const vyn_song_info_t* currentSong() const;
-    ReserveSongParameters currentParameters() const;
+    QueueEntry currentParameters() const;
 
     void setPlayerState(KarPlayback::PlayerState ps);
 
 public slots:
     void play(int num, int key, int tempo, int melody, int lineCount);
-    void playOrReserv(int num, uint songopts, int lineCount);
+    void playOrQueue(int num, uint songopts, int lineCount);
     void playLast();
     // The play button: whatever the status says it does now.
     void triggerPlayAction();
@@ -103,7 +103,7 @@ private:
     KarQueue& m_queue;
     PlayerStatus* m_status = nullptr;
     PlayerState m_playerState = Idle;
-    ReserveSongParameters m_currentParameters;
+    QueueEntry m_currentParameters;
     const vyn_song_info_t* m_currentSong = nullptr;
     std::optional<UserSongInfo> m_userSongInfo;
     // The device's player report that came while the catalogue was opening.

@@ -1,4 +1,4 @@
-// KarQueue: the device's reserve list, its commands, the order in which
+// KarQueue: the device's queue, its commands, the order in which
 // the program's parts follow its reports, and the wait rule.
 #include "karqueue.h"
 
@@ -6,8 +6,8 @@
 #include "karrequests.h"
 #include "karsingers.h"
 #include "mediadb.h"
-#include "reservelistmodel.h"
-#include "reserveundo.h"
+#include "queuemodel.h"
+#include "queueundo.h"
 #include "vyndevicecontrol.h"
 
 #include <QDebug>
@@ -37,12 +37,12 @@ KarQueue::KarQueue(VynDeviceControl& device, MediaDB& media, const KarConnection
     , m_media(media)
     , m_connection(connection)
     , m_singers(singers)
-    , m_model(new ReserveListModel(this, &media))
-    , m_undo(new ReserveUndo(device, connection, this))
+    , m_model(new QueueModel(this, &media))
+    , m_undo(new QueueUndo(device, connection, this))
 {
     // The only connection to the device's reports of the list: the parts
-    // that follow it are told from onReserveListChanged, in its order.
-    connect(&device, &VynDeviceControl::reserveListChanged, this, &KarQueue::onReserveListChanged);
+    // that follow it are told from onQueueReported, in its order.
+    connect(&device, &VynDeviceControl::queueReported, this, &KarQueue::onQueueReported);
 
     KarSingers* singersPart = &singers;
     m_model->setSingerLookup([singersPart](int row) { return singersPart->singerAt(row); });
@@ -78,21 +78,21 @@ KarQueue::~KarQueue()
     m_model = nullptr;
 }
 
-void KarQueue::onReserveListChanged(const ReserveSongParametersContainer& reserve)
+void KarQueue::onQueueReported(const QueueEntries& list)
 {
-    qDebug() << "reserve list updated: " << reserve.size() << "items";
-    m_list = reserve;
+    qDebug() << "reserve list updated: " << list.size() << "items";
+    m_list = list;
     m_following = true;
     // 1. Undo first: an edit sent while the others follow this report (the
     //    rotation's move) is noted against this very list, and the reports
     //    it still awaits are counted down before anyone sends more.
-    m_undo->followReport(reserve);
+    m_undo->followReport(list);
     // 2. The singers next: they match their names to the new rows (and may
     //    place a new entry for rotation, which the undo notes), so that
     //    the model's rows show their singers from the start.
-    m_singers.onReserveListChanged(reserve);
+    m_singers.onQueueReported(list);
     // 3. The model the window shows, row by row.
-    applyToModel(reserve);
+    applyToModel(list);
     // Rows that kept their song may have a singer moved onto them.
     m_model->refreshSingers();
     m_following = false;
@@ -101,19 +101,19 @@ void KarQueue::onReserveListChanged(const ReserveSongParametersContainer& reserv
     //    the list with its singer, and the queue they read is complete.
     if (m_requests)
         m_requests->queueChanged();
-    emit reservChanged();
+    emit entriesChanged();
 }
 
-void KarQueue::applyToModel(const ReserveSongParametersContainer& reserve)
+void KarQueue::applyToModel(const QueueEntries& list)
 {
     // Row by row, so that unchanged rows stay and the window keeps its
     // selection and scroll position.
-    const int entries = int(reserve.size());
+    const int entries = int(list.size());
     for (int i = 0; i < entries; ++i) {
         if (i < m_model->rowCount())
-            m_model->modify(i, reserve[size_t(i)]);
+            m_model->modify(i, list[size_t(i)]);
         else
-            m_model->append(reserve[size_t(i)]);
+            m_model->append(list[size_t(i)]);
     }
     const int rows = m_model->rowCount();
     if (rows > entries)
@@ -195,17 +195,17 @@ void KarQueue::setPlayer(bool songLoaded, int position, int duration)
     updateWaits();
 }
 
-void KarQueue::reserv(int num, int key, int tempo, int melody, int lineCount, bool priority)
+void KarQueue::add(int num, int key, int tempo, int melody, int lineCount, bool priority)
 {
     queueSong(num, key, tempo, melody, lineCount, priority, nullptr, priority);
 }
 
-void KarQueue::priorityReserv(int num, int key, int tempo, int melody, int lineCount)
+void KarQueue::addFirst(int num, int key, int tempo, int melody, int lineCount)
 {
-    reserv(num, key, tempo, melody, lineCount, true);
+    add(num, key, tempo, melody, lineCount, true);
 }
 
-void KarQueue::reservFor(int num, int key, const QString& singer)
+void KarQueue::addFor(int num, int key, const QString& singer)
 {
     queueSong(num, key, 0, 0, 0, false, &singer, false);
 }
@@ -219,43 +219,43 @@ void KarQueue::queueSong(int num, int key, int tempo, int melody, int lineCount,
              << "tempo:" << tempo << "melody:" << melody << "line count:" << lineCount
              << "priority:" << priority;
     const int result =
-        m_device.reserveSong(num, key, tempo, melody, LineCountOptionFromInt(lineCount), priority);
+        m_device.queueSong(num, key, tempo, melody, LineCountOptionFromInt(lineCount), priority);
     if (result != 0) {
         qDebug() << "failed to place song to reserve list:" << result;
         return;
     }
     if (m_queueHook)
         m_queueHook(num, singer, placed);
-    m_undo->noteReserve(
-        ReserveSongParameters(num, key, tempo, melody, LineCountOptionFromInt(lineCount)),
+    m_undo->noteAdd(
+        QueueEntry(num, key, tempo, melody, LineCountOptionFromInt(lineCount)),
         priority);
 }
 
 void KarQueue::insertAt(int row, int num, int key, int tempo, int melody, int lineCount)
 {
-    const int n = reservCount();
+    const int n = count();
     // The first row of a list: the device puts it there itself.
     if (row == 0 && n > 0) {
-        priorityReserv(num, key, tempo, melody, lineCount);
+        addFirst(num, key, tempo, melody, lineCount);
         return;
     }
     // Queued at the end and walked up with one move, which leaves the
     // other entries, and the singers they carry, where they are; the two
     // commands are one undo step.
-    reserv(num, key, tempo, melody, lineCount);
+    add(num, key, tempo, melody, lineCount);
     if (row > 0 && row < n)
-        reservMove(n, row);
+        move(n, row);
 }
 
 int KarQueue::moveRow(int from, int to)
 {
-    const int n = reservCount();
+    const int n = count();
     if (n < 2 || from < 0 || from >= n || from == to || to >= n)
         return -1;
     // Below the rows: to the end.
     const int target = to < 0 ? n - 1 : to;
     if (target != from)
-        reservMove(from, target);
+        move(from, target);
     return target;
 }
 
@@ -265,48 +265,48 @@ void KarQueue::logModifyResult(int result) const
         qDebug() << "failed to place song to reserve list:" << result;
 }
 
-void KarQueue::modifyReserveTempo(int pos, int tempo)
+void KarQueue::setTempo(int pos, int tempo)
 {
     if (!acceptsListEdits())
         return;
-    qDebug() << "modifying reserve tempo at pos:" << pos << "tempo:" << tempo;
-    logModifyResult(m_device.reserveModifyTempo(pos, tempo));
-    m_undo->noteModify(pos, ReserveUndo::Tempo, tempo);
+    qDebug() << "modifying list tempo at pos:" << pos << "tempo:" << tempo;
+    logModifyResult(m_device.queueModifyTempo(pos, tempo));
+    m_undo->noteModify(pos, QueueUndo::Tempo, tempo);
 }
 
-void KarQueue::modifyReserveKey(int pos, int key)
+void KarQueue::setKey(int pos, int key)
 {
     if (!acceptsListEdits())
         return;
-    qDebug() << "modifying reserve key at pos:" << pos << "key:" << key;
-    logModifyResult(m_device.reserveModifyKey(pos, key));
-    m_undo->noteModify(pos, ReserveUndo::Key, key);
+    qDebug() << "modifying list key at pos:" << pos << "key:" << key;
+    logModifyResult(m_device.queueModifyKey(pos, key));
+    m_undo->noteModify(pos, QueueUndo::Key, key);
 }
 
-void KarQueue::modifyReserveMelody(int pos, int melody)
+void KarQueue::setMelody(int pos, int melody)
 {
     if (!acceptsListEdits())
         return;
-    qDebug() << "modifying reserve melody at pos:" << pos << "melody:" << melody;
-    logModifyResult(m_device.reserveModifyMelody(pos, melody));
-    m_undo->noteModify(pos, ReserveUndo::Melody, melody);
+    qDebug() << "modifying list melody at pos:" << pos << "melody:" << melody;
+    logModifyResult(m_device.queueModifyMelody(pos, melody));
+    m_undo->noteModify(pos, QueueUndo::Melody, melody);
 }
 
-void KarQueue::modifyReserveLineCount(int pos, int lc)
+void KarQueue::setLineCount(int pos, int lc)
 {
     if (!acceptsListEdits())
         return;
-    qDebug() << "modifying reserve line count at pos:" << pos << "line count:" << lc;
-    logModifyResult(m_device.reserveModifyLineCount(pos, LineCountOptionFromInt(lc)));
-    m_undo->noteModify(pos, ReserveUndo::LineCount, lc);
+    qDebug() << "modifying list line count at pos:" << pos << "line count:" << lc;
+    logModifyResult(m_device.queueModifyLineCount(pos, LineCountOptionFromInt(lc)));
+    m_undo->noteModify(pos, QueueUndo::LineCount, lc);
 }
 
 void KarQueue::sendMove(int from, int to, bool rotation)
 {
     if (!acceptsListEdits())
         return;
-    if (m_device.reserveMove(from, to) == 0)
-        m_undo->noteMove(from, to, rotation ? ReserveUndo::RotationPlacement : ReserveUndo::Moving);
+    if (m_device.queueMove(from, to) == 0)
+        m_undo->noteMove(from, to, rotation ? QueueUndo::RotationPlacement : QueueUndo::Moving);
 }
 
 void KarQueue::hostMove(int from, int to)
@@ -317,17 +317,17 @@ void KarQueue::hostMove(int from, int to)
     sendMove(from, to, false);
 }
 
-void KarQueue::reservMoveUp(int pos)
+void KarQueue::moveUp(int pos)
 {
     hostMove(pos, std::max(pos - 1, 0));
 }
 
-void KarQueue::reservMoveDown(int pos)
+void KarQueue::moveDown(int pos)
 {
-    hostMove(pos, std::min(pos + 1, reservCount() - 1));
+    hostMove(pos, std::min(pos + 1, count() - 1));
 }
 
-void KarQueue::reservMove(int from, int to)
+void KarQueue::move(int from, int to)
 {
     hostMove(from, to);
 }
@@ -337,26 +337,26 @@ void KarQueue::placeForRotation(int from, int to)
     sendMove(from, to, true);
 }
 
-void KarQueue::reservRemove(int pos)
+void KarQueue::remove(int pos)
 {
     if (!acceptsListEdits())
         return;
-    if (m_device.reserveDelete(pos) == 0)
+    if (m_device.queueDelete(pos) == 0)
         m_undo->noteRemove(pos);
 }
 
-void KarQueue::reservClear()
+void KarQueue::clear()
 {
     if (!acceptsListEdits())
         return;
-    if (m_device.reserveClear() == 0)
+    if (m_device.queueClear() == 0)
         m_undo->noteClear();
     // Shown empty at once; the device's next report refills the list should
     // the clear not have happened.
     clearList();
 }
 
-int KarQueue::reservCount() const
+int KarQueue::count() const
 {
     return m_model->rowCount();
 }

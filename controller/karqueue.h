@@ -1,7 +1,7 @@
 #ifndef KARQUEUE_H
 #define KARQUEUE_H
 
-// The queue part of the controller: the one owner of the device's reserve
+// The queue part of the controller: the one owner of the device's list
 // list in this program.  It takes each report of the list from the device
 // adapter once and hands it on, in an order written in its code, to the
 // undo steps, the singers, the list model and the guests' requests; it
@@ -9,7 +9,7 @@
 // how long a queued song waits (waitBefore), which the window's total, the
 // singers' "Next up" and the guests' queue all read.
 
-#include "reservesongparameters.h"
+#include "queueentry.h"
 
 #include <QObject>
 #include <QString>
@@ -21,8 +21,8 @@ class KarConnection;
 class KarRequests;
 class KarSingers;
 class MediaDB;
-class ReserveListModel;
-class ReserveUndo;
+class QueueModel;
+class QueueUndo;
 class VynDeviceControl;
 
 class KarQueue : public QObject
@@ -31,7 +31,7 @@ class KarQueue : public QObject
     // The queue's length: each song with its singer's pause, without the
     // rest of the song playing; 0 for an empty queue.
     Q_PROPERTY(int totalWait READ totalWait NOTIFY totalWaitChanged)
-    Q_PROPERTY(ReserveUndo* undo READ undo CONSTANT)
+    Q_PROPERTY(QueueUndo* undo READ undo CONSTANT)
 
 public:
     // The average time a singer needs to get to the microphone.
@@ -61,8 +61,8 @@ public:
              KarSingers& singers, QObject* parent = nullptr);
     ~KarQueue() override;
 
-    ReserveListModel* model() const { return m_model; }
-    ReserveUndo* undo() const { return m_undo; }
+    QueueModel* model() const { return m_model; }
+    QueueUndo* undo() const { return m_undo; }
     const KarConnection& connection() const { return m_connection; }
     // Whether list commands go out now; the connection's stateChanged
     // tells when this changes.
@@ -73,7 +73,7 @@ public:
     void setRequests(KarRequests* requests) { m_requests = requests; }
 
     // Queues a song at the end for a singer the caller names (a guest).
-    void reservFor(int num, int key, const QString& singer);
+    void addFor(int num, int key, const QString& singer);
 
     Q_INVOKABLE int waitBefore(int row) const;
     int totalWait() const;
@@ -81,8 +81,8 @@ public:
     std::vector<WaitRow> waitRows() const;
 
 public slots:
-    void reserv(int num, int key, int tempo, int melody, int lineCount, bool priority = false);
-    void priorityReserv(int num, int key, int tempo, int melody, int lineCount);
+    void add(int num, int key, int tempo, int melody, int lineCount, bool priority = false);
+    void addFirst(int num, int key, int tempo, int melody, int lineCount);
     // A dropped song put at `row` (-1, or the row count: at the end): put
     // first, or queued at the end and walked to its row, as one undo step;
     // it keeps the place it was dropped on when rotation is on.
@@ -92,33 +92,33 @@ public slots:
     // is nothing to move (fewer than two rows, the same row, a row that is
     // not there).
     int moveRow(int from, int to);
-    void modifyReserveTempo(int pos, int tempo);
-    void modifyReserveKey(int pos, int key);
-    void modifyReserveMelody(int pos, int melody);
-    void modifyReserveLineCount(int pos, int lc);
+    void setTempo(int pos, int tempo);
+    void setKey(int pos, int key);
+    void setMelody(int pos, int melody);
+    void setLineCount(int pos, int lc);
     // The host's moves: rotation leaves the moved entry where it is put.
-    void reservMoveUp(int pos);
-    void reservMoveDown(int pos);
+    void moveUp(int pos);
+    void moveDown(int pos);
     // Any move within the list, walked one row at a time by the adapter;
     // out-of-range positions are the device's to refuse.
-    void reservMove(int from, int to);
+    void move(int from, int to);
     // The same move made by fair rotation rather than by the host.
     void placeForRotation(int from, int to);
-    void reservRemove(int pos);
-    void reservClear();
-    int reservCount() const;
+    void remove(int pos);
+    void clear();
+    int count() const;
     // The player: whether a song is loaded, and where it is.
     void setPlayer(bool songLoaded, int position, int duration);
 
 signals:
-    void reservChanged();
+    void entriesChanged();
     void totalWaitChanged(int seconds);
     // Any wait may have changed (a report, a singer, the player).
     void waitsChanged();
 
 private:
-    void onReserveListChanged(const ReserveSongParametersContainer& reserve);
-    void applyToModel(const ReserveSongParametersContainer& reserve);
+    void onQueueReported(const QueueEntries& list);
+    void applyToModel(const QueueEntries& list);
     void clearList();
     void onCatalogueOpened();
     void hostMove(int from, int to);
@@ -134,11 +134,11 @@ private:
     KarSingers& m_singers;
     KarRequests* m_requests = nullptr;
     QueueHook m_queueHook;
-    ReserveListModel* m_model = nullptr;
-    ReserveUndo* m_undo = nullptr;
+    QueueModel* m_model = nullptr;
+    QueueUndo* m_undo = nullptr;
     // The list as the device last reported it (empty after a clear or a
     // new connection, as the model is).
-    ReserveSongParametersContainer m_list;
+    QueueEntries m_list;
     // A report is being handed on.
     bool m_following = false;
     bool m_songLoaded = false;

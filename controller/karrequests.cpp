@@ -52,12 +52,12 @@ void KarRequests::restore()
 
 void KarRequests::queueChanged()
 {
-    m_backend->reserveListChanged();
+    m_backend->queueReported();
 }
 
 void KarRequests::queueAccepted(int number, int key, const QString& singer)
 {
     // Queued under the guest's name: the device's report of the new entry
     // finds the name waiting for it.
-    m_queue.reservFor(number, key, singer);
+    m_queue.addFor(number, key, singer);
 }

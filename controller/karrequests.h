@@ -16,7 +16,7 @@ class MediaDB;
 class MediaGuestBackend;
 
 // Owns the guests' session (server, API, requests) and the backend that
-// lets it search the catalogue and read the reserve list, with the queue
+// lets it search the catalogue and read the queue, with the queue
 // part's waits.  A request the
 // host accepts is queued the way the window queues a song, under the
 // guest's name as its singer, as soon as the device takes list changes.

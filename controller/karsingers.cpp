@@ -98,11 +98,11 @@ QString KarSingers::singerAt(int pos) const
     return pos >= 0 && pos < int(entries.size()) ? entries[size_t(pos)].singer : QString();
 }
 
-void KarSingers::onReserveListChanged(const ReserveSongParametersContainer& reserve)
+void KarSingers::onQueueReported(const QueueEntries& list)
 {
     std::vector<int> numbers;
-    numbers.reserve(reserve.size());
-    for (const ReserveSongParameters& p : reserve)
+    numbers.reserve(list.size());
+    for (const QueueEntry& p : list)
         numbers.push_back(p.num);
     m_queue.apply(numbers);
     // Songs the program had sent before it stopped are on this list if the

@@ -1,9 +1,9 @@
 #ifndef KARSINGERS_H
 #define KARSINGERS_H
 
-// The singers part of the controller: who sings each reserve entry, fair rotation, and "Next up".
+// The singers part of the controller: who sings each list entry, fair rotation, and "Next up".
 
-#include "reservesongparameters.h"
+#include "queueentry.h"
 #include "singerqueue.h"
 
 #include <QObject>
@@ -12,7 +12,7 @@
 
 #include <functional>
 
-// Keeps the singer of each entry of the device's reserve list (see
+// Keeps the singer of each entry of the device's queue (see
 // SingerQueue), stored in "singers.json" in the data folder so that a
 // restart in the middle of an evening keeps it.  While rotation is on, an
 // entry the program added for a singer is moved, with the device's move
@@ -57,7 +57,7 @@ public slots:
     // it alone from then on.
     void noteHostMoved(int from, int to);
     QString singerAt(int pos) const;
-    void onReserveListChanged(const ReserveSongParametersContainer& reserve);
+    void onQueueReported(const QueueEntries& list);
     // The waits changed (the player moved on, a report): "Next up" is read
     // again.
     void refreshNextUp() { emit nextUpChanged(); }

@@ -1,7 +1,7 @@
 #ifndef SINGERQUEUE_H
 #define SINGERQUEUE_H
 
-// The singer of each entry of the device's reserve list.  The device knows
+// The singer of each entry of the device's queue.  The device knows
 // songs, not people, and reports its whole list after every change, so the
 // program keeps its own list of (song number, singer) beside it and
 // re-matches it to each report: entries that kept their relative order are

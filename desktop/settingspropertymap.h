@@ -6,7 +6,7 @@
 class KarSettings;
 
 // The scene's view of the settings store: every key of the settings table
-// is a property named by the table (karsettings.reservSectionVisible).  It
+// is a property named by the table (karsettings.queueSectionVisible).  It
 // holds the stored value in the table's type, or the default, and writing
 // it stores the value.  So no scene file repeats a key or a default.
 // value() and setValue() by key reach keys outside the table.

@@ -24,7 +24,7 @@ LineCountOption LineCountOptionFromInt(int lines);
 // The client library's line count: 0 default, 1 two lines, 2 four lines.
 vyn_line_count LineCountOptionTo_vyn_line_count(LineCountOption option);
 
-// The reverse of the above for reserve-list entries read from the device.
+// The reverse of the above for queue entries read from the device.
 LineCountOption LineCountOptionFrom_vyn_line_count(int lines);
 
 Q_DECLARE_METATYPE(LineCountOption)

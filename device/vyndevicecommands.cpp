@@ -30,10 +30,10 @@ vyn_song_params_t songParameters(int num, int key, int tempo, int melody, LineCo
 }
 
 // The client's own result is of no use to the caller here: the device
-// answers with a new reserve list or not at all.
-int modifyReserve(vyn_client *client, int pos, const vyn_song_params_t &params, int what)
+// answers with a new queue or not at all.
+int modifyQueue(vyn_client *client, int pos, const vyn_song_params_t &params, int what)
 {
-    vyn_reserve_modify(client, &params, static_cast<unsigned>(pos), what);
+    vyn_queue_modify(client, &params, static_cast<unsigned>(pos), what);
     return 0;
 }
 
@@ -98,64 +98,64 @@ int VynDeviceControl::fetchExtendedSongInfo() const
     return vyn_ask_player_state_long(client());
 }
 
-int VynDeviceControl::reserveSong(int num, int key, int tempo, int melody,
+int VynDeviceControl::queueSong(int num, int key, int tempo, int melody,
                                   LineCountOption lineCount, bool priority) const
 {
     const vyn_song_params_t params = songParameters(num, key, tempo, melody, lineCount);
-    return priority ? vyn_priority_reserve(client(), &params) : vyn_reserve(client(), &params);
+    return priority ? vyn_queue_add_first(client(), &params) : vyn_queue_add(client(), &params);
 }
 
-int VynDeviceControl::reserveModifyKey(int pos, int key) const
+int VynDeviceControl::queueModifyKey(int pos, int key) const
 {
-    return modifyReserve(client(), pos, songParameters(0, key, 0, 0, LineCountOption::Default),
-                         VYN_RESERVE_MODIFY_KEY);
+    return modifyQueue(client(), pos, songParameters(0, key, 0, 0, LineCountOption::Default),
+                         VYN_QUEUE_MODIFY_KEY);
 }
 
-int VynDeviceControl::reserveModifyTempo(int pos, int tempo) const
+int VynDeviceControl::queueModifyTempo(int pos, int tempo) const
 {
-    return modifyReserve(client(), pos, songParameters(0, 0, tempo, 0, LineCountOption::Default),
-                         VYN_RESERVE_MODIFY_TEMPO);
+    return modifyQueue(client(), pos, songParameters(0, 0, tempo, 0, LineCountOption::Default),
+                         VYN_QUEUE_MODIFY_TEMPO);
 }
 
-int VynDeviceControl::reserveModifyMelody(int pos, int melody) const
+int VynDeviceControl::queueModifyMelody(int pos, int melody) const
 {
-    return modifyReserve(client(), pos, songParameters(0, 0, 0, melody, LineCountOption::Default),
-                         VYN_RESERVE_MODIFY_MELODY);
+    return modifyQueue(client(), pos, songParameters(0, 0, 0, melody, LineCountOption::Default),
+                         VYN_QUEUE_MODIFY_MELODY);
 }
 
-int VynDeviceControl::reserveModifyLineCount(int pos, LineCountOption lineCount) const
+int VynDeviceControl::queueModifyLineCount(int pos, LineCountOption lineCount) const
 {
-    return modifyReserve(client(), pos, songParameters(0, 0, 0, 0, lineCount),
-                         VYN_RESERVE_MODIFY_LINES);
+    return modifyQueue(client(), pos, songParameters(0, 0, 0, 0, lineCount),
+                         VYN_QUEUE_MODIFY_LINES);
 }
 
-int VynDeviceControl::reserveClear() const
+int VynDeviceControl::queueClear() const
 {
-    return vyn_reserve_clear(client());
+    return vyn_queue_clear(client());
 }
 
-int VynDeviceControl::reserveMove(int from, int to) const
+int VynDeviceControl::queueMove(int from, int to) const
 {
     // A move between neighbours is the only one whose meaning every device
     // shares: a longer one may be read as a swap of the two rows, or
     // refused.  The entry is walked one row at a time instead.
     const int step = to > from ? 1 : -1;
     for (int pos = from; pos != to; pos += step) {
-        const int result = vyn_reserve_move(client(), pos, pos + step);
+        const int result = vyn_queue_move(client(), pos, pos + step);
         if (result != 0)
             return result;
     }
     return 0;
 }
 
-int VynDeviceControl::reserveMoveSteps(int from, int to)
+int VynDeviceControl::queueMoveSteps(int from, int to)
 {
     return std::abs(to - from);
 }
 
-int VynDeviceControl::reserveDelete(int pos) const
+int VynDeviceControl::queueDelete(int pos) const
 {
-    return vyn_reserve_delete(client(), pos);
+    return vyn_queue_delete(client(), pos);
 }
 
 int VynDeviceControl::blackListFetch() const

@@ -56,16 +56,16 @@ std::vector<int> numbersOf(const vyn_number_list_t &list)
     return numbers;
 }
 
-ReserveSongParametersContainer reserveListOf(const vyn_reserve_list_t &list)
+QueueEntries queueOf(const vyn_queue_t &list)
 {
-    ReserveSongParametersContainer reserve(static_cast<size_t>(qMax(list.count, 0)));
-    for (size_t i = 0; i < reserve.size(); ++i) {
+    QueueEntries entries(static_cast<size_t>(qMax(list.count, 0)));
+    for (size_t i = 0; i < entries.size(); ++i) {
         const vyn_song_params_t &entry = list.entries[i];
-        reserve[i] =
-            ReserveSongParameters(static_cast<int>(entry.number), entry.key, entry.tempo,
+        entries[i] =
+            QueueEntry(static_cast<int>(entry.number), entry.key, entry.tempo,
                                   entry.melody, LineCountOptionFrom_vyn_line_count(entry.lines));
     }
-    return reserve;
+    return entries;
 }
 
 DiscoveredDevices devicesOf(const vyn_device_list_t &list)
@@ -82,7 +82,7 @@ DiscoveredDevices devicesOf(const vyn_device_list_t &list)
 void registerMetaTypes()
 {
     static const bool registered = [] {
-        qRegisterMetaType<ReserveSongParametersContainer>("ReserveSongParametersContainer");
+        qRegisterMetaType<QueueEntries>("QueueEntries");
         qRegisterMetaType<std::vector<int>>("std::vector<int>");
         qRegisterMetaType<LineCountOption>("LineCountOption");
         qRegisterMetaType<VynFwInfo>("VynFwInfo");
@@ -303,8 +303,8 @@ void VynDeviceControl::dispatch(const vyn_event &event)
     case VYN_EVENT_BLACKLIST_STATE:
         emit blackListStateChanged(event.data.blacklist_state != 0);
         break;
-    case VYN_EVENT_RESERVE_LIST:
-        emit reserveListChanged(reserveListOf(event.data.reserve));
+    case VYN_EVENT_QUEUE:
+        emit queueReported(queueOf(event.data.queue));
         break;
     case VYN_EVENT_COUNTER:
         emit songCounterChanged(event.data.counter);

@@ -3,7 +3,7 @@
 
 #include "discovereddevice.h"
 #include "linecountoption.h"
-#include "reservesongparameters.h"
+#include "queueentry.h"
 #include "vynfwinfo.h"
 
 #include <QObject>
@@ -99,20 +99,20 @@ public:
     int playerSetVolume(int volume) const;
     int fetchExtendedSongInfo() const;
 
-    int reserveSong(int num, int key, int tempo, int melody, LineCountOption lineCount,
+    int queueSong(int num, int key, int tempo, int melody, LineCountOption lineCount,
                     bool priority) const;
-    int reserveModifyKey(int pos, int key) const;
-    int reserveModifyTempo(int pos, int tempo) const;
-    int reserveModifyMelody(int pos, int melody) const;
-    int reserveModifyLineCount(int pos, LineCountOption lineCount) const;
-    int reserveClear() const;
-    // Moves the entry at `from` to `to` as reserveMoveSteps() moves
+    int queueModifyKey(int pos, int key) const;
+    int queueModifyTempo(int pos, int tempo) const;
+    int queueModifyMelody(int pos, int melody) const;
+    int queueModifyLineCount(int pos, LineCountOption lineCount) const;
+    int queueClear() const;
+    // Moves the entry at `from` to `to` as queueMoveSteps() moves
     // between neighbours; the device reports its list after each.  Nothing
     // is sent when from equals to.  Stops at the first move that cannot be
     // sent and returns its error.
-    int reserveMove(int from, int to) const;
-    static int reserveMoveSteps(int from, int to);
-    int reserveDelete(int pos) const;
+    int queueMove(int from, int to) const;
+    static int queueMoveSteps(int from, int to);
+    int queueDelete(int pos) const;
 
     int blackListFetch() const;
     int blackListStateFetch() const;
@@ -136,7 +136,7 @@ signals:
     void fwInfoAvailable();
     void databaseDownloadStarted();
     void databaseDownloadProgress(int current, int total);
-    void reserveListChanged(ReserveSongParametersContainer reserve);
+    void queueReported(QueueEntries entries);
     void playerStateChanged(bool running, int position, int duration, int num, int key, int tempo,
                             int melody);
     void playerStateLongChanged(int num, QString title, QString artist);

@@ -297,12 +297,12 @@ bool GuestApi::accept(int id)
 
 void GuestApi::sendWaiting()
 {
-    if (!m_backend.canReserve())
+    if (!m_backend.canQueue())
         return;
     for (int id : m_requests.unsent()) {
         const std::optional<GuestRequest> request = m_requests.request(id);
         m_requests.markSent(id);
-        m_backend.reserve(request->number, request->key, request->singer);
+        m_backend.queueSong(request->number, request->key, request->singer);
     }
 }
 

@@ -69,7 +69,7 @@ public:
 
     GuestReply handle(const GuestCall& call);
 
-    // The host's decisions.  Accepting sends the song to the reserve list
+    // The host's decisions.  Accepting sends the song to the queue
     // when the device takes it, else it waits (see sendWaiting).
     bool accept(int id);
     bool decline(int id);

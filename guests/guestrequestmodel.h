@@ -4,7 +4,7 @@
 // The guests' song requests of this evening, oldest first, as the host's
 // Requests section lists them.  A request is pending until the host accepts
 // or declines it.  An accepted one waits for the device until the device's
-// reserve list shows its song under the guest's name (it is sent only when
+// queue shows its song under the guest's name (it is sent only when
 // the device takes list changes); then it is accepted, and it is sung when
 // the player reports the end of its play.  Nothing else makes a request
 // sung: a list emptied by a reconnect or a restart says nothing about what
@@ -40,7 +40,7 @@ struct GuestRequest {
     qint64 play = 0;    // accepted: the play of its song under way
 };
 
-// One row of the device's reserve list as requests follow it.
+// One row of the device's queue as requests follow it.
 struct GuestQueueRow {
     int number = 0;
     QString singer;
@@ -87,7 +87,7 @@ public:
     QVector<int> unsent() const;
     void markSent(int id);
 
-    // Follows the reserve list (first to sing first): a waiting request is
+    // Follows the queue (first to sing first): a waiting request is
     // accepted once the list holds one more row of its song and singer than
     // the accepted requests already there.
     void followQueue(const QVector<GuestQueueRow>& rows);

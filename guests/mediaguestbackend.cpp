@@ -1,17 +1,17 @@
-// The program's guests' backend over MediaDB, the reserve list model and
+// The program's guests' backend over MediaDB, the queue model and
 // the controller's reserve command.
 #include "mediaguestbackend.h"
 
 #include "abstractsongmodel.h"
 #include "mediadb.h"
-#include "reservelistmodel.h"
+#include "queuemodel.h"
 
-MediaGuestBackend::MediaGuestBackend(MediaDB& media, ReserveListModel& reserveList,
-                                     ReserveCommand reserve, ReadyCheck canReserve)
+MediaGuestBackend::MediaGuestBackend(MediaDB& media, QueueModel& queue,
+                                     QueueCommand add, ReadyCheck canQueue)
     : m_media(media)
-    , m_reserveList(reserveList)
-    , m_reserve(std::move(reserve))
-    , m_canReserve(std::move(canReserve))
+    , m_queue(queue)
+    , m_add(std::move(add))
+    , m_canQueue(std::move(canQueue))
 {
 }
 
@@ -61,22 +61,22 @@ std::optional<GuestSong> MediaGuestBackend::song(int number)
     return songOf(number);
 }
 
-bool MediaGuestBackend::canReserve() const
+bool MediaGuestBackend::canQueue() const
 {
-    return m_canReserve && m_canReserve();
+    return m_canQueue && m_canQueue();
 }
 
-void MediaGuestBackend::reserve(int number, int key, const QString& singer)
+void MediaGuestBackend::queueSong(int number, int key, const QString& singer)
 {
-    m_reserve(number, key, singer);
+    m_add(number, key, singer);
 }
 
 QVector<GuestSong> MediaGuestBackend::queue()
 {
     QVector<GuestSong> rows;
-    const int count = m_reserveList.rowCount();
+    const int count = m_queue.rowCount();
     for (int row = 0; row < count; ++row) {
-        const vyn_song_info_t* info = m_reserveList.songForRow(row);
+        const vyn_song_info_t* info = m_queue.songForRow(row);
         if (!info)
             continue;
         GuestSong song;
@@ -84,7 +84,7 @@ QVector<GuestSong> MediaGuestBackend::queue()
         song.title = QString::fromUtf8(info->title);
         song.artist = QString::fromUtf8(info->singer);
         song.duration = info->duration;
-        song.singer = m_reserveList.dataForRow(ReserveListModel::SingerRole, row).toString();
+        song.singer = m_queue.dataForRow(QueueModel::SingerRole, row).toString();
         song.wait = m_waitBefore ? m_waitBefore(row) : 0;
         rows.append(song);
     }

@@ -2,7 +2,7 @@
 #define MEDIAGUESTBACKEND_H
 
 // The guests' backend of the program: searches the loaded catalogue with the
-// window's own search, reads the reserve list model the window shows with
+// window's own search, reads the queue model the window shows with
 // the waits the controller reckons, and reserves through the controller's
 // command, both handed in as functions so that this part does not depend on
 // the controller's shape.
@@ -13,41 +13,41 @@
 #include <functional>
 
 class MediaDB;
-class ReserveListModel;
+class QueueModel;
 
 class MediaGuestBackend : public QObject, public GuestBackend
 {
     Q_OBJECT
 public:
-    using ReserveCommand = std::function<void(int number, int key, const QString& singer)>;
+    using QueueCommand = std::function<void(int number, int key, const QString& singer)>;
     using ReadyCheck = std::function<bool()>;
     // The seconds before the song at a row starts.
     using WaitLookup = std::function<int(int row)>;
 
-    MediaGuestBackend(MediaDB& media, ReserveListModel& reserveList, ReserveCommand reserve,
-                      ReadyCheck canReserve);
+    MediaGuestBackend(MediaDB& media, QueueModel& queue, QueueCommand add,
+                      ReadyCheck canQueue);
 
     // The device's readiness for list changes has changed.
     void readinessChanged() { queueChanged(); }
-    // The reserve list or a singer on it changed: told by the controller
+    // The queue or a singer on it changed: told by the controller
     // once the model shows the change.
-    void reserveListChanged() { queueChanged(); }
+    void queueReported() { queueChanged(); }
     void setWaitLookup(WaitLookup lookup) { m_waitBefore = std::move(lookup); }
 
     bool ready() const override;
     GuestSearchPage search(const QString& text, int offset, int limit) override;
     std::optional<GuestSong> song(int number) override;
-    bool canReserve() const override;
-    void reserve(int number, int key, const QString& singer) override;
+    bool canQueue() const override;
+    void queueSong(int number, int key, const QString& singer) override;
     QVector<GuestSong> queue() override;
 
 private:
     GuestSong songOf(int number);
 
     MediaDB& m_media;
-    ReserveListModel& m_reserveList;
-    ReserveCommand m_reserve;
-    ReadyCheck m_canReserve;
+    QueueModel& m_queue;
+    QueueCommand m_add;
+    ReadyCheck m_canQueue;
     WaitLookup m_waitBefore;
 };
 

@@ -231,13 +231,13 @@ QString SongModelItem::lineCountText() const
     return tr("Default");
 }
 
-bool operator==(const SongModelItem &item, const ReserveSongParameters &entry)
+bool operator==(const SongModelItem &item, const QueueEntry &entry)
 {
     return item.num() == entry.num && item.key() == entry.key && item.tempo() == entry.tempo &&
            item.melody() == entry.melody && item.lineCountOption() == entry.lineCount;
 }
 
-bool operator!=(const SongModelItem &item, const ReserveSongParameters &entry)
+bool operator!=(const SongModelItem &item, const QueueEntry &entry)
 {
     return !(item == entry);
 }

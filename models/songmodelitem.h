@@ -2,7 +2,7 @@
 #define SONGMODELITEM_H
 
 #include "linecountoption.h"
-#include "reservesongparameters.h"
+#include "queueentry.h"
 
 #include <QObject>
 #include <QString>
@@ -84,8 +84,8 @@ private:
 };
 
 // A row is unchanged when the device's entry asks for the same song with the
-// same choices; the reserve model skips such rows.
-bool operator==(const SongModelItem &item, const ReserveSongParameters &entry);
-bool operator!=(const SongModelItem &item, const ReserveSongParameters &entry);
+// same choices; the queue model skips such rows.
+bool operator==(const SongModelItem &item, const QueueEntry &entry);
+bool operator!=(const SongModelItem &item, const QueueEntry &entry);
 
 #endif // SONGMODELITEM_H

@@ -67,8 +67,8 @@ void SettingsDialog::load(const QString &key)
     if (shows(SettingsKey::CapitalizeArtists))
         setCapitalizeArtistNames(
             m_settings.read(QString::fromLatin1(SettingsKey::CapitalizeArtists)).toBool());
-    if (shows(SettingsKey::Volume))
-        setMelodyVolume(m_settings.read(QString::fromLatin1(SettingsKey::Volume)).toInt());
+    if (shows(SettingsKey::MelodyLevel))
+        setMelodyLevel(m_settings.read(QString::fromLatin1(SettingsKey::MelodyLevel)).toInt());
     if (shows(SettingsKey::SearchPopularity))
         setRankByPopularity(
             m_settings.read(QString::fromLatin1(SettingsKey::SearchPopularity)).toBool());
@@ -175,8 +175,8 @@ void SettingsDialog::connectWidgets()
     });
     connect(m_melodyCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) {
-                store(SettingsKey::Volume, index);
-                emit melodyVolumeChanged(index);
+                store(SettingsKey::MelodyLevel, index);
+                emit melodyLevelChanged(index);
             });
     connect(m_popularityCheck, &QCheckBox::clicked, this, [this](bool checked) {
         store(SettingsKey::SearchPopularity, checked);
@@ -213,7 +213,7 @@ bool SettingsDialog::capitalizeArtistNames() const
     return m_capitalizeCheck->isChecked();
 }
 
-int SettingsDialog::melodyVolume() const
+int SettingsDialog::melodyLevel() const
 {
     return m_melodyCombo->currentIndex();
 }
@@ -243,7 +243,7 @@ void SettingsDialog::setCapitalizeArtistNames(bool value)
     m_capitalizeCheck->setChecked(value);
 }
 
-void SettingsDialog::setMelodyVolume(int value)
+void SettingsDialog::setMelodyLevel(int value)
 {
     // A level outside the four entries would leave the combo box without a
     // current entry and report -1 as the new default melody level.

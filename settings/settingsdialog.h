@@ -21,7 +21,7 @@ class SettingsDialog : public QDialog
     Q_PROPERTY(QString ipAddress READ ipAddress WRITE setIpAddress NOTIFY ipAddressChanged)
     Q_PROPERTY(bool capitalizeArtistNames READ capitalizeArtistNames WRITE setCapitalizeArtistNames
                    NOTIFY capitalizeArtistNamesChanged)
-    Q_PROPERTY(int melodyVolume READ melodyVolume WRITE setMelodyVolume NOTIFY melodyVolumeChanged)
+    Q_PROPERTY(int melodyLevel READ melodyLevel WRITE setMelodyLevel NOTIFY melodyLevelChanged)
     Q_PROPERTY(bool rankByPopularity READ rankByPopularity WRITE setRankByPopularity NOTIFY
                    rankByPopularityChanged)
     Q_PROPERTY(int language READ language WRITE setLanguage NOTIFY languageChanged)
@@ -32,7 +32,7 @@ public:
 
     QString ipAddress() const;
     bool capitalizeArtistNames() const;
-    int melodyVolume() const;
+    int melodyLevel() const;
     bool rankByPopularity() const;
     int language() const;
     QString theme() const;
@@ -40,7 +40,7 @@ public:
 public slots:
     void setIpAddress(const QString &value);
     void setCapitalizeArtistNames(bool value);
-    void setMelodyVolume(int value);
+    void setMelodyLevel(int value);
     void setRankByPopularity(bool value);
     void setLanguage(int value);
     void setTheme(const QString &value);
@@ -48,7 +48,7 @@ public slots:
 signals:
     void ipAddressChanged(QString value);
     void capitalizeArtistNamesChanged(bool value);
-    void melodyVolumeChanged(int value);
+    void melodyLevelChanged(int value);
     void rankByPopularityChanged(bool value);
     void languageChanged(int value);
     void themeChanged(QString value);

@@ -973,7 +973,7 @@ There will be an automatic attempt to reconnect.
     </message>
 </context>
 <context>
-    <name>Reserv</name>
+    <name>Queue</name>
     <message>
         <source>Rotation</source>
         <translation>По кругу</translation>
@@ -1008,7 +1008,7 @@ There will be an automatic attempt to reconnect.
     </message>
 </context>
 <context>
-    <name>ReservItemDelegate</name>
+    <name>QueueItemDelegate</name>
     <message>
         <source>%1. %2, %3, %4, sung by %5</source>
         <translation>%1. %2, %3, %4, поёт %5</translation>
@@ -1031,7 +1031,7 @@ There will be an automatic attempt to reconnect.
     </message>
 </context>
 <context>
-    <name>ReserveUndo</name>
+    <name>QueueUndo</name>
     <message>
         <source>Undo adding the song</source>
         <translation>Отменить добавление песни</translation>

@@ -94,15 +94,15 @@ typedef struct vyn_song_params {
     int32_t tempo;   /* tempo step, -7..7 */
     int32_t melody;  /* melody level, 0..3 */
     int32_t lines;   /* a vyn_line_count */
-    char text[8];    /* empty in commands; "_" in reserve-list entries */
+    char text[8];    /* empty in commands; "_" in queue entries */
 } vyn_song_params_t;
 
-/* What vyn_reserve_modify changes. */
-enum vyn_reserve_modify_what {
-    VYN_RESERVE_MODIFY_KEY = 0,
-    VYN_RESERVE_MODIFY_TEMPO = 1,
-    VYN_RESERVE_MODIFY_MELODY = 2,
-    VYN_RESERVE_MODIFY_LINES = 3
+/* What vyn_queue_modify changes. */
+enum vyn_queue_modify_what {
+    VYN_QUEUE_MODIFY_KEY = 0,
+    VYN_QUEUE_MODIFY_TEMPO = 1,
+    VYN_QUEUE_MODIFY_MELODY = 2,
+    VYN_QUEUE_MODIFY_LINES = 3
 };
 
 /* Lowest firmware a device may run (vyn_api_init_v). */
@@ -129,7 +129,7 @@ typedef enum vyn_event_type {
     VYN_EVENT_ERROR = 5,
     VYN_EVENT_BLACKLIST = 6,
     VYN_EVENT_BLACKLIST_STATE = 7,
-    VYN_EVENT_RESERVE_LIST = 8,
+    VYN_EVENT_QUEUE = 8,
     VYN_EVENT_TOPLIST = 9,
     VYN_EVENT_COUNTER = 10,
     VYN_EVENT_PLAYER_STATE = 11,
@@ -152,11 +152,11 @@ typedef struct vyn_number_list {
     int32_t *numbers;
 } vyn_number_list_t;
 
-/* Reserve list in list order; entries points into the same allocation. */
-typedef struct vyn_reserve_list {
+/* Queue in list order; entries points into the same allocation. */
+typedef struct vyn_queue {
     int32_t count;
     vyn_song_params_t *entries;
-} vyn_reserve_list_t;
+} vyn_queue_t;
 
 typedef struct vyn_player_state {
     int32_t running; /* 1 when the state word begins with "running" */
@@ -218,7 +218,7 @@ struct vyn_event {
         int32_t error;                       /* ERROR: the code */
         vyn_number_list_t list;              /* BLACKLIST, TOPLIST; count 0: emptied */
         int32_t blacklist_state;             /* BLACKLIST_STATE */
-        vyn_reserve_list_t reserve;          /* RESERVE_LIST */
+        vyn_queue_t queue;              /* QUEUE */
         int32_t counter;                     /* COUNTER */
         vyn_player_state_t player;           /* PLAYER_STATE */
         vyn_player_state_long_t player_long; /* PLAYER_STATE_LONG */
@@ -233,7 +233,7 @@ struct vyn_event {
  * NULL when out of memory. */
 vyn_event *vyn_event_new(int type);
 /* A reserve-list event with room for count entries (count set). */
-vyn_event *vyn_reserv_event_new(int count);
+vyn_event *vyn_queue_event_new(int count);
 /* A top-list event with room for count numbers (count set); a black list
  * uses it too with its type changed to VYN_EVENT_BLACKLIST. */
 vyn_event *vyn_toplist_event_new(int count);
@@ -329,15 +329,15 @@ int vyn_play(vyn_client *c, const vyn_song_params_t *params);
 int vyn_play_next(vyn_client *c);
 int vyn_pause(vyn_client *c);
 int vyn_stop(vyn_client *c);
-int vyn_reserve(vyn_client *c, const vyn_song_params_t *params);
-int vyn_priority_reserve(vyn_client *c, const vyn_song_params_t *params);
-/* what is a vyn_reserve_modify_what; the field it names is taken from
+int vyn_queue_add(vyn_client *c, const vyn_song_params_t *params);
+int vyn_queue_add_first(vyn_client *c, const vyn_song_params_t *params);
+/* what is a vyn_queue_modify_what; the field it names is taken from
  * params. */
-int vyn_reserve_modify(vyn_client *c, const vyn_song_params_t *params, unsigned position, int what);
+int vyn_queue_modify(vyn_client *c, const vyn_song_params_t *params, unsigned position, int what);
 /* Sends nothing and returns 0 when from equals to. */
-int vyn_reserve_move(vyn_client *c, int from, int to);
-int vyn_reserve_delete(vyn_client *c, int position);
-int vyn_reserve_clear(vyn_client *c);
+int vyn_queue_move(vyn_client *c, int from, int to);
+int vyn_queue_delete(vyn_client *c, int position);
+int vyn_queue_clear(vyn_client *c);
 int vyn_bgaudio_play(vyn_client *c, const char *url);
 int vyn_bgaudio_stop(vyn_client *c);
 int vyn_bgaudio_pause(vyn_client *c);

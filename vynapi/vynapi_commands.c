@@ -150,26 +150,26 @@ int vyn_stop(vyn_client *c)
     return send_formatted(c, "player-stop\r\n");
 }
 
-int vyn_reserve(vyn_client *c, const vyn_song_params_t *params)
+int vyn_queue_add(vyn_client *c, const vyn_song_params_t *params)
 {
     return send_with_params(c, "reserve-add", params);
 }
 
-int vyn_priority_reserve(vyn_client *c, const vyn_song_params_t *params)
+int vyn_queue_add_first(vyn_client *c, const vyn_song_params_t *params)
 {
     return send_with_params(c, "reserve-priority", params);
 }
 
-int vyn_reserve_modify(vyn_client *c, const vyn_song_params_t *params, unsigned position, int what)
+int vyn_queue_modify(vyn_client *c, const vyn_song_params_t *params, unsigned position, int what)
 {
     assert(params && "vynapi/vynapi");
-    assert(what >= VYN_RESERVE_MODIFY_KEY && what <= VYN_RESERVE_MODIFY_LINES && "vynapi/vynapi");
+    assert(what >= VYN_QUEUE_MODIFY_KEY && what <= VYN_QUEUE_MODIFY_LINES && "vynapi/vynapi");
     switch (what) {
-    case VYN_RESERVE_MODIFY_KEY:
+    case VYN_QUEUE_MODIFY_KEY:
         return send_formatted(c, "reserve-modify %u key %d\r\n", position, (int)params->key);
-    case VYN_RESERVE_MODIFY_TEMPO:
+    case VYN_QUEUE_MODIFY_TEMPO:
         return send_formatted(c, "reserve-modify %u tempo %d\r\n", position, (int)params->tempo);
-    case VYN_RESERVE_MODIFY_MELODY:
+    case VYN_QUEUE_MODIFY_MELODY:
         return send_formatted(c, "reserve-modify %u melody %d\r\n", position, (int)params->melody);
     default:
         return send_formatted(c, "reserve-modify %u lines %s\r\n", position,
@@ -179,7 +179,7 @@ int vyn_reserve_modify(vyn_client *c, const vyn_song_params_t *params, unsigned 
     }
 }
 
-int vyn_reserve_move(vyn_client *c, int from, int to)
+int vyn_queue_move(vyn_client *c, int from, int to)
 {
     if (!c)
         return VYN_ERR_NO_CLIENT;
@@ -188,12 +188,12 @@ int vyn_reserve_move(vyn_client *c, int from, int to)
     return send_formatted(c, "reserve-move %d %d\r\n", from, to);
 }
 
-int vyn_reserve_delete(vyn_client *c, int position)
+int vyn_queue_delete(vyn_client *c, int position)
 {
     return send_formatted(c, "reserve-delete %d\r\n", position);
 }
 
-int vyn_reserve_clear(vyn_client *c)
+int vyn_queue_clear(vyn_client *c)
 {
     return send_formatted(c, "reserve-clear\r\n");
 }

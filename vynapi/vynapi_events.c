@@ -1,7 +1,7 @@
 /* Event records and the event queue.
  *
  * Every event is one allocation: the fixed record, followed by whatever
- * variable part its type needs (numbers, reserve-list entries, texts), so
+ * variable part its type needs (numbers, queue entries, texts), so
  * that the user releases it with a single free whatever its type.  The
  * queue is a singly linked list appended by walking from the head; it only
  * ever holds the handful of events of one pump tick. */
@@ -30,16 +30,16 @@ vyn_event *vyn_event_new(int type)
     return event_alloc(type, 0);
 }
 
-vyn_event *vyn_reserv_event_new(int count)
+vyn_event *vyn_queue_event_new(int count)
 {
     assert(count >= 0 && "vynapi/vynapi");
     if ((size_t)count > SIZE_MAX / sizeof(vyn_song_params_t))
         return NULL;
-    vyn_event *e = event_alloc(VYN_EVENT_RESERVE_LIST, (size_t)count * sizeof(vyn_song_params_t));
+    vyn_event *e = event_alloc(VYN_EVENT_QUEUE, (size_t)count * sizeof(vyn_song_params_t));
     if (!e)
         return NULL;
-    e->data.reserve.count = count;
-    e->data.reserve.entries = count ? (vyn_song_params_t *)(e + 1) : NULL;
+    e->data.queue.count = count;
+    e->data.queue.entries = count ? (vyn_song_params_t *)(e + 1) : NULL;
     return e;
 }
 

@@ -108,7 +108,7 @@ static void process_player_state_long_message(vyn_client *c, char *line)
         vyn__add_to_event_list(c, e);
 }
 
-static int read_reserve_entry(const char *field, vyn_song_params_t *entry)
+static int read_queue_entry(const char *field, vyn_song_params_t *entry)
 {
     int number = 0, key = 0, tempo = 0, melody = 0;
     char word[8] = "";
@@ -126,7 +126,7 @@ static int read_reserve_entry(const char *field, vyn_song_params_t *entry)
     return 1;
 }
 
-static void process_reserve_list_message(vyn_client *c, char *line)
+static void process_queue_message(vyn_client *c, char *line)
 {
     /* Cut once to count the fields, then fill from the cut line. */
     char *cursor = line;
@@ -135,7 +135,7 @@ static void process_reserve_list_message(vyn_client *c, char *line)
     int fields = 0;
     while (next_tab_field(&cursor))
         ++fields;
-    vyn_event *e = vyn_reserv_event_new(fields);
+    vyn_event *e = vyn_queue_event_new(fields);
     if (!e)
         return;
     int filled = 0;
@@ -143,13 +143,13 @@ static void process_reserve_list_message(vyn_client *c, char *line)
     for (int i = 0; i < fields; ++i) {
         while (*p == '\0' || *p == '\t')
             ++p;
-        if (read_reserve_entry(p, &e->data.reserve.entries[filled]))
+        if (read_queue_entry(p, &e->data.queue.entries[filled]))
             ++filled;
         p += strlen(p);
     }
-    e->data.reserve.count = filled;
+    e->data.queue.count = filled;
     if (!filled)
-        e->data.reserve.entries = NULL;
+        e->data.queue.entries = NULL;
     vyn__add_to_event_list(c, e);
 }
 
@@ -298,7 +298,7 @@ static const struct {
 } dispatch[] = {
     {"player-state-long", process_player_state_long_message},
     {"player-state", process_player_state_message},
-    {"reserve-list", process_reserve_list_message},
+    {"reserve-list", process_queue_message},
     {"mic-effect", process_mic_effects_message},
     {"volume", process_volume_message},
     {"error", process_error_message},

@@ -22,7 +22,7 @@
 #include "httpprobe.h"
 #include "mediadb.h"
 #include "mediaguestbackend.h"
-#include "reservelistmodel.h"
+#include "queuemodel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -106,10 +106,10 @@ public:
         return page;
     }
     std::optional<GuestSong> song(int number) override { return m_inner.song(number); }
-    bool canReserve() const override { return m_inner.canReserve(); }
-    void reserve(int number, int key, const QString& singer) override
+    bool canQueue() const override { return m_inner.canQueue(); }
+    void queueSong(int number, int key, const QString& singer) override
     {
-        m_inner.reserve(number, key, singer);
+        m_inner.queueSong(number, key, singer);
     }
     QVector<GuestSong> queue() override { return m_inner.queue(); }
 
@@ -272,9 +272,9 @@ int main(int argc, char* argv[])
         db.rebuild();
         loop.exec();
     }
-    ReserveListModel reserve(nullptr, &db);
+    QueueModel queue(nullptr, &db);
     MediaGuestBackend backend(
-        db, reserve, [](int, int, const QString&) {}, [] { return true; });
+        db, queue, [](int, int, const QString&) {}, [] { return true; });
     GuestRequestModel requests;
     TimedBackend timed(backend);
     GuestApi api(timed, requests);

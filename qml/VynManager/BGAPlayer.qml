@@ -85,17 +85,17 @@ Rectangle {
     clip: true
 
     Component.onCompleted: {
-        sectionVisible = karsettings.multicastSectionVisible
-        shuffleSwitch.checked = karsettings.multicastRandom
-        volumeSlider.value = Helpers.clamp(karsettings.multicastVolume, 0, 100)
+        sectionVisible = karsettings.backgroundAudioSectionVisible
+        shuffleSwitch.checked = karsettings.backgroundAudioRandom
+        volumeSlider.value = Helpers.clamp(karsettings.backgroundAudioVolume, 0, 100)
         // Restoring the stored volume is not a change to send.
         volumeRestored = true
         bgaPlaylist.load()
     }
     Component.onDestruction: {
-        karsettings.multicastSectionVisible = sectionVisible
-        karsettings.multicastRandom = shuffleSwitch.checked
-        karsettings.multicastVolume = volumeSlider.value
+        karsettings.backgroundAudioSectionVisible = sectionVisible
+        karsettings.backgroundAudioRandom = shuffleSwitch.checked
+        karsettings.backgroundAudioVolume = volumeSlider.value
         bgaPlaylist.save()
     }
 

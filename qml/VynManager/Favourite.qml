@@ -363,7 +363,7 @@ Rectangle {
                     readonly property real endMargin: selected ? removeSongButton.width + 10 : 6
 
                     function play() {
-                        karctrl.playback.playOrReserv(model.songnum, model.songopts, 0)
+                        karctrl.playback.playOrQueue(model.songnum, model.songopts, 0)
                     }
 
                     function remove() {

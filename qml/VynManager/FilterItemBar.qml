@@ -98,7 +98,7 @@ Column {
             return
         // The device queues songs, not people: the program notes the singer
         // field's name for every song queued, however it is queued.
-        karctrl.queue.reserv(opts.num, opts.key, opts.tempo, opts.melody, opts.lineCount)
+        karctrl.queue.add(opts.num, opts.key, opts.tempo, opts.melody, opts.lineCount)
         addClicked()
     }
 
@@ -112,7 +112,7 @@ Column {
                                                : qsTr("Add to favourites")
     }
 
-    function refreshVolume() {
+    function refreshMelodyLevel() {
         if (opts)
             melodyField.value = opts.melodyText()
     }

@@ -141,7 +141,7 @@ Rectangle {
         target: karctrl
         function onVolumeChanged() {
             if (songList.currentItem)
-                songList.currentItem.refreshVolume(karctrl.volume)
+                songList.currentItem.refreshMelodyLevel(karctrl.melodyLevel)
         }
     }
 

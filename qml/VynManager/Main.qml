@@ -2,7 +2,7 @@ import QtQuick 2.9
 import VynManager 1.0
 import "helpers.js" as Helpers
 
-// The window: the player on top, the reserve list, the search area and the
+// The window: the player on top, the queue, the search area and the
 // black list in the left column, top songs, favourites and background
 // audio in the right-hand panel.  Wires the controller to the views; the
 // settings dialog writes the settings store, which the controller and the
@@ -10,8 +10,8 @@ import "helpers.js" as Helpers
 Rectangle {
     id: root
 
-    readonly property int reservMinimumHeight: 100
-    readonly property int reservMaximumHeight: 480
+    readonly property int queueMinimumHeight: 100
+    readonly property int queueMaximumHeight: 480
     // The item bars of the song rows ask the favourites section whether a
     // song is a favourite of the shown user.
     readonly property Item favourite: rpanel.favourite
@@ -20,13 +20,13 @@ Rectangle {
     // pressed.  The background audio playlist deselects all of them but
     // the top songs, and is deselected by none.
     function selectSection(section) {
-        var sections = [reserv, filter, blacklist, rpanel.topsongs, rpanel.favourite]
+        var sections = [queue, filter, blacklist, rpanel.topsongs, rpanel.favourite]
         for (var i = 0; i < sections.length; ++i)
             sections[i].selected = sections[i] === section
     }
 
     function selectBackgroundAudio() {
-        var others = [reserv, filter, blacklist, rpanel.favourite]
+        var others = [queue, filter, blacklist, rpanel.favourite]
         for (var i = 0; i < others.length; ++i)
             others[i].selected = false
         rpanel.bgaplayer.selected = true
@@ -132,7 +132,7 @@ Rectangle {
     }
     Shortcut {
         sequences: keyBindings.sequences("queueSection")
-        onActivated: root.enterSection(reserv, reserv.list)
+        onActivated: root.enterSection(queue, queue.list)
     }
     Shortcut {
         sequences: keyBindings.sequences("resultsSection")
@@ -223,9 +223,9 @@ Rectangle {
     }
 
     Connections {
-        target: reservModel
+        target: queueModel
         function onRowsInserted() {
-            root.announce(qsTr("A song queued, %1 in the queue").arg(reservModel.rowCount()))
+            root.announce(qsTr("A song queued, %1 in the queue").arg(queueModel.rowCount()))
         }
     }
 
@@ -299,46 +299,46 @@ Rectangle {
             anchors.bottom: parent.bottom
             anchors.right: rpanel.left
 
-            Reserv {
-                id: reserv
-                objectName: "reserv"
+            Queue {
+                id: queue
+                objectName: "queue"
                 width: parent.width
                 // Not while dragging: the splitter follows the edge it moves.
                 Behavior on height {
-                    enabled: !reservSplitter.pressed
+                    enabled: !queueSplitter.pressed
                     NumberAnimation { duration: 100 }
                 }
-                onRowPressed: root.selectSection(reserv)
+                onRowPressed: root.selectSection(queue)
             }
 
             FilterSimple {
                 id: filter
                 objectName: "filter"
-                anchors.top: reserv.bottom
+                anchors.top: queue.bottom
                 anchors.topMargin: 1
                 anchors.bottom: blacklist.top
                 anchors.bottomMargin: 1
                 width: parent.width
                 onRowPressed: root.selectSection(filter)
-                onCommentChanged: reserv.commentChanged(songNumber, value)
+                onCommentChanged: queue.commentChanged(songNumber, value)
             }
 
-            // Resizes the reserve list; only while it is expanded.
+            // Resizes the queue; only while it is expanded.
             Splitter {
-                id: reservSplitter
-                objectName: "reservSplitter"
+                id: queueSplitter
+                objectName: "queueSplitter"
                 orientation: Qt.Vertical
                 anchors.top: filter.top
                 anchors.topMargin: -2
                 width: parent.width
                 height: 4
                 z: 5
-                enabled: reserv.sectionVisible
+                enabled: queue.sectionVisible
                 onMoved: {
-                    var current = reserv.minimumHeight + reserv.sectionHeight
-                    var h = Helpers.clamp(current + delta, root.reservMinimumHeight,
-                                          root.reservMaximumHeight)
-                    reserv.sectionHeight = h - reserv.minimumHeight
+                    var current = queue.minimumHeight + queue.sectionHeight
+                    var h = Helpers.clamp(current + delta, root.queueMinimumHeight,
+                                          root.queueMaximumHeight)
+                    queue.sectionHeight = h - queue.minimumHeight
                 }
             }
 

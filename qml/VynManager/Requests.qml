@@ -4,7 +4,7 @@ import QtQuick.Controls 1.3
 // Guests' song requests: the switch that opens the guests' page to the
 // room, the page's QR code and address, automatic acceptance, and the
 // requests with the host's accept and decline.  Accepted songs go to the
-// reserve list through the program, like songs queued from the window.
+// queue through the program, like songs queued from the window.
 // Without the guests' part (`guests` absent) the section shows nothing but
 // its header.
 Rectangle {

@@ -28,7 +28,7 @@ Item {
     signal commentEdited(int songNumber, string value)
 
     function play() {
-        karctrl.playback.playOrReserv(item.num, item.value, item.lineCount)
+        karctrl.playback.playOrQueue(item.num, item.value, item.lineCount)
     }
 
     // Queues the song with the options chosen in the item bar (and its
@@ -37,7 +37,7 @@ Item {
         if (itemBarLoader.item)
             itemBarLoader.item.queue()
         else
-            karctrl.queue.reserv(item.num, item.key, item.tempo, item.melody, item.lineCount)
+            karctrl.queue.add(item.num, item.key, item.tempo, item.melody, item.lineCount)
     }
 
     // Plays the song with its options at once, as a song dropped on the
@@ -52,18 +52,18 @@ Item {
         if (!item)
             return
         item.resetValue()
-        item.melody = karctrl.volume
+        item.melody = karctrl.melodyLevel
         if (itemBarLoader.item)
             itemBarLoader.item.reset()
         commentEditor.close()
     }
 
-    function refreshVolume(value) {
+    function refreshMelodyLevel(value) {
         if (!item)
             return
         item.melody = value
         if (itemBarLoader.item)
-            itemBarLoader.item.refreshVolume()
+            itemBarLoader.item.refreshMelodyLevel()
     }
 
     function refreshFavourite() {
@@ -155,7 +155,7 @@ Item {
         onClicked: {
             if (!row.isCurrent) {
                 row.item.resetValue()
-                row.item.melody = karctrl.volume
+                row.item.melody = karctrl.melodyLevel
             }
             row.play()
         }

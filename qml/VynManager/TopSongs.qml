@@ -39,7 +39,7 @@ Rectangle {
 
     function playCurrent() {
         if (topList.currentIndex >= 0)
-            karctrl.playback.playOrReserv(topModel.get(topList.currentIndex).num, 0, 0)
+            karctrl.playback.playOrQueue(topModel.get(topList.currentIndex).num, 0, 0)
     }
 
     color: colorTheme.item.listViewBgColor

@@ -2,7 +2,7 @@
 
 #include "guestsession.h"
 #include "karctrl.h"
-#include "reservelistmodel.h"
+#include "queuemodel.h"
 #include "songmodel.h"
 
 #include <QQmlContext>
@@ -12,6 +12,6 @@ void publishController(QQmlContext* context, KarCtrl& karctrl)
     context->setContextProperty(QStringLiteral("karctrl"), &karctrl);
     context->setContextProperty(QStringLiteral("guests"), karctrl.guests());
     context->setContextProperty(QStringLiteral("fullModel"), karctrl.songModel());
-    context->setContextProperty(QStringLiteral("reservModel"), karctrl.reserveModel());
+    context->setContextProperty(QStringLiteral("queueModel"), karctrl.queueModel());
     context->setContextProperty(QStringLiteral("blacklistModel"), karctrl.blackListModel());
 }

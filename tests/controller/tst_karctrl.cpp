@@ -12,8 +12,8 @@
 #include "karsingers.h"
 #include "karstatistics.h"
 #include "devicechoice.h"
-#include "reservelistmodel.h"
-#include "reserveundo.h"
+#include "queuemodel.h"
+#include "queueundo.h"
 #include "songmodel.h"
 #include "vyndevicecontrol.h"
 
@@ -276,13 +276,13 @@ void TestKarCtrl::startReadsSettings()
     ControllerHarness h;
     h.settings().setValue(QStringLiteral("kar/volume"), 2);
     h.settings().setValue(QStringLiteral("view/capitalizeArtists"), false);
-    QSignalSpy volume(&h.ctrl(), &KarCtrl::volumeChanged);
+    QSignalSpy volume(&h.ctrl(), &KarCtrl::melodyLevelChanged);
     QSignalSpy capitalize(&h.ctrl(), &KarCtrl::capitalizeArtistsChanged);
     QSignalSpy ip(&h.connection(), &KarConnection::karIpChanged);
     QTest::ignoreMessage(QtDebugMsg, "settings volume: 2");
     QTest::ignoreMessage(QtDebugMsg, "settings ip: \"127.0.0.98\"");
     QVERIFY(h.start(QStringLiteral("127.0.0.98")));
-    QCOMPARE(h.ctrl().volume(), 2);
+    QCOMPARE(h.ctrl().melodyLevel(), 2);
     QCOMPARE(h.ctrl().capitalizeArtists(), false);
     QCOMPARE(volume.count(), 1);
     QCOMPARE(capitalize.count(), 1);
@@ -331,17 +331,17 @@ void TestKarCtrl::setKarIpIgnoresInvalidAndUnchanged()
 void TestKarCtrl::preferencesAlwaysWriteAndEmit()
 {
     ControllerHarness h;
-    QSignalSpy volume(&h.ctrl(), &KarCtrl::volumeChanged);
+    QSignalSpy volume(&h.ctrl(), &KarCtrl::melodyLevelChanged);
     QSignalSpy capitalize(&h.ctrl(), &KarCtrl::capitalizeArtistsChanged);
-    h.ctrl().setVolume(3);
-    h.ctrl().setVolume(3);
+    h.ctrl().setMelodyLevel(3);
+    h.ctrl().setMelodyLevel(3);
     h.ctrl().setCapitalizeArtists(true);
     h.ctrl().setCapitalizeArtists(true);
     QCOMPARE(volume.count(), 2);
     QCOMPARE(capitalize.count(), 2);
     QCOMPARE(h.settings().value(QStringLiteral("kar/volume")).toInt(), 3);
     QCOMPARE(h.settings().value(QStringLiteral("view/capitalizeArtists")), QVariant(true));
-    QCOMPARE(h.ctrl().volume(), 3);
+    QCOMPARE(h.ctrl().melodyLevel(), 3);
 }
 
 void TestKarCtrl::capitalizeReachesTheListsWithoutScene_data()
@@ -364,11 +364,11 @@ void TestKarCtrl::capitalizeReachesTheListsWithoutScene()
     // pass it on.  The controller is gone before it would connect.
     QVERIFY(h.start(QStringLiteral("127.0.0.99")));
     QCOMPARE(h.ctrl().songModel()->capitalizedArtists(), capitalized);
-    QCOMPARE(h.ctrl().reserveModel()->capitalizedArtists(), capitalized);
+    QCOMPARE(h.ctrl().queueModel()->capitalizedArtists(), capitalized);
     QCOMPARE(h.ctrl().blackListModel()->capitalizedArtists(), capitalized);
     h.ctrl().setCapitalizeArtists(!capitalized);
     QCOMPARE(h.ctrl().songModel()->capitalizedArtists(), !capitalized);
-    QCOMPARE(h.ctrl().reserveModel()->capitalizedArtists(), !capitalized);
+    QCOMPARE(h.ctrl().queueModel()->capitalizedArtists(), !capitalized);
     QCOMPARE(h.ctrl().blackListModel()->capitalizedArtists(), !capitalized);
 }
 
@@ -439,7 +439,7 @@ void TestKarCtrl::sceneReachesCallsAndParts()
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("karctrl"), &h.ctrl());
     QQmlExpression expression(engine.rootContext(), nullptr,
-                              QStringLiteral("[typeof karctrl.songSearch.search, typeof karctrl.queue.reserv, "
+                              QStringLiteral("[typeof karctrl.songSearch.search, typeof karctrl.queue.add, "
                                              "karctrl.playback.playerState, "
                                              "karctrl.connection.state, "
                                              "typeof karctrl.songSearch.repeatSearch, "
@@ -460,7 +460,7 @@ void TestKarCtrl::rootRelaysNoPart()
     KarCtrl& ctrl = h.ctrl();
     const QList<QObject*> parts{ctrl.connection(), ctrl.playback(), ctrl.songSearch(),
                                 ctrl.blackList(), ctrl.queue(), ctrl.statistics(),
-                                ctrl.singers(), ctrl.reserveUndo(), ctrl.devices()};
+                                ctrl.singers(), ctrl.queueUndo(), ctrl.devices()};
     const QMetaObject* root = ctrl.metaObject();
     QStringList relayed;
     for (QObject* part : parts) {

@@ -1,6 +1,6 @@
-// Playback and the reserve list against the simulated device: what the
+// Playback and the queue against the simulated device: what the
 // device receives for each slot, how its reports come back into the
-// controller and the reserve model, and the state guard.
+// controller and the queue model, and the state guard.
 #include "controllerharness.h"
 #include "karconnection.h"
 #include "karplayback.h"
@@ -11,7 +11,7 @@
 #include "karsingers.h"
 #include "mediadb.h"
 #include "playerstatus.h"
-#include "reservelistmodel.h"
+#include "queuemodel.h"
 #include "settingskeys.h"
 #include "songmodel.h"
 
@@ -58,8 +58,8 @@ private:
     KarQueue& queue() { return *ctrl().queue(); }
     int mark() const { return m_sim.receivedLines().size(); }
     bool waitForPlayer(KarPlayback::PlayerState state);
-    // Queues songs and waits until the reserve model shows them.
-    bool fillReserve(const QList<int>& numbers);
+    // Queues songs and waits until the queue model shows them.
+    bool fillQueue(const QList<int>& numbers);
 
     // The i-th song of the catalogue by number.
     int song(int i) const { return m_songs.at(size_t(i)); }
@@ -86,11 +86,11 @@ QString TestKarPlayback::titleLine(int i)
            map.value(QStringLiteral("artist")).toString();
 }
 
-bool TestKarPlayback::fillReserve(const QList<int>& numbers)
+bool TestKarPlayback::fillQueue(const QList<int>& numbers)
 {
     for (int num : numbers)
-        queue().reserv(num, 0, 0, 2, 0);
-    return QTest::qWaitFor([&] { return queue().reservCount() == numbers.size(); }, 10000);
+        queue().add(num, 0, 0, 2, 0);
+    return QTest::qWaitFor([&] { return queue().count() == numbers.size(); }, 10000);
 }
 
 void TestKarPlayback::initTestCase()
@@ -115,9 +115,9 @@ void TestKarPlayback::init()
 {
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().connection()->state(), KarConnection::Ok, 20000);
     playback().stop();
-    queue().reservClear();
+    queue().clear();
     QVERIFY(waitForPlayer(KarPlayback::Idle));
-    QTRY_COMPARE(queue().reservCount(), 0);
+    QTRY_COMPARE(queue().count(), 0);
 }
 
 void TestKarPlayback::cleanupTestCase()
@@ -152,7 +152,7 @@ void TestKarPlayback::playIsSentAndReportedBack()
     QCOMPARE(opts.keys(), (QStringList{"melodyText", "tempoText", "toneText"}));
 
     // The song this controller started keeps its line count.
-    const ReserveSongParameters p = playback().currentParameters();
+    const QueueEntry p = playback().currentParameters();
     QCOMPARE(p.num, song(0));
     QCOMPARE(p.key, 1);
     QCOMPARE(p.tempo, -2);
@@ -163,7 +163,7 @@ void TestKarPlayback::playIsSentAndReportedBack()
 void TestKarPlayback::playOrReservPlaysWhenIdleAndQueuesWhenNot()
 {
     int from = mark();
-    playback().playOrReserv(song(1), SongOpts, 2);
+    playback().playOrQueue(song(1), SongOpts, 2);
     QVERIFY(m_sim.waitForLine(
         QStringLiteral("player-play ") + n(1) + QStringLiteral(" 2 -1 2 lines:2"), from));
     QVERIFY(waitForPlayer(KarPlayback::Playing));
@@ -171,10 +171,10 @@ void TestKarPlayback::playOrReservPlaysWhenIdleAndQueuesWhenNot()
     playback().pause();
     QVERIFY(waitForPlayer(KarPlayback::Paused));
     from = mark();
-    playback().playOrReserv(song(2), SongOpts, 0);
+    playback().playOrQueue(song(2), SongOpts, 0);
     QVERIFY(m_sim.waitForLine(
         QStringLiteral("reserve-priority ") + n(2) + QStringLiteral(" 2 -1 2 _"), from));
-    QTRY_COMPARE(queue().reservCount(), 1);
+    QTRY_COMPARE(queue().count(), 1);
     QCOMPARE(playback().playerState(), KarPlayback::Paused);
     QCOMPARE(playback().currentParameters().num, song(1));
 }
@@ -221,22 +221,22 @@ void TestKarPlayback::soundStepsStartFromDeviceValues()
 
 void TestKarPlayback::reserveReportsKeepRowsInPlace()
 {
-    QSignalSpy reserv(&queue(), &KarQueue::reservChanged);
-    QVERIFY(fillReserve({song(5), song(6), song(7)}));
-    QVERIFY(reserv.count() >= 3);
+    QSignalSpy entries(&queue(), &KarQueue::entriesChanged);
+    QVERIFY(fillQueue({song(5), song(6), song(7)}));
+    QVERIFY(entries.count() >= 3);
     auto* model = queue().model();
     QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
 
-    queue().reservRemove(2);
-    QTRY_COMPARE(queue().reservCount(), 2);
+    queue().remove(2);
+    QTRY_COMPARE(queue().count(), 2);
     // Only the last row went; the others were not touched.
     QCOMPARE(removed.count(), 1);
     QCOMPARE(removed.at(0).at(1).toInt(), 2);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(model->songNumbers(), (std::vector<int>{song(5), song(6)}));
 
-    queue().modifyReserveKey(0, 3);
+    queue().setKey(0, 3);
     QTRY_COMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
     QCOMPARE(model->data(model->index(0), AbstractSongModel::NumRole).toInt(), song(5));
@@ -244,24 +244,24 @@ void TestKarPlayback::reserveReportsKeepRowsInPlace()
 
 void TestKarPlayback::moveDownAtTheEndAndUpAtTheTop()
 {
-    QVERIFY(fillReserve({song(8), song(9), song(10)}));
+    QVERIFY(fillQueue({song(8), song(9), song(10)}));
     const int from = mark();
-    queue().reservMoveDown(2); // to itself: the client drops it
-    queue().reservMoveUp(0);   // likewise
-    queue().reservMoveDown(0);
-    queue().reservMoveUp(2);
+    queue().moveDown(2); // to itself: the client drops it
+    queue().moveUp(0);   // likewise
+    queue().moveDown(0);
+    queue().moveUp(2);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-move 2 1"), from));
     QCOMPARE(m_sim.receivedLinesFrom(from), (QStringList{"reserve-move 0 1", "reserve-move 2 1"}));
 }
 
 void TestKarPlayback::clearEmptiesModelAtOnce()
 {
-    QVERIFY(fillReserve({song(11), song(12)}));
+    QVERIFY(fillQueue({song(11), song(12)}));
     QVERIFY(queue().totalWait() > 0);
     QSignalSpy total(&queue(), &KarQueue::totalWaitChanged);
     const int from = mark();
-    queue().reservClear();
-    QCOMPARE(queue().reservCount(), 0);
+    queue().clear();
+    QCOMPARE(queue().count(), 0);
     QCOMPARE(queue().totalWait(), 0);
     QCOMPARE(total.count(), 1);
     QCOMPARE(total.at(0).at(0).toInt(), 0);
@@ -270,26 +270,26 @@ void TestKarPlayback::clearEmptiesModelAtOnce()
 
 void TestKarPlayback::listEditsOnlyWhenReady()
 {
-    QVERIFY(fillReserve({song(13)}));
+    QVERIFY(fillQueue({song(13)}));
     playback().play(song(14), 0, 0, 2, 0);
     QVERIFY(waitForPlayer(KarPlayback::Playing));
 
     ctrl().connection()->setState(KarConnection::DatabaseIndexing);
     const int from = mark();
-    queue().reserv(song(15), 0, 0, 2, 0);
-    queue().priorityReserv(song(15), 0, 0, 2, 0);
-    queue().modifyReserveTempo(0, 1);
-    queue().modifyReserveKey(0, 1);
-    queue().modifyReserveMelody(0, 1);
-    queue().modifyReserveLineCount(0, 4);
-    queue().reservMoveUp(0);
-    queue().reservMoveDown(0);
-    queue().reservRemove(0);
-    queue().reservClear();
+    queue().add(song(15), 0, 0, 2, 0);
+    queue().addFirst(song(15), 0, 0, 2, 0);
+    queue().setTempo(0, 1);
+    queue().setKey(0, 1);
+    queue().setMelody(0, 1);
+    queue().setLineCount(0, 4);
+    queue().moveUp(0);
+    queue().moveDown(0);
+    queue().remove(0);
+    queue().clear();
     playback().toneUp();
     playback().tempUp();
     playback().melodyDown();
-    QCOMPARE(queue().reservCount(), 1);
+    QCOMPARE(queue().count(), 1);
     // Starting songs does not depend on the state.
     playback().pause();
     QVERIFY(m_sim.waitForLine(QStringLiteral("player-pause"), from));
@@ -297,7 +297,7 @@ void TestKarPlayback::listEditsOnlyWhenReady()
 
     ctrl().connection()->setState(KarConnection::Ok);
     const int again = mark();
-    queue().modifyReserveLineCount(0, 4);
+    queue().setLineCount(0, 4);
     QVERIFY(m_sim.waitForLine(QStringLiteral("reserve-modify 0 lines 4"), again));
 }
 
@@ -374,7 +374,7 @@ void TestKarPlayback::playerStatusFollowsTheDevice()
     QCOMPARE(status().playAction(), PlayerStatus::Pause);
 
     // Stopped with a song queued: the button plays the queue.
-    QVERIFY(fillReserve({song(6)}));
+    QVERIFY(fillQueue({song(6)}));
     playback().stop();
     QVERIFY(waitForPlayer(KarPlayback::Idle));
     QCOMPARE(status().titleText(), QString());
@@ -397,7 +397,7 @@ void TestKarPlayback::playerStatusFollowsTheDevice()
     // Stopped with nothing queued: the button plays the last song again.
     playback().stop();
     QVERIFY(waitForPlayer(KarPlayback::Idle));
-    QTRY_COMPARE(queue().reservCount(), 0);
+    QTRY_COMPARE(queue().count(), 0);
     QCOMPARE(status().playAction(), PlayerStatus::PlayLast);
     QCOMPARE(status().playActionText(), QStringLiteral("Play last"));
     from = mark();
@@ -441,15 +441,15 @@ void TestKarPlayback::everyWayOfQueueingNamesItsSinger_data()
     QTest::addColumn<bool>("rotation");
     QTest::addColumn<QStringList>("singers");
     QTest::newRow("add button, keyboard: at the end")
-        << "reserv" << false << QStringList{"Ann", "Ann", "Ann", "Bob"};
+        << "queue" << false << QStringList{"Ann", "Ann", "Ann", "Bob"};
     QTest::newRow("at the end, placed by rotation")
-        << "reserv" << true << QStringList{"Ann", "Bob", "Ann", "Ann"};
-    QTest::newRow("put first") << "priorityReserv" << true
+        << "queue" << true << QStringList{"Ann", "Bob", "Ann", "Ann"};
+    QTest::newRow("put first") << "addFirst" << true
                                << QStringList{"Bob", "Ann", "Ann", "Ann"};
     QTest::newRow("dropped on the third row")
         << "drop" << true << QStringList{"Ann", "Ann", "Bob", "Ann"};
     QTest::newRow("double-click while a song plays")
-        << "playOrReserv" << true << QStringList{"Bob", "Ann", "Ann", "Ann"};
+        << "playOrQueue" << true << QStringList{"Bob", "Ann", "Ann", "Ann"};
 }
 
 void TestKarPlayback::everyWayOfQueueingNamesItsSinger()
@@ -463,30 +463,30 @@ void TestKarPlayback::everyWayOfQueueingNamesItsSinger()
     KarSingers* part = ctrl().singers();
     const auto shown = [&] {
         QStringList names;
-        for (int i = 0; i < queue().reservCount(); ++i)
+        for (int i = 0; i < queue().count(); ++i)
             names << part->singerAt(i);
         return names;
     };
     part->setRotation(false);
     settings.setValue(singerKey, QStringLiteral("Ann"));
-    QVERIFY(fillReserve({song(1), song(2), song(3)}));
+    QVERIFY(fillQueue({song(1), song(2), song(3)}));
     QTRY_COMPARE(shown(), (QStringList{"Ann", "Ann", "Ann"}));
-    if (way == QLatin1String("playOrReserv")) {
+    if (way == QLatin1String("playOrQueue")) {
         playback().play(song(9), 0, 0, 2, 0);
         QVERIFY(waitForPlayer(KarPlayback::Playing));
     }
 
     part->setRotation(rotation);
     settings.setValue(singerKey, QStringLiteral("Bob"));
-    if (way == QLatin1String("reserv")) {
-        ctrl().queue()->reserv(song(4), 0, 0, 2, 0);
-    } else if (way == QLatin1String("priorityReserv")) {
-        ctrl().queue()->priorityReserv(song(4), 0, 0, 2, 0);
+    if (way == QLatin1String("queue")) {
+        ctrl().queue()->add(song(4), 0, 0, 2, 0);
+    } else if (way == QLatin1String("addFirst")) {
+        ctrl().queue()->addFirst(song(4), 0, 0, 2, 0);
     } else if (way == QLatin1String("drop")) {
         // The window's drop: queued at the end and moved to its row.
         queue().insertAt(2, song(4), 0, 0, 2, 0);
     } else {
-        ctrl().playback()->playOrReserv(song(4), 0, 0);
+        ctrl().playback()->playOrQueue(song(4), 0, 0);
     }
     QTRY_COMPARE_WITH_TIMEOUT(shown(), singers, 10000);
     // And it stays so: no later move of rotation's.

@@ -12,8 +12,8 @@
 #include "karsettings.h"
 #include "karsingers.h"
 #include "mediadb.h"
-#include "reservelistmodel.h"
-#include "reserveundo.h"
+#include "queuemodel.h"
+#include "queueundo.h"
 #include "settingskeys.h"
 #include "songmodel.h"
 #include "vyndevicecontrol.h"
@@ -66,7 +66,7 @@ private:
     bool fill(const QStringList& singers);
     QStringList modelSingers();
     // Whether the model, the singers and the device's last report agree.
-    bool agreed(const ReserveSongParametersContainer& report);
+    bool agreed(const QueueEntries& report);
     int duration(int num);
 
     std::unique_ptr<KarSettings> m_settings;
@@ -91,10 +91,10 @@ void TestKarQueue::init()
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().connection()->state(), KarConnection::Ok, 20000);
     ctrl().singers()->setRotation(false);
     ctrl().playback()->stop();
-    queue().reservClear();
+    queue().clear();
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().playback()->playerState(), KarPlayback::Idle, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().singers()->singerAt(0), QString(), 10000);
-    ctrl().reserveUndo()->reset();
+    ctrl().queueUndo()->reset();
 }
 
 void TestKarQueue::cleanupTestCase()
@@ -110,17 +110,17 @@ std::vector<int> TestKarQueue::shown()
 
 QStringList TestKarQueue::modelSingers()
 {
-    ReserveListModel* model = queue().model();
+    QueueModel* model = queue().model();
     QStringList names;
     for (int row = 0; row < model->rowCount(); ++row)
-        names << model->dataForRow(ReserveListModel::SingerRole, row).toString();
+        names << model->dataForRow(QueueModel::SingerRole, row).toString();
     return names;
 }
 
-bool TestKarQueue::agreed(const ReserveSongParametersContainer& report)
+bool TestKarQueue::agreed(const QueueEntries& report)
 {
     std::vector<int> numbers;
-    for (const ReserveSongParameters& p : report)
+    for (const QueueEntry& p : report)
         numbers.push_back(p.num);
     if (shown() != numbers)
         return false;
@@ -143,7 +143,7 @@ bool TestKarQueue::fill(const QStringList& singers)
 {
     for (int i = 0; i < singers.size(); ++i) {
         m_settings->setValue(QString::fromLatin1(SettingsKey::QueueLastSinger), singers.at(i));
-        queue().reserv(m_run.song(i), 0, 0, 2, 0);
+        queue().add(m_run.song(i), 0, 0, 2, 0);
     }
     return QTest::qWaitFor([&] { return modelSingers() == singers; }, 10000);
 }
@@ -217,13 +217,13 @@ void TestKarQueue::reportReachesEveryPartOnceInOrder()
         connect(&requests, &QAbstractItemModel::dataChanged, this,
                 [&] { note(QStringLiteral("requests")); }),
         // Made after the queue part's own: it sees the report handed on.
-        connect(ctrl().device(), &VynDeviceControl::reserveListChanged, this,
-                [&](const ReserveSongParametersContainer& report) {
+        connect(ctrl().device(), &VynDeviceControl::queueReported, this,
+                [&](const QueueEntries& report) {
                     note(QStringLiteral("report"));
                     QVERIFY(agreed(report));
                 }),
     };
-    QSignalSpy reports(ctrl().device(), &VynDeviceControl::reserveListChanged);
+    QSignalSpy reports(ctrl().device(), &VynDeviceControl::queueReported);
     QVERIFY(guests->accept(id));
     order.clear(); // the accept itself changes the request's state
     QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 1, 10000);
@@ -241,15 +241,15 @@ void TestKarQueue::reportReachesEveryPartOnceInOrder()
 void TestKarQueue::reportsDuringAWalkKeepThePartsAgreed()
 {
     QVERIFY(fill({"Ann", "Bob", "Cid", "Dan"}));
-    ctrl().reserveUndo()->reset();
+    ctrl().queueUndo()->reset();
     int disagreed = 0;
     const QMetaObject::Connection probe =
-        connect(ctrl().device(), &VynDeviceControl::reserveListChanged, this,
-                [&](const ReserveSongParametersContainer& report) {
+        connect(ctrl().device(), &VynDeviceControl::queueReported, this,
+                [&](const QueueEntries& report) {
                     if (!agreed(report))
                         ++disagreed;
                 });
-    QSignalSpy reports(ctrl().device(), &VynDeviceControl::reserveListChanged);
+    QSignalSpy reports(ctrl().device(), &VynDeviceControl::queueReported);
     m_settings->setValue(QString::fromLatin1(SettingsKey::QueueLastSinger), QStringLiteral("Eve"));
     queue().insertAt(1, m_run.song(9), 0, 0, 2, 0);
     QTRY_COMPARE_WITH_TIMEOUT(modelSingers(), (QStringList{"Ann", "Eve", "Bob", "Cid", "Dan"}),
@@ -259,7 +259,7 @@ void TestKarQueue::reportsDuringAWalkKeepThePartsAgreed()
     QCOMPARE(disagreed, 0);
     QCOMPARE(shown()[1], m_run.song(9));
 
-    ReserveUndo* undo = ctrl().reserveUndo();
+    QueueUndo* undo = ctrl().queueUndo();
     QVERIFY(undo->canUndo());
     undo->undo();
     QTRY_COMPARE_WITH_TIMEOUT(modelSingers(), (QStringList{"Ann", "Bob", "Cid", "Dan"}), 10000);
@@ -270,13 +270,13 @@ void TestKarQueue::reportAfterAReconnectRefillsTheParts()
 {
     QVERIFY(fill({"Ann", "Bob"}));
     const std::vector<int> before = shown();
-    QVERIFY(ctrl().reserveUndo()->canUndo());
+    QVERIFY(ctrl().queueUndo()->canUndo());
     QSignalSpy total(&queue(), &KarQueue::totalWaitChanged);
     ctrl().connection()->restart();
     // Emptied while the connection is made again, undo steps forgotten.
-    QTRY_COMPARE_WITH_TIMEOUT(queue().reservCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(queue().count(), 0, 10000);
     QCOMPARE(queue().totalWait(), 0);
-    QVERIFY(!ctrl().reserveUndo()->canUndo());
+    QVERIFY(!ctrl().queueUndo()->canUndo());
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().connection()->state(), KarConnection::Ok, 20000);
     // The device's first report brings the list back with its singers.
     QTRY_COMPARE_WITH_TIMEOUT(shown(), before, 10000);
@@ -302,7 +302,7 @@ void TestKarQueue::reportDuringTheCatalogueOpenIsKept()
         while (!letGo && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
     });
-    QSignalSpy reports(ctrl().device(), &VynDeviceControl::reserveListChanged);
+    QSignalSpy reports(ctrl().device(), &VynDeviceControl::queueReported);
     ctrl().connection()->restart();
     QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 10000);
@@ -363,7 +363,7 @@ void TestKarQueue::insertAtAndMoveRowSendNeighbourMoves()
     for (int i = 0; i < rows; ++i)
         singers << QStringLiteral("Singer %1").arg(i);
     QVERIFY(fill(singers));
-    QSignalSpy steps(ctrl().reserveUndo(), &ReserveUndo::stepsChanged);
+    QSignalSpy steps(ctrl().queueUndo(), &QueueUndo::stepsChanged);
     const int mark = m_run.mark();
     if (call == QLatin1String("insertAt"))
         queue().insertAt(to, m_run.song(9), 0, 0, 2, 0);
@@ -388,7 +388,7 @@ void TestKarQueue::insertAtAndMoveRowSendNeighbourMoves()
     if (lines.isEmpty())
         QCOMPARE(steps.count(), 0);
     else
-        QVERIFY(ctrl().reserveUndo()->canUndo());
+        QVERIFY(ctrl().queueUndo()->canUndo());
 }
 
 // The same queue read three ways: the window's total, "Next up" and the

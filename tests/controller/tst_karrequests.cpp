@@ -1,5 +1,5 @@
 // The guests' requests part against the simulated device: a request the
-// host accepts reaches the device's reserve list with the guest's key and
+// host accepts reaches the device's queue with the guest's key and
 // comes back under the guest's name; a declined one sends nothing; one
 // accepted while the device is away waits for it, and is sung when the
 // player ends its play, over a connection dropped mid-song; a black-listed
@@ -16,7 +16,7 @@
 #include "karrequests.h"
 #include "karsettings.h"
 #include "karsingers.h"
-#include "reservelistmodel.h"
+#include "queuemodel.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -115,8 +115,8 @@ void TestKarRequests::acceptedWhileAwayWaitsAndIsSungWhenItsPlayEnds()
     QSignalSpy finished(&recorder, &HistoryRecorder::playFinished);
 
     // The model empties at once; the singers follow the device's report.
-    ctrl.queue()->reservClear();
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl.reserveModel()->rowCount(), 0, 10000);
+    ctrl.queue()->clear();
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl.queueModel()->rowCount(), 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(ctrl.singers()->singerAt(0), QString(), 10000);
     const int id = addRequest(m_run.song(7), QStringLiteral("Vera"), 1);
 

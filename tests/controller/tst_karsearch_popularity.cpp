@@ -9,7 +9,7 @@
 #include "historystore.h"
 #include "karsearch.h"
 #include "mediaguestbackend.h"
-#include "reservelistmodel.h"
+#include "queuemodel.h"
 #include "songmodel.h"
 #include "songpopularity.h"
 
@@ -107,8 +107,8 @@ void TestKarSearchPopularity::initTestCase()
     QVERIFY(m_sim.control("send top-list 202 201"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(topList), 20000);
 
-    ReserveListModel* reserve = m_harness->ctrl().reserveModel();
-    m_guests = std::make_unique<MediaGuestBackend>(*reserve->mediaDB(), *reserve,
+    QueueModel* entries = m_harness->ctrl().queueModel();
+    m_guests = std::make_unique<MediaGuestBackend>(*entries->mediaDB(), *entries,
                                                    [](int, int, const QString&) {}, [] { return true; });
 }
 

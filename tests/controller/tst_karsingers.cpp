@@ -1,5 +1,5 @@
 // The singers part without a device: the singer list following synthetic
-// reserve lists, fair rotation as a table, and the stored singers.json.
+// entries lists, fair rotation as a table, and the stored singers.json.
 #include "karsingers.h"
 #include "singerqueue.h"
 
@@ -12,12 +12,12 @@
 
 namespace {
 
-ReserveSongParametersContainer list(std::initializer_list<int> numbers)
+QueueEntries list(std::initializer_list<int> numbers)
 {
-    ReserveSongParametersContainer reserve;
+    QueueEntries entries;
     for (int num : numbers)
-        reserve.emplace_back(num, 0, 0, 0, LineCountOption::Default);
-    return reserve;
+        entries.emplace_back(num, 0, 0, 0, LineCountOption::Default);
+    return entries;
 }
 
 QStringList singers(const KarSingers& part, int count)
@@ -101,40 +101,40 @@ void TestKarSingers::followsMovesDeletionsAndForeignEntries()
 {
     KarSingers part(QString{});
     part.noteAdded(10, "Ann");
-    part.onReserveListChanged(list({10}));
+    part.onQueueReported(list({10}));
     QCOMPARE(singers(part, 1), QStringList({"Ann"}));
 
     // Another remote queues a song in front: it has no singer.
-    part.onReserveListChanged(list({20, 10}));
+    part.onQueueReported(list({20, 10}));
     QCOMPARE(singers(part, 2), QStringList({"", "Ann"}));
 
     // Pending until the device shows it; a report without it claims nothing.
     part.noteAdded(30, "Bob");
-    part.onReserveListChanged(list({20, 10}));
+    part.onQueueReported(list({20, 10}));
     QCOMPARE(singers(part, 2), QStringList({"", "Ann"}));
-    part.onReserveListChanged(list({20, 10, 30}));
+    part.onQueueReported(list({20, 10, 30}));
     QCOMPARE(singers(part, 3), QStringList({"", "Ann", "Bob"}));
 
     // Moves keep the singers, the same song twice included.
     part.noteAdded(10, "Cid");
-    part.onReserveListChanged(list({20, 10, 30, 10}));
-    part.onReserveListChanged(list({10, 20, 30, 10}));
+    part.onQueueReported(list({20, 10, 30, 10}));
+    part.onQueueReported(list({10, 20, 30, 10}));
     QCOMPARE(singers(part, 4), QStringList({"Ann", "", "Bob", "Cid"}));
-    part.onReserveListChanged(list({10, 30, 10, 20}));
+    part.onQueueReported(list({10, 30, 10, 20}));
     QCOMPARE(singers(part, 4), QStringList({"Ann", "Bob", "Cid", ""}));
 
     // A deletion drops only its own singer.
-    part.onReserveListChanged(list({10, 10, 20}));
+    part.onQueueReported(list({10, 10, 20}));
     QCOMPARE(singers(part, 3), QStringList({"Ann", "Cid", ""}));
 
     // The song that leaves the top is the one that plays.
-    part.onReserveListChanged(list({10, 20}));
+    part.onQueueReported(list({10, 20}));
     QCOMPARE(part.singerFor(10), QStringLiteral("Ann"));
     QCOMPARE(singers(part, 2), QStringList({"Cid", ""}));
 
     // A cleared list keeps nobody.
-    part.onReserveListChanged(list({}));
-    part.onReserveListChanged(list({20}));
+    part.onQueueReported(list({}));
+    part.onQueueReported(list({20}));
     QCOMPARE(part.singerAt(0), QString());
 }
 
@@ -144,27 +144,27 @@ void TestKarSingers::rotationMovesTheNewEntry()
     QVector<QPair<int, int>> moves;
     part.setMover([&](int from, int to) { moves.append({from, to}); });
     part.noteAdded(1, "Ann");
-    part.onReserveListChanged(list({1}));
+    part.onQueueReported(list({1}));
     part.noteAdded(2, "Ann");
-    part.onReserveListChanged(list({1, 2}));
+    part.onQueueReported(list({1, 2}));
     QVERIFY(moves.isEmpty()); // rotation is off
 
     part.setRotation(true);
     part.noteAdded(3, "Bob");
-    part.onReserveListChanged(list({1, 2, 3}));
+    part.onQueueReported(list({1, 2, 3}));
     QCOMPARE(moves, (QVector<QPair<int, int>>{{2, 1}}));
-    part.onReserveListChanged(list({1, 3, 2}));
+    part.onQueueReported(list({1, 3, 2}));
 
     // The host drags Bob's entry to the end: it no longer counts as a
     // first song, so the next first song goes before Ann's second.
     part.noteHostMoved(1, 2);
-    part.onReserveListChanged(list({1, 2, 3}));
+    part.onQueueReported(list({1, 2, 3}));
     part.noteAdded(4, "Cid");
-    part.onReserveListChanged(list({1, 2, 3, 4}));
+    part.onQueueReported(list({1, 2, 3, 4}));
     QCOMPARE(moves.last(), qMakePair(3, 1));
 
     // An entry nobody claimed is never moved.
-    part.onReserveListChanged(list({1, 4, 2, 3, 9}));
+    part.onQueueReported(list({1, 4, 2, 3, 9}));
     QCOMPARE(moves.size(), 2);
 
     // A drag walks the entry in one-step moves before any report: each
@@ -172,7 +172,7 @@ void TestKarSingers::rotationMovesTheNewEntry()
     part.noteHostMoved(1, 2);
     part.noteHostMoved(2, 3);
     QCOMPARE(singers(part, 4), QStringList({"Ann", "Ann", "Bob", "Cid"}));
-    part.onReserveListChanged(list({1, 2, 3, 4, 9}));
+    part.onQueueReported(list({1, 2, 3, 4, 9}));
     QCOMPARE(singers(part, 5), QStringList({"Ann", "Ann", "Bob", "Cid", ""}));
 }
 
@@ -189,20 +189,20 @@ void TestKarSingers::rotationPlacesEveryEntryOfOneReport()
         const int step = to > from ? 1 : -1;
         for (int pos = from; pos != to; pos += step) {
             std::swap(numbers[size_t(pos)], numbers[size_t(pos + step)]);
-            ReserveSongParametersContainer reserve;
+            QueueEntries entries;
             for (int n : numbers)
-                reserve.emplace_back(n, 0, 0, 0, LineCountOption::Default);
+                entries.emplace_back(n, 0, 0, 0, LineCountOption::Default);
             QMetaObject::invokeMethod(
-                &part, [&part, reserve] { part.onReserveListChanged(reserve); },
+                &part, [&part, entries] { part.onQueueReported(entries); },
                 Qt::QueuedConnection);
         }
     });
     const auto report = [&](std::vector<int> now) {
         numbers = std::move(now);
-        ReserveSongParametersContainer reserve;
+        QueueEntries entries;
         for (int n : numbers)
-            reserve.emplace_back(n, 0, 0, 0, LineCountOption::Default);
-        part.onReserveListChanged(reserve);
+            entries.emplace_back(n, 0, 0, 0, LineCountOption::Default);
+        part.onQueueReported(entries);
     };
     part.noteAdded(1, "Ann");
     report({1});
@@ -245,7 +245,7 @@ void TestKarSingers::nextUpTakesTheWaitOfEachSingersFirstRow()
     part.noteAdded(4, "Bob");
     part.noteAdded(5, "Cid");
     part.noteAdded(6, "Dan");
-    part.onReserveListChanged(list({1, 2, 3, 4, 5, 6}));
+    part.onQueueReported(list({1, 2, 3, 4, 5, 6}));
     QSignalSpy changed(&part, &KarSingers::nextUpChanged);
     part.refreshNextUp();
     QCOMPARE(changed.count(), 1);
@@ -269,17 +269,17 @@ void TestKarSingers::newEveningForgetsTheLastOnesSingers()
     {
         KarSingers part(dir.path());
         part.noteAdded(10, "Ann");
-        part.onReserveListChanged(list({10}));
+        part.onQueueReported(list({10}));
         part.noteAdded(30, "Bob");
     }
     KarSingers part(dir.path());
-    part.onReserveListChanged(list({}));
+    part.onQueueReported(list({}));
     // Another remote queues 30 and 10 tonight: nobody the program knows.
-    part.onReserveListChanged(list({30, 10}));
+    part.onQueueReported(list({30, 10}));
     QCOMPARE(singers(part, 2), QStringList({"", ""}));
     // And a restart keeps nothing of it either.
     KarSingers again(dir.path());
-    again.onReserveListChanged(list({30}));
+    again.onQueueReported(list({30}));
     QCOMPARE(again.singerAt(0), QString());
 }
 
@@ -317,7 +317,7 @@ void TestKarSingers::singerOfAPlayIsTheEntryThatLeftTheTop()
     KarSingers part(QString{});
     QSet<QString> noted;
     for (int r = 0; r < reports.size(); ++r) {
-        ReserveSongParametersContainer reserve;
+        QueueEntries entries;
         for (const QString& entry : reports.at(r).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QStringList parts = entry.split(QLatin1Char('/'));
             // Each entry is noted once, when it first appears.
@@ -325,9 +325,9 @@ void TestKarSingers::singerOfAPlayIsTheEntryThatLeftTheTop()
                 noted.insert(entry);
                 part.noteAdded(parts.at(0).toInt(), parts.at(1));
             }
-            reserve.emplace_back(parts.at(0).toInt(), 0, 0, 0, LineCountOption::Default);
+            entries.emplace_back(parts.at(0).toInt(), 0, 0, 0, LineCountOption::Default);
         }
-        part.onReserveListChanged(reserve);
+        part.onQueueReported(entries);
         // The earlier plays started as the first report's top left.
         if (r == 0)
             for (int i = 0; i < playedBefore; ++i)
@@ -345,28 +345,28 @@ void TestKarSingers::entriesPlacedByTheHostStayWhereTheyArePut()
     part.setMover([&](int from, int to) { moves.append({from, to}); });
     part.setRotation(true);
     part.noteAdded(1, "Ann");
-    part.onReserveListChanged(list({1}));
+    part.onQueueReported(list({1}));
     part.noteAdded(2, "Ann");
-    part.onReserveListChanged(list({1, 2}));
+    part.onQueueReported(list({1, 2}));
     QVERIFY(moves.isEmpty());
 
     // Put first: Ann's third song before her others.
     part.notePlaced(3, "Ann");
-    part.onReserveListChanged(list({3, 1, 2}));
+    part.onQueueReported(list({3, 1, 2}));
     QVERIFY(moves.isEmpty());
     QCOMPARE(singers(part, 3), QStringList({"Ann", "Ann", "Ann"}));
 
     // Dropped on the second row: queued at the end, then moved there.
     part.noteAdded(4, "Ann");
     part.noteHostMoved(3, 1);
-    part.onReserveListChanged(list({3, 1, 2, 4}));
-    part.onReserveListChanged(list({3, 4, 1, 2}));
+    part.onQueueReported(list({3, 1, 2, 4}));
+    part.onQueueReported(list({3, 4, 1, 2}));
     QVERIFY(moves.isEmpty());
     QCOMPARE(singers(part, 4), QStringList({"Ann", "Ann", "Ann", "Ann"}));
 
     // A song queued at the end for a new singer is still placed.
     part.noteAdded(5, "Bob");
-    part.onReserveListChanged(list({3, 4, 1, 2, 5}));
+    part.onQueueReported(list({3, 4, 1, 2, 5}));
     QCOMPARE(moves.size(), 1);
 }
 
@@ -376,12 +376,12 @@ void TestKarSingers::keptAcrossRestart()
     {
         KarSingers part(dir.path());
         part.noteAdded(10, "Ann");
-        part.onReserveListChanged(list({10}));
+        part.onQueueReported(list({10}));
         part.noteAdded(30, "Bob"); // not shown by the device yet
     }
     KarSingers part(dir.path());
     QCOMPARE(part.singerAt(0), QStringLiteral("Ann"));
-    part.onReserveListChanged(list({20, 10, 30}));
+    part.onQueueReported(list({20, 10, 30}));
     QCOMPARE(singers(part, 3), QStringList({"", "Ann", "Bob"}));
 }
 
@@ -398,7 +398,7 @@ void TestKarSingers::damagedFileIgnored()
         KarSingers part(dir.path());
         QCOMPARE(part.singerAt(0), QString());
         part.noteAdded(10, "Ann");
-        part.onReserveListChanged(list({10}));
+        part.onQueueReported(list({10}));
         QCOMPARE(part.singerAt(0), QStringLiteral("Ann"));
     }
     // A bad row costs only itself.

@@ -113,7 +113,7 @@ void TestKarSettings::defaultsOfEveryKey_data()
     QTest::newRow("capitalize") << "view/capitalizeArtists" << QVariant(true);
     QTest::newRow("favourite") << "favourite/sectionVisible" << QVariant(true);
     QTest::newRow("song sort") << "songview/sortBy" << QVariant(0);
-    QTest::newRow("reserv") << "reserv/sectionVisible" << QVariant(true);
+    QTest::newRow("queue") << "reserv/sectionVisible" << QVariant(true);
     QTest::newRow("blacklist") << "blacklist/sectionVisible" << QVariant(false);
     QTest::newRow("blacklist sort") << "blacklist/sortBy" << QVariant(0);
     QTest::newRow("top100") << "top100/sectionVisible" << QVariant(true);

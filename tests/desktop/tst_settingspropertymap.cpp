@@ -40,7 +40,7 @@ void TestSettingsPropertyMap::sceneSeesKeysAsProperties()
     {
         KarSettings settings(path);
         SettingsPropertyMap map(settings);
-        QCOMPARE(map.property("multicastRandom"), QVariant(true));
+        QCOMPARE(map.property("backgroundAudioRandom"), QVariant(true));
         QCOMPARE(map.property("rightPanelWidth"), QVariant(290));
         // A write by key, from the C++ side, shows in the property at once.
         settings.setValue(QStringLiteral("rpanel/width"), 333);
@@ -49,8 +49,8 @@ void TestSettingsPropertyMap::sceneSeesKeysAsProperties()
         QQmlEngine engine;
         engine.rootContext()->setContextProperty(QStringLiteral("karsettings"), &map);
         QQmlExpression write(engine.rootContext(), nullptr,
-                             QStringLiteral("karsettings.multicastVolume = 20.0; "
-                                            "karsettings.multicastVolume"));
+                             QStringLiteral("karsettings.backgroundAudioVolume = 20.0; "
+                                            "karsettings.backgroundAudioVolume"));
         QCOMPARE(write.evaluate().toInt(), 20);
         QVERIFY(!write.hasError());
         // Keys outside the table, by key.

@@ -1,5 +1,5 @@
 #include "linecountoption.h"
-#include "reservesongparameters.h"
+#include "queueentry.h"
 
 #include <QtTest>
 
@@ -85,31 +85,31 @@ void TestLineCountOption::fromClient()
 
 void TestLineCountOption::reserveParametersDefaults()
 {
-    const ReserveSongParameters p;
+    const QueueEntry p;
     QCOMPARE(p.num, 0);
     QCOMPARE(p.key, 0);
     QCOMPARE(p.tempo, 0);
     QCOMPARE(p.melody, 0);
     QCOMPARE(p.lineCount, LineCountOption::Default);
     // A container sized up front is filled with such defaults.
-    const ReserveSongParametersContainer list(3);
+    const QueueEntries list(3);
     QCOMPARE(list.size(), size_t(3));
-    QVERIFY(list[2] == ReserveSongParameters());
+    QVERIFY(list[2] == QueueEntry());
 }
 
 void TestLineCountOption::reserveParametersKeepOrder()
 {
-    const ReserveSongParameters p(1234, -2, 3, 1, LineCountOption::FourLines);
+    const QueueEntry p(1234, -2, 3, 1, LineCountOption::FourLines);
     QCOMPARE(p.num, 1234);
     QCOMPARE(p.key, -2);
     QCOMPARE(p.tempo, 3);
     QCOMPARE(p.melody, 1);
     QCOMPARE(p.lineCount, LineCountOption::FourLines);
-    QVERIFY(p != ReserveSongParameters(1234, 3, -2, 1, LineCountOption::FourLines));
+    QVERIFY(p != QueueEntry(1234, 3, -2, 1, LineCountOption::FourLines));
 
     // The container must travel through QVariant for queued connections.
-    const QVariant v = QVariant::fromValue(ReserveSongParametersContainer{p});
-    QCOMPARE(v.value<ReserveSongParametersContainer>().at(0), p);
+    const QVariant v = QVariant::fromValue(QueueEntries{p});
+    QCOMPARE(v.value<QueueEntries>().at(0), p);
 }
 
 QTEST_GUILESS_MAIN(TestLineCountOption)

@@ -182,11 +182,11 @@ void TestVynDeviceControl::secondHandshakeKeepsCatalogue()
 
 void TestVynDeviceControl::subscriptionReportsReserveListAndPlayer()
 {
-    QSignalSpy reserve(device.get(), &VynDeviceControl::reserveListChanged);
+    QSignalSpy entries(device.get(), &VynDeviceControl::queueReported);
     QSignalSpy player(device.get(), &VynDeviceControl::playerStateChanged);
     QVERIFY(goOnline(deviceAddress));
     // Nothing was asked: the device tells a new subscriber on its own.
-    QVERIFY(reserve.count() > 0 || reserve.wait(5000));
+    QVERIFY(entries.count() > 0 || entries.wait(5000));
     QVERIFY(player.count() > 0 || player.wait(5000));
     QCOMPARE(player.first().size(), 7);
 }
@@ -195,26 +195,26 @@ void TestVynDeviceControl::reserveListCarriesLineOptions()
 {
     QVERIFY2(songs.size() == 3, "the catalogue songs were not read");
     QVERIFY(goOnline(deviceAddress));
-    QSignalSpy reserve(device.get(), &VynDeviceControl::reserveListChanged);
-    QCOMPARE(device->reserveClear(), 0);
-    QCOMPARE(device->reserveSong(songs[0], 1, -2, 3, LineCountOption::FourLines, false), 0);
-    QCOMPARE(device->reserveSong(songs[1], 0, 0, 2, LineCountOption::TwoLines, false), 0);
-    QCOMPARE(device->reserveSong(songs[2], -6, 7, 0, LineCountOption::Default, true), 0);
+    QSignalSpy entries(device.get(), &VynDeviceControl::queueReported);
+    QCOMPARE(device->queueClear(), 0);
+    QCOMPARE(device->queueSong(songs[0], 1, -2, 3, LineCountOption::FourLines, false), 0);
+    QCOMPARE(device->queueSong(songs[1], 0, 0, 2, LineCountOption::TwoLines, false), 0);
+    QCOMPARE(device->queueSong(songs[2], -6, 7, 0, LineCountOption::Default, true), 0);
 
-    const ReserveSongParametersContainer expected{
+    const QueueEntries expected{
         {songs[2], -6, 7, 0, LineCountOption::Default},
         {songs[0], 1, -2, 3, LineCountOption::FourLines},
         {songs[1], 0, 0, 2, LineCountOption::TwoLines},
     };
-    QVERIFY(waitForEmission(reserve, [&](const QList<QVariant> &args) {
-        return args.at(0).value<ReserveSongParametersContainer>() == expected;
+    QVERIFY(waitForEmission(entries, [&](const QList<QVariant> &args) {
+        return args.at(0).value<QueueEntries>() == expected;
     }));
 
     // An emptied list is reported too.
-    reserve.clear();
-    QCOMPARE(device->reserveClear(), 0);
-    QVERIFY(waitForEmission(reserve, [](const QList<QVariant> &args) {
-        return args.at(0).value<ReserveSongParametersContainer>().empty();
+    entries.clear();
+    QCOMPARE(device->queueClear(), 0);
+    QVERIFY(waitForEmission(entries, [](const QList<QVariant> &args) {
+        return args.at(0).value<QueueEntries>().empty();
     }));
 }
 
@@ -222,17 +222,17 @@ void TestVynDeviceControl::reserveModifyChangesEntry()
 {
     QVERIFY2(songs.size() == 3, "the catalogue songs were not read");
     QVERIFY(goOnline(deviceAddress));
-    QSignalSpy reserve(device.get(), &VynDeviceControl::reserveListChanged);
-    QCOMPARE(device->reserveSong(songs[0], 0, 0, 2, LineCountOption::Default, false), 0);
-    QCOMPARE(device->reserveModifyKey(0, 3), 0);
-    QCOMPARE(device->reserveModifyTempo(0, -4), 0);
-    QCOMPARE(device->reserveModifyMelody(0, 1), 0);
-    QCOMPARE(device->reserveModifyLineCount(0, LineCountOption::FourLines), 0);
-    const ReserveSongParametersContainer expected{{songs[0], 3, -4, 1, LineCountOption::FourLines}};
-    QVERIFY(waitForEmission(reserve, [&](const QList<QVariant> &args) {
-        return args.at(0).value<ReserveSongParametersContainer>() == expected;
+    QSignalSpy entries(device.get(), &VynDeviceControl::queueReported);
+    QCOMPARE(device->queueSong(songs[0], 0, 0, 2, LineCountOption::Default, false), 0);
+    QCOMPARE(device->queueModifyKey(0, 3), 0);
+    QCOMPARE(device->queueModifyTempo(0, -4), 0);
+    QCOMPARE(device->queueModifyMelody(0, 1), 0);
+    QCOMPARE(device->queueModifyLineCount(0, LineCountOption::FourLines), 0);
+    const QueueEntries expected{{songs[0], 3, -4, 1, LineCountOption::FourLines}};
+    QVERIFY(waitForEmission(entries, [&](const QList<QVariant> &args) {
+        return args.at(0).value<QueueEntries>() == expected;
     }));
-    QCOMPARE(device->reserveClear(), 0);
+    QCOMPARE(device->queueClear(), 0);
     QVERIFY(roundTrip());
 }
 
@@ -392,7 +392,7 @@ void TestVynDeviceControl::notKaraokeModeError()
              qPrintable(error));
     QVERIFY(goOnline(refusingDeviceAddress));
     QSignalSpy errors(device.get(), &VynDeviceControl::errorOccurred);
-    QCOMPARE(device->reserveSong(songs[0], 0, 0, 2, LineCountOption::Default, false), 0);
+    QCOMPARE(device->queueSong(songs[0], 0, 0, 2, LineCountOption::Default, false), 0);
     QVERIFY(errors.wait(5000));
     QCOMPARE(device->error(), VynDeviceControl::KaraokeModeError);
     QCOMPARE(device->errorCode(), -111);

@@ -196,42 +196,42 @@ void TestVynDeviceControlOffline::destructorDisconnects()
 void TestVynDeviceControlOffline::commandsOffline()
 {
     // No control connection was ever opened: real commands fail...
-    QVERIFY(device->reserveDelete(0) < 0);
+    QVERIFY(device->queueDelete(0) < 0);
     QVERIFY(device->blackListAdd({5}) < 0);
     QVERIFY(device->queryTopList() < 0);
     // ...while these do not even reach the client.
     QCOMPARE(device->blackListAdd({}), 0);
     QCOMPARE(device->blackListRemove({}), 0);
-    QCOMPARE(device->reserveModifyTempo(0, 3), 0);
-    QCOMPARE(device->reserveModifyKey(1, -2), 0);
-    QCOMPARE(device->reserveModifyMelody(2, 1), 0);
-    QCOMPARE(device->reserveModifyLineCount(3, LineCountOption::FourLines), 0);
+    QCOMPARE(device->queueModifyTempo(0, 3), 0);
+    QCOMPARE(device->queueModifyKey(1, -2), 0);
+    QCOMPARE(device->queueModifyMelody(2, 1), 0);
+    QCOMPARE(device->queueModifyLineCount(3, LineCountOption::FourLines), 0);
     // Out-of-range player values are refused before anything is sent.
     QCOMPARE(device->playerSetTempo(8), -1);
     QCOMPARE(device->playerSetKey(-7), -1);
     QCOMPARE(device->playerSetMelody(4), -1);
     QCOMPARE(device->playerSetVolume(101), -1);
     // Moving an entry onto itself is nothing to send.
-    QCOMPARE(device->reserveMove(2, 2), 0);
+    QCOMPARE(device->queueMove(2, 2), 0);
 }
 
 void TestVynDeviceControlOffline::signalsCrossQueuedConnections()
 {
-    ReserveSongParametersContainer reserve;
+    QueueEntries entries;
     std::vector<int> top;
     QObject receiver;
     connect(
-        device.get(), &VynDeviceControl::reserveListChanged, &receiver,
-        [&](const ReserveSongParametersContainer &r) { reserve = r; }, Qt::QueuedConnection);
+        device.get(), &VynDeviceControl::queueReported, &receiver,
+        [&](const QueueEntries &r) { entries = r; }, Qt::QueuedConnection);
     connect(
         device.get(), &VynDeviceControl::topListChanged, &receiver,
         [&](const std::vector<int> &n) { top = n; }, Qt::QueuedConnection);
 
-    const ReserveSongParametersContainer sent{{12, 1, -2, 3, LineCountOption::FourLines}};
-    emit device->reserveListChanged(sent);
+    const QueueEntries sent{{12, 1, -2, 3, LineCountOption::FourLines}};
+    emit device->queueReported(sent);
     emit device->topListChanged({12, 34});
-    QVERIFY(reserve.empty());
-    QTRY_COMPARE(reserve, sent);
+    QVERIFY(entries.empty());
+    QTRY_COMPARE(entries, sent);
     QCOMPARE(top, (std::vector<int>{12, 34}));
 }
 

@@ -71,9 +71,9 @@ Seen copyEvent(const vyn_event *e)
         for (int i = 0; i < e->data.list.count; ++i)
             s.numbers << e->data.list.numbers[i];
         break;
-    case VYN_EVENT_RESERVE_LIST:
-        for (int i = 0; i < e->data.reserve.count; ++i)
-            s.reserve << e->data.reserve.entries[i];
+    case VYN_EVENT_QUEUE:
+        for (int i = 0; i < e->data.queue.count; ++i)
+            s.reserve << e->data.queue.entries[i];
         break;
     case VYN_EVENT_MIC_EFFECT:
         s.abbreviation = e->data.mic_effect.abbreviation;
@@ -336,8 +336,8 @@ void TestVynapiDevsim::handshakeDownloadsThenSecondConnectionDownloadsNothing()
     };
     QCOMPARE(readFile(client("db.crc")), announced(m_data + "/content.db"));
     QCOMPARE(readFile(client("alternate.crc")), announced(m_data + "/alternate.txt"));
-    // Subscribed: the device tells the reserve list and the player state.
-    QVERIFY(expect(VYN_EVENT_RESERVE_LIST).type == VYN_EVENT_RESERVE_LIST);
+    // Subscribed: the device tells the queue and the player state.
+    QVERIFY(expect(VYN_EVENT_QUEUE).type == VYN_EVENT_QUEUE);
     QVERIFY(expect(VYN_EVENT_PLAYER_STATE).type == VYN_EVENT_PLAYER_STATE);
 
     vyn_disconnect(m_client);
@@ -348,8 +348,8 @@ void TestVynapiDevsim::handshakeDownloadsThenSecondConnectionDownloadsNothing()
         QVERIFY(s.type != VYN_EVENT_DB_DOWNLOAD_STARTED);
         QVERIFY(s.type != VYN_EVENT_DB_DOWNLOAD_PROGRESS);
     }
-    // The device has the second subscription once it reports the reserve list.
-    QVERIFY(expect(VYN_EVENT_RESERVE_LIST).type == VYN_EVENT_RESERVE_LIST);
+    // The device has the second subscription once it reports the queue.
+    QVERIFY(expect(VYN_EVENT_QUEUE).type == VYN_EVENT_QUEUE);
     QCOMPARE(logCount("dbsync"), 1);
     QCOMPARE(logCount("altersync"), 1);
     QCOMPARE(logCount("dbinfo"), 2);
@@ -363,9 +363,9 @@ void TestVynapiDevsim::everyNotificationArrivesAsItsEvent()
     const int b = m_numbers.at(4);
 
     vyn_song_params_t first = params(a, -2, 1, 3, VYN_LINE_COUNT_TWO);
-    QCOMPARE(vyn_reserve(m_client, &first), 0);
+    QCOMPARE(vyn_queue_add(m_client, &first), 0);
     Seen s = pullUntil(
-        [](const Seen &e) { return e.type == VYN_EVENT_RESERVE_LIST && !e.reserve.isEmpty(); });
+        [](const Seen &e) { return e.type == VYN_EVENT_QUEUE && !e.reserve.isEmpty(); });
     QCOMPARE(s.reserve.size(), 1);
     QCOMPARE(int(s.reserve.at(0).number), a);
     QCOMPARE(s.reserve.at(0).key, -2);
@@ -375,11 +375,11 @@ void TestVynapiDevsim::everyNotificationArrivesAsItsEvent()
     QCOMPARE(logCount("reserve-add " + QByteArray::number(a) + " -2 1 3 lines:2 "), 1);
 
     first.lines = VYN_LINE_COUNT_FOUR;
-    QCOMPARE(vyn_reserve_modify(m_client, &first, 0, VYN_RESERVE_MODIFY_LINES), 0);
-    s = expect(VYN_EVENT_RESERVE_LIST);
+    QCOMPARE(vyn_queue_modify(m_client, &first, 0, VYN_QUEUE_MODIFY_LINES), 0);
+    s = expect(VYN_EVENT_QUEUE);
     QCOMPARE(s.reserve.value(0).lines, int(VYN_LINE_COUNT_FOUR));
-    QCOMPARE(vyn_reserve_clear(m_client), 0);
-    QCOMPARE(expect(VYN_EVENT_RESERVE_LIST).reserve.size(), 0);
+    QCOMPARE(vyn_queue_clear(m_client), 0);
+    QCOMPARE(expect(VYN_EVENT_QUEUE).reserve.size(), 0);
 
     const vyn_song_params_t play = params(b, 1, 0, 2, VYN_LINE_COUNT_DEFAULT);
     QCOMPARE(vyn_play(m_client, &play), 0);
@@ -454,7 +454,7 @@ void TestVynapiDevsim::deviceErrorsArriveAsErrorEvents()
 {
     QVERIFY(goOnline(kMainDevice));
     const vyn_song_params_t missing = params(10, 0, 0, 0, 0);
-    QCOMPARE(vyn_reserve(m_client, &missing), 0);
+    QCOMPARE(vyn_queue_add(m_client, &missing), 0);
     QCOMPARE(expect(VYN_EVENT_ERROR).error, int(VYN_ERR_DEVICE));
     QVERIFY(m_device.control("karaoke off"));
     QCOMPARE(vyn_stop(m_client), 0);
@@ -620,7 +620,7 @@ void TestVynapiDevsim::garbledNotificationsChangeNothing()
             volumes << s.value;
         else
             QVERIFY2(s.type == VYN_EVENT_ONLINE || s.type == VYN_EVENT_CONNECTING ||
-                         s.type == VYN_EVENT_FWINFO || s.type == VYN_EVENT_RESERVE_LIST ||
+                         s.type == VYN_EVENT_FWINFO || s.type == VYN_EVENT_QUEUE ||
                          s.type == VYN_EVENT_PLAYER_STATE,
                      qPrintable(QStringLiteral("event %1 error %2").arg(s.type).arg(s.error)));
     }

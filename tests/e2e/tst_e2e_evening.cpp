@@ -13,7 +13,7 @@
 // (Return): both are sung to the end and the window gets its plain title
 // back.
 //
-// A second remote: vynctl edits the reserve list and the black list of the
+// A second remote: vynctl edits the queue and the black list of the
 // same device while the window does; every change of both stays on the
 // device, the window shows the device's lists, and the window sends only
 // moves between neighbours and black list changes, never a whole list.
@@ -224,12 +224,12 @@ void TestE2EEvening::scriptedEvening()
     // A song played: a double click puts the next one first in the queue,
     // and one dragged below the queue goes to its end.
     QVERIFY(m_run.click(QStringLiteral("filter/songRow"), 1, 2));
-    QVERIFY(waitForCount(QStringLiteral("reserv/reservRow"), 1));
-    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 2, QStringLiteral("reserv/reservList")));
-    QVERIFY(waitForCount(QStringLiteral("reserv/reservRow"), 2));
+    QVERIFY(waitForCount(QStringLiteral("queue/queueRow"), 1));
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 2, QStringLiteral("reserv/queueList")));
+    QVERIFY(waitForCount(QStringLiteral("queue/queueRow"), 2));
 
     // The dragged song, selected: its key a step up, then one place up.
-    QVERIFY(m_run.click(QStringLiteral("reserv/reservRow"), 1));
+    QVERIFY(m_run.click(QStringLiteral("queue/queueRow"), 1));
     QVERIFY(QTest::qWaitFor(
         [&] { return m_run.itemCount(QStringLiteral("reserv/keyField/plusButton")) == 1; }, 5000));
     QVERIFY(m_run.click(QStringLiteral("reserv/keyField/plusButton")));
@@ -237,14 +237,14 @@ void TestE2EEvening::scriptedEvening()
     QVERIFY(m_run.click(QStringLiteral("reserv/upButton")));
     QTRY_COMPARE_WITH_TIMEOUT(m_run.deviceLines("reserve-move"), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(
-        m_run.itemProperty(QStringLiteral("reserv/reservRow"), QStringLiteral("item.num"), 0)
+        m_run.itemProperty(QStringLiteral("queue/queueRow"), QStringLiteral("item.num"), 0)
             .toUtf8(),
         third.split(' ').value(0), 5000);
 
     // Next: the device plays the first song of the queue.
     QVERIFY(m_run.click(QStringLiteral("player/nextButton")));
-    QVERIFY(waitForCount(QStringLiteral("reserv/reservRow"), 1));
-    QCOMPARE(m_run.itemProperty(QStringLiteral("reserv/reservRow"), QStringLiteral("item.num"), 0)
+    QVERIFY(waitForCount(QStringLiteral("queue/queueRow"), 1));
+    QCOMPARE(m_run.itemProperty(QStringLiteral("queue/queueRow"), QStringLiteral("item.num"), 0)
                  .toUtf8(),
              second.split(' ').value(0));
 
@@ -391,34 +391,34 @@ void TestE2EEvening::secondRemote()
     // The other remote fetches its own copy of the catalogue first.
     QVERIFY(remote({QStringLiteral("status")}));
     const int timeout = 30000;
-    const QString reservRow = QStringLiteral("reserv/reservRow");
+    const QString queueRow = QStringLiteral("queue/queueRow");
 
     // The queue: two songs dragged below it from the window, one added by
     // the other remote.
-    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 0, QStringLiteral("reserv/reservList")));
-    QVERIFY(waitForCount(reservRow, 1, timeout));
-    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 1, QStringLiteral("reserv/reservList")));
-    QVERIFY(waitForCount(reservRow, 2, timeout));
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 0, QStringLiteral("reserv/queueList")));
+    QVERIFY(waitForCount(queueRow, 1, timeout));
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 1, QStringLiteral("reserv/queueList")));
+    QVERIFY(waitForCount(queueRow, 2, timeout));
     QVERIFY(remote({QStringLiteral("reserve"), QString::fromUtf8(song[6])}));
-    QTRY_COMPARE_WITH_TIMEOUT(rows(reservRow), (QList<QByteArray>{song[0], song[1], song[6]}),
+    QTRY_COMPARE_WITH_TIMEOUT(rows(queueRow), (QList<QByteArray>{song[0], song[1], song[6]}),
                               timeout);
     // The window moves the other remote's song up a row; the other remote
     // moves the first song to the end.
-    QVERIFY(m_run.click(reservRow, 2));
+    QVERIFY(m_run.click(queueRow, 2));
     QVERIFY(QTest::qWaitFor([&] { return m_run.itemCount(QStringLiteral("reserv/upButton")) == 1; },
                             timeout));
     QVERIFY(m_run.click(QStringLiteral("reserv/upButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(rows(reservRow), (QList<QByteArray>{song[0], song[6], song[1]}),
+    QTRY_COMPARE_WITH_TIMEOUT(rows(queueRow), (QList<QByteArray>{song[0], song[6], song[1]}),
                               timeout);
     QVERIFY(remote({QStringLiteral("move"), QStringLiteral("0"), QStringLiteral("2")}));
-    QTRY_COMPARE_WITH_TIMEOUT(rows(reservRow), (QList<QByteArray>{song[6], song[1], song[0]}),
+    QTRY_COMPARE_WITH_TIMEOUT(rows(queueRow), (QList<QByteArray>{song[6], song[1], song[0]}),
                               timeout);
     // A song dropped among the rows goes where the window drops it, queued
     // and walked there from the end; the other remote puts one first.
-    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 2, reservRow, 0));
-    QVERIFY2(QTest::qWaitFor([&] { return rows(reservRow).size() == 4; }, timeout),
-             (rows(reservRow).join(' ') + " after " + deviceCommands()).constData());
-    QList<QByteArray> queue = rows(reservRow);
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 2, queueRow, 0));
+    QVERIFY2(QTest::qWaitFor([&] { return rows(queueRow).size() == 4; }, timeout),
+             (rows(queueRow).join(' ') + " after " + deviceCommands()).constData());
+    QList<QByteArray> queue = rows(queueRow);
     const int dropped = queue.indexOf(song[2]);
     QVERIFY2(dropped >= 0 && dropped < 3, queue.join(' ').constData());
     QCOMPARE(queue.mid(0, dropped) + queue.mid(dropped + 1),
@@ -426,7 +426,7 @@ void TestE2EEvening::secondRemote()
     QVERIFY(remote(
         {QStringLiteral("reserve"), QString::fromUtf8(song[7]), QStringLiteral("--priority")}));
     queue.prepend(song[7]);
-    QTRY_COMPARE_WITH_TIMEOUT(rows(reservRow), queue, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(queueRow), queue, timeout);
     QCOMPARE(remoteNumbers({QStringLiteral("queue")}, QStringLiteral("reserve-list")), queue);
 
     // The black list: a song dragged onto it from the window, two listed by

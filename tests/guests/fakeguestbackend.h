@@ -2,7 +2,7 @@
 #define FAKEGUESTBACKEND_H
 
 // A backend over a handful of songs: searches by substring of title or
-// artist, and keeps the reserve list and every reserve call for the test to
+// artist, and keeps the queue and every reserve call for the test to
 // look at.
 #include "guestbackend.h"
 
@@ -55,8 +55,8 @@ public:
         }
         return std::nullopt;
     }
-    bool canReserve() const override { return takesReserve; }
-    void reserve(int number, int key, const QString& singer) override
+    bool canQueue() const override { return takesSongs; }
+    void queueSong(int number, int key, const QString& singer) override
     {
         reserved.append({number, key, singer});
     }
@@ -82,14 +82,14 @@ public:
         queueChanged();
     }
     // The device starts or stops taking list changes.
-    void setTakesReserve(bool on)
+    void setTakesSongs(bool on)
     {
-        takesReserve = on;
+        takesSongs = on;
         queueChanged();
     }
 
     bool isReady = true;
-    bool takesReserve = true;
+    bool takesSongs = true;
     QVector<Reserved> reserved;
     QVector<GuestSong> onList;
     int queueCalls = 0;

@@ -174,7 +174,7 @@ void TestGuestSession::automaticAcceptanceAnswersTheWaiting()
     QCOMPARE(backend.reserved, (QVector<Reserved>{{101, 2, QStringLiteral("A")}}));
     QCOMPARE(session.requestModel().pendingCount(), 0);
     QCOMPARE(session.requestModel().request(1)->state, GuestRequest::Waiting);
-    // The reserve list reports the song under the guest's name: accepted.
+    // The queue reports the song under the guest's name: accepted.
     backend.setQueue({101}, {QStringLiteral("A")});
     QCOMPARE(session.requestModel().request(1)->state, GuestRequest::Accepted);
 }
@@ -253,7 +253,7 @@ void TestGuestSession::requestStatesFollowTheDeviceAndThePlayer()
     for (const QString& step : steps) {
         const QStringList words = step.split(QLatin1Char(':'));
         if (step == QLatin1String("offline") || step == QLatin1String("online")) {
-            backend.setTakesReserve(step == QLatin1String("online"));
+            backend.setTakesSongs(step == QLatin1String("online"));
         } else if (step == QLatin1String("accept")) {
             QVERIFY(session.accept(1));
         } else if (words.at(0) == QLatin1String("list")) {

@@ -35,7 +35,7 @@ public:
         return session->requestModel().add(request);
     }
     // The device starts or stops taking list changes.
-    Q_INVOKABLE void setDeviceTakes(bool on) { backend->setTakesReserve(on); }
+    Q_INVOKABLE void setDeviceTakes(bool on) { backend->setTakesSongs(on); }
     // The device reports its list: one song under the singer the program
     // knows for it.
     Q_INVOKABLE void showOnList(int number, const QString& singer)

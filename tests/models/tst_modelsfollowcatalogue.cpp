@@ -1,6 +1,6 @@
 #include "cataloguefixture.h"
 #include "mediadb.h"
-#include "reservelistmodel.h"
+#include "queuemodel.h"
 #include "songmodel.h"
 #include "songmodelitem.h"
 
@@ -102,12 +102,12 @@ void TestModelsFollowCatalogue::rowsSurviveCloseAndReopen()
 void TestModelsFollowCatalogue::reserveTotalFollowsTheCatalogue()
 {
     QVERIFY(openCatalogue(firstCatalogue()));
-    ReserveListModel model(nullptr, m_db.get());
+    QueueModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.append(ReserveSongParameters(10, 0, 0, 2, LineCountOption::Default));
-    model.append(ReserveSongParameters(20, 0, 0, 2, LineCountOption::Default));
+    model.append(QueueEntry(10, 0, 0, 2, LineCountOption::Default));
+    model.append(QueueEntry(20, 0, 0, 2, LineCountOption::Default));
     QCOMPARE(model.totalDuration(), 380);
-    QSignalSpy total(&model, &ReserveListModel::totalDurationChanged);
+    QSignalSpy total(&model, &QueueModel::totalDurationChanged);
 
     // Replacing the catalogue closes the old one first.
     QVERIFY(openCatalogue(secondCatalogue()));
@@ -140,11 +140,11 @@ void TestModelsFollowCatalogue::emptyModelsStayQuiet()
     QVERIFY(openCatalogue(firstCatalogue()));
     SongModel songs(nullptr, m_db.get());
     songs.setIndexBuildType(SongModel::IndexByArtistTitle);
-    ReserveListModel reserve(nullptr, m_db.get());
+    QueueModel reserve(nullptr, m_db.get());
     QSignalSpy songsChanged(&songs, &QAbstractItemModel::dataChanged);
     QSignalSpy songsReset(&songs, &QAbstractItemModel::modelReset);
     QSignalSpy reserveChanged(&reserve, &QAbstractItemModel::dataChanged);
-    QSignalSpy total(&reserve, &ReserveListModel::totalDurationChanged);
+    QSignalSpy total(&reserve, &QueueModel::totalDurationChanged);
     QVERIFY(openCatalogue(secondCatalogue()));
     m_db->close();
     QCOMPARE(songsChanged.count(), 0);
@@ -159,12 +159,12 @@ void TestModelsFollowCatalogue::modelsEmptyThemselvesWhenTheCatalogueGoes()
     SongModel songs(nullptr, m_db.get());
     QAbstractItemModelTester songsTester(&songs,
                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
-    ReserveListModel reserve(nullptr, m_db.get());
-    QAbstractItemModelTester reserveTester(&reserve,
+    QueueModel reserve(nullptr, m_db.get());
+    QAbstractItemModelTester queueTester(&reserve,
                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
     songs.addItems({10, 20});
-    reserve.append(ReserveSongParameters(10, 0, 0, 2, LineCountOption::Default));
-    QSignalSpy total(&reserve, &ReserveListModel::totalDurationChanged);
+    reserve.append(QueueEntry(10, 0, 0, 2, LineCountOption::Default));
+    QSignalSpy total(&reserve, &QueueModel::totalDurationChanged);
 
     m_db.reset();
     QCOMPARE(songs.count(), 0);
@@ -175,7 +175,7 @@ void TestModelsFollowCatalogue::modelsEmptyThemselvesWhenTheCatalogueGoes()
 
     // Without a catalogue no rows can be made.
     songs.addItems({10});
-    reserve.append(ReserveSongParameters(10, 0, 0, 2, LineCountOption::Default));
+    reserve.append(QueueEntry(10, 0, 0, 2, LineCountOption::Default));
     QCOMPARE(songs.count(), 0);
     QCOMPARE(reserve.count(), 0);
 }

@@ -373,25 +373,25 @@ void TestSongModelItem::textsAreTranslatedInTheirContexts()
 
 void TestSongModelItem::equalsReserveEntry_data()
 {
-    QTest::addColumn<ReserveSongParameters>("entry");
+    QTest::addColumn<QueueEntry>("entry");
     QTest::addColumn<bool>("equal");
     QTest::newRow("all five equal")
-        << ReserveSongParameters(10, 1, -2, 3, LineCountOption::TwoLines) << true;
-    QTest::newRow("other song") << ReserveSongParameters(11, 1, -2, 3, LineCountOption::TwoLines)
+        << QueueEntry(10, 1, -2, 3, LineCountOption::TwoLines) << true;
+    QTest::newRow("other song") << QueueEntry(11, 1, -2, 3, LineCountOption::TwoLines)
                                 << false;
-    QTest::newRow("other key") << ReserveSongParameters(10, 0, -2, 3, LineCountOption::TwoLines)
+    QTest::newRow("other key") << QueueEntry(10, 0, -2, 3, LineCountOption::TwoLines)
                                << false;
-    QTest::newRow("other tempo") << ReserveSongParameters(10, 1, 2, 3, LineCountOption::TwoLines)
+    QTest::newRow("other tempo") << QueueEntry(10, 1, 2, 3, LineCountOption::TwoLines)
                                  << false;
-    QTest::newRow("other melody") << ReserveSongParameters(10, 1, -2, 2, LineCountOption::TwoLines)
+    QTest::newRow("other melody") << QueueEntry(10, 1, -2, 2, LineCountOption::TwoLines)
                                   << false;
     QTest::newRow("other line count")
-        << ReserveSongParameters(10, 1, -2, 3, LineCountOption::FourLines) << false;
+        << QueueEntry(10, 1, -2, 3, LineCountOption::FourLines) << false;
 }
 
 void TestSongModelItem::equalsReserveEntry()
 {
-    QFETCH(ReserveSongParameters, entry);
+    QFETCH(QueueEntry, entry);
     QFETCH(bool, equal);
     const vyn_song_info_t song = record(10);
     const SongModelItem item(&song, 1, -2, 3, LineCountOption::TwoLines);

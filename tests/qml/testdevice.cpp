@@ -5,8 +5,8 @@
 #include "karctrl.h"
 #include "karplayback.h"
 #include "karqueue.h"
-#include "reservelistmodel.h"
-#include "reserveundo.h"
+#include "queuemodel.h"
+#include "queueundo.h"
 #include "songmodel.h"
 #include "vyndevicecontrol.h"
 
@@ -94,8 +94,8 @@ bool TestDevice::reset(int timeoutMs)
     KarBlackList& blackList = *m_ctrl.blackList();
     if (playback.playerState() != KarPlayback::Idle)
         playback.stop();
-    if (m_ctrl.reserveModel()->rowCount() > 0)
-        queue.reservClear();
+    if (m_ctrl.queueModel()->rowCount() > 0)
+        queue.clear();
     if (m_ctrl.blackListModel()->rowCount() > 0)
         blackList.clear();
     if (blackList.enabled())
@@ -103,10 +103,10 @@ bool TestDevice::reset(int timeoutMs)
     const bool settled = QTest::qWaitFor(
         [&] {
             return playback.playerState() == KarPlayback::Idle
-                && m_ctrl.reserveModel()->rowCount() == 0
+                && m_ctrl.queueModel()->rowCount() == 0
                 && m_ctrl.blackListModel()->rowCount() == 0 && !blackList.enabled();
         },
         timeoutMs);
-    m_ctrl.reserveUndo()->reset();
+    m_ctrl.queueUndo()->reset();
     return settled;
 }

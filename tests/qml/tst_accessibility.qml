@@ -56,10 +56,10 @@ Item {
             for (var i = 0; i < 5; ++i) {
                 if (i === 1)
                     karctrl.singers.noteAdded(device.songs[111], "Anna")
-                karctrl.queue.reserv(device.songs[110 + i], 0, 0, 0, 0)
+                karctrl.queue.add(device.songs[110 + i], 0, 0, 0, 0)
                 karctrl.blackList.add(device.songs[120 + i])
             }
-            tryCompare(reservModel, "count", 5, 10000)
+            tryCompare(queueModel, "count", 5, 10000)
             tryCompare(blacklistModel, "count", 5, 10000)
             karctrl.songSearch.search("", SearchFlag.All)
         }
@@ -78,11 +78,11 @@ Item {
             settingsFile.reset(store)
             var scene = createTemporaryObject(mainComponent, top)
             verify(scene !== null)
-            var reserv = findChild(scene, "reserv")
+            var queue = findChild(scene, "queue")
             var filter = findChild(scene, "filter")
             var blacklist = findChild(scene, "blacklist")
             var rpanel = findChild(scene, "rpanel")
-            reserv.sectionVisible = true
+            queue.sectionVisible = true
             blacklist.sectionVisible = true
             verify(device.send("top-list " + device.songs[130]))
             tryCompare(rpanel.topsongs.list, "count", 1, 10000)
@@ -95,8 +95,8 @@ Item {
                                                "title": "Tune" })
             filter.list.currentIndex = 1
             filter.selected = true
-            reserv.list.currentIndex = 1
-            reserv.selected = true
+            queue.list.currentIndex = 1
+            queue.selected = true
             blacklist.list.currentIndex = 0
             blacklist.selected = true
             wait(200) // rows grow, item bars load
@@ -181,7 +181,7 @@ Item {
             var announcer = findChild(scene, "announcer")
             var heard = []
             announcer.textChanged.connect(function() { heard.push(announcer.text) })
-            karctrl.queue.reserv(device.songs[115], 0, 0, 0, 0)
+            karctrl.queue.add(device.songs[115], 0, 0, 0, 0)
             tryCompare(announcer, "text", "A song queued, 6 in the queue", 10000)
             karctrl.playback.play(device.songs[116], 0, 0, 0, 0)
             tryVerify(function() { return announcer.text.indexOf("Playing") === 0 }, 10000,
@@ -213,7 +213,7 @@ Item {
         function test_keyboardReachesEverything() {
             var scene = createOpenScene({})
             var filter = findChild(scene, "filter")
-            var reserv = findChild(scene, "reserv")
+            var queue = findChild(scene, "queue")
             filter.list.currentIndex = -1
             filter.focusSearch()
             keyClick(Qt.Key_Down)
@@ -242,18 +242,18 @@ Item {
             mark = device.mark()
             keyClick(Qt.Key_Return)
             compare(device.sentSince(mark), ["reserve-add " + sent])
-            tryCompare(reservModel, "count", 6, 10000)
+            tryCompare(queueModel, "count", 6, 10000)
 
             // Alt+2 and Alt+1 jump between the lists.
             keyClick(Qt.Key_1, Qt.AltModifier)
-            verify(reserv.list.activeFocus)
-            reserv.list.currentIndex = 2
+            verify(queue.list.activeFocus)
+            queue.list.currentIndex = 2
             mark = device.mark()
             keyClick(Qt.Key_Up, Qt.AltModifier)
             keyClick(Qt.Key_Down, Qt.AltModifier)
             keyClick(Qt.Key_Delete)
             compare(device.sentSince(mark), ["reserve-move 2 1", "reserve-move 1 2", "reserve-delete 2"])
-            tryCompare(reservModel, "count", 5, 10000)
+            tryCompare(queueModel, "count", 5, 10000)
 
             // Space pauses the song playing; then the next, and stop.
             mark = device.mark()
@@ -353,7 +353,7 @@ Item {
                 }
                 return -1
             }
-            var sections = ["player", "reserv", "filter", "blacklist", "rpanel"]
+            var sections = ["player", "queue", "filter", "blacklist", "rpanel"]
             var last = -1
             for (var s = 0; s < sections.length; ++s) {
                 var at = firstStopIn(sections[s])
@@ -361,7 +361,7 @@ Item {
                 last = at
             }
             // Every list with rows is a stop.
-            var lists = ["reservList", "resultsList", "blackListView", "topList", "userList"]
+            var lists = ["queueList", "resultsList", "blackListView", "topList", "userList"]
             for (var n = 0; n < lists.length; ++n)
                 verify(firstStopIn(lists[n]) >= 0, lists[n] + ": " + order.join(" "))
         }

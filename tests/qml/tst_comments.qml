@@ -16,17 +16,17 @@ Item {
     Component { id: customComboBoxStyle; CustomComboBoxStyle {} }
     Component { id: editorComponent; Comment { width: 400 } }
 
-    Reserv {
-        id: reserv
+    Queue {
+        id: queue
         width: parent.width
     }
 
     FilterSimple {
         id: filter
-        anchors.top: reserv.bottom
+        anchors.top: queue.bottom
         anchors.bottom: parent.bottom
         width: parent.width
-        onCommentChanged: reserv.commentChanged(songNumber, value)
+        onCommentChanged: queue.commentChanged(songNumber, value)
     }
 
     TestCase {
@@ -92,12 +92,12 @@ Item {
             var second = fullModel.getItem(1, "num")
             commentsStore.setComment(first, "")
             commentsStore.setComment(second, "")
-            karctrl.queue.reserv(first, 0, 0, 0, 0)
-            karctrl.queue.reserv(second, 0, 0, 0, 0)
-            karctrl.queue.reserv(first, 0, 0, 0, 0)
-            tryCompare(reservModel, "count", 3, 10000)
+            karctrl.queue.add(first, 0, 0, 0, 0)
+            karctrl.queue.add(second, 0, 0, 0, 0)
+            karctrl.queue.add(first, 0, 0, 0, 0)
+            tryCompare(queueModel, "count", 3, 10000)
             filter.list.forceLayout()
-            reserv.list.forceLayout()
+            queue.list.forceLayout()
             filter.list.currentIndex = 0
             var searchRow = filter.list.currentItem
             searchRow.editComment()
@@ -109,9 +109,9 @@ Item {
             compare(edited, [first + ":sing it low"])
             compare(commentsStore.comment(first), "sing it low")
             compare(findChild(searchRow, "commentText").text, "sing it low")
-            compare(findChild(reserv.list.itemAtIndex(0), "commentText").text, "sing it low")
-            compare(findChild(reserv.list.itemAtIndex(1), "commentText").text, "")
-            compare(findChild(reserv.list.itemAtIndex(2), "commentText").text, "sing it low")
+            compare(findChild(queue.list.itemAtIndex(0), "commentText").text, "sing it low")
+            compare(findChild(queue.list.itemAtIndex(1), "commentText").text, "")
+            compare(findChild(queue.list.itemAtIndex(2), "commentText").text, "sing it low")
             commentsStore.setComment(first, "")
             verify(device.reset())
         }

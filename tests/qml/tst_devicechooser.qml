@@ -27,7 +27,7 @@ Item {
         function setCapitalizedArtists(value) {}
     }
     ListModel {
-        id: reservModel
+        id: queueModel
         function setCapitalizedArtists(value) {}
     }
     ListModel {

@@ -4,7 +4,7 @@ import VynManager 1.0
 import "../../qml/VynManager"
 
 // Rows dragged between the lists of the real controller: a song dropped on
-// the black list leaves the search result at once, and the reserve list
+// the black list leaves the search result at once, and the queue
 // follows the device's reports, which come after the drop.  Any warning
 // the scene logs on the way fails the test.
 Item {
@@ -18,8 +18,8 @@ Item {
 
     Column {
         width: parent.width
-        Reserv {
-            id: reserv
+        Queue {
+            id: queue
             width: parent.width
         }
         FilterSimple {
@@ -49,15 +49,15 @@ Item {
         // The queue's song numbers, top to bottom.
         function queued() {
             var list = []
-            for (var i = 0; i < reservModel.count; ++i)
-                list.push(reservModel.getItem(i, "num"))
+            for (var i = 0; i < queueModel.count; ++i)
+                list.push(queueModel.getItem(i, "num"))
             return list.join(",")
         }
 
         function waitForQueue(songs) {
             tryVerify(function() { return queued() === songs.join(",") }, 10000,
                       "the queue " + queued() + " becomes " + songs.join(","))
-            reserv.list.forceLayout()
+            queue.list.forceLayout()
         }
 
         function carry(source, target, x, y) {
@@ -73,7 +73,7 @@ Item {
 
         function init() {
             verify(device.reset())
-            reserv.sectionVisible = true
+            queue.sectionVisible = true
             blacklist.sectionVisible = true
             tryCompare(blacklist, "height", 230)
         }
@@ -122,29 +122,29 @@ Item {
         function test_reserveRowDraggedBelowTheRows() {
             var songs = [device.songs[50], device.songs[51], device.songs[52]]
             for (var i = 0; i < songs.length; ++i)
-                karctrl.queue.reserv(songs[i], 0, 0, 0, 0)
+                karctrl.queue.add(songs[i], 0, 0, 0, 0)
             waitForQueue(songs)
-            reserv.selected = true
-            waitForRendering(reserv)
-            mousePress(reserv.list, 100, 13)
-            waitForRendering(reserv)
-            compare(reserv.list.currentIndex, 0)
+            queue.selected = true
+            waitForRendering(queue)
+            mousePress(queue.list, 100, 13)
+            waitForRendering(queue)
+            compare(queue.list.currentIndex, 0)
             var mark = device.mark()
-            carry(reserv.list.currentItem, reserv.list, 100, 3 * 26 + 40)
-            mouseRelease(reserv.list, 100, 13)
+            carry(queue.list.currentItem, queue.list, 100, 3 * 26 + 40)
+            mouseRelease(queue.list, 100, 13)
             // The entry walks to the last row one row at a time; undo takes
             // it back in one step.
             waitForQueue([songs[1], songs[2], songs[0]])
             compare(device.sentSince(mark), ["reserve-move 0 1", "reserve-move 1 2"])
-            compare(karctrl.reserveUndo.undoText, "Undo moving the song")
-            compare(reserv.list.currentIndex, 2)
-            compare(reserv.list.currentItem.item.num, songs[0])
+            compare(karctrl.queueUndo.undoText, "Undo moving the song")
+            compare(queue.list.currentIndex, 2)
+            compare(queue.list.currentItem.item.num, songs[0])
             // The selected row going away takes its item bar with it quietly.
-            tryCompare(reserv.list.currentItem, "height", 56)
-            karctrl.queue.reservRemove(2)
+            tryCompare(queue.list.currentItem, "height", 56)
+            karctrl.queue.remove(2)
             waitForQueue([songs[1], songs[2]])
-            waitForRendering(reserv)
-            compare(reserv.list.currentIndex, 1)
+            waitForRendering(queue)
+            compare(queue.list.currentIndex, 1)
         }
     }
 }

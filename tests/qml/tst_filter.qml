@@ -72,7 +72,7 @@ Item {
             }
             filter.selected = true
             filter.list.currentIndex = -1
-            karctrl.setVolume(0)
+            karctrl.setMelodyLevel(0)
             verify(device.reset())
             searches.clear()
             filter.forceActiveFocus()
@@ -211,7 +211,7 @@ Item {
             keyClick(Qt.Key_Return)
             compare(device.sentSince(mark), ["reserve-add " + sent])
             verify(value !== 0)
-            tryCompare(reservModel, "count", 2, 10000)
+            tryCompare(queueModel, "count", 2, 10000)
         }
 
         // Down leaves the search field for the results at the current row;
@@ -257,7 +257,7 @@ Item {
 
         function test_movingOnResetsTheRowLeft() {
             fill(3)
-            karctrl.setVolume(2)
+            karctrl.setMelodyLevel(2)
             filter.list.currentIndex = 0
             var first = filter.list.currentItem.item
             first.toneUp()
@@ -328,7 +328,7 @@ Item {
         function test_volumeReachesTheCurrentRow() {
             fill(2)
             filter.list.currentIndex = 1
-            karctrl.setVolume(3)
+            karctrl.setMelodyLevel(3)
             compare(settingsFile.read("kar/volume"), 3)
             compare(filter.list.currentItem.item.melody, 3)
         }

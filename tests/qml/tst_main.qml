@@ -139,18 +139,18 @@ Item {
 
         function test_reserveSplitterLimits(data) {
             var scene = createMain({ "reserv/sectionVisible": true })
-            var reserv = findChild(scene, "reserv")
-            var splitter = findChild(scene, "reservSplitter")
-            tryCompare(reserv, "height", 30 + 164)
+            var queue = findChild(scene, "queue")
+            var splitter = findChild(scene, "queueSplitter")
+            tryCompare(queue, "height", 30 + 164)
             mousePress(splitter, 100, 2)
             mouseMove(splitter, 100, 2 + data.dy)
             mouseRelease(splitter, 100, 2 + data.dy)
-            compare(reserv.height, data.height)
+            compare(queue.height, data.height)
         }
 
         function test_reserveSplitterOnlyWhileExpanded() {
             var scene = createMain({ "reserv/sectionVisible": false })
-            var splitter = findChild(scene, "reservSplitter")
+            var splitter = findChild(scene, "queueSplitter")
             verify(!splitter.enabled)
         }
 
@@ -239,11 +239,11 @@ Item {
             createMain({ "search/popularity": "false" })
             var language = settingsFile.read("main/language")
             var theme = settingsFile.read("main/theme")
-            var volume = karctrl.volume
+            var volume = karctrl.melodyLevel
             var capitalize = karctrl.capitalizeArtists
             var mark = device.mark()
             settings.ipAddressChanged("127.0.0.199")
-            settings.melodyVolumeChanged(volume + 1)
+            settings.melodyLevelChanged(volume + 1)
             settings.capitalizeArtistNamesChanged(!capitalize)
             settings.rankByPopularityChanged(true)
             settings.languageChanged(31)
@@ -251,7 +251,7 @@ Item {
             compare(device.sentSince(mark), [])
             compare(karctrl.connection.karIp, device.address)
             compare(karctrl.connection.state, KarConnection.Ok)
-            compare(karctrl.volume, volume)
+            compare(karctrl.melodyLevel, volume)
             compare(karctrl.capitalizeArtists, capitalize)
             compare(settingsFile.read("search/popularity"), false)
             compare(settingsFile.read("main/language"), language)
@@ -260,20 +260,20 @@ Item {
 
         function test_selectionRule() {
             var scene = createMain()
-            var reserv = findChild(scene, "reserv")
+            var queue = findChild(scene, "queue")
             var filter = findChild(scene, "filter")
             var blacklist = findChild(scene, "blacklist")
             var rpanel = panel(scene)
             verify(filter.selected)
-            verify(!reserv.selected)
+            verify(!queue.selected)
 
-            reserv.rowPressed()
-            verify(reserv.selected)
+            queue.rowPressed()
+            verify(queue.selected)
             verify(!filter.selected)
 
             rpanel.bgaplayer.rowPressed()
             verify(rpanel.bgaplayer.selected)
-            verify(!reserv.selected)
+            verify(!queue.selected)
 
             rpanel.topsongs.rowPressed()
             verify(rpanel.topsongs.selected)
@@ -300,7 +300,7 @@ Item {
             var status = karctrl.playback.status
             var first = device.songs[100]
             for (var i = 0; i < 3; ++i)
-                karctrl.queue.reserv(device.songs[100 + i], 0, 0, 0, 0)
+                karctrl.queue.add(device.songs[100 + i], 0, 0, 0, 0)
             tryCompare(player, "playHint", "Play reserved", 10000)
             // Space outside a text field presses the play button: the
             // device plays the first queued song.
@@ -380,11 +380,11 @@ Item {
 
         function test_sectionStatesAreStored() {
             var scene = createMain({ "blacklist/sectionVisible": "true", "reserv/sectionVisible": false })
-            var reserv = findChild(scene, "reserv")
+            var queue = findChild(scene, "queue")
             var blacklist = findChild(scene, "blacklist")
-            verify(!reserv.sectionVisible)
+            verify(!queue.sectionVisible)
             verify(blacklist.sectionVisible)
-            reserv.sectionVisible = true
+            queue.sectionVisible = true
             scene.destroy()
             wait(0)
             compare(settingsFile.read("reserv/sectionVisible"), true)

@@ -85,7 +85,7 @@ Item {
             // black-listed song is not found.
             for (var i = 0; i < 3; ++i) {
                 karctrl.singers.noteAdded(songs[3 + i], i === 0 ? markup : markup + i)
-                karctrl.queue.reserv(songs[3 + i], 0, 0, 0, 0)
+                karctrl.queue.add(songs[3 + i], 0, 0, 0, 0)
                 karctrl.blackList.add(songs[6 + i])
                 historyModel.songs.append({ "time": "20:1" + i, "number": songs[i], "title": markup,
                                             "artist": markup, "singer": markup, "key": 0,
@@ -95,7 +95,7 @@ Item {
                                          "time": "20:00", "state": ["pending", "waiting", "accepted"][i] })
             }
             historyModel.append({ "title": markup, "songCount": 3, "singerCount": 1 })
-            tryCompare(reservModel, "count", 3, 10000)
+            tryCompare(queueModel, "count", 3, 10000)
             tryCompare(blacklistModel, "count", 3, 10000)
             tryCompare(karctrl.singers.nextUp, "length", 3, 10000)
             // A word only the markup songs hold finds them, all but the

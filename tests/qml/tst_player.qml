@@ -130,8 +130,8 @@ Item {
             var button = findLiveButton("playButton")
             compare(status.playAction, PlayerStatus.PlayLast)
             compare(livePlayer.playHint, "Play last")
-            karctrl.queue.reserv(device.songs[3], 0, 0, 0, 0)
-            karctrl.queue.reserv(device.songs[4], 0, 0, 0, 0)
+            karctrl.queue.add(device.songs[3], 0, 0, 0, 0)
+            karctrl.queue.add(device.songs[4], 0, 0, 0, 0)
             tryCompare(status, "playAction", PlayerStatus.PlayQueued, 10000)
             compare(livePlayer.playHint, "Play reserved")
 

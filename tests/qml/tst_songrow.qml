@@ -196,7 +196,7 @@ Item {
             compare(device.sentSince(mark), ["reserve-add " + num + " -1 1 1 lines:4 "])
             compare(added, 1)
             // The device queued it as sent.
-            tryCompare(reservModel, "count", 1, 10000)
+            tryCompare(queueModel, "count", 1, 10000)
             verify(device.reset())
             item.destroy()
         }

@@ -215,7 +215,7 @@ void TestSettingsDialog::programmaticChangesEmitOnlyForComboBoxes()
     auto dialog = makeDialog();
     QSignalSpy ip(dialog.get(), &SettingsDialog::ipAddressChanged);
     QSignalSpy capitalize(dialog.get(), &SettingsDialog::capitalizeArtistNamesChanged);
-    QSignalSpy melody(dialog.get(), &SettingsDialog::melodyVolumeChanged);
+    QSignalSpy melody(dialog.get(), &SettingsDialog::melodyLevelChanged);
     QSignalSpy popularity(dialog.get(), &SettingsDialog::rankByPopularityChanged);
     QSignalSpy language(dialog.get(), &SettingsDialog::languageChanged);
     QSignalSpy theme(dialog.get(), &SettingsDialog::themeChanged);
@@ -232,12 +232,12 @@ void TestSettingsDialog::programmaticChangesEmitOnlyForComboBoxes()
     QCOMPARE(ip.count() + capitalize.count() + popularity.count() + language.count(), 0);
     QVERIFY(notice->isHidden());
 
-    dialog->setMelodyVolume(0);
+    dialog->setMelodyLevel(0);
     QCOMPARE(melody.count(), 0); // already the current entry
-    dialog->setMelodyVolume(2);
+    dialog->setMelodyLevel(2);
     QCOMPARE(melody.count(), 1);
     QCOMPARE(melody.at(0).at(0).toInt(), 2);
-    QCOMPARE(dialog->melodyVolume(), 2);
+    QCOMPARE(dialog->melodyLevel(), 2);
 
     dialog->setTheme(QStringLiteral("white"));
     QCOMPARE(theme.count(), 0);
@@ -251,12 +251,12 @@ void TestSettingsDialog::programmaticChangesEmitOnlyForComboBoxes()
 void TestSettingsDialog::outOfRangeMelodyLevelIsIgnored()
 {
     auto dialog = makeDialog();
-    dialog->setMelodyVolume(1);
-    QSignalSpy melody(dialog.get(), &SettingsDialog::melodyVolumeChanged);
-    dialog->setMelodyVolume(4);
-    dialog->setMelodyVolume(-1);
+    dialog->setMelodyLevel(1);
+    QSignalSpy melody(dialog.get(), &SettingsDialog::melodyLevelChanged);
+    dialog->setMelodyLevel(4);
+    dialog->setMelodyLevel(-1);
     QCOMPARE(melody.count(), 0);
-    QCOMPARE(dialog->melodyVolume(), 1);
+    QCOMPARE(dialog->melodyLevel(), 1);
 }
 
 void TestSettingsDialog::userChangesEmit()
@@ -265,7 +265,7 @@ void TestSettingsDialog::userChangesEmit()
     dialog->setCapitalizeArtistNames(false);
     QSignalSpy capitalize(dialog.get(), &SettingsDialog::capitalizeArtistNamesChanged);
     QSignalSpy language(dialog.get(), &SettingsDialog::languageChanged);
-    QSignalSpy melody(dialog.get(), &SettingsDialog::melodyVolumeChanged);
+    QSignalSpy melody(dialog.get(), &SettingsDialog::melodyLevelChanged);
     QSignalSpy popularity(dialog.get(), &SettingsDialog::rankByPopularityChanged);
 
     child<QAbstractButton>(*dialog, "capitalizeCheck")->click();
@@ -325,7 +325,7 @@ void TestSettingsDialog::storedValuesShownAtOpen()
     m_settings->setValue(QStringLiteral("main/language"), int(AppLanguage::English));
     auto dialog = makeDialog(QStringLiteral("black"));
     QCOMPARE(dialog->ipAddress(), QStringLiteral("127.0.0.209"));
-    QCOMPARE(dialog->melodyVolume(), 2);
+    QCOMPARE(dialog->melodyLevel(), 2);
     QCOMPARE(dialog->capitalizeArtistNames(), false);
     QCOMPARE(dialog->rankByPopularity(), false);
     QCOMPARE(dialog->language(), int(AppLanguage::English));

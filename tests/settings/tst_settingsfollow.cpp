@@ -138,11 +138,11 @@ void TestSettingsFollow::choiceReachesItsPart()
         QCOMPARE(stored(SettingsKey::DeviceIp).toString(), QStringLiteral("127.0.0.45"));
         QCOMPARE(m_dialog->ipAddress(), QStringLiteral("127.0.0.45"));
     } else if (choice == QLatin1String("melody")) {
-        QSignalSpy volume(m_ctrl.get(), &KarCtrl::volumeChanged);
+        QSignalSpy volume(m_ctrl.get(), &KarCtrl::melodyLevelChanged);
         child<QComboBox>("melodyCombo")->setCurrentIndex(3);
         QCOMPARE(volume.count(), 1);
-        QCOMPARE(m_ctrl->volume(), 3);
-        QCOMPARE(stored(SettingsKey::Volume).toInt(), 3);
+        QCOMPARE(m_ctrl->melodyLevel(), 3);
+        QCOMPARE(stored(SettingsKey::MelodyLevel).toInt(), 3);
     } else if (choice == QLatin1String("capitalize")) {
         m_ctrl->setCapitalizeArtists(false);
         QVERIFY(!m_dialog->capitalizeArtistNames());
@@ -182,7 +182,7 @@ void TestSettingsFollow::dialogShowsWhatOthersStore()
 {
     QSignalSpy ip(m_dialog.get(), &SettingsDialog::ipAddressChanged);
     QSignalSpy capitalize(m_dialog.get(), &SettingsDialog::capitalizeArtistNamesChanged);
-    QSignalSpy melody(m_dialog.get(), &SettingsDialog::melodyVolumeChanged);
+    QSignalSpy melody(m_dialog.get(), &SettingsDialog::melodyLevelChanged);
     QSignalSpy popularity(m_dialog.get(), &SettingsDialog::rankByPopularityChanged);
     QSignalSpy language(m_dialog.get(), &SettingsDialog::languageChanged);
     QSignalSpy theme(m_dialog.get(), &SettingsDialog::themeChanged);
@@ -190,7 +190,7 @@ void TestSettingsFollow::dialogShowsWhatOthersStore()
     // The controller's own writes: an address chosen among found devices,
     // the start's levels.
     m_ctrl->connection()->setKarIp(QStringLiteral("127.0.0.46"));
-    m_ctrl->setVolume(2);
+    m_ctrl->setMelodyLevel(2);
     m_ctrl->setCapitalizeArtists(true);
     // Others' writes by key.
     m_settings->setValue(QString::fromLatin1(SettingsKey::SearchPopularity), false);
@@ -198,7 +198,7 @@ void TestSettingsFollow::dialogShowsWhatOthersStore()
     m_settings->setValue(QString::fromLatin1(SettingsKey::Language), int(AppLanguage::English));
 
     QCOMPARE(m_dialog->ipAddress(), QStringLiteral("127.0.0.46"));
-    QCOMPARE(m_dialog->melodyVolume(), 2);
+    QCOMPARE(m_dialog->melodyLevel(), 2);
     QVERIFY(m_dialog->capitalizeArtistNames());
     QVERIFY(!m_dialog->rankByPopularity());
     QCOMPARE(m_dialog->theme(), QStringLiteral("black"));
@@ -209,7 +209,7 @@ void TestSettingsFollow::dialogShowsWhatOthersStore()
              0);
     QVERIFY(child<QLabel>("restartNotice")->isHidden());
     // Nor written back in another form.
-    QCOMPARE(stored(SettingsKey::Volume).toInt(), 2);
+    QCOMPARE(stored(SettingsKey::MelodyLevel).toInt(), 2);
     QCOMPARE(stored(SettingsKey::DeviceIp).toString(), QStringLiteral("127.0.0.46"));
 }
 

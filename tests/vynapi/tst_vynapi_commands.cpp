@@ -126,66 +126,66 @@ void TestVynapiCommands::wireText_data()
         "reserve",
         [](vyn_client *c) {
             auto p = params(1234, -2, 1, 3, 1);
-            return vyn_reserve(c, &p);
+            return vyn_queue_add(c, &p);
         },
         "reserve-add 1234 -2 1 3 lines:2 \r\n");
     row(
         "priority reserve",
         [](vyn_client *c) {
             auto p = params(88, 0, 0, 2, 0);
-            return vyn_priority_reserve(c, &p);
+            return vyn_queue_add_first(c, &p);
         },
         "reserve-priority 88 0 0 2 _ \r\n");
     row(
         "modify key",
         [](vyn_client *c) {
             auto p = params(0, -3, 0, 0, 0);
-            return vyn_reserve_modify(c, &p, 2, 0);
+            return vyn_queue_modify(c, &p, 2, 0);
         },
         "reserve-modify 2 key -3\r\n");
     row(
         "modify tempo",
         [](vyn_client *c) {
             auto p = params(0, 0, 5, 0, 0);
-            return vyn_reserve_modify(c, &p, 0, 1);
+            return vyn_queue_modify(c, &p, 0, 1);
         },
         "reserve-modify 0 tempo 5\r\n");
     row(
         "modify melody",
         [](vyn_client *c) {
             auto p = params(0, 0, 0, 1, 0);
-            return vyn_reserve_modify(c, &p, 9, 2);
+            return vyn_queue_modify(c, &p, 9, 2);
         },
         "reserve-modify 9 melody 1\r\n");
     row(
         "modify lines, four",
         [](vyn_client *c) {
             auto p = params(0, 0, 0, 0, 2);
-            return vyn_reserve_modify(c, &p, 4, 3);
+            return vyn_queue_modify(c, &p, 4, 3);
         },
         "reserve-modify 4 lines 4\r\n");
     row(
         "modify lines, two",
         [](vyn_client *c) {
             auto p = params(0, 0, 0, 0, 1);
-            return vyn_reserve_modify(c, &p, 4, 3);
+            return vyn_queue_modify(c, &p, 4, 3);
         },
         "reserve-modify 4 lines 2\r\n");
     row(
         "modify lines, default",
         [](vyn_client *c) {
             auto p = params(0, 0, 0, 0, 0);
-            return vyn_reserve_modify(c, &p, 4, 3);
+            return vyn_queue_modify(c, &p, 4, 3);
         },
         "reserve-modify 4 lines _\r\n");
     row(
-        "move to the same place", [](vyn_client *c) { return vyn_reserve_move(c, 3, 3); }, "");
+        "move to the same place", [](vyn_client *c) { return vyn_queue_move(c, 3, 3); }, "");
     row(
-        "move", [](vyn_client *c) { return vyn_reserve_move(c, 1, 4); }, "reserve-move 1 4\r\n");
+        "move", [](vyn_client *c) { return vyn_queue_move(c, 1, 4); }, "reserve-move 1 4\r\n");
     row(
-        "delete", [](vyn_client *c) { return vyn_reserve_delete(c, 2); }, "reserve-delete 2\r\n");
+        "delete", [](vyn_client *c) { return vyn_queue_delete(c, 2); }, "reserve-delete 2\r\n");
     row(
-        "clear reserve list", [](vyn_client *c) { return vyn_reserve_clear(c); },
+        "clear reserve list", [](vyn_client *c) { return vyn_queue_clear(c); },
         "reserve-clear\r\n");
     row(
         "background audio url",

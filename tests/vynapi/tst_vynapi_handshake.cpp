@@ -534,14 +534,14 @@ void TestVynapiHandshake::nullClientIsRefused()
     QCOMPARE(vyn_play_next(nullptr), int(VYN_ERR_NO_CLIENT));
     QCOMPARE(vyn_pause(nullptr), int(VYN_ERR_NO_CLIENT));
     QCOMPARE(vyn_stop(nullptr), int(VYN_ERR_NO_CLIENT));
-    QCOMPARE(vyn_reserve(nullptr, &params), int(VYN_ERR_NO_CLIENT));
-    QCOMPARE(vyn_priority_reserve(nullptr, &params), int(VYN_ERR_NO_CLIENT));
-    QCOMPARE(vyn_reserve_modify(nullptr, &params, 1, VYN_RESERVE_MODIFY_KEY),
+    QCOMPARE(vyn_queue_add(nullptr, &params), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_queue_add_first(nullptr, &params), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_queue_modify(nullptr, &params, 1, VYN_QUEUE_MODIFY_KEY),
              int(VYN_ERR_NO_CLIENT));
-    QCOMPARE(vyn_reserve_move(nullptr, 3, 3), int(VYN_ERR_NO_CLIENT));
-    QCOMPARE(vyn_reserve_move(nullptr, 1, 2), int(VYN_ERR_NO_CLIENT));
-    QCOMPARE(vyn_reserve_delete(nullptr, 0), int(VYN_ERR_NO_CLIENT));
-    QCOMPARE(vyn_reserve_clear(nullptr), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_queue_move(nullptr, 3, 3), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_queue_move(nullptr, 1, 2), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_queue_delete(nullptr, 0), int(VYN_ERR_NO_CLIENT));
+    QCOMPARE(vyn_queue_clear(nullptr), int(VYN_ERR_NO_CLIENT));
     QCOMPARE(vyn_bgaudio_play(nullptr, "http://127.0.0.1/a.mp3"), int(VYN_ERR_NO_CLIENT));
     QCOMPARE(vyn_bgaudio_stop(nullptr), int(VYN_ERR_NO_CLIENT));
     QCOMPARE(vyn_bgaudio_pause(nullptr), int(VYN_ERR_NO_CLIENT));

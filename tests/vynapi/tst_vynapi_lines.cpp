@@ -39,10 +39,10 @@ QString describe(const vyn_event *e)
             .arg(p.number)
             .arg(QString::fromUtf8(p.title), QString::fromUtf8(p.artist));
     }
-    case VYN_EVENT_RESERVE_LIST: {
+    case VYN_EVENT_QUEUE: {
         QStringList entries;
-        for (int i = 0; i < e->data.reserve.count; ++i) {
-            const vyn_song_params_t &s = e->data.reserve.entries[i];
+        for (int i = 0; i < e->data.queue.count; ++i) {
+            const vyn_song_params_t &s = e->data.queue.entries[i];
             entries << QString("%1 %2 %3 %4 %5 %6")
                            .arg(s.number)
                            .arg(s.key)
@@ -51,7 +51,7 @@ QString describe(const vyn_event *e)
                            .arg(s.lines)
                            .arg(QString::fromLatin1(s.text));
         }
-        return QString("reserve %1: %2").arg(e->data.reserve.count).arg(entries.join("; "));
+        return QString("reserve %1: %2").arg(e->data.queue.count).arg(entries.join("; "));
     }
     case VYN_EVENT_MIC_EFFECT:
         return QString("mic %1 second=%2 first=%3")

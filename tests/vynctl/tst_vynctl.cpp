@@ -58,7 +58,7 @@ private slots:
     void statusReportsFirmwareAndCatalogue();
     void syncDownloadsOnlyWhenAsked();
     void syncShowsProgressOnTerminal();
-    void reserveListCommands();
+    void queueCommands();
     void playerCommands();
     void blackListCommands();
     void counterAndTopList();
@@ -261,7 +261,7 @@ void TestVynCtl::syncShowsProgressOnTerminal()
     QVERIFY2(shown.contains("catalogue downloaded: " + size + " bytes"), shown.constData());
 }
 
-void TestVynCtl::reserveListCommands()
+void TestVynCtl::queueCommands()
 {
     QVERIFY2(songs.size() == 3, "the catalogue songs were not read");
     QCOMPARE(vynctl(deviceAddress, {QStringLiteral("clear")}).exitCode, 0);
@@ -316,7 +316,7 @@ void TestVynCtl::reserveListCommands()
 void TestVynCtl::playerCommands()
 {
     QVERIFY2(songs.size() == 3, "the catalogue songs were not read");
-    // A new listener learns what plays first thing after the reserve list
+    // A new listener learns what plays first thing after the queue
     // (after connecting, firmware and online).
     auto playerNow = [this] {
         const Run run = vynctl(deviceAddress, {QStringLiteral("--json"), QStringLiteral("events"),

@@ -13,7 +13,7 @@ QString signedNumber(int value)
     return value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value);
 }
 
-QJsonObject entryObject(const ReserveSongParameters &entry)
+QJsonObject entryObject(const QueueEntry &entry)
 {
     return QJsonObject{{QStringLiteral("num"), entry.num},
                        {QStringLiteral("key"), entry.key},
@@ -22,7 +22,7 @@ QJsonObject entryObject(const ReserveSongParameters &entry)
                        {QStringLiteral("lines"), LineCountOptionToInt(entry.lineCount)}};
 }
 
-QString entryText(const ReserveSongParameters &entry)
+QString entryText(const QueueEntry &entry)
 {
     return QStringLiteral("%1 key %2 tempo %3 melody %4 lines %5")
         .arg(entry.num)
@@ -90,15 +90,15 @@ VynCtlRecord downloadProgressRecord(int current, int total)
             QJsonObject{{QStringLiteral("current"), current}, {QStringLiteral("total"), total}}};
 }
 
-VynCtlRecord reserveListRecord(const ReserveSongParametersContainer &reserve)
+VynCtlRecord queueRecord(const QueueEntries &list)
 {
     QJsonArray entries;
     QStringList texts;
-    for (const ReserveSongParameters &entry : reserve) {
+    for (const QueueEntry &entry : list) {
         entries.append(entryObject(entry));
         texts << entryText(entry);
     }
-    QString text = QStringLiteral("reserve-list %1 song(s)").arg(reserve.size());
+    QString text = QStringLiteral("reserve-list %1 song(s)").arg(list.size());
     if (!texts.isEmpty())
         text += QStringLiteral(": ") + texts.join(QStringLiteral(" | "));
     return {QStringLiteral("reserve-list"), text,

@@ -1,7 +1,7 @@
 #ifndef VYNCTLRECORD_H
 #define VYNCTLRECORD_H
 
-#include "reservesongparameters.h"
+#include "queueentry.h"
 #include "vynfwinfo.h"
 
 #include <QJsonObject>
@@ -24,7 +24,7 @@ VynCtlRecord errorRecord(int code, const QString &kindName, const QString &descr
 VynCtlRecord firmwareRecord(const VynFwInfo &firmware);
 VynCtlRecord downloadStartedRecord();
 VynCtlRecord downloadProgressRecord(int current, int total);
-VynCtlRecord reserveListRecord(const ReserveSongParametersContainer &reserve);
+VynCtlRecord queueRecord(const QueueEntries &list);
 VynCtlRecord playerStateRecord(bool running, int position, int duration, int num, int key,
                                int tempo, int melody);
 VynCtlRecord playerStateLongRecord(int num, const QString &title, const QString &artist);

@@ -135,10 +135,10 @@ void VynCtlSession::watchDevice()
                          if (progressOnTerminal)
                              drawProgress(current, total);
                      });
-    QObject::connect(dev, &VynDeviceControl::reserveListChanged, this,
-                     [this](const ReserveSongParametersContainer &reserve) {
-                         lastReserve = reserve;
-                         ++reserveLists;
+    QObject::connect(dev, &VynDeviceControl::queueReported, this,
+                     [this](const QueueEntries &list) {
+                         lastQueue = list;
+                         ++queueReports;
                      });
     QObject::connect(dev, &VynDeviceControl::songCounterChanged, this, [this](int value) {
         lastCounter = value;
@@ -334,11 +334,11 @@ int VynCtlSession::runCommand()
             return (this->*c.second)();
     }
     if (o.command == QLatin1String("move"))
-        return sendAndShowQueue(device->reserveMove(o.from, o.to));
+        return sendAndShowQueue(device->queueMove(o.from, o.to));
     if (o.command == QLatin1String("remove"))
-        return sendAndShowQueue(device->reserveDelete(o.from));
+        return sendAndShowQueue(device->queueDelete(o.from));
     if (o.command == QLatin1String("clear"))
-        return sendAndShowQueue(device->reserveClear());
+        return sendAndShowQueue(device->queueClear());
     if (o.command == QLatin1String("pause"))
         return sendAndConfirm(device->pause(), o.command);
     if (o.command == QLatin1String("stop"))
@@ -427,8 +427,8 @@ void VynCtlSession::attachEventPrinter()
         dev, &VynDeviceControl::databaseDownloadProgress, this,
         [show](int current, int total) { show(downloadProgressRecord(current, total)); });
     QObject::connect(
-        dev, &VynDeviceControl::reserveListChanged, this,
-        [show](const ReserveSongParametersContainer &r) { show(reserveListRecord(r)); });
+        dev, &VynDeviceControl::queueReported, this,
+        [show](const QueueEntries &r) { show(queueRecord(r)); });
     QObject::connect(
         dev, &VynDeviceControl::playerStateChanged, this,
         [show](bool running, int position, int duration, int num, int key, int tempo, int melody) {
@@ -481,17 +481,17 @@ int VynCtlSession::play()
 int VynCtlSession::reserve()
 {
     return sendAndShowQueue(
-        device->reserveSong(o.song, o.key, o.tempo, o.melody, o.lines, o.priority));
+        device->queueSong(o.song, o.key, o.tempo, o.melody, o.lines, o.priority));
 }
 
 int VynCtlSession::queue()
 {
-    // The device reports its reserve list as soon as notifications start.
-    if (!waitUntil([this] { return reserveLists > 0; }, o.timeoutMs))
+    // The device reports its queue as soon as notifications start.
+    if (!waitUntil([this] { return queueReports > 0; }, o.timeoutMs))
         return deviceFailed
                    ? failFromDeviceError()
                    : fail(ExitDeviceError, QStringLiteral("the device reported no reserve list"));
-    print(reserveListRecord(lastReserve));
+    print(queueRecord(lastQueue));
     return ExitOk;
 }
 
@@ -499,15 +499,15 @@ int VynCtlSession::sendAndShowQueue(int result)
 {
     if (result != 0)
         return commandResult(result, o.command);
-    const int before = reserveLists;
+    const int before = queueReports;
     if (!settle())
         return deviceFailed ? failFromDeviceError()
                             : fail(ExitUnreachable, QStringLiteral("the device stopped answering"));
     if (deviceErrors > 0)
         return device->error() == VynDeviceControl::KaraokeModeError ? ExitNotKaraokeMode
                                                                      : ExitDeviceError;
-    if (reserveLists > before)
-        print(reserveListRecord(lastReserve));
+    if (queueReports > before)
+        print(queueRecord(lastQueue));
     else
         print({QStringLiteral("sent"), o.command + QStringLiteral(": reserve list unchanged"), {}});
     return ExitOk;

@@ -89,8 +89,8 @@ private:
     bool firmwareRefused = false;
     bool downloadStarted = false;
     int downloadedBytes = 0;
-    int reserveLists = 0;
-    ReserveSongParametersContainer lastReserve;
+    int queueReports = 0;
+    QueueEntries lastQueue;
     bool topSeen = false;
     std::vector<int> lastTop;
     bool blackListSeen = false;

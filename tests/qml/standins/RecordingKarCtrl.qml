@@ -12,7 +12,7 @@ QtObject {
     property var calls: []
     property string karIp: "127.0.0.1"
     property bool capitalizeArtists: false
-    property int volume: 0
+    property int melodyLevel: 0
     // What the two dialogs answer, and the catalogue that
     // songSearch.songMapByNum reads: song number -> { num, title, artist }.
     property var userNameAnswer: ({ "accepted": false, "text": "" })
@@ -44,7 +44,7 @@ QtObject {
         function triggerPlayAction() { ctrl.record("playback.triggerPlayAction", arguments) }
         function playNow(num, key, tempo, melody, lineCount) { ctrl.record("playback.playNow", arguments) }
         function play(num, key, tempo, melody, lineCount) { ctrl.record("playback.play", arguments) }
-        function playOrReserv(num, songopts, lineCount) { ctrl.record("playback.playOrReserv", arguments) }
+        function playOrQueue(num, songopts, lineCount) { ctrl.record("playback.playOrQueue", arguments) }
         function playLast() { ctrl.record("playback.playLast", arguments) }
         function next() { ctrl.record("playback.next", arguments) }
         function rewind() { ctrl.record("playback.rewind", arguments) }
@@ -58,7 +58,7 @@ QtObject {
         function melodyDown() { ctrl.record("playback.melodyDown", arguments) }
     }
     // The queue part: the seconds until the queue is sung through, and its
-    // commands recorded as "queue.reserv(...)", "queue.insertAt(row,...)",
+    // commands recorded as "queue.add(...)", "queue.insertAt(row,...)",
     // "queue.moveRow(from,to)" and so on; moveRow answers `moveRowAnswer`,
     // the row the entry would end on.
     property QtObject queue: QtObject {
@@ -66,17 +66,17 @@ QtObject {
         property int moveRowAnswer: -1
         function insertAt(row, num, key, tempo, melody, lineCount) { ctrl.record("queue.insertAt", arguments) }
         function moveRow(from, to) { ctrl.record("queue.moveRow", arguments); return moveRowAnswer }
-        function reserv(num, key, tempo, melody, lineCount) { ctrl.record("queue.reserv", arguments) }
-        function priorityReserv(num, key, tempo, melody, lineCount) { ctrl.record("queue.priorityReserv", arguments) }
-        function modifyReserveTempo(pos, value) { ctrl.record("queue.modifyReserveTempo", arguments) }
-        function modifyReserveKey(pos, value) { ctrl.record("queue.modifyReserveKey", arguments) }
-        function modifyReserveMelody(pos, value) { ctrl.record("queue.modifyReserveMelody", arguments) }
-        function modifyReserveLineCount(pos, value) { ctrl.record("queue.modifyReserveLineCount", arguments) }
-        function reservMoveUp(pos) { ctrl.record("queue.reservMoveUp", arguments) }
-        function reservMoveDown(pos) { ctrl.record("queue.reservMoveDown", arguments) }
-        function reservMove(from, to) { ctrl.record("queue.reservMove", arguments) }
-        function reservRemove(pos) { ctrl.record("queue.reservRemove", arguments) }
-        function reservClear() { ctrl.record("queue.reservClear", arguments) }
+        function queue(num, key, tempo, melody, lineCount) { ctrl.record("queue.reserv", arguments) }
+        function addFirst(num, key, tempo, melody, lineCount) { ctrl.record("queue.addFirst", arguments) }
+        function setTempo(pos, value) { ctrl.record("queue.setTempo", arguments) }
+        function setKey(pos, value) { ctrl.record("queue.setKey", arguments) }
+        function setMelody(pos, value) { ctrl.record("queue.setMelody", arguments) }
+        function setLineCount(pos, value) { ctrl.record("queue.setLineCount", arguments) }
+        function moveUp(pos) { ctrl.record("queue.moveUp", arguments) }
+        function moveDown(pos) { ctrl.record("queue.moveDown", arguments) }
+        function move(from, to) { ctrl.record("queue.move", arguments) }
+        function remove(pos) { ctrl.record("queue.remove", arguments) }
+        function clear() { ctrl.record("queue.clear", arguments) }
     }
     // The black list part: the device's switch, which the tests set to
     // report it (or emit enabledChanged() to report it unchanged), and the
@@ -104,9 +104,9 @@ QtObject {
         property string lastSongDate: ""
         signal topSongsListChanged(var items)
     }
-    // The undo steps of the reserve list: what the buttons show, and the
+    // The undo steps of the queue: what the buttons show, and the
     // calls recorded as "undo()" and "redo()".
-    property QtObject reserveUndo: QtObject {
+    property QtObject queueUndo: QtObject {
         property bool canUndo: false
         property bool canRedo: false
         property string undoText: ""
@@ -144,7 +144,7 @@ QtObject {
 
     function setKarIp(ip) { record("setKarIp", arguments) }
     function setCapitalizeArtists(value) { record("setCapitalizeArtists", arguments) }
-    function setVolume(value) { record("setVolume", arguments) }
+    function setMelodyLevel(value) { record("setMelodyLevel", arguments) }
     function confirm(question) { record("confirm", arguments); return confirmAnswer }
     function askForUserName(question) { record("askForUserName", arguments); return userNameAnswer }
 }

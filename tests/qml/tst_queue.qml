@@ -2,7 +2,7 @@ import QtQuick 2.4
 import QtTest 1.1
 import "../../qml/VynManager"
 
-// The reserve list on the real queue: inserting dropped songs and moving
+// The queue on the real queue: inserting dropped songs and moving
 // rows as sequences of one-step device commands, the row buttons, undo and
 // the total duration, each checked on the device's lines and on the list
 // the device reported back.
@@ -14,20 +14,20 @@ Item {
     ColorTheme { id: colorTheme }
     HintPopup { id: hintPopup }
 
-    Reserv {
-        id: reserv
+    Queue {
+        id: queue
         width: parent.width
     }
 
     TestCase {
-        name: "Reserv"
+        name: "Queue"
         when: windowShown
 
         // The queue's song numbers, top to bottom.
         function queued() {
             var list = []
-            for (var i = 0; i < reservModel.count; ++i)
-                list.push(reservModel.getItem(i, "num"))
+            for (var i = 0; i < queueModel.count; ++i)
+                list.push(queueModel.getItem(i, "num"))
             return list
         }
 
@@ -38,11 +38,11 @@ Item {
             var songs = []
             for (var i = 0; i < rows; ++i) {
                 songs.push(device.songs[10 + i])
-                karctrl.queue.reserv(songs[i], 0, 0, 0, 0)
+                karctrl.queue.add(songs[i], 0, 0, 0, 0)
             }
             waitForQueue(songs)
-            karctrl.reserveUndo.reset()
-            reserv.list.forceLayout()
+            karctrl.queueUndo.reset()
+            queue.list.forceLayout()
             return songs
         }
 
@@ -50,7 +50,7 @@ Item {
         function waitForQueue(songs) {
             tryVerify(function() { return queued().join(",") === songs.join(",") }, 10000,
                       "the queue " + queued().join(",") + " becomes " + songs.join(","))
-            reserv.list.forceLayout()
+            queue.list.forceLayout()
         }
 
         // songs with the entry at from moved to to.
@@ -67,9 +67,9 @@ Item {
         }
 
         function init() {
-            reserv.sectionVisible = true
-            reserv.selected = false
-            reserv.list.currentIndex = -1
+            queue.sectionVisible = true
+            queue.selected = false
+            queue.list.currentIndex = -1
         }
 
         function cleanupTestCase() {
@@ -83,22 +83,22 @@ Item {
             // The singers are noted as the window notes them, before the
             // device reports the songs.
             karctrl.singers.noteAdded(ann, "Ann")
-            karctrl.queue.reserv(ann, 0, 0, 0, 0)
+            karctrl.queue.add(ann, 0, 0, 0, 0)
             karctrl.singers.noteAdded(bob, "Bob")
-            karctrl.queue.reserv(bob, 0, 0, 0, 0)
+            karctrl.queue.add(bob, 0, 0, 0, 0)
             waitForQueue([ann, bob])
-            var singer = findChild(reserv.list.itemAtIndex(0), "singerText")
+            var singer = findChild(queue.list.itemAtIndex(0), "singerText")
             compare(singer.text, "Ann")
             verify(singer.visible)
 
-            mouseClick(findChild(reserv, "rotationSwitch"))
+            mouseClick(findChild(queue, "rotationSwitch"))
             compare(karsettings.queueRotation, true)
             compare(settingsFile.read("queue/rotation"), true)
 
             // Bob waits for Ann's song and its pause.
             var wait = karctrl.queue.waitBefore(1)
-            verify(wait > reservModel.getItem(0, "duration"), wait)
-            var strip = findChild(reserv, "rotationStrip")
+            verify(wait > queueModel.getItem(0, "duration"), wait)
+            var strip = findChild(queue, "rotationStrip")
             var texts = []
             for (var i = 0; i < strip.children.length; ++i)
                 texts.push(strip.children[i].text)
@@ -123,13 +123,13 @@ Item {
             var songs = fill(data.rows)
             var num = device.songs[30]
             var mark = device.mark()
-            reserv.dropAt(data.index, num, 1, -2, 3, 4)
+            queue.dropAt(data.index, num, 1, -2, 3, 4)
             songs.splice(data.row, 0, num)
             waitForQueue(songs)
             compare(device.sentSince(mark),
                     ["reserve-add " + num + " 1 -2 3 lines:4 "].concat(data.moves))
-            compare(reservModel.getItem(data.row, "opts").key, 1)
-            compare(reservModel.getItem(data.row, "opts").tempo, -2)
+            compare(queueModel.getItem(data.row, "opts").key, 1)
+            compare(queueModel.getItem(data.row, "opts").tempo, -2)
         }
 
         // The row under the drop point goes to the queue part, and the row
@@ -151,8 +151,8 @@ Item {
             var songs = fill(data.rows)
             var y = data.dst < 0 ? data.rows * 26 + 40 : rowY(data.dst)
             var mark = device.mark()
-            reserv.songMove(data.src, songs[data.src], 0, 0, 0, 0, 20, y)
-            compare(reserv.list.currentIndex, data.current)
+            queue.songMove(data.src, songs[data.src], 0, 0, 0, 0, 20, y)
+            compare(queue.list.currentIndex, data.current)
             if (data.current >= 0)
                 waitForQueue(moved(songs, data.src, data.current))
             compare(device.sentSince(mark), data.moves)
@@ -160,9 +160,9 @@ Item {
         }
 
         function selectRow(row) {
-            reserv.selected = true
-            reserv.list.currentIndex = row
-            var item = reserv.list.currentItem
+            queue.selected = true
+            queue.list.currentIndex = row
+            var item = queue.list.currentItem
             // Wait until the row has grown and shows its buttons.
             tryCompare(item, "height", 56)
             return item
@@ -174,7 +174,7 @@ Item {
             var mark = device.mark()
             mouseClick(findChild(row, "upButton"))
             compare(device.sentSince(mark), [])
-            compare(reserv.list.currentIndex, 0)
+            compare(queue.list.currentIndex, 0)
             compare(queued(), songs)
         }
 
@@ -183,7 +183,7 @@ Item {
             var row = selectRow(2)
             var mark = device.mark()
             mouseClick(findChild(row, "upButton"))
-            compare(reserv.list.currentIndex, 1)
+            compare(queue.list.currentIndex, 1)
             waitForQueue(moved(songs, 2, 1))
             compare(device.sentSince(mark), ["reserve-move 2 1"])
         }
@@ -194,7 +194,7 @@ Item {
             var mark = device.mark()
             mouseClick(findChild(row, "downButton"))
             compare(device.sentSince(mark), [])
-            compare(reserv.list.currentIndex, 2)
+            compare(queue.list.currentIndex, 2)
             compare(queued(), songs)
         }
 
@@ -225,14 +225,14 @@ Item {
             loader.item.lineCountChanged()
             compare(device.sentSince(mark), ["reserve-modify 1 tempo 1", "reserve-modify 1 key 0",
                                              "reserve-modify 1 lines _"])
-            tryVerify(function() { return reservModel.getItem(1, "opts").tempo === 1 }, 10000,
+            tryVerify(function() { return queueModel.getItem(1, "opts").tempo === 1 }, 10000,
                       "the device reports the new tempo")
         }
 
         function test_undoAndRedo() {
             var songs = fill(3)
-            var undoButton = findChild(reserv, "undoButton")
-            var redoButton = findChild(reserv, "redoButton")
+            var undoButton = findChild(queue, "undoButton")
+            var redoButton = findChild(queue, "redoButton")
             verify(undoButton.visible)
             verify(!undoButton.enabled)
             var mark = device.mark()
@@ -242,9 +242,9 @@ Item {
 
             // Two moves, both undone (button, then keys) and both redone
             // (keys, then button).
-            karctrl.queue.reservMoveUp(2)
+            karctrl.queue.moveUp(2)
             waitForQueue(moved(songs, 2, 1))
-            karctrl.queue.reservMoveUp(1)
+            karctrl.queue.moveUp(1)
             var edited = moved(moved(songs, 2, 1), 1, 0)
             waitForQueue(edited)
             tryCompare(undoButton, "enabled", true)
@@ -259,7 +259,7 @@ Item {
             mouseClick(redoButton)
             waitForQueue(edited)
             // The keys are the list's now, not a text field's.
-            verify(reserv.list.activeFocus)
+            verify(queue.list.activeFocus)
 
             // Another remote changed the list meanwhile: the undo is not
             // sent, and the hint says why.
@@ -268,8 +268,8 @@ Item {
                                + edited[2] + " 0 0 0 _"))
             waitForQueue([edited[1], edited[0], edited[2]])
             // Away from the buttons, whose own hints share the popup.
-            mouseMove(reserv.list, 5, reserv.list.height - 5)
-            karctrl.reserveUndo.undo()
+            mouseMove(queue.list, 5, queue.list.height - 5)
+            karctrl.queueUndo.undo()
             compare(hintPopup.hintText, "Cannot undo: the list has changed since")
             tryVerify(function() { return hintPopup.shown })
             tryVerify(function() { return !hintPopup.shown }, 10000)
@@ -299,24 +299,24 @@ Item {
             var songs = []
             for (var i = 0; data.hour ? seconds < 3600 : i < data.rows; ++i) {
                 songs.push(device.songs[40 + i])
-                karctrl.queue.reserv(songs[i], 0, 0, 0, 0)
+                karctrl.queue.add(songs[i], 0, 0, 0, 0)
                 waitForQueue(songs)
                 seconds = 0
                 for (var r = 0; r < songs.length; ++r)
-                    seconds += reservModel.getItem(r, "duration") + (songs.length > 1 ? 10 : 0)
+                    seconds += queueModel.getItem(r, "duration") + (songs.length > 1 ? 10 : 0)
             }
             tryCompare(karctrl.queue, "totalWait", seconds, 10000)
-            compare(reserv.totalDurationText, "Total duration: " + clock(seconds))
-            verify(reserv.totalDurationVisible)
+            compare(queue.totalDurationText, "Total duration: " + clock(seconds))
+            verify(queue.totalDurationVisible)
             verify(device.reset())
-            verify(!reserv.totalDurationVisible)
+            verify(!queue.totalDurationVisible)
         }
 
         function test_heightFollowsTheHeader() {
-            reserv.sectionVisible = false
-            tryCompare(reserv, "height", 30)
-            reserv.sectionVisible = true
-            tryCompare(reserv, "height", 30 + reserv.sectionHeight)
+            queue.sectionVisible = false
+            tryCompare(queue, "height", 30)
+            queue.sectionVisible = true
+            tryCompare(queue, "height", 30 + queue.sectionHeight)
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "cataloguefixture.h"
 #include "mediadb.h"
-#include "reservelistmodel.h"
+#include "queuemodel.h"
 #include "signallog.h"
 #include "songmodelitem.h"
 
@@ -11,18 +11,18 @@
 
 #include <memory>
 
-using Entries = QVector<ReserveSongParameters>;
+using Entries = QVector<QueueEntry>;
 
 namespace {
 
-ReserveSongParameters entry(int num, int key = 0)
+QueueEntry entry(int num, int key = 0)
 {
-    return ReserveSongParameters(num, key, 0, 2, LineCountOption::Default);
+    return QueueEntry(num, key, 0, 2, LineCountOption::Default);
 }
 
 // Applies a report of the device as the controller does: row by row, then
 // dropping what the device no longer lists.
-void applyReserveList(ReserveListModel &model, const Entries &entries)
+void applyQueue(QueueModel &model, const Entries &entries)
 {
     const int m = entries.size();
     for (int i = 0; i < m; ++i) {
@@ -35,7 +35,7 @@ void applyReserveList(ReserveListModel &model, const Entries &entries)
         model.removeRows(m, model.rowCount() - m);
 }
 
-QVector<int> rowNumbers(const ReserveListModel &model)
+QVector<int> rowNumbers(const QueueModel &model)
 {
     QVector<int> numbers;
     for (int number : model.songNumbers())
@@ -44,20 +44,20 @@ QVector<int> rowNumbers(const ReserveListModel &model)
 }
 
 // The model signals and the total duration, in the order they came.
-class ReserveSignalLog : public SignalLog
+class QueueSignalLog : public SignalLog
 {
 public:
-    explicit ReserveSignalLog(ReserveListModel *model)
+    explicit QueueSignalLog(QueueModel *model)
         : SignalLog(model)
     {
-        connect(model, &ReserveListModel::totalDurationChanged, this,
+        connect(model, &QueueModel::totalDurationChanged, this,
                 [this](int total) { words << QStringLiteral("total %1").arg(total); });
     }
 };
 
 } // namespace
 
-class TestReserveListModel : public QObject
+class TestQueueModel : public QObject
 {
     Q_OBJECT
 
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<MediaDB> m_db;
 };
 
-void TestReserveListModel::initTestCase()
+void TestQueueModel::initTestCase()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -96,11 +96,11 @@ void TestReserveListModel::initTestCase()
     QVERIFY(m_db->open(db, m_dir->filePath(QStringLiteral("search.index")), alternatives));
 }
 
-void TestReserveListModel::appendAddsDurations()
+void TestQueueModel::appendAddsDurations()
 {
-    ReserveListModel model(nullptr, m_db.get());
+    QueueModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QSignalSpy total(&model, &ReserveListModel::totalDurationChanged);
+    QSignalSpy total(&model, &QueueModel::totalDurationChanged);
     QSignalSpy count(&model, &AbstractSongModel::countChanged);
     model.append(entry(10));
     model.append(entry(20));
@@ -117,9 +117,9 @@ void TestReserveListModel::appendAddsDurations()
     QCOMPARE(rowNumbers(model), QVector<int>{20});
 }
 
-void TestReserveListModel::singerRoleFromTheLookup()
+void TestQueueModel::singerRoleFromTheLookup()
 {
-    ReserveListModel model(nullptr, m_db.get());
+    QueueModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.append(entry(10));
     model.append(entry(20));
@@ -133,29 +133,29 @@ void TestReserveListModel::singerRoleFromTheLookup()
     // Only the row whose singer changed is announced.
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
-    QCOMPARE(changed.at(0).at(2).value<QVector<int>>(), QVector<int>{ReserveListModel::SingerRole});
+    QCOMPARE(changed.at(0).at(2).value<QVector<int>>(), QVector<int>{QueueModel::SingerRole});
     QCOMPARE(model.getItem(1, QStringLiteral("singer")).toString(), QStringLiteral("Bob"));
 }
 
-void TestReserveListModel::modifyIdenticalEmitsNothing()
+void TestQueueModel::modifyIdenticalEmitsNothing()
 {
-    ReserveListModel model(nullptr, m_db.get());
+    QueueModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.append(entry(10, 2));
     SongModelItem *before = model.getItem(0, QStringLiteral("opts")).value<SongModelItem *>();
-    ReserveSignalLog log(&model);
+    QueueSignalLog log(&model);
     QVERIFY(model.modify(0, entry(10, 2)));
     QCOMPARE(log.words, QStringList());
     QCOMPARE(model.getItem(0, QStringLiteral("opts")).value<SongModelItem *>(), before);
 }
 
-void TestReserveListModel::modifyReplacesTheItem()
+void TestQueueModel::modifyReplacesTheItem()
 {
-    ReserveListModel model(nullptr, m_db.get());
+    QueueModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.append(entry(10));
     model.append(entry(20));
-    ReserveSignalLog log(&model);
+    QueueSignalLog log(&model);
 
     QVERIFY(model.modify(1, entry(20, -3)));
     QCOMPARE(log.words, (QStringList{"change 1-1", "total 380"}));
@@ -169,11 +169,11 @@ void TestReserveListModel::modifyReplacesTheItem()
     QCOMPARE(model.totalDuration(), 440);
 }
 
-void TestReserveListModel::clearEmptyStillAnnounces()
+void TestQueueModel::clearEmptyStillAnnounces()
 {
-    ReserveListModel model(nullptr, m_db.get());
+    QueueModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    ReserveSignalLog log(&model);
+    QueueSignalLog log(&model);
     model.clear();
     QCOMPARE(log.words, (QStringList{"reset", "total 0"}));
 
@@ -185,9 +185,9 @@ void TestReserveListModel::clearEmptyStillAnnounces()
     QCOMPARE(model.rowCount(), 0);
 }
 
-void TestReserveListModel::unknownNumberAddsNothing()
+void TestQueueModel::unknownNumberAddsNothing()
 {
-    ReserveListModel model(nullptr, m_db.get());
+    QueueModel model(nullptr, m_db.get());
     model.append(entry(10));
     model.append(entry(55555));
     QCOMPARE(model.totalDuration(), 180);
@@ -195,12 +195,12 @@ void TestReserveListModel::unknownNumberAddsNothing()
     QCOMPARE(model.getItem(1, QStringLiteral("num")).toInt(), 55555);
 }
 
-void TestReserveListModel::outsideRowsRefuse()
+void TestQueueModel::outsideRowsRefuse()
 {
-    ReserveListModel model(nullptr, m_db.get());
+    QueueModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.append(entry(10));
-    ReserveSignalLog log(&model);
+    QueueSignalLog log(&model);
     QVERIFY(!model.modify(1, entry(20)));
     QVERIFY(!model.modify(-1, entry(20)));
     QVERIFY(!model.removeRows(1, 1));
@@ -211,7 +211,7 @@ void TestReserveListModel::outsideRowsRefuse()
     QCOMPARE(model.totalDuration(), 180);
 }
 
-void TestReserveListModel::appliedAsTheController_data()
+void TestQueueModel::appliedAsTheController_data()
 {
     QTest::addColumn<Entries>("before");
     QTest::addColumn<Entries>("after");
@@ -236,22 +236,22 @@ void TestReserveListModel::appliedAsTheController_data()
     QTest::newRow("cleared") << three << Entries{} << QStringList{"remove 0-2", "total 0"} << 0;
 }
 
-void TestReserveListModel::appliedAsTheController()
+void TestQueueModel::appliedAsTheController()
 {
     QFETCH(Entries, before);
     QFETCH(Entries, after);
     QFETCH(QStringList, expected);
     QFETCH(int, total);
 
-    ReserveListModel model(nullptr, m_db.get());
+    QueueModel model(nullptr, m_db.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    applyReserveList(model, before);
-    ReserveSignalLog log(&model);
-    applyReserveList(model, after);
+    applyQueue(model, before);
+    QueueSignalLog log(&model);
+    applyQueue(model, after);
     QCOMPARE(log.words, expected);
     QCOMPARE(model.totalDuration(), total);
     QVector<int> numbers;
-    for (const ReserveSongParameters &e : after)
+    for (const QueueEntry &e : after)
         numbers << e.num;
     QCOMPARE(rowNumbers(model), numbers);
     for (int row = 0; row < after.size(); ++row) {
@@ -260,5 +260,5 @@ void TestReserveListModel::appliedAsTheController()
     }
 }
 
-QTEST_GUILESS_MAIN(TestReserveListModel)
-#include "tst_reservelistmodel.moc"
+QTEST_GUILESS_MAIN(TestQueueModel)
+#include "tst_queuemodel.moc"

@@ -1,17 +1,17 @@
-// Reserve list changes: how each is recorded, reversed, checked against the
+// Queue changes: how each is recorded, reversed, checked against the
 // list of the moment and played on a copy of it.
-#include "reserveedit.h"
+#include "queueedit.h"
 
 #include <algorithm>
 
 namespace {
 
-bool holds(const ReserveSongParametersContainer& list, int pos, const ReserveSongParameters& e)
+bool holds(const QueueEntries& list, int pos, const QueueEntry& e)
 {
     return pos >= 0 && pos < int(list.size()) && list[size_t(pos)] == e;
 }
 
-std::optional<ReserveSongParameters> at(const ReserveSongParametersContainer& list, int pos)
+std::optional<QueueEntry> at(const QueueEntries& list, int pos)
 {
     if (pos < 0 || pos >= int(list.size()))
         return std::nullopt;
@@ -20,19 +20,19 @@ std::optional<ReserveSongParameters> at(const ReserveSongParametersContainer& li
 
 // An entry that is not where it was recorded: gone altogether, or the list
 // around it moved on.
-ReserveEdit::Check missing(const ReserveSongParametersContainer& list,
-                           const ReserveSongParameters& e)
+QueueEdit::Check missing(const QueueEntries& list,
+                           const QueueEntry& e)
 {
-    return std::find(list.begin(), list.end(), e) == list.end() ? ReserveEdit::Gone
-                                                                : ReserveEdit::Changed;
+    return std::find(list.begin(), list.end(), e) == list.end() ? QueueEdit::Gone
+                                                                : QueueEdit::Changed;
 }
 
 } // namespace
 
-ReserveEdit ReserveEdit::insert(const ReserveSongParametersContainer& list, int pos,
-                                const ReserveSongParameters& entry, const QString& singer)
+QueueEdit QueueEdit::insert(const QueueEntries& list, int pos,
+                                const QueueEntry& entry, const QString& singer)
 {
-    ReserveEdit e;
+    QueueEdit e;
     e.kind = Insert;
     e.pos = pos;
     e.entry = entry;
@@ -42,10 +42,10 @@ ReserveEdit ReserveEdit::insert(const ReserveSongParametersContainer& list, int 
     return e;
 }
 
-ReserveEdit ReserveEdit::remove(const ReserveSongParametersContainer& list, int pos,
+QueueEdit QueueEdit::remove(const QueueEntries& list, int pos,
                                 const QString& singer)
 {
-    ReserveEdit e;
+    QueueEdit e;
     e.kind = Delete;
     e.pos = pos;
     e.entry = list.at(size_t(pos));
@@ -55,9 +55,9 @@ ReserveEdit ReserveEdit::remove(const ReserveSongParametersContainer& list, int 
     return e;
 }
 
-ReserveEdit ReserveEdit::move(const ReserveSongParametersContainer& list, int from, int to)
+QueueEdit QueueEdit::move(const QueueEntries& list, int from, int to)
 {
-    ReserveEdit e;
+    QueueEdit e;
     e.kind = Move;
     e.pos = from;
     e.to = to;
@@ -65,10 +65,10 @@ ReserveEdit ReserveEdit::move(const ReserveSongParametersContainer& list, int fr
     return e;
 }
 
-ReserveEdit ReserveEdit::modify(const ReserveSongParametersContainer& list, int pos,
-                                const ReserveSongParameters& changed)
+QueueEdit QueueEdit::modify(const QueueEntries& list, int pos,
+                                const QueueEntry& changed)
 {
-    ReserveEdit e;
+    QueueEdit e;
     e.kind = Modify;
     e.pos = pos;
     e.entry = list.at(size_t(pos));
@@ -76,19 +76,19 @@ ReserveEdit ReserveEdit::modify(const ReserveSongParametersContainer& list, int 
     return e;
 }
 
-ReserveEdit ReserveEdit::clear(const ReserveSongParametersContainer& list,
+QueueEdit QueueEdit::clear(const QueueEntries& list,
                                const QStringList& singers)
 {
-    ReserveEdit e;
+    QueueEdit e;
     e.kind = Clear;
     e.entries = list;
     e.singers = singers;
     return e;
 }
 
-ReserveEdit ReserveEdit::inverse() const
+QueueEdit QueueEdit::inverse() const
 {
-    ReserveEdit e = *this;
+    QueueEdit e = *this;
     switch (kind) {
     case Insert:
         e.kind = Delete;
@@ -112,7 +112,7 @@ ReserveEdit ReserveEdit::inverse() const
     return e;
 }
 
-ReserveEdit::Check ReserveEdit::check(const ReserveSongParametersContainer& list) const
+QueueEdit::Check QueueEdit::check(const QueueEntries& list) const
 {
     const int size = int(list.size());
     switch (kind) {
@@ -140,7 +140,7 @@ ReserveEdit::Check ReserveEdit::check(const ReserveSongParametersContainer& list
     return Changed;
 }
 
-void ReserveEdit::apply(ReserveSongParametersContainer& list) const
+void QueueEdit::apply(QueueEntries& list) const
 {
     switch (kind) {
     case Insert:
@@ -150,7 +150,7 @@ void ReserveEdit::apply(ReserveSongParametersContainer& list) const
         list.erase(list.begin() + pos);
         break;
     case Move: {
-        const ReserveSongParameters moved = list[size_t(pos)];
+        const QueueEntry moved = list[size_t(pos)];
         list.erase(list.begin() + pos);
         list.insert(list.begin() + to, moved);
         break;
@@ -167,7 +167,7 @@ void ReserveEdit::apply(ReserveSongParametersContainer& list) const
     }
 }
 
-int ReserveEdit::songNumber() const
+int QueueEdit::songNumber() const
 {
     return entry.num;
 }

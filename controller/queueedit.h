@@ -1,7 +1,7 @@
-#ifndef RESERVEEDIT_H
-#define RESERVEEDIT_H
+#ifndef QUEUEEDIT_H
+#define QUEUEEDIT_H
 
-// One change of the device's reserve list, written so that it can be
+// One change of the device's queue, written so that it can be
 // checked, replayed and reversed: the entries it touches are named by what
 // the device reports of them (song number and parameters) and by their
 // positions.  Before anything is sent again the change is checked against
@@ -9,14 +9,14 @@
 // remote's edits) is never edited at the wrong row.  Plain data in, plain
 // data out, so that it is tested without a device.
 
-#include "reservesongparameters.h"
+#include "queueentry.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-struct ReserveEdit {
+struct QueueEdit {
     enum Kind {
         Insert,  // `entry` comes in at `pos`
         Delete,  // `entry` at `pos` goes
@@ -36,34 +36,34 @@ struct ReserveEdit {
     Kind kind = Insert;
     int pos = 0;
     int to = 0;
-    ReserveSongParameters entry;
-    ReserveSongParameters changed;
+    QueueEntry entry;
+    QueueEntry changed;
     // For an insert: the rows that stood before and after the new entry
     // when it was recorded, where there were any.
-    std::optional<ReserveSongParameters> before;
-    std::optional<ReserveSongParameters> after;
-    ReserveSongParametersContainer entries;
+    std::optional<QueueEntry> before;
+    std::optional<QueueEntry> after;
+    QueueEntries entries;
     // Who sang the entries that an insert or a restore brings back
     // (one name per entry, empty where nobody was known).
     QStringList singers;
 
-    static ReserveEdit insert(const ReserveSongParametersContainer& list, int pos,
-                              const ReserveSongParameters& entry, const QString& singer);
-    static ReserveEdit remove(const ReserveSongParametersContainer& list, int pos,
+    static QueueEdit insert(const QueueEntries& list, int pos,
+                              const QueueEntry& entry, const QString& singer);
+    static QueueEdit remove(const QueueEntries& list, int pos,
                               const QString& singer);
-    static ReserveEdit move(const ReserveSongParametersContainer& list, int from, int to);
-    static ReserveEdit modify(const ReserveSongParametersContainer& list, int pos,
-                              const ReserveSongParameters& changed);
-    static ReserveEdit clear(const ReserveSongParametersContainer& list, const QStringList& singers);
+    static QueueEdit move(const QueueEntries& list, int from, int to);
+    static QueueEdit modify(const QueueEntries& list, int pos,
+                              const QueueEntry& changed);
+    static QueueEdit clear(const QueueEntries& list, const QStringList& singers);
 
     // The change that takes this one back.
-    ReserveEdit inverse() const;
+    QueueEdit inverse() const;
     // Whether the change can be made on `list`.
-    Check check(const ReserveSongParametersContainer& list) const;
+    Check check(const QueueEntries& list) const;
     // `list` after the change; call only on a list the change fits.
-    void apply(ReserveSongParametersContainer& list) const;
+    void apply(QueueEntries& list) const;
     // The song a failed check is about: the one that had to be in place.
     int songNumber() const;
 };
 
-#endif // RESERVEEDIT_H
+#endif // QUEUEEDIT_H

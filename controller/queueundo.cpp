@@ -1,7 +1,7 @@
-// The undo and redo steps of the reserve list: noting the program's edits,
+// The undo and redo steps of the queue: noting the program's edits,
 // checking a step against the list of the moment, and the device commands
 // that replay it.
-#include "reserveundo.h"
+#include "queueundo.h"
 
 #include "karconnection.h"
 #include "vyndevicecontrol.h"
@@ -21,21 +21,21 @@ constexpr size_t PlayedKept = 16;
 // refused is never reported, and the list is taken as reported after this.
 constexpr int SettleMs = 2000;
 
-bool sameExcept(const ReserveSongParameters& a, const ReserveSongParameters& b,
-                ReserveUndo::Parameter what)
+bool sameExcept(const QueueEntry& a, const QueueEntry& b,
+                QueueUndo::Parameter what)
 {
-    ReserveSongParameters c = b;
+    QueueEntry c = b;
     switch (what) {
-    case ReserveUndo::Key:
+    case QueueUndo::Key:
         c.key = a.key;
         break;
-    case ReserveUndo::Tempo:
+    case QueueUndo::Tempo:
         c.tempo = a.tempo;
         break;
-    case ReserveUndo::Melody:
+    case QueueUndo::Melody:
         c.melody = a.melody;
         break;
-    case ReserveUndo::LineCount:
+    case QueueUndo::LineCount:
         c.lineCount = a.lineCount;
         break;
     }
@@ -44,7 +44,7 @@ bool sameExcept(const ReserveSongParameters& a, const ReserveSongParameters& b,
 
 } // namespace
 
-ReserveUndo::ReserveUndo(VynDeviceControl& device, const KarConnection& connection,
+QueueUndo::QueueUndo(VynDeviceControl& device, const KarConnection& connection,
                          QObject* parent)
     : QObject(parent)
     , m_device(device)
@@ -52,12 +52,12 @@ ReserveUndo::ReserveUndo(VynDeviceControl& device, const KarConnection& connecti
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
-    connect(&m_settle, &QTimer::timeout, this, &ReserveUndo::onSettled);
+    connect(&m_settle, &QTimer::timeout, this, &QueueUndo::onSettled);
     connect(&device, &VynDeviceControl::playerStateChanged, this,
             [this](bool, int, int, int num, int, int, int) { onPlayerStateChanged(num); });
 }
 
-QString ReserveUndo::undoText() const
+QString QueueUndo::undoText() const
 {
     if (m_undo.empty())
         return QString();
@@ -78,7 +78,7 @@ QString ReserveUndo::undoText() const
     return QString();
 }
 
-QString ReserveUndo::redoText() const
+QString QueueUndo::redoText() const
 {
     if (m_redo.empty())
         return QString();
@@ -99,45 +99,45 @@ QString ReserveUndo::redoText() const
     return QString();
 }
 
-QString ReserveUndo::singerAt(int pos) const
+QString QueueUndo::singerAt(int pos) const
 {
     return m_singerAt ? m_singerAt(pos) : QString();
 }
 
-void ReserveUndo::noteReserve(const ReserveSongParameters& entry, bool priority)
+void QueueUndo::noteAdd(const QueueEntry& entry, bool priority)
 {
     expectReports(1);
     const int pos = priority ? 0 : int(m_list.size());
-    record(Adding, ReserveEdit::insert(m_list, pos, entry, QString()));
+    record(Adding, QueueEdit::insert(m_list, pos, entry, QString()));
 }
 
-void ReserveUndo::noteRemove(int pos)
+void QueueUndo::noteRemove(int pos)
 {
     expectReports(1);
     if (pos < 0 || pos >= int(m_list.size()))
         return;
-    record(Removal, ReserveEdit::remove(m_list, pos, singerAt(pos)));
+    record(Removal, QueueEdit::remove(m_list, pos, singerAt(pos)));
 }
 
-void ReserveUndo::noteMove(int from, int to, Kind kind)
+void QueueUndo::noteMove(int from, int to, Kind kind)
 {
     // A move to the same row is dropped before it is sent.
     if (from == to)
         return;
     // Walked one row at a time, each move reported.
-    expectReports(VynDeviceControl::reserveMoveSteps(from, to));
+    expectReports(VynDeviceControl::queueMoveSteps(from, to));
     const int size = int(m_list.size());
     if (from < 0 || from >= size || to < 0 || to >= size)
         return;
-    record(kind, ReserveEdit::move(m_list, from, to));
+    record(kind, QueueEdit::move(m_list, from, to));
 }
 
-void ReserveUndo::noteModify(int pos, Parameter what, int value)
+void QueueUndo::noteModify(int pos, Parameter what, int value)
 {
     expectReports(1);
     if (pos < 0 || pos >= int(m_list.size()))
         return;
-    ReserveSongParameters changed = m_list[size_t(pos)];
+    QueueEntry changed = m_list[size_t(pos)];
     switch (what) {
     case Key:
         changed.key = value;
@@ -154,12 +154,12 @@ void ReserveUndo::noteModify(int pos, Parameter what, int value)
     }
     if (changed == m_list[size_t(pos)])
         return;
-    const ReserveEdit edit = ReserveEdit::modify(m_list, pos, changed);
+    const QueueEdit edit = QueueEdit::modify(m_list, pos, changed);
     if (!mergeModify(edit))
         record(ParameterChange, edit);
 }
 
-void ReserveUndo::noteClear()
+void QueueUndo::noteClear()
 {
     expectReports(1);
     if (m_list.empty())
@@ -167,19 +167,19 @@ void ReserveUndo::noteClear()
     QStringList singers;
     for (int i = 0; i < int(m_list.size()); ++i)
         singers.append(singerAt(i));
-    record(Clearing, ReserveEdit::clear(m_list, singers));
+    record(Clearing, QueueEdit::clear(m_list, singers));
 }
 
 // Steps of one value of one entry in a row (the key stepped up three
 // times) are one change: undo brings back the value from before the first.
-bool ReserveUndo::mergeModify(const ReserveEdit& edit)
+bool QueueUndo::mergeModify(const QueueEdit& edit)
 {
     if (m_undo.empty() || !m_redo.empty())
         return false;
     Step& top = m_undo.back();
     if (top.kind != ParameterChange || top.edits.size() != 1)
         return false;
-    ReserveEdit& last = top.edits.front();
+    QueueEdit& last = top.edits.front();
     if (last.pos != edit.pos || last.changed != edit.entry)
         return false;
     const bool oneParameter =
@@ -197,7 +197,7 @@ bool ReserveUndo::mergeModify(const ReserveEdit& edit)
     return true;
 }
 
-void ReserveUndo::record(Kind kind, const ReserveEdit& edit)
+void QueueUndo::record(Kind kind, const QueueEdit& edit)
 {
     edit.apply(m_list);
     m_redo.clear();
@@ -218,7 +218,7 @@ void ReserveUndo::record(Kind kind, const ReserveEdit& edit)
     emit stepsChanged();
 }
 
-void ReserveUndo::undo()
+void QueueUndo::undo()
 {
     if (m_undo.empty())
         return;
@@ -230,9 +230,9 @@ void ReserveUndo::undo()
     m_undo.pop_back();
     // A song added from the window got its singer after the step was
     // noted; a redo brings it back with it.
-    if (step.edits.size() == 1 && step.edits.front().kind == ReserveEdit::Insert)
+    if (step.edits.size() == 1 && step.edits.front().kind == QueueEdit::Insert)
         step.edits.front().singers = QStringList{singerAt(step.edits.front().pos)};
-    std::vector<ReserveEdit> edits;
+    std::vector<QueueEdit> edits;
     for (auto e = step.edits.rbegin(); e != step.edits.rend(); ++e)
         edits.push_back(e->inverse());
     m_stepOpen = false;
@@ -244,7 +244,7 @@ void ReserveUndo::undo()
     emit stepsChanged();
 }
 
-void ReserveUndo::redo()
+void QueueUndo::redo()
 {
     if (m_redo.empty())
         return;
@@ -262,7 +262,7 @@ void ReserveUndo::redo()
     emit stepsChanged();
 }
 
-void ReserveUndo::reset()
+void QueueUndo::reset()
 {
     // The list itself stays: it is the device's, and its next report
     // brings it up to date.
@@ -277,12 +277,12 @@ void ReserveUndo::reset()
     emit stepsChanged();
 }
 
-bool ReserveUndo::play(const std::vector<ReserveEdit>& edits, bool undoing)
+bool QueueUndo::play(const std::vector<QueueEdit>& edits, bool undoing)
 {
-    std::vector<ReserveSongParametersContainer> lists{m_list};
-    for (const ReserveEdit& e : edits) {
-        const ReserveEdit::Check check = e.check(lists.back());
-        if (check != ReserveEdit::Fits) {
+    std::vector<QueueEntries> lists{m_list};
+    for (const QueueEdit& e : edits) {
+        const QueueEdit::Check check = e.check(lists.back());
+        if (check != QueueEdit::Fits) {
             const QString text = note(e, check, undoing);
             qCInfo(lcUndo) << text;
             emit skipped(text);
@@ -297,10 +297,10 @@ bool ReserveUndo::play(const std::vector<ReserveEdit>& edits, bool undoing)
     return true;
 }
 
-QString ReserveUndo::note(const ReserveEdit& failed, ReserveEdit::Check check,
+QString QueueUndo::note(const QueueEdit& failed, QueueEdit::Check check,
                           bool undoing) const
 {
-    if (check == ReserveEdit::Gone) {
+    if (check == QueueEdit::Gone) {
         const bool sung = std::find(m_played.begin(), m_played.end(), failed.songNumber()) !=
                           m_played.end();
         if (sung)
@@ -313,96 +313,96 @@ QString ReserveUndo::note(const ReserveEdit& failed, ReserveEdit::Check check,
                    : tr("Cannot redo: the list has changed since");
 }
 
-void ReserveUndo::send(const ReserveEdit& e, const ReserveSongParametersContainer& list)
+void QueueUndo::send(const QueueEdit& e, const QueueEntries& list)
 {
-    const auto reserve = [this](const ReserveSongParameters& p, const QString& singer,
+    const auto add = [this](const QueueEntry& p, const QString& singer,
                                 bool priority) {
         expectReports(1);
         // The singer waits for the entry before the device can show it.
         if (!singer.isEmpty() && m_restoreSinger)
             m_restoreSinger(p.num, singer);
-        m_device.reserveSong(p.num, p.key, p.tempo, p.melody, p.lineCount, priority);
+        m_device.queueSong(p.num, p.key, p.tempo, p.melody, p.lineCount, priority);
     };
     switch (e.kind) {
-    case ReserveEdit::Insert: {
+    case QueueEdit::Insert: {
         // The device queues at either end only; the entry is walked to
         // its row from the end.
         const int end = int(list.size());
-        reserve(e.entry, e.singers.value(0), e.pos == 0);
+        add(e.entry, e.singers.value(0), e.pos == 0);
         if (e.pos != 0 && e.pos != end) {
-            expectReports(VynDeviceControl::reserveMoveSteps(end, e.pos));
-            m_device.reserveMove(end, e.pos);
+            expectReports(VynDeviceControl::queueMoveSteps(end, e.pos));
+            m_device.queueMove(end, e.pos);
         }
         break;
     }
-    case ReserveEdit::Delete:
+    case QueueEdit::Delete:
         expectReports(1);
-        m_device.reserveDelete(e.pos);
+        m_device.queueDelete(e.pos);
         break;
-    case ReserveEdit::Move:
-        expectReports(VynDeviceControl::reserveMoveSteps(e.pos, e.to));
-        m_device.reserveMove(e.pos, e.to);
+    case QueueEdit::Move:
+        expectReports(VynDeviceControl::queueMoveSteps(e.pos, e.to));
+        m_device.queueMove(e.pos, e.to);
         break;
-    case ReserveEdit::Modify:
+    case QueueEdit::Modify:
         if (e.changed.key != e.entry.key) {
             expectReports(1);
-            m_device.reserveModifyKey(e.pos, e.changed.key);
+            m_device.queueModifyKey(e.pos, e.changed.key);
         }
         if (e.changed.tempo != e.entry.tempo) {
             expectReports(1);
-            m_device.reserveModifyTempo(e.pos, e.changed.tempo);
+            m_device.queueModifyTempo(e.pos, e.changed.tempo);
         }
         if (e.changed.melody != e.entry.melody) {
             expectReports(1);
-            m_device.reserveModifyMelody(e.pos, e.changed.melody);
+            m_device.queueModifyMelody(e.pos, e.changed.melody);
         }
         if (e.changed.lineCount != e.entry.lineCount) {
             expectReports(1);
-            m_device.reserveModifyLineCount(e.pos, e.changed.lineCount);
+            m_device.queueModifyLineCount(e.pos, e.changed.lineCount);
         }
         break;
-    case ReserveEdit::Clear:
+    case QueueEdit::Clear:
         expectReports(1);
-        m_device.reserveClear();
+        m_device.queueClear();
         break;
-    case ReserveEdit::Restore: {
+    case QueueEdit::Restore: {
         // In order at the end of an empty list; in front of whatever came
         // since otherwise, each put first, the last one first.
         const int n = int(e.entries.size());
         if (list.empty()) {
             for (int i = 0; i < n; ++i)
-                reserve(e.entries[size_t(i)], e.singers.value(i), false);
+                add(e.entries[size_t(i)], e.singers.value(i), false);
         } else {
             for (int i = n; i-- > 0;)
-                reserve(e.entries[size_t(i)], e.singers.value(i), true);
+                add(e.entries[size_t(i)], e.singers.value(i), true);
         }
         break;
     }
     }
 }
 
-void ReserveUndo::expectReports(int count)
+void QueueUndo::expectReports(int count)
 {
     m_awaited += count;
     m_settle.start();
 }
 
-void ReserveUndo::followReport(const ReserveSongParametersContainer& reserve)
+void QueueUndo::followReport(const QueueEntries& list)
 {
-    m_reported = reserve;
+    m_reported = list;
     if (m_awaited > 0 && --m_awaited > 0)
         return;
     m_settle.stop();
-    m_list = reserve;
+    m_list = list;
 }
 
-void ReserveUndo::onSettled()
+void QueueUndo::onSettled()
 {
     m_awaited = 0;
     m_list = m_reported;
 }
 
-void ReserveUndo::onPlayerStateChanged(int num)
+void QueueUndo::onPlayerStateChanged(int num)
 {
     if (num <= 0 || (!m_played.empty() && m_played.front() == num))
         return;

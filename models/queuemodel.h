@@ -1,8 +1,8 @@
-#ifndef RESERVELISTMODEL_H
-#define RESERVELISTMODEL_H
+#ifndef QUEUEMODEL_H
+#define QUEUEMODEL_H
 
 #include "abstractsongmodel.h"
-#include "reservesongparameters.h"
+#include "queueentry.h"
 
 #include <functional>
 #include <memory>
@@ -10,11 +10,11 @@
 
 class SongModelItem;
 
-// The device's reserve list as the scene shows it, row i being the device's
+// The device's queue as the scene shows it, row i being the device's
 // position i, with the summed duration of the queued songs.  The controller
 // applies each report of the device row by row, so rows that did not change
 // stay untouched and the view keeps its selection and scroll position.
-class ReserveListModel : public AbstractSongModel
+class QueueModel : public AbstractSongModel
 {
     Q_OBJECT
 
@@ -25,8 +25,8 @@ public:
     };
     using SingerLookup = std::function<QString(int row)>;
 
-    ReserveListModel(QObject *parent, MediaDB *mediaDB);
-    ~ReserveListModel() override;
+    QueueModel(QObject *parent, MediaDB *mediaDB);
+    ~QueueModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     const vyn_song_info_t *songForRow(int row) const override;
@@ -34,9 +34,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     void setSingerLookup(SingerLookup lookup) { m_singerLookup = std::move(lookup); }
 
-    void append(const ReserveSongParameters &entry);
+    void append(const QueueEntry &entry);
     // False, changing nothing, for a row outside the list.
-    bool modify(int row, const ReserveSongParameters &entry);
+    bool modify(int row, const QueueEntry &entry);
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     void clear() override;
 
@@ -54,7 +54,7 @@ protected:
     void refreshSongs(bool opened) override;
 
 private:
-    std::unique_ptr<SongModelItem> makeItem(const ReserveSongParameters &entry) const;
+    std::unique_ptr<SongModelItem> makeItem(const QueueEntry &entry) const;
 
     std::vector<std::unique_ptr<SongModelItem>> m_items;
     int m_totalDuration = 0;
@@ -62,4 +62,4 @@ private:
     std::vector<QString> m_singers; // as last announced, row by row
 };
 
-#endif // RESERVELISTMODEL_H
+#endif // QUEUEMODEL_H

@@ -1,4 +1,4 @@
-// Undo and redo of the reserve list against the simulated device: each kind
+// Undo and redo of the queue against the simulated device: each kind
 // of edit taken back and made again, checked on the device's own list and on
 // the commands it received; steps the list no longer allows sent nowhere;
 // a long run of steps undone in order; and every reordering sent as moves
@@ -9,7 +9,7 @@
 #include "karqueue.h"
 #include "karsingers.h"
 #include "karstatistics.h"
-#include "reserveundo.h"
+#include "queueundo.h"
 #include "vyndevicecontrol.h"
 
 #include <QSignalSpy>
@@ -23,10 +23,10 @@ namespace {
 const QString Address = QStringLiteral("127.0.0.72");
 
 // "num key tempo melody lines" per entry, as the device reports them.
-QString text(const ReserveSongParametersContainer& list)
+QString text(const QueueEntries& list)
 {
     QStringList rows;
-    for (const ReserveSongParameters& p : list)
+    for (const QueueEntry& p : list)
         rows << QStringLiteral("%1 %2 %3 %4 %5")
                     .arg(p.num)
                     .arg(p.key)
@@ -45,7 +45,7 @@ using Meanwhile = std::function<void(KarCtrl&)>;
 Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(Meanwhile)
 
-class TestReserveUndo : public QObject
+class TestQueueUndo : public QObject
 {
     Q_OBJECT
 private slots:
@@ -65,7 +65,7 @@ private:
     KarCtrl& ctrl() { return m_dev.ctrl(); }
     KarPlayback& playback() { return *ctrl().playback(); }
     KarQueue& queue() { return *ctrl().queue(); }
-    ReserveUndo& undo() { return *ctrl().reserveUndo(); }
+    QueueUndo& undo() { return *ctrl().queueUndo(); }
     QStringList singers(int count);
     // Waits until the device reports a list other than `old`.
     bool waitForChange(const QString& old);
@@ -77,39 +77,39 @@ private:
     QStringList linesFrom(int from);
 
     ConnectedController m_dev;
-    ReserveSongParametersContainer m_last;
+    QueueEntries m_last;
     // Queued by init: song(i) with these parameters and singers.
-    ReserveSongParametersContainer m_start;
+    QueueEntries m_start;
 };
 
-void TestReserveUndo::initTestCase()
+void TestQueueUndo::initTestCase()
 {
     QVERIFY(ControllerHarness::setUpProcess());
     // A device that answers a little late, as one on a busy network does:
     // reports of the list come while further commands are on their way.
     QVERIFY(m_dev.start(Address, {QStringLiteral("--reply-delay"), QStringLiteral("40")}));
-    connect(ctrl().device(), &VynDeviceControl::reserveListChanged, this,
-            [this](const ReserveSongParametersContainer& list) { m_last = list; });
+    connect(ctrl().device(), &VynDeviceControl::queueReported, this,
+            [this](const QueueEntries& list) { m_last = list; });
     m_start = {{m_dev.song(0), 0, 0, 2, LineCountOption::Default},
                {m_dev.song(1), 2, -1, 1, LineCountOption::FourLines},
                {m_dev.song(2), -3, 2, 3, LineCountOption::TwoLines},
                {m_dev.song(3), 0, 0, 2, LineCountOption::Default}};
 }
 
-void TestReserveUndo::init()
+void TestQueueUndo::init()
 {
     QVERIFY(m_dev.sim().control("swap-long-moves off"));
     QTRY_COMPARE_WITH_TIMEOUT(ctrl().connection()->state(), KarConnection::Ok, 20000);
     ctrl().singers()->setRotation(false);
     playback().stop();
-    queue().reservClear();
+    queue().clear();
     QTRY_VERIFY(m_last.empty());
     QTRY_COMPARE(playback().playerState(), KarPlayback::Idle);
     const QStringList names{"Ann", "Bob", "Ann", "Bob"};
     for (size_t i = 0; i < m_start.size(); ++i) {
-        const ReserveSongParameters& p = m_start[i];
+        const QueueEntry& p = m_start[i];
         ctrl().singers()->noteAdded(p.num, names.at(int(i)));
-        queue().reserv(p.num, p.key, p.tempo, p.melody, LineCountOptionToInt(p.lineCount));
+        queue().add(p.num, p.key, p.tempo, p.melody, LineCountOptionToInt(p.lineCount));
     }
     QTRY_COMPARE(text(m_last), text(m_start));
     QTRY_COMPARE(singers(4), names);
@@ -117,12 +117,12 @@ void TestReserveUndo::init()
     QVERIFY(!undo().canUndo());
 }
 
-void TestReserveUndo::cleanupTestCase()
+void TestQueueUndo::cleanupTestCase()
 {
     m_dev.stop();
 }
 
-QStringList TestReserveUndo::singers(int count)
+QStringList TestQueueUndo::singers(int count)
 {
     QStringList names;
     for (int i = 0; i < count; ++i)
@@ -130,19 +130,19 @@ QStringList TestReserveUndo::singers(int count)
     return names;
 }
 
-bool TestReserveUndo::waitForChange(const QString& old)
+bool TestQueueUndo::waitForChange(const QString& old)
 {
     return QTest::qWaitFor([&] { return text(m_last) != old; }, 10000);
 }
 
-bool TestReserveUndo::sync()
+bool TestQueueUndo::sync()
 {
     QSignalSpy counter(ctrl().statistics(), &KarStatistics::songCounterChanged);
     ctrl().device()->querySongCounter();
     return counter.wait(10000);
 }
 
-QStringList TestReserveUndo::linesFrom(int from)
+QStringList TestQueueUndo::linesFrom(int from)
 {
     QStringList lines = m_dev.sim().receivedLinesFrom(from);
     for (QString& line : lines) {
@@ -160,7 +160,7 @@ QStringList TestReserveUndo::linesFrom(int from)
 
 // Each row: one edit from the window, the commands its undo sends and the
 // ones its redo sends.
-void TestReserveUndo::undoAndRedo_data()
+void TestQueueUndo::undoAndRedo_data()
 {
     QTest::addColumn<Edit>("edit");
     QTest::addColumn<QStringList>("undone");
@@ -170,7 +170,7 @@ void TestReserveUndo::undoAndRedo_data()
         << Edit([](KarCtrl& c, ConnectedController&) {
                // Entries that come back stay where they were, rotation or not.
                c.singers()->setRotation(true);
-               c.queue()->reservClear();
+               c.queue()->clear();
            })
         << QStringList{"reserve-add %0 0 0 2 _", "reserve-add %1 2 -1 1 lines:4",
                        "reserve-add %2 -3 2 3 lines:2", "reserve-add %3 0 0 2 _"}
@@ -178,47 +178,47 @@ void TestReserveUndo::undoAndRedo_data()
     QTest::newRow("remove the first")
         << Edit([](KarCtrl& c, ConnectedController&) {
                c.singers()->setRotation(true);
-               c.queue()->reservRemove(0);
+               c.queue()->remove(0);
            })
         << QStringList{"reserve-priority %0 0 0 2 _"} << QStringList{"reserve-delete 0"};
     QTest::newRow("remove from the middle")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->reservRemove(2); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->remove(2); })
         << QStringList{"reserve-add %2 -3 2 3 lines:2", "reserve-move 3 2"}
         << QStringList{"reserve-delete 2"};
     QTest::newRow("remove the last")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->reservRemove(3); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->remove(3); })
         << QStringList{"reserve-add %3 0 0 2 _"} << QStringList{"reserve-delete 3"};
     QTest::newRow("move down")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->reservMove(0, 2); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->move(0, 2); })
         << QStringList{"reserve-move 2 1", "reserve-move 1 0"}
         << QStringList{"reserve-move 0 1", "reserve-move 1 2"};
     QTest::newRow("drag up two rows, one step")
         << Edit([](KarCtrl& c, ConnectedController&) {
-               c.queue()->reservMoveUp(3);
-               c.queue()->reservMoveUp(2);
+               c.queue()->moveUp(3);
+               c.queue()->moveUp(2);
            })
         << QStringList{"reserve-move 1 2", "reserve-move 2 3"}
         << QStringList{"reserve-move 3 2", "reserve-move 2 1"};
     QTest::newRow("key change")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->modifyReserveKey(1, 5); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->setKey(1, 5); })
         << QStringList{"reserve-modify 1 key 2"} << QStringList{"reserve-modify 1 key 5"};
     QTest::newRow("key stepped twice, one change")
         << Edit([](KarCtrl& c, ConnectedController&) {
-               c.queue()->modifyReserveKey(1, 3);
-               c.queue()->modifyReserveKey(1, 4);
+               c.queue()->setKey(1, 3);
+               c.queue()->setKey(1, 4);
            })
         << QStringList{"reserve-modify 1 key 2"} << QStringList{"reserve-modify 1 key 4"};
     QTest::newRow("tempo change")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->modifyReserveTempo(2, -4); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->setTempo(2, -4); })
         << QStringList{"reserve-modify 2 tempo 2"} << QStringList{"reserve-modify 2 tempo -4"};
     QTest::newRow("melody change")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->modifyReserveMelody(3, 0); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->setMelody(3, 0); })
         << QStringList{"reserve-modify 3 melody 2"} << QStringList{"reserve-modify 3 melody 0"};
     QTest::newRow("line count change")
-        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->modifyReserveLineCount(0, 2); })
+        << Edit([](KarCtrl& c, ConnectedController&) { c.queue()->setLineCount(0, 2); })
         << QStringList{"reserve-modify 0 lines _"} << QStringList{"reserve-modify 0 lines 2"};
     QTest::newRow("add a song")
-        << Edit([](KarCtrl& c, ConnectedController& d) { c.queue()->reserv(d.song(4), 1, 1, 1, 0); })
+        << Edit([](KarCtrl& c, ConnectedController& d) { c.queue()->add(d.song(4), 1, 1, 1, 0); })
         << QStringList{"reserve-delete 4"} << QStringList{"reserve-add %4 1 1 1 _"};
     // A song dropped between two rows, as the window sends it: queued, then
     // moved to its row, one step.
@@ -236,20 +236,20 @@ void TestReserveUndo::undoAndRedo_data()
         << Edit([](KarCtrl& c, ConnectedController& d) {
                c.singers()->setRotation(true);
                c.singers()->noteAdded(d.song(4), QStringLiteral("Cid"));
-               c.queue()->reserv(d.song(4), 0, 0, 2, 0);
+               c.queue()->add(d.song(4), 0, 0, 2, 0);
                QVERIFY(d.sim().waitForLine(QStringLiteral("reserve-move 3 2")));
            })
         << QStringList{"reserve-move 2 3", "reserve-move 3 4"}
         << QStringList{"reserve-move 4 3", "reserve-move 3 2"};
 }
 
-void TestReserveUndo::undoAndRedo()
+void TestQueueUndo::undoAndRedo()
 {
     QFETCH(Edit, edit);
     QFETCH(QStringList, undone);
     QFETCH(QStringList, redone);
 
-    QSignalSpy skipped(&undo(), &ReserveUndo::skipped);
+    QSignalSpy skipped(&undo(), &QueueUndo::skipped);
     const QString start = text(m_last);
     const QStringList startSingers = singers(4);
     edit(ctrl(), m_dev);
@@ -280,7 +280,7 @@ void TestReserveUndo::undoAndRedo()
 
 // A key change on the first entry, then the list moves on without this
 // program's undo knowing; the undo sends nothing and says why.
-void TestReserveUndo::undoSkipped_data()
+void TestQueueUndo::undoSkipped_data()
 {
     QTest::addColumn<Meanwhile>("meanwhile");
     QTest::addColumn<QString>("note");
@@ -289,20 +289,20 @@ void TestReserveUndo::undoSkipped_data()
         << Meanwhile([](KarCtrl& c) { c.playback()->next(); })
         << QStringLiteral("Cannot undo: the song has already been sung");
     QTest::newRow("removed by another remote")
-        << Meanwhile([](KarCtrl& c) { c.device()->reserveDelete(0); })
+        << Meanwhile([](KarCtrl& c) { c.device()->queueDelete(0); })
         << QStringLiteral("Cannot undo: the song is no longer in the list");
     QTest::newRow("moved by another remote")
-        << Meanwhile([](KarCtrl& c) { c.device()->reserveMove(0, 3); })
+        << Meanwhile([](KarCtrl& c) { c.device()->queueMove(0, 3); })
         << QStringLiteral("Cannot undo: the list has changed since");
 }
 
-void TestReserveUndo::undoSkipped()
+void TestQueueUndo::undoSkipped()
 {
     QFETCH(Meanwhile, meanwhile);
     QFETCH(QString, note);
 
     QString old = text(m_last);
-    ctrl().queue()->modifyReserveKey(0, 4);
+    ctrl().queue()->setKey(0, 4);
     QVERIFY(waitForChange(old));
     old = text(m_last);
     meanwhile(ctrl());
@@ -310,7 +310,7 @@ void TestReserveUndo::undoSkipped()
     // The device's player report of the song it took comes after the list.
     QVERIFY(sync());
 
-    QSignalSpy skipped(&undo(), &ReserveUndo::skipped);
+    QSignalSpy skipped(&undo(), &QueueUndo::skipped);
     const int from = m_dev.mark();
     undo().undo();
     QCOMPARE(skipped.count(), 1);
@@ -325,22 +325,22 @@ void TestReserveUndo::undoSkipped()
 // Moves and parameter changes in turn, each a step of its own; every undo
 // brings back the list as it was before the step, and redoing them all
 // without waiting for the device brings back the last.
-void TestReserveUndo::manyStepsUndoInOrder()
+void TestQueueUndo::manyStepsUndoInOrder()
 {
     constexpr int Steps = 24;
     QStringList lists{text(m_last)};
     for (int i = 0; i < Steps; ++i) {
         const int pos = i % 4;
-        const ReserveSongParameters p = m_last.at(size_t(pos));
+        const QueueEntry p = m_last.at(size_t(pos));
         switch (i % 3) {
         case 0:
-            ctrl().queue()->reservMove(0, 3);
+            ctrl().queue()->move(0, 3);
             break;
         case 1:
-            ctrl().queue()->modifyReserveKey(pos, p.key >= 6 ? -6 : p.key + 1);
+            ctrl().queue()->setKey(pos, p.key >= 6 ? -6 : p.key + 1);
             break;
         default:
-            ctrl().queue()->modifyReserveTempo(pos, p.tempo >= 7 ? -7 : p.tempo + 1);
+            ctrl().queue()->setTempo(pos, p.tempo >= 7 ? -7 : p.tempo + 1);
             break;
         }
         QVERIFY(waitForChange(lists.last()));
@@ -357,7 +357,7 @@ void TestReserveUndo::manyStepsUndoInOrder()
 
     // Redone in a quick run, each checked while the device is still
     // reporting the ones before.
-    QSignalSpy skipped(&undo(), &ReserveUndo::skipped);
+    QSignalSpy skipped(&undo(), &QueueUndo::skipped);
     for (int i = 0; i < Steps; ++i) {
         QVERIFY(undo().canRedo());
         undo().redo();
@@ -374,7 +374,7 @@ void TestReserveUndo::manyStepsUndoInOrder()
 // across more than one row is ever sent.  The list starts as songs 0..3
 // for Ann, Bob, Ann and Bob; song 4 is the new one.  Each group of
 // commands is sent at once, as one gesture, and settles before the next.
-void TestReserveUndo::movesBetweenNeighboursOnly_data()
+void TestQueueUndo::movesBetweenNeighboursOnly_data()
 {
     QTest::addColumn<bool>("swap");
     QTest::addColumn<QStringList>("groups");
@@ -402,7 +402,7 @@ void TestReserveUndo::movesBetweenNeighboursOnly_data()
         "Ann Bob Cid Ann Bob");
 }
 
-void TestReserveUndo::movesBetweenNeighboursOnly()
+void TestQueueUndo::movesBetweenNeighboursOnly()
 {
     QFETCH(bool, swap);
     QFETCH(QStringList, groups);
@@ -411,24 +411,24 @@ void TestReserveUndo::movesBetweenNeighboursOnly()
 
     QVERIFY(m_dev.sim().control(swap ? "swap-long-moves on" : "swap-long-moves off"));
     const int from = m_dev.mark();
-    const ReserveSongParameters added{m_dev.song(4), 0, 0, 2, LineCountOption::Default};
+    const QueueEntry added{m_dev.song(4), 0, 0, 2, LineCountOption::Default};
     for (const QString& group : groups) {
         for (const QString& command : group.split(QLatin1Char(';'))) {
             const QStringList w = command.trimmed().split(QLatin1Char(' '));
             const int a = w.value(1).toInt();
             if (w.at(0) == QLatin1String("down")) {
-                ctrl().queue()->reservMoveDown(a);
+                ctrl().queue()->moveDown(a);
             } else if (w.at(0) == QLatin1String("move")) {
-                ctrl().queue()->reservMove(a, w.value(2).toInt());
+                ctrl().queue()->move(a, w.value(2).toInt());
             } else if (w.at(0) == QLatin1String("drop")) {
                 // Queued, then moved to its row, as the window drops it.
                 ctrl().queue()->insertAt(a, added.num, added.key, added.tempo, added.melody, 0);
             } else if (w.at(0) == QLatin1String("remove")) {
-                ctrl().queue()->reservRemove(a);
+                ctrl().queue()->remove(a);
             } else if (w.at(0) == QLatin1String("cid")) {
                 ctrl().singers()->setRotation(true);
                 ctrl().singers()->noteAdded(added.num, QStringLiteral("Cid"));
-                ctrl().queue()->reserv(added.num, added.key, added.tempo, added.melody, 0);
+                ctrl().queue()->add(added.num, added.key, added.tempo, added.melody, 0);
             } else if (w.at(0) == QLatin1String("undo")) {
                 undo().undo();
             } else {
@@ -442,7 +442,7 @@ void TestReserveUndo::movesBetweenNeighboursOnly()
     }
 
     QStringList expected;
-    const ReserveSongParametersContainer& start = m_start;
+    const QueueEntries& start = m_start;
     for (const QString& index : queue.split(QLatin1Char(' '))) {
         const int i = index.toInt();
         expected << text({i < int(start.size()) ? start[size_t(i)] : added});
@@ -457,5 +457,5 @@ void TestReserveUndo::movesBetweenNeighboursOnly()
     }
 }
 
-QTEST_MAIN(TestReserveUndo)
-#include "tst_reserveundo.moc"
+QTEST_MAIN(TestQueueUndo)
+#include "tst_queueundo.moc"

@@ -1,26 +1,26 @@
-#include "reservelistmodel.h"
+#include "queuemodel.h"
 
 #include "mediadb.h"
 #include "songmodelitem.h"
 
-ReserveListModel::ReserveListModel(QObject *parent, MediaDB *mediaDB)
+QueueModel::QueueModel(QObject *parent, MediaDB *mediaDB)
     : AbstractSongModel(parent, mediaDB)
 { }
 
-ReserveListModel::~ReserveListModel() = default;
+QueueModel::~QueueModel() = default;
 
-int ReserveListModel::rowCount(const QModelIndex &parent) const
+int QueueModel::rowCount(const QModelIndex &parent) const
 {
     // Rows have no children; a view that asks below a row must hear so.
     return parent.isValid() ? 0 : int(m_items.size());
 }
 
-const vyn_song_info_t *ReserveListModel::songForRow(int row) const
+const vyn_song_info_t *QueueModel::songForRow(int row) const
 {
     return m_items[size_t(row)]->song();
 }
 
-QVariant ReserveListModel::dataForRow(int role, int row) const
+QVariant QueueModel::dataForRow(int role, int row) const
 {
     if (role == OptsRole)
         return QVariant::fromValue(m_items[size_t(row)].get());
@@ -29,14 +29,14 @@ QVariant ReserveListModel::dataForRow(int role, int row) const
     return AbstractSongModel::dataForRow(role, row);
 }
 
-QHash<int, QByteArray> ReserveListModel::roleNames() const
+QHash<int, QByteArray> QueueModel::roleNames() const
 {
     QHash<int, QByteArray> names = AbstractSongModel::roleNames();
     names.insert(SingerRole, "singer");
     return names;
 }
 
-void ReserveListModel::refreshSingers()
+void QueueModel::refreshSingers()
 {
     const int rows = rowCount();
     m_singers.resize(size_t(rows));
@@ -49,13 +49,13 @@ void ReserveListModel::refreshSingers()
     }
 }
 
-std::unique_ptr<SongModelItem> ReserveListModel::makeItem(const ReserveSongParameters &entry) const
+std::unique_ptr<SongModelItem> QueueModel::makeItem(const QueueEntry &entry) const
 {
     return std::make_unique<SongModelItem>(mediaDB()->getSongByNumber(entry.num), entry.key,
                                            entry.tempo, entry.melody, entry.lineCount);
 }
 
-void ReserveListModel::append(const ReserveSongParameters &entry)
+void QueueModel::append(const QueueEntry &entry)
 {
     if (!mediaDB())
         return;
@@ -67,7 +67,7 @@ void ReserveListModel::append(const ReserveSongParameters &entry)
     emit totalDurationChanged(m_totalDuration);
 }
 
-bool ReserveListModel::modify(int row, const ReserveSongParameters &entry)
+bool QueueModel::modify(int row, const QueueEntry &entry)
 {
     if (row < 0 || row >= rowCount() || !mediaDB())
         return false;
@@ -82,7 +82,7 @@ bool ReserveListModel::modify(int row, const ReserveSongParameters &entry)
     return true;
 }
 
-bool ReserveListModel::removeRows(int row, int count, const QModelIndex &parent)
+bool QueueModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || count <= 0 || count > rowCount() - row)
         return false;
@@ -99,7 +99,7 @@ bool ReserveListModel::removeRows(int row, int count, const QModelIndex &parent)
     return true;
 }
 
-void ReserveListModel::clear()
+void QueueModel::clear()
 {
     beginResetModel();
     m_items.clear();
@@ -108,7 +108,7 @@ void ReserveListModel::clear()
     emit totalDurationChanged(0);
 }
 
-void ReserveListModel::refreshSongs(bool)
+void QueueModel::refreshSongs(bool)
 {
     if (!mediaDB())
         return;

@@ -1,11 +1,11 @@
 import QtQuick 2.4
 import "helpers.js" as Helpers
 
-// One row of the reserve list.  Selected, it shows the item bar that edits
+// One row of the queue.  Selected, it shows the item bar that edits
 // the queued song on the device, and buttons to move or remove it.
 Item {
     id: row
-    objectName: "reservRow"
+    objectName: "queueRow"
 
     readonly property var item: model.opts
     readonly property var view: ListView.view
@@ -128,10 +128,10 @@ Item {
             opts: row.item
             songType: model.type
             showAuxiliaryButtons: false
-            onTempoChanged: karctrl.queue.modifyReserveTempo(row.view.currentIndex, opts.tempo)
-            onKeyChanged: karctrl.queue.modifyReserveKey(row.view.currentIndex, opts.key)
-            onMelodyChanged: karctrl.queue.modifyReserveMelody(row.view.currentIndex, opts.melody)
-            onLineCountChanged: karctrl.queue.modifyReserveLineCount(row.view.currentIndex, opts.lineCount)
+            onTempoChanged: karctrl.queue.setTempo(row.view.currentIndex, opts.tempo)
+            onKeyChanged: karctrl.queue.setKey(row.view.currentIndex, opts.key)
+            onMelodyChanged: karctrl.queue.setMelody(row.view.currentIndex, opts.melody)
+            onLineCountChanged: karctrl.queue.setLineCount(row.view.currentIndex, opts.lineCount)
         }
     }
 
@@ -151,7 +151,7 @@ Item {
             onClicked: {
                 var p = row.view.currentIndex
                 if (p > 0) {
-                    karctrl.queue.reservMoveUp(p)
+                    karctrl.queue.moveUp(p)
                     row.view.currentIndex = Math.max(0, p - 1)
                 }
             }
@@ -165,7 +165,7 @@ Item {
             onClicked: {
                 var p = row.view.currentIndex
                 if (p >= 0) {
-                    karctrl.queue.reservMoveDown(p)
+                    karctrl.queue.moveDown(p)
                     row.view.currentIndex = Math.min(row.view.count - 1, p + 1)
                 }
             }
@@ -176,7 +176,7 @@ Item {
             width: 20
             source: "images/itemremove"
             accessibleName: qsTr("Remove")
-            onClicked: karctrl.queue.reservRemove(row.view.currentIndex)
+            onClicked: karctrl.queue.remove(row.view.currentIndex)
         }
     }
 }

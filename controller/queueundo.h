@@ -1,7 +1,7 @@
-#ifndef RESERVEUNDO_H
-#define RESERVEUNDO_H
+#ifndef QUEUEUNDO_H
+#define QUEUEUNDO_H
 
-// Undo and redo of the reserve list edits made from this program.  Every
+// Undo and redo of the queue edits made from this program.  Every
 // edit the program sends (adding, removing, moving, changing a song's
 // parameters, clearing the list, placing an entry for rotation) is noted
 // here as a reversible step; undo sends the device the commands that take
@@ -14,7 +14,7 @@
 // for the list until the last one has come, so that a quick series of undos
 // is checked against the list the commands will leave.
 
-#include "reserveedit.h"
+#include "queueedit.h"
 
 #include <QObject>
 #include <QString>
@@ -27,7 +27,7 @@
 class KarConnection;
 class VynDeviceControl;
 
-class ReserveUndo : public QObject
+class QueueUndo : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY stepsChanged)
@@ -53,7 +53,7 @@ public:
     using SingerLookup = std::function<QString(int pos)>;
     using SingerRestore = std::function<void(int num, const QString& singer)>;
 
-    ReserveUndo(VynDeviceControl& device, const KarConnection& connection,
+    QueueUndo(VynDeviceControl& device, const KarConnection& connection,
                 QObject* parent = nullptr);
 
     // Who sings the entry at a position, and how to give an entry that
@@ -69,7 +69,7 @@ public:
     // The edits the program has just sent.  Positions are those of the
     // list as the device will see it when the command arrives; an edit
     // that names no entry of it is the device's to refuse and is not noted.
-    void noteReserve(const ReserveSongParameters& entry, bool priority);
+    void noteAdd(const QueueEntry& entry, bool priority);
     void noteRemove(int pos);
     void noteMove(int from, int to, Kind kind = Moving);
     void noteModify(int pos, Parameter what, int value);
@@ -79,7 +79,7 @@ public:
     void expectReports(int count);
     // Follows one report of the device's list; the queue part calls it
     // before anyone else sees the report.
-    void followReport(const ReserveSongParametersContainer& reserve);
+    void followReport(const QueueEntries& list);
 
 public slots:
     void undo();
@@ -95,16 +95,16 @@ signals:
 private:
     struct Step {
         Kind kind = Adding;
-        std::vector<ReserveEdit> edits;
+        std::vector<QueueEdit> edits;
     };
 
-    void record(Kind kind, const ReserveEdit& edit);
-    bool mergeModify(const ReserveEdit& edit);
+    void record(Kind kind, const QueueEdit& edit);
+    bool mergeModify(const QueueEdit& edit);
     // Checks the edits one after the other on a copy of the list and sends
     // them only when all fit; the note says why not otherwise.
-    bool play(const std::vector<ReserveEdit>& edits, bool undoing);
-    void send(const ReserveEdit& edit, const ReserveSongParametersContainer& list);
-    QString note(const ReserveEdit& failed, ReserveEdit::Check check, bool undoing) const;
+    bool play(const std::vector<QueueEdit>& edits, bool undoing);
+    void send(const QueueEdit& edit, const QueueEntries& list);
+    QString note(const QueueEdit& failed, QueueEdit::Check check, bool undoing) const;
     QString singerAt(int pos) const;
     void onSettled();
     void onPlayerStateChanged(int num);
@@ -114,8 +114,8 @@ private:
     SingerLookup m_singerAt;
     SingerRestore m_restoreSinger;
     // The device's last report with the edits sent since played on it.
-    ReserveSongParametersContainer m_list;
-    ReserveSongParametersContainer m_reported;
+    QueueEntries m_list;
+    QueueEntries m_reported;
     // Reports still to come for the commands sent; the device refuses a
     // command without a report, so the count gives up after a while.
     int m_awaited = 0;
@@ -128,4 +128,4 @@ private:
     bool m_stepOpen = false;
 };
 
-#endif // RESERVEUNDO_H
+#endif // QUEUEUNDO_H

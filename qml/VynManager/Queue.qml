@@ -9,7 +9,7 @@ import "helpers.js" as Helpers
 // device reports back.  The host's edits can be undone and redone
 // (Ctrl+Z, Ctrl+Shift+Z) as long as the device's list still allows it.
 Rectangle {
-    id: reserv
+    id: queue
 
     property int highlightIndex: -1
     readonly property int minimumHeight: header.minimizedSectionHeight
@@ -17,7 +17,7 @@ Rectangle {
     property alias sectionVisible: header.sectionVisible
     property int sectionHeight: defaultSectionHeight
     property bool selected: false
-    readonly property alias list: reservList
+    readonly property alias list: queueList
     readonly property alias totalDurationText: totalText.text
     readonly property alias totalDurationVisible: totalText.visible
     signal rowPressed()
@@ -37,42 +37,42 @@ Rectangle {
     // Moves row `src` to the row under the drop point (x, y); the row it
     // ends on becomes current.
     function songMove(src, num, key, tempo, melody, lineCount, x, y) {
-        var dst = reservList.indexAt(x + reservList.contentX, y + reservList.contentY)
+        var dst = queueList.indexAt(x + queueList.contentX, y + queueList.contentY)
         var end = karctrl.queue.moveRow(src, dst)
         if (end >= 0)
-            reservList.currentIndex = end
+            queueList.currentIndex = end
     }
 
     // Undo and redo take keys from the window, not from a text field that
     // keeps its own: the list takes the focus when the host works on it.
     function takeFocus() {
-        reservList.forceActiveFocus()
+        queueList.forceActiveFocus()
     }
 
     // The keyboard's steps on the current row; each is one device command
     // on a neighbour, as the row's buttons send.
     function moveCurrent(step) {
-        var p = reservList.currentIndex
-        if (p < 0 || p + step < 0 || p + step >= reservList.count)
+        var p = queueList.currentIndex
+        if (p < 0 || p + step < 0 || p + step >= queueList.count)
             return
         if (step < 0)
-            karctrl.queue.reservMoveUp(p)
+            karctrl.queue.moveUp(p)
         else
-            karctrl.queue.reservMoveDown(p)
-        reservList.currentIndex = p + step
+            karctrl.queue.moveDown(p)
+        queueList.currentIndex = p + step
     }
 
     function removeCurrent() {
-        var p = reservList.currentIndex
-        if (p >= 0 && p < reservList.count)
-            karctrl.queue.reservRemove(p)
+        var p = queueList.currentIndex
+        if (p >= 0 && p < queueList.count)
+            karctrl.queue.remove(p)
     }
 
     // The first row is what the device plays next; any other is played
     // at once and leaves the queue, as if it had been first.
     function playCurrent() {
-        var p = reservList.currentIndex
-        var row = reservList.currentItem
+        var p = queueList.currentIndex
+        var row = queueList.currentItem
         if (p < 0 || !row)
             return
         if (p === 0) {
@@ -83,26 +83,26 @@ Rectangle {
         if (karctrl.playback.playerState === KarPlayback.Playing)
             karctrl.playback.stop()
         karctrl.playback.play(o.num, o.key, o.tempo, o.melody, o.lineCount)
-        karctrl.queue.reservRemove(p)
+        karctrl.queue.remove(p)
     }
 
     // The list with the keys, opened and selected: what Alt+1 does.
     function enterList() {
         sectionVisible = true
-        if (reservList.currentIndex < 0 && reservList.count > 0)
-            reservList.currentIndex = 0
+        if (queueList.currentIndex < 0 && queueList.count > 0)
+            queueList.currentIndex = 0
         takeFocus()
         rowPressed()
     }
 
     function undo() {
         takeFocus()
-        karctrl.reserveUndo.undo()
+        karctrl.queueUndo.undo()
     }
 
     function redo() {
         takeFocus()
-        karctrl.reserveUndo.redo()
+        karctrl.queueUndo.redo()
     }
 
     // A short note under the undo buttons (the header's while the list is
@@ -121,12 +121,12 @@ Rectangle {
     color: colorTheme.item.listViewBgColor
     clip: true
 
-    Component.onCompleted: sectionVisible = karsettings.reservSectionVisible
-    Component.onDestruction: karsettings.reservSectionVisible = sectionVisible
+    Component.onCompleted: sectionVisible = karsettings.queueSectionVisible
+    Component.onDestruction: karsettings.queueSectionVisible = sectionVisible
 
     Connections {
-        target: karctrl.reserveUndo
-        function onSkipped(note) { reserv.showNote(note) }
+        target: karctrl.queueUndo
+        function onSkipped(note) { queue.showNote(note) }
     }
 
     // Closes the note, not a button's hint that took its place.
@@ -143,19 +143,19 @@ Rectangle {
     // The keys come from the program's table of shortcuts.
     Shortcut {
         sequences: keyBindings.sequences("undo")
-        enabled: karctrl.reserveUndo.canUndo
-        onActivated: reserv.undo()
+        enabled: karctrl.queueUndo.canUndo
+        onActivated: queue.undo()
     }
 
     // Redo is Ctrl+Shift+Z (and Ctrl+Y) whatever the platform names.
     Shortcut {
         sequences: keyBindings.sequences("redo")
-        enabled: karctrl.reserveUndo.canRedo
-        onActivated: reserv.redo()
-        onActivatedAmbiguously: reserv.redo()
+        enabled: karctrl.queueUndo.canRedo
+        onActivated: queue.redo()
+        onActivatedAmbiguously: queue.redo()
     }
 
-    onCommentChanged: reservList.commentChanged(songNumber, value)
+    onCommentChanged: queueList.commentChanged(songNumber, value)
 
     SectionHeader {
         id: header
@@ -173,7 +173,7 @@ Rectangle {
             font.bold: true
             color: colorTheme.item.textColor
             visible: karctrl.queue.totalWait > 0
-            text: reserv.totalDuration()
+            text: queue.totalDuration()
         }
 
         // Dimmed while there is nothing to take back or to make again.
@@ -192,10 +192,10 @@ Rectangle {
                 spacing: 0
                 text: "\u21B6"
                 font.pointSize: 13
-                enabled: karctrl.reserveUndo.canUndo
+                enabled: karctrl.queueUndo.canUndo
                 opacity: enabled ? 1 : 0.35
-                hintText: (karctrl.reserveUndo.undoText || qsTr("Undo")) + " (Ctrl+Z)"
-                onClicked: reserv.undo()
+                hintText: (karctrl.queueUndo.undoText || qsTr("Undo")) + " (Ctrl+Z)"
+                onClicked: queue.undo()
             }
 
             ButtonImage {
@@ -204,10 +204,10 @@ Rectangle {
                 spacing: 0
                 text: "\u21B7"
                 font.pointSize: 13
-                enabled: karctrl.reserveUndo.canRedo
+                enabled: karctrl.queueUndo.canRedo
                 opacity: enabled ? 1 : 0.35
-                hintText: (karctrl.reserveUndo.redoText || qsTr("Redo")) + " (Ctrl+Shift+Z)"
-                onClicked: reserv.redo()
+                hintText: (karctrl.queueUndo.redoText || qsTr("Redo")) + " (Ctrl+Shift+Z)"
+                onClicked: queue.redo()
             }
         }
 
@@ -219,10 +219,10 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
             text: qsTr("Clear list")
-            visible: header.sectionVisible && reservList.count > 0
+            visible: header.sectionVisible && queueList.count > 0
             onClicked: {
-                reserv.takeFocus()
-                karctrl.queue.reservClear()
+                queue.takeFocus()
+                karctrl.queue.clear()
             }
         }
     }
@@ -235,7 +235,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 10
         height: visible ? Helpers.scalePixels(scalingFactor, 22) : 0
-        visible: reserv.sectionVisible
+        visible: queue.sectionVisible
         spacing: 12
 
         ThemedCheckBox {
@@ -277,19 +277,19 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         frameVisible: false
-        visible: reserv.sectionVisible
+        visible: queue.sectionVisible
         style: CustomScrollBarStyle {}
 
         ListView {
-            id: reservList
-            objectName: "reservList"
+            id: queueList
+            objectName: "queueList"
 
-            property bool sectionSelected: reserv.selected
-            property alias highlightIndex: reserv.highlightIndex
+            property bool sectionSelected: queue.selected
+            property alias highlightIndex: queue.highlightIndex
 
             signal commentChanged(int songNumber, string value)
 
-            model: reservModel
+            model: queueModel
             clip: true
             activeFocusOnTab: true
             keyNavigationEnabled: true
@@ -299,16 +299,16 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             maximumFlickVelocity: 700
 
-            Keys.onDeletePressed: reserv.removeCurrent()
-            Keys.onReturnPressed: reserv.playCurrent()
-            Keys.onEnterPressed: reserv.playCurrent()
+            Keys.onDeletePressed: queue.removeCurrent()
+            Keys.onReturnPressed: queue.playCurrent()
+            Keys.onEnterPressed: queue.playCurrent()
             Keys.onPressed: {
                 var page = Math.max(1, Math.floor(height / 26) - 1)
                 if (event.modifiers & Qt.AltModifier) {
                     if (event.key === Qt.Key_Up)
-                        reserv.moveCurrent(-1)
+                        queue.moveCurrent(-1)
                     else if (event.key === Qt.Key_Down)
-                        reserv.moveCurrent(1)
+                        queue.moveCurrent(1)
                     else
                         return
                 } else if (event.key === Qt.Key_PageDown) {
@@ -326,12 +326,12 @@ Rectangle {
             }
             // The list with the keys is the selected section: its current
             // row shows its controls, which Tab reaches next.
-            onActiveFocusChanged: if (activeFocus && currentIndex >= 0) reserv.rowPressed()
+            onActiveFocusChanged: if (activeFocus && currentIndex >= 0) queue.rowPressed()
 
-            delegate: ReservItemDelegate {
+            delegate: QueueItemDelegate {
                 onRowPressed: {
-                    reserv.takeFocus()
-                    reserv.rowPressed()
+                    queue.takeFocus()
+                    queue.rowPressed()
                 }
             }
         }
@@ -342,27 +342,27 @@ Rectangle {
         keys: ["opts"]
 
         function rowAt(x, y) {
-            return reservList.indexAt(x + reservList.contentX, y + reservList.contentY)
+            return queueList.indexAt(x + queueList.contentX, y + queueList.contentY)
         }
 
-        onPositionChanged: reserv.highlightIndex = rowAt(drag.x, drag.y)
-        onExited: reserv.highlightIndex = -1
+        onPositionChanged: queue.highlightIndex = rowAt(drag.x, drag.y)
+        onExited: queue.highlightIndex = -1
         onDropped: {
             var data = drop.source ? drop.source.dragData : undefined
-            reserv.highlightIndex = rowAt(drop.x, drop.y)
+            queue.highlightIndex = rowAt(drop.x, drop.y)
             if (data && data.opts) {
                 var o = data.opts
                 var hasSource = data.sourceIndex !== undefined
                 console.log("sourceIndex: ", hasSource)
                 if (hasSource)
-                    reserv.songMove(data.sourceIndex, o.num, o.key, o.tempo, o.melody,
+                    queue.songMove(data.sourceIndex, o.num, o.key, o.tempo, o.melody,
                                     o.lineCount || 0, drop.x, drop.y)
                 else
-                    reserv.dropAt(reserv.highlightIndex, o.num, o.key, o.tempo, o.melody,
+                    queue.dropAt(queue.highlightIndex, o.num, o.key, o.tempo, o.melody,
                                   o.lineCount || 0)
                 drop.accept()
             }
-            reserv.highlightIndex = -1
+            queue.highlightIndex = -1
         }
     }
 }
