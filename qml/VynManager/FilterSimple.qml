@@ -139,7 +139,7 @@ Rectangle {
     }
     Connections {
         target: karctrl
-        function onVolumeChanged() {
+        function onMelodyLevelChanged() {
             if (songList.currentItem)
                 songList.currentItem.refreshMelodyLevel(karctrl.melodyLevel)
         }
