@@ -22,6 +22,8 @@
 #include "settingskeys.h"
 #include "testdevice.h"
 #include "testdialogs.h"
+#include "vynapi.h"
+#include "vyndevicecontrol.h"
 #include "warningwatch.h"
 
 #include <QQmlContext>
@@ -101,6 +103,12 @@ void SceneTestSetup::startDevice()
     m_settings->setValue(QString::fromLatin1(SettingsKey::DeviceIp), address);
     m_dialogs = std::make_unique<TestDialogs>();
     m_ctrl = std::make_unique<KarCtrl>(data);
+    // A search of the network from a case asks the run's device alone:
+    // never the machine's networks, nor another run's device.
+    const QByteArray target = address.toLatin1();
+    const char* targets[] = {target.constData()};
+    if (vyn_set_discovery_targets(m_ctrl->device()->client(), targets, 1) != 0)
+        giveUp("the search of the network could not be kept to the device");
     m_ctrl->setSettings(m_settings.get());
     m_ctrl->setDialogs(m_dialogs.get());
     m_ctrl->setTitleText(QStringLiteral("VYN Manager v." VYN_VERSION));

@@ -31,6 +31,7 @@ class TestDialogs;
 // a data folder of the test's own and connected to one simulated device
 // on 127.0.0.191 (VYN_SCENE_DEVICE names another) with a small generated
 // catalogue; the tests start when it is online and the catalogue open.
+// Its searches of the network ask that device's address alone.
 // "device" is that device: the lines it received, and send(line) to make
 // it report something.  "dialogs" answers the controller's questions as a
 // case set them.  The test files share the device and the controller, so

@@ -1,5 +1,6 @@
 #include "testdevice.h"
 
+#include "devicechoice.h"
 #include "devsimprocess.h"
 #include "karblacklist.h"
 #include "karctrl.h"
@@ -109,4 +110,18 @@ bool TestDevice::reset(int timeoutMs)
         timeoutMs);
     m_ctrl.queueUndo()->reset();
     return settled;
+}
+
+bool TestDevice::offerDevices(const QVariantList& rows)
+{
+    DiscoveredDevices devices;
+    for (const QVariant& row : rows) {
+        const QVariantMap fields = row.toMap();
+        const QString address = fields.value(QStringLiteral("address")).toString();
+        if (address.isEmpty())
+            return false;
+        devices.push_back({fields.value(QStringLiteral("name")).toString(), address});
+    }
+    m_ctrl.devices()->setDevices(devices);
+    return true;
 }

@@ -16,6 +16,8 @@ class KarCtrl;
 // controller.  `songs` are the catalogue's song numbers, ascending, for a
 // case that needs real songs.  The test files share the device and the
 // controller: reset() brings both to a known state through the controller.
+// offerDevices() hands the controller's chooser the rows a search that
+// reached several devices would report.
 class TestDevice : public QObject
 {
     Q_OBJECT
@@ -62,6 +64,10 @@ public:
     // device has reported each back; then forgets the undo steps.  False
     // when the device did not report within timeoutMs.
     Q_INVOKABLE bool reset(int timeoutMs = 20000);
+    // The controller's list of devices found ("karctrl.devices") is set to
+    // rows of {name, address}, as a search that reached them reports it.
+    // False, with the list unchanged, for a row without an address.
+    Q_INVOKABLE bool offerDevices(const QVariantList& rows);
 
 private:
     DevSimProcess& m_sim;

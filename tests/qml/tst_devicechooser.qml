@@ -1,14 +1,19 @@
 import QtQuick 2.4
 import QtTest 1.1
 import QtQuick.Window 2.2
+import VynManager 1.0
 import "standins"
 import "../../qml/VynManager"
 
-// The chooser among several devices that answered a search: it opens when
-// the controller's list fills, moves with Up and Down, connects with Enter
-// (or a double click), closes with Escape and comes back through the
-// window's button; its texts fit at the window's smallest size in both
-// languages and both themes.
+// The chooser among several devices that answered a search, on the real
+// controller: it opens when the controller's list fills, moves with Up and
+// Down, connects with Enter (or a double click), closes with Escape and
+// comes back through the window's button; the window offers a search when
+// no device is connected; its texts fit at the window's smallest size in
+// both languages and both themes.  The rows are loopback addresses: the run's
+// device in the row a case picks, so that a pick really connects and is
+// stored, and addresses where nothing listens in the others.  A search asks
+// the run's device alone, which answers and is connected to at once.
 Item {
     id: top
     width: 1000
@@ -16,23 +21,17 @@ Item {
 
     property bool hotReloadEnabled: false
 
-    RecordingKarCtrl { id: karctrl }
     RecordingBgaServer { id: bgaServer }
     QtObject {
         id: mainwindow
         signal closing(var close)
     }
-    ListModel {
-        id: fullModel
-        function setCapitalizedArtists(value) {}
-    }
-    ListModel {
-        id: queueModel
-        function setCapitalizedArtists(value) {}
-    }
-    ListModel {
-        id: blacklistModel
-        function setCapitalizedArtists(value) {}
+
+    // The states the connection went through since the last recordStates().
+    property var states: []
+    Connections {
+        target: karctrl.connection
+        function onStateChanged(state) { top.states.push(state) }
     }
 
     Component {
@@ -46,15 +45,24 @@ Item {
         name: "DeviceChooser"
         when: windowShown
 
+        // Connecting again downloads nothing, but the machine may be busy.
+        readonly property int connectTimeout: 60000
+
         function init() {
-            karctrl.devices.clear()
-            karctrl.devices.searchOffered = false
-            karctrl.clearCalls()
+            compare(karctrl.connection.state, KarConnection.Ok)
+            compare(karctrl.connection.karIp, device.address)
+            compare(karctrl.devices.count, 0)
         }
 
+        // Every case leaves the shared controller on the run's device.
         function cleanup() {
             karctrl.devices.clear()
             sceneLanguage.use("en")
+            if (karctrl.connection.karIp !== device.address)
+                karctrl.connection.setKarIp(device.address)
+            tryCompare(karctrl.connection, "state", KarConnection.Ok, connectTimeout)
+            compare(settingsFile.read("net/ip"), device.address)
+            tryCompare(karctrl.devices, "searchOffered", false)
         }
 
         function createMain(theme) {
@@ -66,11 +74,53 @@ Item {
             return scene
         }
 
-        // What a search that reached three rooms reports.
-        function fillRooms() {
-            karctrl.devices.append({ "name": "HALL", "address": "192.168.1.20" })
-            karctrl.devices.append({ "name": "", "address": "192.168.1.21" })
-            karctrl.devices.append({ "name": "ROOM 2 (BIG)", "address": "192.168.1.22" })
+        // Loopback addresses where no device listens (nor another run's).
+        function silentAddresses() {
+            return ["127.0.0.196", "127.0.0.197", "127.0.0.198", "127.0.0.199"].filter(
+                function(address) { return address !== device.address })
+        }
+
+        // What a search that reached three rooms reports; the run's device
+        // is in row `deviceRow`.
+        function fillRooms(deviceRow) {
+            var names = ["HALL", "", "ROOM 2 (BIG)"]
+            var silent = silentAddresses()
+            var rows = []
+            for (var i = 0; i < names.length; ++i)
+                rows.push({ "name": names[i], "address": i === deviceRow ? device.address : silent[i] })
+            verify(device.offerDevices(rows))
+            compare(karctrl.devices.count, 3)
+        }
+
+        // The states the connection goes through from now on.
+        function recordStates() {
+            top.states = []
+            return top.states
+        }
+
+        // The host searches the network: the run's device answers alone and
+        // is connected to, and no address is stored, so that a pick has
+        // somewhere to go.
+        function searchAlone() {
+            var states = recordStates()
+            var mark = device.mark()
+            karctrl.devices.search()
+            compare(settingsFile.read("net/ip"), "")
+            compare(karctrl.connection.karIp, "")
+            verify(device.waitForLine("subscribe", mark, connectTimeout))
+            tryCompare(karctrl.connection, "state", KarConnection.Ok, connectTimeout)
+            compare(states[0], KarConnection.Discovering)
+            compare(karctrl.connection.karIp, "")
+        }
+
+        // The pick went to the connection: the run's device is stored,
+        // connected to again and online with its catalogue.
+        function verifyPicked(mark) {
+            compare(karctrl.connection.karIp, device.address)
+            compare(settingsFile.read("net/ip"), device.address)
+            verify(device.waitForLine("subscribe", mark, connectTimeout))
+            tryCompare(karctrl.connection, "state", KarConnection.Ok, connectTimeout)
+            compare(karctrl.devices.count, 0)
         }
 
         function test_opensWhenSeveralAnswer() {
@@ -78,36 +128,49 @@ Item {
             var chooser = findChild(scene, "deviceChooser")
             verify(!chooser.visible)
             verify(!findChild(scene, "deviceBar").visible)
-            fillRooms()
+            fillRooms(0)
             verify(chooser.visible)
             var list = findChild(chooser, "deviceList")
             compare(list.count, 3)
             compare(list.currentIndex, 0)
             verify(list.activeFocus)
-            // Emptied by the controller (a pick, a new connection): closed.
-            karctrl.devices.clear()
+            // Emptied by the controller when the connection starts over:
+            // closed.
+            karctrl.connection.restart()
+            compare(karctrl.devices.count, 0)
             verify(!chooser.visible)
         }
 
         function test_keyboard_data() {
             return [
-                { tag: "Enter on the first", keys: [Qt.Key_Return], calls: ["chooseDevice(0)"] },
-                { tag: "Down, Enter", keys: [Qt.Key_Down, Qt.Key_Enter], calls: ["chooseDevice(1)"] },
+                { tag: "Enter on the first", keys: [Qt.Key_Return], picked: 0 },
+                { tag: "Down, Enter", keys: [Qt.Key_Down, Qt.Key_Enter], picked: 1 },
                 { tag: "past the end stays on the last",
-                  keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Down, Qt.Key_Return], calls: ["chooseDevice(2)"] },
-                { tag: "Down, Up, Enter", keys: [Qt.Key_Down, Qt.Key_Up, Qt.Key_Return], calls: ["chooseDevice(0)"] },
-                { tag: "Escape picks nothing", keys: [Qt.Key_Down, Qt.Key_Escape], calls: [] }
+                  keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Down, Qt.Key_Return], picked: 2 },
+                { tag: "Down, Up, Enter", keys: [Qt.Key_Down, Qt.Key_Up, Qt.Key_Return], picked: 0 },
+                // The device under the cursor: a pick would connect to it.
+                { tag: "Escape picks nothing", keys: [Qt.Key_Down, Qt.Key_Escape], picked: -1,
+                  deviceRow: 1 }
             ]
         }
 
         function test_keyboard(data) {
             var scene = createMain()
-            fillRooms()
+            searchAlone()
+            fillRooms(data.picked >= 0 ? data.picked : data.deviceRow)
             var chooser = findChild(scene, "deviceChooser")
             verify(chooser.visible)
+            var mark = device.mark()
             for (var i = 0; i < data.keys.length; ++i)
                 keyClick(data.keys[i])
-            compare(karctrl.callsNamed("chooseDevice"), data.calls)
+            if (data.picked >= 0) {
+                verifyPicked(mark)
+            } else {
+                compare(karctrl.connection.karIp, "")
+                compare(settingsFile.read("net/ip"), "")
+                compare(karctrl.connection.state, KarConnection.Ok)
+                compare(karctrl.devices.count, 3)
+            }
             // Either way the chooser has gone and the search field has the keys again.
             verify(!chooser.visible)
             var filter = findChild(scene, "filter")
@@ -122,7 +185,8 @@ Item {
 
         function test_closedChooserComesBack() {
             var scene = createMain()
-            fillRooms()
+            searchAlone()
+            fillRooms(2)
             var chooser = findChild(scene, "deviceChooser")
             keyClick(Qt.Key_Escape)
             verify(!chooser.visible)
@@ -139,8 +203,11 @@ Item {
                 list.currentIndex = 2
                 row = list.currentItem
             }
+            var mark = device.mark()
             mouseDoubleClickSequence(row)
-            compare(karctrl.callsNamed("chooseDevice"), ["chooseDevice(2)"])
+            verifyPicked(mark)
+            verify(!chooser.visible)
+            verify(!findChild(scene, "deviceBar").visible)
         }
 
         function test_searchFromTheWindow() {
@@ -149,24 +216,40 @@ Item {
             var bar = findChild(scene, "deviceBar")
             // With a device, no search is offered.
             verify(!bar.visible)
-            karctrl.devices.searchOffered = true
+            // Without one for a while (an address where nothing answers),
+            // it is.
+            karctrl.connection.setKarIp(silentAddresses()[0])
+            tryCompare(karctrl.devices, "searchOffered", true, 15000)
             verify(bar.visible)
             compare(button.text, "Search the network")
+            var mark = device.mark()
             mouseClick(button)
-            compare(karctrl.callsNamed("searchDevices"), ["searchDevices()"])
+            compare(settingsFile.read("net/ip"), "")
+            verify(device.waitForLine("subscribe", mark, connectTimeout))
+            tryCompare(karctrl.connection, "state", KarConnection.Ok, connectTimeout)
+            compare(karctrl.connection.karIp, "")
+            verify(!bar.visible)
             // And from the chooser, again.
-            fillRooms()
+            fillRooms(0)
+            var states = recordStates()
+            mark = device.mark()
             mouseClick(findChild(scene, "searchDevices"))
-            compare(karctrl.callsNamed("searchDevices"), ["searchDevices()", "searchDevices()"])
             verify(!findChild(scene, "deviceChooser").visible)
+            compare(karctrl.devices.count, 0)
+            compare(states[0], KarConnection.Discovering)
+            verify(device.waitForLine("subscribe", mark, connectTimeout))
+            tryCompare(karctrl.connection, "state", KarConnection.Ok, connectTimeout)
+            compare(settingsFile.read("net/ip"), "")
         }
 
         function test_connectButton() {
             var scene = createMain()
-            fillRooms()
+            searchAlone()
+            fillRooms(1)
             keyClick(Qt.Key_Down)
+            var mark = device.mark()
             mouseClick(findChild(scene, "connectDevice"))
-            compare(karctrl.callsNamed("chooseDevice"), ["chooseDevice(1)"])
+            verifyPicked(mark)
         }
 
         // Every text of the chooser is whole and inside it, none over another.
@@ -216,7 +299,7 @@ Item {
             verify(sceneLanguage.use(data.language))
             var scene = createMain(data.theme)
             compare(findChild(scene, "colorTheme").currentThemeName, data.theme)
-            fillRooms()
+            fillRooms(0)
             var chooser = findChild(scene, "deviceChooser")
             waitForRendering(chooser)
             var faults = textFaults(chooser)
@@ -233,8 +316,9 @@ Item {
             verify(bar.visible)
             faults = textFaults(bar)
             verify(faults.length === 0, data.tag + ", choosing: " + faults.join("; "))
-            karctrl.devices.clear()
-            karctrl.devices.searchOffered = true
+            karctrl.connection.setKarIp(silentAddresses()[0])
+            compare(karctrl.devices.count, 0)
+            tryCompare(karctrl.devices, "searchOffered", true, 15000)
             verify(bar.visible)
             faults = textFaults(bar)
             verify(faults.length === 0, data.tag + ", searching: " + faults.join("; "))
