@@ -45,7 +45,7 @@ Item {
         name: "DeviceChooser"
         when: windowShown
 
-        // Connecting again downloads nothing, but the machine may be busy.
+        // A new connection opens the catalogue again, on a busy machine.
         readonly property int connectTimeout: 60000
 
         function init() {
