@@ -9,7 +9,7 @@
 //   count NAME           how many items named NAME are shown
 //   prop NAME N PROPERTY the item's property as text; "none".  The property
 //                        may be a path through objects: "item.num"
-// A name may be a path, "reserv/keyField": an item named keyField inside an
+// A name may be a path, "queue/keyField": an item named keyField inside an
 // item named reserv.  Items of one name are numbered top to bottom, then
 // left to right.  An
 // item is shown when it is visible and its centre lies inside the window

@@ -225,16 +225,16 @@ void TestE2EEvening::scriptedEvening()
     // and one dragged below the queue goes to its end.
     QVERIFY(m_run.click(QStringLiteral("filter/songRow"), 1, 2));
     QVERIFY(waitForCount(QStringLiteral("queue/queueRow"), 1));
-    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 2, QStringLiteral("reserv/queueList")));
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 2, QStringLiteral("queue/queueList")));
     QVERIFY(waitForCount(QStringLiteral("queue/queueRow"), 2));
 
     // The dragged song, selected: its key a step up, then one place up.
     QVERIFY(m_run.click(QStringLiteral("queue/queueRow"), 1));
     QVERIFY(QTest::qWaitFor(
-        [&] { return m_run.itemCount(QStringLiteral("reserv/keyField/plusButton")) == 1; }, 5000));
-    QVERIFY(m_run.click(QStringLiteral("reserv/keyField/plusButton")));
+        [&] { return m_run.itemCount(QStringLiteral("queue/keyField/plusButton")) == 1; }, 5000));
+    QVERIFY(m_run.click(QStringLiteral("queue/keyField/plusButton")));
     QTRY_COMPARE_WITH_TIMEOUT(m_run.deviceLines("reserve-modify"), 1, 5000);
-    QVERIFY(m_run.click(QStringLiteral("reserv/upButton")));
+    QVERIFY(m_run.click(QStringLiteral("queue/upButton")));
     QTRY_COMPARE_WITH_TIMEOUT(m_run.deviceLines("reserve-move"), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(
         m_run.itemProperty(QStringLiteral("queue/queueRow"), QStringLiteral("item.num"), 0)
@@ -395,9 +395,9 @@ void TestE2EEvening::secondRemote()
 
     // The queue: two songs dragged below it from the window, one added by
     // the other remote.
-    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 0, QStringLiteral("reserv/queueList")));
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 0, QStringLiteral("queue/queueList")));
     QVERIFY(waitForCount(queueRow, 1, timeout));
-    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 1, QStringLiteral("reserv/queueList")));
+    QVERIFY(m_run.drag(QStringLiteral("filter/songRow"), 1, QStringLiteral("queue/queueList")));
     QVERIFY(waitForCount(queueRow, 2, timeout));
     QVERIFY(remote({QStringLiteral("reserve"), QString::fromUtf8(song[6])}));
     QTRY_COMPARE_WITH_TIMEOUT(rows(queueRow), (QList<QByteArray>{song[0], song[1], song[6]}),
@@ -405,9 +405,9 @@ void TestE2EEvening::secondRemote()
     // The window moves the other remote's song up a row; the other remote
     // moves the first song to the end.
     QVERIFY(m_run.click(queueRow, 2));
-    QVERIFY(QTest::qWaitFor([&] { return m_run.itemCount(QStringLiteral("reserv/upButton")) == 1; },
+    QVERIFY(QTest::qWaitFor([&] { return m_run.itemCount(QStringLiteral("queue/upButton")) == 1; },
                             timeout));
-    QVERIFY(m_run.click(QStringLiteral("reserv/upButton")));
+    QVERIFY(m_run.click(QStringLiteral("queue/upButton")));
     QTRY_COMPARE_WITH_TIMEOUT(rows(queueRow), (QList<QByteArray>{song[0], song[6], song[1]}),
                               timeout);
     QVERIFY(remote({QStringLiteral("move"), QStringLiteral("0"), QStringLiteral("2")}));
