@@ -1,6 +1,7 @@
 #include "cataloguefixture.h"
 #include "mediadb.h"
 #include "mediadbiterator.h"
+#include "songranks.h"
 #include "testtranslator.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,8 @@ private slots:
     void equalTitlesGetConsecutiveWeights();
     void weightsAreOnePositionPerSong();
     void artistOrderIsByTitleAndTheSameOnEveryOpen();
+    void ranksFollowTheLocalesOrder_data();
+    void ranksFollowTheLocalesOrder();
     void lastSongDate_data();
     void lastSongDate();
     void iteratorWalksEverySongInNumberOrder();
@@ -328,6 +331,89 @@ void TestMediaDB::artistOrderIsByTitleAndTheSameOnEveryOpen()
             firstOpen = weights;
         else
             QCOMPARE(weights, firstOpen);
+    }
+}
+
+void TestMediaDB::ranksFollowTheLocalesOrder_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char *name : {"C", "en_US", "ru_RU", "de_DE", "sv_SE"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Titles rank as the locale compares them, texts it holds equal by their
+// code points, then by number; artists the same, an artist's songs by their
+// titles.  Texts where locales, cases, accents, punctuation, digits and
+// characters beyond the basic plane disagree.
+void TestMediaDB::ranksFollowTheLocalesOrder()
+{
+    QFETCH(QString, locale);
+    const QStringList texts = {
+        QString(), QStringLiteral("zebra"), QStringLiteral("Zebra"), QStringLiteral("ZEBRA"),
+        QStringLiteral("éclair"), QStringLiteral("eclair"), QStringLiteral("Eclair"),
+        QStringLiteral("Ёлка"), QStringLiteral("Елка"), QStringLiteral("ёлка"),
+        QStringLiteral("Жара"), QStringLiteral("Öl"), QStringLiteral("Ol"), QStringLiteral("Äpfel"),
+        QStringLiteral("Straße"), QStringLiteral("Strasse"), QStringLiteral("rock'n'roll"),
+        QStringLiteral("rock n roll"), QStringLiteral("-rock"), QStringLiteral(" rock"),
+        QStringLiteral("10 years"), QStringLiteral("9 lives"), QStringLiteral("\U0001F600 smile"),
+        QStringLiteral("\uFF01 bang"), QStringLiteral("\uFF21 wide"), QStringLiteral("A wide"),
+        QStringLiteral("zebra")};
+    QVector<FixtureSong> songs;
+    for (int i = 0; i < texts.size(); ++i)
+        songs << fixtureSong(100 + i, texts[i], texts[(i * 5 + 3) % 9]);
+    QVERIFY(writeCatalogue(dbPath(), songs));
+
+    const int n = songs.size();
+    const size_t count = size_t(n);
+    std::vector<int> titles(count, -1), artists(count, -1);
+    std::vector<int> byTitle(count), byArtist(count);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    // A thread of its own: the locale-aware comparison keeps the collator of
+    // the locale its thread first compared in.
+    std::thread([&] {
+        vyn_media_db_t *handle = vyn_db_open(QFile::encodeName(dbPath()).constData(),
+                                             QFile::encodeName(cachePath()).constData(),
+                                             QFile::encodeName(altPath()).constData());
+        if (!handle)
+            return;
+        const SongRanks ranks = rankSongs(handle);
+        vyn_db_close(handle);
+        for (int i = 0; i < n; ++i) {
+            titles[size_t(i)] = ranks.byTitle.value(songs[i].num, -1);
+            artists[size_t(i)] = ranks.byArtist.value(songs[i].num, -1);
+        }
+        std::iota(byTitle.begin(), byTitle.end(), 0);
+        std::sort(byTitle.begin(), byTitle.end(), [&](int a, int b) {
+            const int byLocale = QString::localeAwareCompare(songs[a].title, songs[b].title);
+            if (byLocale != 0)
+                return byLocale < 0;
+            const int byCode = QString::compare(songs[a].title, songs[b].title);
+            return byCode != 0 ? byCode < 0 : songs[a].num < songs[b].num;
+        });
+        std::vector<int> titleRank(count);
+        for (int position = 0; position < n; ++position)
+            titleRank[size_t(byTitle[size_t(position)])] = position;
+        std::iota(byArtist.begin(), byArtist.end(), 0);
+        std::sort(byArtist.begin(), byArtist.end(), [&](int a, int b) {
+            const int byLocale = QString::localeAwareCompare(songs[a].singer, songs[b].singer);
+            if (byLocale != 0)
+                return byLocale < 0;
+            const int byCode = QString::compare(songs[a].singer, songs[b].singer);
+            if (byCode != 0)
+                return byCode < 0;
+            return titleRank[size_t(a)] < titleRank[size_t(b)];
+        });
+    }).join();
+    QLocale::setDefault(before);
+
+    for (int position = 0; position < n; ++position) {
+        const int title = byTitle[size_t(position)];
+        const int artist = byArtist[size_t(position)];
+        QVERIFY2(titles[size_t(title)] == position,
+                 qPrintable(QStringLiteral("title \"%1\"").arg(songs[title].title)));
+        QVERIFY2(artists[size_t(artist)] == position,
+                 qPrintable(QStringLiteral("artist \"%1\"").arg(songs[artist].singer)));
     }
 }
 
