@@ -106,6 +106,8 @@ private slots:
 
 private:
     void openCatalogue();
+    void prepareCatalogueOpen();
+    QString indexFilePath() const;
     void dropCatalogueOpen();
 
     VynDeviceControl& m_device;

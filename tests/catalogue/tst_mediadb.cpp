@@ -106,6 +106,8 @@ private slots:
     void stopDuringBackgroundOpen_data();
     void stopDuringBackgroundOpen();
     void buildEndingBeforeTheOpenWaitsForIt();
+    void preparedOpenIsTakenOverWhileItsFilesStay_data();
+    void preparedOpenIsTakenOverWhileItsFilesStay();
 
 private:
     QString dbPath() const { return m_dir->filePath(QStringLiteral("content.db")); }
@@ -993,6 +995,98 @@ void TestMediaDB::buildEndingBeforeTheOpenWaitsForIt()
     QVERIFY(!db.isCacheObsolete());
     QCOMPARE(numbersOf(db.search("ECKO", VYN_SEARCH_ALL)), std::vector<int>({10}));
     QVERIFY(QFile::exists(cachePath()));
+}
+
+void TestMediaDB::preparedOpenIsTakenOverWhileItsFilesStay_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    // Whether the open is asked for while the prepared one still runs.
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("opens");
+    QTest::addColumn<int>("songs");
+    QTest::newRow("nothing, asked for after its end") << QStringLiteral("nothing") << false << 1 << 5;
+    QTest::newRow("nothing, asked for while it runs") << QStringLiteral("nothing") << true << 1 << 5;
+    QTest::newRow("prepared again") << QStringLiteral("prepare") << false << 1 << 5;
+    QTest::newRow("catalogue replaced") << QStringLiteral("catalogue") << false << 2 << 3;
+    QTest::newRow("alternatives replaced") << QStringLiteral("alternatives") << false << 2 << 5;
+    QTest::newRow("cache written") << QStringLiteral("cache") << false << 2 << 5;
+    QTest::newRow("given up") << QStringLiteral("drop") << false << 2 << 5;
+    QTest::newRow("given up while it runs") << QStringLiteral("drop") << true << 2 << 5;
+}
+
+// A prepared open hands nothing over and starts no build until an open of
+// the same files is asked for; then it is taken over, unless a file under
+// those names was replaced meanwhile (the device sent a new catalogue) or it
+// was given up: then the files are opened again.
+void TestMediaDB::preparedOpenIsTakenOverWhileItsFilesStay()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, running);
+    QFETCH(int, opens);
+    QFETCH(int, songs);
+    MediaDB db;
+    std::atomic<int> started{0};
+    std::atomic<bool> letGo{!running};
+    db.setOpenHook([&] {
+        if (started++ > 0)
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!letGo && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    QSignalSpy opened(&db, &MediaDB::opened);
+    QSignalSpy finished(&db, &MediaDB::backgroundOpenFinished);
+    QSignalSpy progress(&db, &MediaDB::progress);
+    QSignalSpy completed(&db, &MediaDB::completed);
+
+    db.prepareOpen(dbPath(), cachePath(), altPath());
+    QVERIFY(!db.isOpening());
+    QVERIFY(runUntil([&] { return started.load() == 1; }));
+    runUntil([] { return false; }, 100);
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(progress.count(), 0);
+    QCOMPARE(db.count(), size_t(0));
+    QVERIFY(!db.ready());
+
+    const QString replacement = m_dir->filePath(QStringLiteral("replacement"));
+    if (meanwhile == QLatin1String("prepare")) {
+        db.prepareOpen(dbPath(), cachePath(), altPath());
+    } else if (meanwhile == QLatin1String("catalogue")) {
+        QVERIFY(writeCatalogue(replacement,
+                               {fixtureSong(1, QStringLiteral("ONE"), QStringLiteral("A")),
+                                fixtureSong(2, QStringLiteral("TWO"), QStringLiteral("B")),
+                                fixtureSong(3, QStringLiteral("THREE"), QStringLiteral("C"))}));
+        QCOMPARE(std::rename(QFile::encodeName(replacement).constData(),
+                             QFile::encodeName(dbPath()).constData()),
+                 0);
+    } else if (meanwhile == QLatin1String("alternatives")) {
+        QVERIFY(writeTextFile(replacement, "ECHO ECKO\nDELTA DELLA\n"));
+        QCOMPARE(std::rename(QFile::encodeName(replacement).constData(),
+                             QFile::encodeName(altPath()).constData()),
+                 0);
+    } else if (meanwhile == QLatin1String("cache")) {
+        QVERIFY(writeTextFile(cachePath(), "not an index"));
+    } else if (meanwhile == QLatin1String("drop")) {
+        db.dropPreparedOpen();
+        // A thread still running ends at its next step.
+        letGo = true;
+    }
+
+    db.openInBackground(dbPath(), cachePath(), altPath());
+    QVERIFY(db.isOpening());
+    letGo = true;
+    QVERIFY(runUntil([&] { return finished.count() > 0; }));
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(!db.isOpening());
+    QCOMPARE(started.load(), opens);
+    QCOMPARE(db.count(), size_t(songs));
+    // No cache was current: the build follows the open asked for.
+    QVERIFY(runUntil([&] { return completed.count() > 0; }));
+    QVERIFY(db.ready());
+    QCOMPARE(numbersOf(db.search(songs == 5 ? "BRAVO" : "TWO", TitleOnly)),
+             std::vector<int>({songs == 5 ? 30 : 2}));
 }
 
 QTEST_GUILESS_MAIN(TestMediaDB)
