@@ -16,6 +16,7 @@
 #include "karsettings.h"
 #include "karsingers.h"
 #include "karstatistics.h"
+#include "playerstatus.h"
 #include "reserveundo.h"
 #include "mediadb.h"
 #include "reservelistmodel.h"
@@ -50,6 +51,8 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     qRegisterMetaType<KarSingers*>();
     qRegisterMetaType<ReserveUndo*>();
     qRegisterMetaType<DeviceChoice*>();
+    qRegisterMetaType<PlayerStatus*>();
+    qRegisterMetaType<GuestSession*>();
 
     // The order matters where parts answer the same event: a new catalogue
     // asks the device for the song counter, the top list and the black
