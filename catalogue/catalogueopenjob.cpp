@@ -6,6 +6,9 @@
 
 CatalogueOpenJob::CatalogueOpenJob(Files files, IndexChecked indexChecked, Finished finished)
     : m_files(std::move(files))
+    , m_catalogueFile(identityOf(m_files.catalogue))
+    , m_cacheFile(identityOf(m_files.cache))
+    , m_alternativesFile(identityOf(m_files.alternatives))
     , m_indexChecked(std::move(indexChecked))
     , m_finished(std::move(finished))
 {
@@ -34,6 +37,13 @@ void CatalogueOpenJob::wait()
 {
     if (m_thread.joinable())
         m_thread.join();
+}
+
+bool CatalogueOpenJob::filesUnchanged() const
+{
+    return identityOf(m_files.catalogue) == m_catalogueFile &&
+           identityOf(m_files.cache) == m_cacheFile &&
+           identityOf(m_files.alternatives) == m_alternativesFile;
 }
 
 vyn_media_db_t *CatalogueOpenJob::takeHandle()

@@ -2,6 +2,7 @@
 #define CATALOGUEOPENJOB_H
 
 #include "catalogueapi.h"
+#include "fileidentity.h"
 #include "songranks.h"
 
 #include <QByteArray>
@@ -52,9 +53,16 @@ public:
     CatalogueOpenJob &operator=(const CatalogueOpenJob &) = delete;
 
     void cancel();
+    bool cancelled() const { return m_cancelled.load(); }
     // Waits for the thread to end; what follows may be read after it.
     void wait();
     Outcome outcome() const { return m_outcome.load(); }
+
+    const Files &files() const { return m_files; }
+    // Whether the names still hold the files that were there when the job
+    // was made, before its thread read any of them: when one was replaced
+    // since, what the job read is not what the names hold now.
+    bool filesUnchanged() const;
 
     // After wait(), when Opened:
     // the handle, which the caller closes from then on;
@@ -70,6 +78,9 @@ private:
     Outcome open();
 
     Files m_files;
+    FileIdentity m_catalogueFile;
+    FileIdentity m_cacheFile;
+    FileIdentity m_alternativesFile;
     IndexChecked m_indexChecked;
     Finished m_finished;
     std::atomic<bool> m_cancelled{false};

@@ -4,45 +4,10 @@
 // are still there.
 #include "indexbuildjob.h"
 
-#include <sys/stat.h>
+#include "fileidentity.h"
 
 #include <cstdio>
 #include <utility>
-
-namespace {
-
-// What tells one file under a name from another that replaced it: a rename
-// brings another inode, a rewrite in place another size or time.
-struct FileIdentity {
-    bool present = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    struct timespec modified = {0, 0};
-
-    bool operator==(const FileIdentity &o) const
-    {
-        return present == o.present && device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
-    }
-    bool operator!=(const FileIdentity &o) const { return !(*this == o); }
-};
-
-FileIdentity identityOf(const QByteArray &path)
-{
-    FileIdentity id;
-    struct stat st;
-    if (path.isEmpty() || stat(path.constData(), &st) != 0)
-        return id;
-    id.present = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.modified = st.st_mtim;
-    return id;
-}
-
-} // namespace
 
 IndexBuildJob::IndexBuildJob(Files files, Progress progress, Finished finished)
     : m_files(std::move(files))

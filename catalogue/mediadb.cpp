@@ -79,6 +79,8 @@ bool MediaDB::open(const QString &dbFile, const QString &cacheFile, const QStrin
 void MediaDB::openInBackground(const QString &dbFile, const QString &cacheFile,
                                const QString &alternativesFile)
 {
+    if (takePreparedOpen(dbFile, cacheFile, alternativesFile))
+        return;
     close();
 
     m_dbPath = dbFile;
@@ -86,8 +88,73 @@ void MediaDB::openInBackground(const QString &dbFile, const QString &cacheFile,
     m_alternativesPath = alternativesFile;
     m_blackList.clear();
     m_blackListEnabled = false;
+    startOpenJob(true);
+}
 
+void MediaDB::prepareOpen(const QString &dbFile, const QString &cacheFile,
+                          const QString &alternativesFile)
+{
+    const bool keep = preparedOpenMatches(dbFile, cacheFile, alternativesFile);
+    if (!keep)
+        stopOpen();
+    stopBuild();
+    closeHandle();
+    if (keep)
+        return;
+    m_dbPath = dbFile;
+    m_cachePath = cacheFile;
+    m_alternativesPath = alternativesFile;
+    startOpenJob(false);
+}
+
+void MediaDB::dropPreparedOpen()
+{
+    if (!m_openJob || m_openClaimed)
+        return;
+    // A thread still reading stops at its next step and closes what it made;
+    // its end then lets the job go.  One that has ended goes at once.
+    if (m_openJob->outcome() == CatalogueOpenJob::Outcome::Running)
+        m_openJob->cancel();
+    else
+        m_openJob.reset();
+}
+
+bool MediaDB::preparedOpenMatches(const QString &dbFile, const QString &cacheFile,
+                                  const QString &alternativesFile) const
+{
+    if (!m_openJob || m_openClaimed || m_openJob->cancelled())
+        return false;
+    const CatalogueOpenJob::Files &files = m_openJob->files();
+    return files.catalogue == dbFile.toUtf8() && files.cache == cacheFile.toUtf8() &&
+           files.alternatives == alternativesFile.toUtf8() && m_openJob->filesUnchanged();
+}
+
+bool MediaDB::takePreparedOpen(const QString &dbFile, const QString &cacheFile,
+                               const QString &alternativesFile)
+{
+    // A catalogue open or built since is not the prepared one's to replace.
+    if (m_handle || m_job || !preparedOpenMatches(dbFile, cacheFile, alternativesFile))
+        return false;
+    m_openClaimed = true;
+    m_blackList.clear();
+    m_blackListEnabled = false;
+    // What the job told while nobody had asked for it is told now, in the
+    // order it came.
+    if (m_preparedIndexChecked)
+        openIndexChecked(m_openSerial, m_preparedIndexObsolete);
+    if (m_preparedEnded)
+        QMetaObject::invokeMethod(this, "openFinished", Qt::QueuedConnection,
+                                  Q_ARG(uint, m_openSerial));
+    return true;
+}
+
+void MediaDB::startOpenJob(bool claimed)
+{
     const unsigned job = ++m_openSerial;
+    m_openClaimed = claimed;
+    m_preparedIndexChecked = false;
+    m_preparedIndexObsolete = false;
+    m_preparedEnded = false;
     // Both run on the open thread and only post the job's number: what the
     // thread made is taken here after it has ended.
     auto indexChecked = [this, job, hook = m_openHook](bool obsolete) {
@@ -100,19 +167,27 @@ void MediaDB::openInBackground(const QString &dbFile, const QString &cacheFile,
         QMetaObject::invokeMethod(this, "openFinished", Qt::QueuedConnection, Q_ARG(uint, job));
     };
     m_openJob = std::make_unique<CatalogueOpenJob>(
-        CatalogueOpenJob::Files{dbFile.toUtf8(), cacheFile.toUtf8(), alternativesFile.toUtf8()},
+        CatalogueOpenJob::Files{m_dbPath.toUtf8(), m_cachePath.toUtf8(),
+                                m_alternativesPath.toUtf8()},
         std::move(indexChecked), std::move(finished));
 }
 
 bool MediaDB::isOpening() const
 {
-    return bool(m_openJob);
+    return m_openJob && m_openClaimed;
 }
 
 void MediaDB::openIndexChecked(uint job, bool obsolete)
 {
     if (!m_openJob || job != m_openSerial)
         return;
+    // A build for prepared files waits until they are asked for: they may
+    // be replaced before that.
+    if (!m_openClaimed) {
+        m_preparedIndexChecked = true;
+        m_preparedIndexObsolete = obsolete;
+        return;
+    }
     // The build reads the files with a handle of its own, so it need not
     // wait for the ranks.
     if (obsolete && !m_job) {
@@ -125,6 +200,15 @@ void MediaDB::openFinished(uint job)
 {
     if (!m_openJob || job != m_openSerial)
         return;
+    if (!m_openClaimed) {
+        // Kept for whoever asks for these files; one that failed or was
+        // given up has nothing to keep, and an open asked for later tries
+        // the files again.
+        m_preparedEnded = true;
+        if (m_openJob->outcome() != CatalogueOpenJob::Outcome::Opened || m_openJob->cancelled())
+            m_openJob.reset();
+        return;
+    }
     std::unique_ptr<CatalogueOpenJob> done = std::move(m_openJob);
     done->wait();
     if (done->outcome() != CatalogueOpenJob::Outcome::Opened) {
@@ -170,6 +254,11 @@ void MediaDB::close()
     // catalogue.
     stopOpen();
     stopBuild();
+    closeHandle();
+}
+
+void MediaDB::closeHandle()
+{
     if (!m_handle)
         return;
 

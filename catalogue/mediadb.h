@@ -26,7 +26,10 @@
 // open thread of openInBackground(): it makes the handle and hands it over
 // once it is done with it, and until then MediaDB answers as a closed
 // catalogue.  A close() or another open meanwhile drops the open under way,
-// with the handle it was making.
+// with the handle it was making.  An open may also be prepared before it is
+// asked for (prepareOpen()): it runs the same way but tells nothing until
+// openInBackground() asks for the same files, which it then hands over only
+// when none of them was replaced in between.
 //
 // Records handed out belong to the handle and die with it.  Before a handle
 // is released MediaDB emits closing(); at that moment lookups already answer
@@ -65,6 +68,16 @@ public:
                           const QString &alternativesFile);
     // True from openInBackground() until backgroundOpenFinished().
     bool isOpening() const;
+    // Starts opening files on the open thread before anyone asks for them,
+    // closing whatever else is open: nothing is handed over, and no build
+    // started, until openInBackground() asks for the same names while they
+    // still hold the same files, and takes this open over.  Files of the
+    // same names already being prepared, unchanged, are kept at it.
+    void prepareOpen(const QString &dbFile, const QString &cacheFile,
+                     const QString &alternativesFile);
+    // Gives up a prepared open nobody has taken yet, without waiting for its
+    // thread: its files are about to be replaced.
+    void dropPreparedOpen();
     void close();
 
     bool isCacheObsolete() const;
@@ -123,6 +136,12 @@ private:
     void startBuildJob();
     void stopBuild();
     void stopOpen();
+    void closeHandle();
+    void startOpenJob(bool claimed);
+    bool takePreparedOpen(const QString &dbFile, const QString &cacheFile,
+                          const QString &alternativesFile);
+    bool preparedOpenMatches(const QString &dbFile, const QString &cacheFile,
+                             const QString &alternativesFile) const;
     Q_INVOKABLE void openIndexChecked(uint job, bool obsolete);
     Q_INVOKABLE void openFinished(uint job);
     // Posted by the build thread by name: Qt then copies the arguments
@@ -152,6 +171,13 @@ private:
     std::unique_ptr<CatalogueOpenJob> m_openJob;
     unsigned m_openSerial = 0;
     bool m_buildEndWaiting = false;
+    // Whether the open under way was asked for (openInBackground()) rather
+    // than only prepared; what a prepared one told so far, kept for when it
+    // is taken over.
+    bool m_openClaimed = true;
+    bool m_preparedIndexChecked = false;
+    bool m_preparedIndexObsolete = false;
+    bool m_preparedEnded = false;
     // The build under way was started by that open, not asked for.
     bool m_buildStartedByOpen = false;
     std::function<void(size_t)> m_buildStepHook;

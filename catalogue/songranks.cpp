@@ -4,6 +4,8 @@
 #include "songranks.h"
 
 #include <QByteArray>
+#include <QCollator>
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -40,39 +42,59 @@ void rankByText(const std::vector<std::pair<int, const char *>> &songs, QHash<in
         groupOfSong.push_back(found.value());
     }
 
+    // One collator for the whole sort, and each distinct text's sort key
+    // made once: two keys compare as the collator compares their texts (in
+    // the order of QString::localeAwareCompare), for the price of comparing
+    // bytes instead of collating the texts again at every comparison.  The
+    // C locale compares the texts' UTF-16 code units, which is what
+    // QString::compare does; its sort keys would be UTF-8 bytes, which put
+    // the characters beyond the basic plane elsewhere.
+    const QCollator collator;
+    const bool byCodeUnits = collator.locale().language() == QLocale::C;
+    std::vector<QCollatorSortKey> keys;
+    if (!byCodeUnits) {
+        keys.reserve(texts.size());
+        for (const QString &text : texts)
+            keys.push_back(collator.sortKey(text));
+    }
     std::vector<int> order(texts.size());
     for (size_t g = 0; g < order.size(); ++g)
         order[g] = int(g);
-    std::sort(order.begin(), order.end(), [&texts](int a, int b) {
-        const int byLocale = QString::localeAwareCompare(texts[size_t(a)], texts[size_t(b)]);
-        if (byLocale != 0)
-            return byLocale < 0;
+    std::sort(order.begin(), order.end(), [&texts, &keys, byCodeUnits](int a, int b) {
+        if (!byCodeUnits) {
+            const int byLocale = keys[size_t(a)].compare(keys[size_t(b)]);
+            if (byLocale != 0)
+                return byLocale < 0;
+        }
         return QString::compare(texts[size_t(a)], texts[size_t(b)]) < 0;
     });
     std::vector<int> rankOfGroup(texts.size(), 0);
     for (size_t r = 0; r < order.size(); ++r)
         rankOfGroup[size_t(order[r])] = int(r);
 
-    std::vector<size_t> bySong(songs.size());
-    for (size_t i = 0; i < bySong.size(); ++i)
-        bySong[i] = i;
-    const auto secondaryRank = [secondary](int number) {
-        return secondary ? secondary->value(number, number) : 0;
+    // Each song's sort fields, looked up once rather than at every
+    // comparison.
+    struct Entry {
+        int group;
+        int second;
+        int number;
     };
-    std::sort(bySong.begin(), bySong.end(), [&](size_t a, size_t b) {
-        const int groupA = rankOfGroup[size_t(groupOfSong[a])];
-        const int groupB = rankOfGroup[size_t(groupOfSong[b])];
-        if (groupA != groupB)
-            return groupA < groupB;
-        const int secondA = secondaryRank(songs[a].first);
-        const int secondB = secondaryRank(songs[b].first);
-        if (secondA != secondB)
-            return secondA < secondB;
-        return songs[a].first < songs[b].first;
+    std::vector<Entry> entries(songs.size());
+    for (size_t i = 0; i < songs.size(); ++i) {
+        const int number = songs[i].first;
+        entries[i] = {rankOfGroup[size_t(groupOfSong[i])],
+                      secondary ? secondary->value(number, number) : 0, number};
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.second != b.second)
+            return a.second < b.second;
+        return a.number < b.number;
     });
     weights.reserve(int(songs.size()));
-    for (size_t position = 0; position < bySong.size(); ++position)
-        weights.insert(songs[bySong[position]].first, int(position));
+    for (size_t position = 0; position < entries.size(); ++position)
+        weights.insert(entries[position].number, int(position));
 }
 
 } // namespace

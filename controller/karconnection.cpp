@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
 
@@ -94,8 +95,11 @@ KarConnection::KarConnection(VynDeviceControl& device, MediaDB& media, QObject* 
             &KarConnection::onConnectionStateChanged);
     connect(&device, &VynDeviceControl::errorOccurred, this, &KarConnection::onErrorOccurred);
     connect(&device, &VynDeviceControl::fwInfoAvailable, this, &KarConnection::onFwInfoAvailable);
-    connect(&device, &VynDeviceControl::databaseDownloadStarted, this,
-            [this] { setState(KarConnection::DatabaseDownloading); });
+    connect(&device, &VynDeviceControl::databaseDownloadStarted, this, [this] {
+        // The files prepared at the restart are being replaced.
+        m_media.dropPreparedOpen();
+        setState(KarConnection::DatabaseDownloading);
+    });
     connect(&device, &VynDeviceControl::databaseDownloadProgress, this, &KarConnection::progress);
 
     connect(&media, &MediaDB::backgroundOpenFinished, this, &KarConnection::onCatalogueOpened);
@@ -264,7 +268,10 @@ void KarConnection::restart()
         m_device.disconnect();
     emit restarting();
     m_opening = false;
-    m_media.close();
+    if (m_searching)
+        m_media.close();
+    else
+        prepareCatalogueOpen();
     setState(KarConnection::Discovering);
     emit restarted();
     if (m_searching)
@@ -330,14 +337,34 @@ void KarConnection::onConnectionStateChanged()
 
 // The catalogue opens on a thread of its own, so that the window goes on
 // drawing and the device's events go on arriving meanwhile; the state stays
-// online until it is open.
+// online until it is open.  An open prepared at the restart for the same,
+// unchanged files is taken over.
 void KarConnection::openCatalogue()
 {
-    const QString dbPath = m_device.dbFilePath();
-    // The index cache lies beside the catalogue, in the adapter's folder.
-    const QString indexPath = QDir(m_device.dataFolder()).filePath(QStringLiteral("search.index"));
     m_opening = true;
-    m_media.openInBackground(dbPath, indexPath, m_device.alternativesFilePath());
+    m_media.openInBackground(m_device.dbFilePath(), indexFilePath(),
+                             m_device.alternativesFilePath());
+}
+
+// Most connections find the catalogue they left current: its files start
+// opening at once, while the window is made and the device's handshake
+// goes on, instead of after it.  When the device sends another catalogue
+// the prepared open is given up; nothing of it is handed over before the
+// connection is online and asks for the same files.  Without a catalogue
+// (a first start) there is nothing to open, only the last one to close.
+void KarConnection::prepareCatalogueOpen()
+{
+    if (!QFileInfo::exists(m_device.dbFilePath())) {
+        m_media.close();
+        return;
+    }
+    m_media.prepareOpen(m_device.dbFilePath(), indexFilePath(), m_device.alternativesFilePath());
+}
+
+// The index cache lies beside the catalogue, in the adapter's folder.
+QString KarConnection::indexFilePath() const
+{
+    return QDir(m_device.dataFolder()).filePath(QStringLiteral("search.index"));
 }
 
 // A catalogue still being opened belongs to the connection that has just

@@ -128,6 +128,8 @@ private slots:
 
 private:
     void openCatalogue();
+    void prepareCatalogueOpen();
+    QString indexFilePath() const;
     void dropCatalogueOpen();
     QString storedAddress() const;
     void followSetting(const QString& key);

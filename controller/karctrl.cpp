@@ -15,6 +15,7 @@
 #include "karsettings.h"
 #include "karsingers.h"
 #include "karstatistics.h"
+#include "playerstatus.h"
 #include "queueundo.h"
 #include "mediadb.h"
 #include "queuemodel.h"
@@ -49,6 +50,8 @@ KarCtrl::KarCtrl(const QString& dataFolder, QObject* parent)
     qRegisterMetaType<KarSingers*>();
     qRegisterMetaType<QueueUndo*>();
     qRegisterMetaType<DeviceChoice*>();
+    qRegisterMetaType<PlayerStatus*>();
+    qRegisterMetaType<GuestSession*>();
 
     // The order matters where parts answer the same event: a new catalogue
     // asks the device for the song counter, the top list and the black

@@ -1,6 +1,7 @@
 #include "cataloguefixture.h"
 #include "mediadb.h"
 #include "mediadbiterator.h"
+#include "songranks.h"
 #include "testtranslator.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,8 @@ private slots:
     void equalTitlesGetConsecutiveWeights();
     void weightsAreOnePositionPerSong();
     void artistOrderIsByTitleAndTheSameOnEveryOpen();
+    void ranksFollowTheLocalesOrder_data();
+    void ranksFollowTheLocalesOrder();
     void lastSongDate_data();
     void lastSongDate();
     void iteratorWalksEverySongInNumberOrder();
@@ -103,6 +106,8 @@ private slots:
     void stopDuringBackgroundOpen_data();
     void stopDuringBackgroundOpen();
     void buildEndingBeforeTheOpenWaitsForIt();
+    void preparedOpenIsTakenOverWhileItsFilesStay_data();
+    void preparedOpenIsTakenOverWhileItsFilesStay();
 
 private:
     QString dbPath() const { return m_dir->filePath(QStringLiteral("content.db")); }
@@ -328,6 +333,89 @@ void TestMediaDB::artistOrderIsByTitleAndTheSameOnEveryOpen()
             firstOpen = weights;
         else
             QCOMPARE(weights, firstOpen);
+    }
+}
+
+void TestMediaDB::ranksFollowTheLocalesOrder_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char *name : {"C", "en_US", "ru_RU", "de_DE", "sv_SE"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Titles rank as the locale compares them, texts it holds equal by their
+// code points, then by number; artists the same, an artist's songs by their
+// titles.  Texts where locales, cases, accents, punctuation, digits and
+// characters beyond the basic plane disagree.
+void TestMediaDB::ranksFollowTheLocalesOrder()
+{
+    QFETCH(QString, locale);
+    const QStringList texts = {
+        QString(), QStringLiteral("zebra"), QStringLiteral("Zebra"), QStringLiteral("ZEBRA"),
+        QStringLiteral("éclair"), QStringLiteral("eclair"), QStringLiteral("Eclair"),
+        QStringLiteral("Ёлка"), QStringLiteral("Елка"), QStringLiteral("ёлка"),
+        QStringLiteral("Жара"), QStringLiteral("Öl"), QStringLiteral("Ol"), QStringLiteral("Äpfel"),
+        QStringLiteral("Straße"), QStringLiteral("Strasse"), QStringLiteral("rock'n'roll"),
+        QStringLiteral("rock n roll"), QStringLiteral("-rock"), QStringLiteral(" rock"),
+        QStringLiteral("10 years"), QStringLiteral("9 lives"), QStringLiteral("\U0001F600 smile"),
+        QStringLiteral("\uFF01 bang"), QStringLiteral("\uFF21 wide"), QStringLiteral("A wide"),
+        QStringLiteral("zebra")};
+    QVector<FixtureSong> songs;
+    for (int i = 0; i < texts.size(); ++i)
+        songs << fixtureSong(100 + i, texts[i], texts[(i * 5 + 3) % 9]);
+    QVERIFY(writeCatalogue(dbPath(), songs));
+
+    const int n = songs.size();
+    const size_t count = size_t(n);
+    std::vector<int> titles(count, -1), artists(count, -1);
+    std::vector<int> byTitle(count), byArtist(count);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    // A thread of its own: the locale-aware comparison keeps the collator of
+    // the locale its thread first compared in.
+    std::thread([&] {
+        vyn_media_db_t *handle = vyn_db_open(QFile::encodeName(dbPath()).constData(),
+                                             QFile::encodeName(cachePath()).constData(),
+                                             QFile::encodeName(altPath()).constData());
+        if (!handle)
+            return;
+        const SongRanks ranks = rankSongs(handle);
+        vyn_db_close(handle);
+        for (int i = 0; i < n; ++i) {
+            titles[size_t(i)] = ranks.byTitle.value(songs[i].num, -1);
+            artists[size_t(i)] = ranks.byArtist.value(songs[i].num, -1);
+        }
+        std::iota(byTitle.begin(), byTitle.end(), 0);
+        std::sort(byTitle.begin(), byTitle.end(), [&](int a, int b) {
+            const int byLocale = QString::localeAwareCompare(songs[a].title, songs[b].title);
+            if (byLocale != 0)
+                return byLocale < 0;
+            const int byCode = QString::compare(songs[a].title, songs[b].title);
+            return byCode != 0 ? byCode < 0 : songs[a].num < songs[b].num;
+        });
+        std::vector<int> titleRank(count);
+        for (int position = 0; position < n; ++position)
+            titleRank[size_t(byTitle[size_t(position)])] = position;
+        std::iota(byArtist.begin(), byArtist.end(), 0);
+        std::sort(byArtist.begin(), byArtist.end(), [&](int a, int b) {
+            const int byLocale = QString::localeAwareCompare(songs[a].singer, songs[b].singer);
+            if (byLocale != 0)
+                return byLocale < 0;
+            const int byCode = QString::compare(songs[a].singer, songs[b].singer);
+            if (byCode != 0)
+                return byCode < 0;
+            return titleRank[size_t(a)] < titleRank[size_t(b)];
+        });
+    }).join();
+    QLocale::setDefault(before);
+
+    for (int position = 0; position < n; ++position) {
+        const int title = byTitle[size_t(position)];
+        const int artist = byArtist[size_t(position)];
+        QVERIFY2(titles[size_t(title)] == position,
+                 qPrintable(QStringLiteral("title \"%1\"").arg(songs[title].title)));
+        QVERIFY2(artists[size_t(artist)] == position,
+                 qPrintable(QStringLiteral("artist \"%1\"").arg(songs[artist].singer)));
     }
 }
 
@@ -907,6 +995,98 @@ void TestMediaDB::buildEndingBeforeTheOpenWaitsForIt()
     QVERIFY(!db.isCacheObsolete());
     QCOMPARE(numbersOf(db.search("ECKO", VYN_SEARCH_ALL)), std::vector<int>({10}));
     QVERIFY(QFile::exists(cachePath()));
+}
+
+void TestMediaDB::preparedOpenIsTakenOverWhileItsFilesStay_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    // Whether the open is asked for while the prepared one still runs.
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("opens");
+    QTest::addColumn<int>("songs");
+    QTest::newRow("nothing, asked for after its end") << QStringLiteral("nothing") << false << 1 << 5;
+    QTest::newRow("nothing, asked for while it runs") << QStringLiteral("nothing") << true << 1 << 5;
+    QTest::newRow("prepared again") << QStringLiteral("prepare") << false << 1 << 5;
+    QTest::newRow("catalogue replaced") << QStringLiteral("catalogue") << false << 2 << 3;
+    QTest::newRow("alternatives replaced") << QStringLiteral("alternatives") << false << 2 << 5;
+    QTest::newRow("cache written") << QStringLiteral("cache") << false << 2 << 5;
+    QTest::newRow("given up") << QStringLiteral("drop") << false << 2 << 5;
+    QTest::newRow("given up while it runs") << QStringLiteral("drop") << true << 2 << 5;
+}
+
+// A prepared open hands nothing over and starts no build until an open of
+// the same files is asked for; then it is taken over, unless a file under
+// those names was replaced meanwhile (the device sent a new catalogue) or it
+// was given up: then the files are opened again.
+void TestMediaDB::preparedOpenIsTakenOverWhileItsFilesStay()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, running);
+    QFETCH(int, opens);
+    QFETCH(int, songs);
+    MediaDB db;
+    std::atomic<int> started{0};
+    std::atomic<bool> letGo{!running};
+    db.setOpenHook([&] {
+        if (started++ > 0)
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!letGo && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    QSignalSpy opened(&db, &MediaDB::opened);
+    QSignalSpy finished(&db, &MediaDB::backgroundOpenFinished);
+    QSignalSpy progress(&db, &MediaDB::progress);
+    QSignalSpy completed(&db, &MediaDB::completed);
+
+    db.prepareOpen(dbPath(), cachePath(), altPath());
+    QVERIFY(!db.isOpening());
+    QVERIFY(runUntil([&] { return started.load() == 1; }));
+    runUntil([] { return false; }, 100);
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(progress.count(), 0);
+    QCOMPARE(db.count(), size_t(0));
+    QVERIFY(!db.ready());
+
+    const QString replacement = m_dir->filePath(QStringLiteral("replacement"));
+    if (meanwhile == QLatin1String("prepare")) {
+        db.prepareOpen(dbPath(), cachePath(), altPath());
+    } else if (meanwhile == QLatin1String("catalogue")) {
+        QVERIFY(writeCatalogue(replacement,
+                               {fixtureSong(1, QStringLiteral("ONE"), QStringLiteral("A")),
+                                fixtureSong(2, QStringLiteral("TWO"), QStringLiteral("B")),
+                                fixtureSong(3, QStringLiteral("THREE"), QStringLiteral("C"))}));
+        QCOMPARE(std::rename(QFile::encodeName(replacement).constData(),
+                             QFile::encodeName(dbPath()).constData()),
+                 0);
+    } else if (meanwhile == QLatin1String("alternatives")) {
+        QVERIFY(writeTextFile(replacement, "ECHO ECKO\nDELTA DELLA\n"));
+        QCOMPARE(std::rename(QFile::encodeName(replacement).constData(),
+                             QFile::encodeName(altPath()).constData()),
+                 0);
+    } else if (meanwhile == QLatin1String("cache")) {
+        QVERIFY(writeTextFile(cachePath(), "not an index"));
+    } else if (meanwhile == QLatin1String("drop")) {
+        db.dropPreparedOpen();
+        // A thread still running ends at its next step.
+        letGo = true;
+    }
+
+    db.openInBackground(dbPath(), cachePath(), altPath());
+    QVERIFY(db.isOpening());
+    letGo = true;
+    QVERIFY(runUntil([&] { return finished.count() > 0; }));
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(!db.isOpening());
+    QCOMPARE(started.load(), opens);
+    QCOMPARE(db.count(), size_t(songs));
+    // No cache was current: the build follows the open asked for.
+    QVERIFY(runUntil([&] { return completed.count() > 0; }));
+    QVERIFY(db.ready());
+    QCOMPARE(numbersOf(db.search(songs == 5 ? "BRAVO" : "TWO", TitleOnly)),
+             std::vector<int>({songs == 5 ? 30 : 2}));
 }
 
 QTEST_GUILESS_MAIN(TestMediaDB)

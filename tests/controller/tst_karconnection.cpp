@@ -62,6 +62,8 @@ private slots:
     void droppedDuringIndexBuildOfNewCatalogue();
     void restartOrDropDuringCatalogueOpen_data();
     void restartOrDropDuringCatalogueOpen();
+    void keptCatalogueOpensBeforeTheDeviceAnswers_data();
+    void keptCatalogueOpensBeforeTheDeviceAnswers();
     void filesStayInTheGivenFolder();
 
 private:
@@ -405,7 +407,11 @@ void TestKarConnection::restartOrDropDuringCatalogueOpen()
     DevSimProcess sim;
     sim.setLogPath(m_dir.filePath(address + QStringLiteral(".log")));
     QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), address, m_catalogue));
-    ControllerHarness h;
+    // A folder without a catalogue kept from before: the first open is the
+    // one the connection asks for once online.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    ControllerHarness h(folder.path());
     MediaDB* media = h.ctrl().songModel()->mediaDB();
     // Only the first open holds, after reading the files, until let go.
     std::atomic<int> opens{0};
@@ -454,6 +460,74 @@ void TestKarConnection::restartOrDropDuringCatalogueOpen()
 // The program decides the data folder once: a controller given another
 // folder downloads the catalogue, builds the index cache and keeps its
 // singers there, and writes nothing into the usual data folder.
+void TestKarConnection::keptCatalogueOpensBeforeTheDeviceAnswers_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("the device has the same catalogue") << false << QStringLiteral("127.0.0.133");
+    QTest::newRow("the device has another catalogue") << true << QStringLiteral("127.0.0.134");
+}
+
+// The catalogue a connection left behind starts opening with the next
+// start, before any device answers.  It is handed over once the device is
+// online and has the same catalogue; a catalogue the device replaces is not,
+// and the program ends on the device's one.
+void TestKarConnection::keptCatalogueOpensBeforeTheDeviceAnswers()
+{
+    QFETCH(bool, changed);
+    QFETCH(QString, address);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    {
+        DevSimProcess first;
+        first.setLogPath(m_dir.filePath(address + QStringLiteral(".first.log")));
+        QVERIFY(first.start(QStringLiteral(VYN_DEVSIM_PATH), address, m_catalogue));
+        ControllerHarness h(folder.path());
+        QVERIFY(h.startAndWaitReady(address));
+    }
+
+    ControllerHarness h(folder.path());
+    MediaDB* media = h.ctrl().songModel()->mediaDB();
+    std::atomic<int> opens{0};
+    std::atomic<bool> held{false};
+    std::atomic<bool> letGo{false};
+    media->setOpenHook([&] {
+        if (opens++ > 0)
+            return;
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!letGo && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
+    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
+    QSignalSpy opened(media, &MediaDB::opened);
+    // No device listens yet.
+    QVERIFY(h.start(address));
+    QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
+    QVERIFY(h.ctrl().state() != KarConnection::Online && h.ctrl().state() != KarConnection::Ok);
+    QVERIFY(!media->isOpening());
+    QCOMPARE(media->count(), size_t(0));
+    QCOMPARE(opened.count(), 0);
+    letGo = true;
+
+    DevSimProcess sim;
+    sim.setLogPath(m_dir.filePath(address + QStringLiteral(".log")));
+    QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), address,
+                      changed ? m_otherCatalogue : m_catalogue));
+    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarConnection::Ok, 30000);
+    const int songs = changed ? 250 : 300;
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(media->count(), size_t(songs));
+    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().songModel()->rowCount(), songs, 10000);
+    QCOMPARE(opens.load(), changed ? 2 : 1);
+    QCOMPARE(errors.count(), 0);
+    const QList<int> seen = states(state);
+    QCOMPARE(seen.contains(KarConnection::DatabaseDownloading), changed);
+    QCOMPARE(seen.contains(KarConnection::DatabaseIndexing), changed);
+    QCOMPARE(sim.receivedLines().count(QStringLiteral("dbsync")), changed ? 1 : 0);
+}
+
 void TestKarConnection::filesStayInTheGivenFolder()
 {
     DevSimProcess sim;

@@ -59,6 +59,7 @@ private slots:
     void windowTitleFollowsTheLastChange();
     void sceneReachesCallsAndParts();
     void rootRelaysNoPart();
+    void everyPropertyOfTheRootAndItsPartsReads();
 };
 
 void TestKarCtrl::initTestCase()
@@ -449,6 +450,34 @@ void TestKarCtrl::sceneReachesCallsAndParts()
     QCOMPARE(seen, (QVariantList{QStringLiteral("function"), QStringLiteral("function"),
                                  int(KarPlayback::Idle), int(KarConnection::Offline),
                                  QStringLiteral("function"), false}));
+}
+
+// The scene reads the root's properties and those of the parts and objects
+// it publishes; a property whose type Qt does not know reads as nothing
+// there, with a warning, and every binding on it stays empty.
+void TestKarCtrl::everyPropertyOfTheRootAndItsPartsReads()
+{
+    ControllerHarness h;
+    QList<QObject*> objects{&h.ctrl()};
+    for (int depth = 0; depth < 2; ++depth) {
+        const QList<QObject*> level = objects;
+        for (QObject* object : level) {
+            const QMetaObject* meta = object->metaObject();
+            for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount();
+                 ++i) {
+                const QMetaProperty property = meta->property(i);
+                const QVariant value = property.read(object);
+                QVERIFY2(value.isValid(), qPrintable(QStringLiteral("%1::%2").arg(
+                                              QString::fromLatin1(meta->className()),
+                                              QString::fromLatin1(property.name()))));
+                if (QMetaType::typeFlags(value.userType()) & QMetaType::PointerToQObject) {
+                    QObject* child = value.value<QObject*>();
+                    if (child && !objects.contains(child))
+                        objects << child;
+                }
+            }
+        }
+    }
 }
 
 void TestKarCtrl::rootRelaysNoPart()
