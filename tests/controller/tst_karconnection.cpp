@@ -499,13 +499,14 @@ void TestKarConnection::keptCatalogueOpensBeforeTheDeviceAnswers()
         while (!letGo && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
     });
-    QSignalSpy state(&h.ctrl(), &KarCtrl::stateChanged);
-    QSignalSpy errors(&h.ctrl(), &KarCtrl::errorOccurred);
+    QSignalSpy state(&h.connection(), &KarConnection::stateChanged);
+    QSignalSpy errors(&h.connection(), &KarConnection::errorOccurred);
     QSignalSpy opened(media, &MediaDB::opened);
     // No device listens yet.
     QVERIFY(h.start(address));
     QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
-    QVERIFY(h.ctrl().state() != KarConnection::Online && h.ctrl().state() != KarConnection::Ok);
+    QVERIFY(h.connection().state() != KarConnection::Online
+            && h.connection().state() != KarConnection::Ok);
     QVERIFY(!media->isOpening());
     QCOMPARE(media->count(), size_t(0));
     QCOMPARE(opened.count(), 0);
@@ -515,7 +516,7 @@ void TestKarConnection::keptCatalogueOpensBeforeTheDeviceAnswers()
     sim.setLogPath(m_dir.filePath(address + QStringLiteral(".log")));
     QVERIFY(sim.start(QStringLiteral(VYN_DEVSIM_PATH), address,
                       changed ? m_otherCatalogue : m_catalogue));
-    QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().state(), KarConnection::Ok, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.connection().state(), KarConnection::Ok, 30000);
     const int songs = changed ? 250 : 300;
     QCOMPARE(opened.count(), 1);
     QCOMPARE(media->count(), size_t(songs));
