@@ -88,6 +88,26 @@ QStringList folderSnapshot(const QString& folder)
     return list;
 }
 
+// Holds the catalogue's first open, after it has read the files, until the
+// test lets it go (20 s at most); later opens run through.
+struct FirstOpenHold {
+    std::atomic<int> opens{0};
+    std::atomic<bool> held{false};
+    std::atomic<bool> letGo{false};
+
+    void install(MediaDB* media)
+    {
+        media->setOpenHook([this] {
+            if (opens++ > 0)
+                return;
+            held = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!letGo && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        });
+    }
+};
+
 } // namespace
 
 void TestKarConnection::initTestCase()
@@ -413,23 +433,13 @@ void TestKarConnection::restartOrDropDuringCatalogueOpen()
     QVERIFY(folder.isValid());
     ControllerHarness h(folder.path());
     MediaDB* media = h.ctrl().songModel()->mediaDB();
-    // Only the first open holds, after reading the files, until let go.
-    std::atomic<int> opens{0};
-    std::atomic<bool> held{false};
-    std::atomic<bool> letGo{false};
-    media->setOpenHook([&] {
-        if (opens++ > 0)
-            return;
-        held = true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!letGo && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-    });
+    FirstOpenHold hold;
+    hold.install(media);
     QSignalSpy state(&h.connection(), &KarConnection::stateChanged);
     QSignalSpy errors(&h.connection(), &KarConnection::errorOccurred);
     QSignalSpy opened(media, &MediaDB::opened);
     QVERIFY(h.start(address));
-    QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(hold.held, 20000);
     QCOMPARE(h.connection().state(), KarConnection::Online);
     QVERIFY(media->isOpening());
     const int before = state.count();
@@ -438,17 +448,17 @@ void TestKarConnection::restartOrDropDuringCatalogueOpen()
         sim.control("drop");
         QTRY_VERIFY_WITH_TIMEOUT(h.connection().state() != KarConnection::Online, 10000);
         QVERIFY(!media->isOpening());
-        letGo = true;
+        hold.letGo = true;
     } else {
         // The restart waits for the open thread, which must not hold it.
-        letGo = true;
+        hold.letGo = true;
         h.connection().restart();
         QVERIFY(!media->isOpening());
     }
     QTRY_COMPARE_WITH_TIMEOUT(h.connection().state(), KarConnection::Ok, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().songModel()->songNumbers().size(), 300, 10000);
     QCOMPARE(opened.count(), 1);
-    QCOMPARE(opens.load(), 2);
+    QCOMPARE(hold.opens.load(), 2);
     QCOMPARE(errors.count(), 0);
     const QList<int> after = states(state).mid(before);
     const int online = after.indexOf(KarConnection::Online);
@@ -488,29 +498,20 @@ void TestKarConnection::keptCatalogueOpensBeforeTheDeviceAnswers()
 
     ControllerHarness h(folder.path());
     MediaDB* media = h.ctrl().songModel()->mediaDB();
-    std::atomic<int> opens{0};
-    std::atomic<bool> held{false};
-    std::atomic<bool> letGo{false};
-    media->setOpenHook([&] {
-        if (opens++ > 0)
-            return;
-        held = true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!letGo && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-    });
+    FirstOpenHold hold;
+    hold.install(media);
     QSignalSpy state(&h.connection(), &KarConnection::stateChanged);
     QSignalSpy errors(&h.connection(), &KarConnection::errorOccurred);
     QSignalSpy opened(media, &MediaDB::opened);
     // No device listens yet.
     QVERIFY(h.start(address));
-    QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(hold.held, 20000);
     QVERIFY(h.connection().state() != KarConnection::Online
             && h.connection().state() != KarConnection::Ok);
     QVERIFY(!media->isOpening());
     QCOMPARE(media->count(), size_t(0));
     QCOMPARE(opened.count(), 0);
-    letGo = true;
+    hold.letGo = true;
 
     DevSimProcess sim;
     sim.setLogPath(m_dir.filePath(address + QStringLiteral(".log")));
@@ -521,7 +522,7 @@ void TestKarConnection::keptCatalogueOpensBeforeTheDeviceAnswers()
     QCOMPARE(opened.count(), 1);
     QCOMPARE(media->count(), size_t(songs));
     QTRY_COMPARE_WITH_TIMEOUT(h.ctrl().songModel()->rowCount(), songs, 10000);
-    QCOMPARE(opens.load(), changed ? 2 : 1);
+    QCOMPARE(hold.opens.load(), changed ? 2 : 1);
     QCOMPARE(errors.count(), 0);
     const QList<int> seen = states(state);
     QCOMPARE(seen.contains(KarConnection::DatabaseDownloading), changed);
