@@ -467,9 +467,6 @@ void TestKarConnection::restartOrDropDuringCatalogueOpen()
     QVERIFY(!after.mid(0, online).contains(KarConnection::DatabaseIndexing));
 }
 
-// The program decides the data folder once: a controller given another
-// folder downloads the catalogue, builds the index cache and keeps its
-// singers there, and writes nothing into the usual data folder.
 void TestKarConnection::keptCatalogueOpensBeforeTheDeviceAnswers_data()
 {
     QTest::addColumn<bool>("changed");
@@ -530,6 +527,9 @@ void TestKarConnection::keptCatalogueOpensBeforeTheDeviceAnswers()
     QCOMPARE(sim.receivedLines().count(QStringLiteral("dbsync")), changed ? 1 : 0);
 }
 
+// The program decides the data folder once: a controller given another
+// folder downloads the catalogue, builds the index cache and keeps its
+// singers there, and writes nothing into the usual data folder.
 void TestKarConnection::filesStayInTheGivenFolder()
 {
     DevSimProcess sim;
