@@ -113,12 +113,14 @@ void TestTokenizer::tailCutAtCharacterBoundary()
 void TestTokenizer::linesTakeNineWords()
 {
     char out[256];
-    char **words = vyn__search_tokenize_lines(out, sizeof out, "1 2 3 4 5 6 7 8 9 10 11");
+    char *lineWords[SEARCH_MAX_LINE_WORDS + 1];
+    char **words =
+        vyn__search_tokenize_lines(out, sizeof out, "1 2 3 4 5 6 7 8 9 10 11", lineWords);
     QList<QByteArray> got;
     for (size_t k = 0; words[k]; ++k)
         got << QByteArray(words[k]);
     QCOMPARE(got, (QList<QByteArray>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
-    words = vyn__search_tokenize_lines(out, sizeof out, "...");
+    words = vyn__search_tokenize_lines(out, sizeof out, "...", lineWords);
     QVERIFY(!words[0]);
 }
 

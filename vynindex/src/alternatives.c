@@ -1,8 +1,10 @@
 /* Loading and looking up the singer alternatives.
  *
- * A line is upper-cased into one half of a static buffer and cut into words
- * into the other half, exactly as search texts are, so that keys meet the
- * words of the upper-cased singer names they are looked up with. */
+ * A line is upper-cased into one half of a buffer on the stack and cut into
+ * words into the other half, exactly as search texts are, so that keys meet
+ * the words of the upper-cased singer names they are looked up with.  The
+ * buffer is each call's own: a catalogue open and an index build load the
+ * same file on two threads at once. */
 #define _POSIX_C_SOURCE 200809L
 #include "alternatives.h"
 
@@ -16,8 +18,6 @@
 #include "tstunicode.h"
 
 #define LINE_BUFFER_HALF 4096
-
-static char g_static_buffer[2 * LINE_BUFFER_HALF];
 
 /* Puts one more alternative in front of the key's list. */
 static void *insert_singer_fn(void *old_value, void *value)
@@ -39,9 +39,11 @@ static void free_singer_list(void *value)
 /* Adds the words of one line; 0 or 12. */
 static int add_line(tst_t *tree, const char *line)
 {
-    vyn__utf8_to_upper_case(line, g_static_buffer, LINE_BUFFER_HALF);
-    char **words = vyn__search_tokenize_lines(g_static_buffer + LINE_BUFFER_HALF, LINE_BUFFER_HALF,
-                                              g_static_buffer);
+    char buffer[2 * LINE_BUFFER_HALF];
+    char *line_words[SEARCH_MAX_LINE_WORDS + 1];
+    vyn__utf8_to_upper_case(line, buffer, LINE_BUFFER_HALF);
+    char **words = vyn__search_tokenize_lines(buffer + LINE_BUFFER_HALF, LINE_BUFFER_HALF, buffer,
+                                              line_words);
     if (!words[0] || !words[1])
         return 0;
     for (size_t k = 1; words[k]; k++) {

@@ -216,7 +216,9 @@ static void index_alternatives(vyn_media_db_t *h, const vyn_song_info_t *info)
 {
     if (!h->alternatives)
         return;
-    char **words = vyn__search_tokenize_lines(h->scratch[2], VYN_SCRATCH_SIZE, h->scratch[0]);
+    char *line_words[SEARCH_MAX_LINE_WORDS + 1];
+    char **words =
+        vyn__search_tokenize_lines(h->scratch[2], VYN_SCRATCH_SIZE, h->scratch[0], line_words);
     for (size_t k = 0; words[k]; k++) {
         char **alternatives = vyn__alternatives_find(h->alternatives, words[k]);
         if (!alternatives)

@@ -13,8 +13,6 @@
 #include <stdint.h>
 #include <string.h>
 
-static char *g_line_words[SEARCH_MAX_LINE_WORDS + 1];
-
 /* Reads one code point as vyn__tst_utf8_getc does.  Well-formed sequences of
  * up to three bytes, nearly all of catalogue text, are decoded here; the
  * rest goes to the tree's own reader. */
@@ -181,16 +179,17 @@ size_t vyn__search_tokenize_buffer(char *dst, size_t size, const char *src, size
     return words;
 }
 
-char **vyn__search_tokenize_lines(char *dst, size_t size, const char *src)
+char **vyn__search_tokenize_lines(char *dst, size_t size, const char *src, char **words)
 {
+    assert(words);
     size_t length = 0, n = 0;
     vyn__search_tokenize_buffer(dst, size, src, &length);
     const char *cursor = dst, *end = dst + length;
     const char *word;
     while (n < SEARCH_MAX_LINE_WORDS && (word = vyn__search_next_word(&cursor, end)) != NULL)
-        g_line_words[n++] = (char *)word;
-    g_line_words[n] = NULL;
-    return g_line_words;
+        words[n++] = (char *)word;
+    words[n] = NULL;
+    return words;
 }
 
 const char *vyn__search_next_word(const char **cursor, const char *end)

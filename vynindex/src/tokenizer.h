@@ -29,9 +29,11 @@ char *vyn__search_text_filter(char *dst, size_t size, const char *src);
  * length of the filtered text, so that the words can be walked. */
 size_t vyn__search_tokenize_buffer(char *dst, size_t size, const char *src, size_t *length);
 
-/* vyn__search_tokenize_buffer, then a null-terminated array of the first nine
- * words at most.  The array is static and overwritten by every call. */
-char **vyn__search_tokenize_lines(char *dst, size_t size, const char *src);
+/* vyn__search_tokenize_buffer, then the first nine words at most in words,
+ * the caller's array of SEARCH_MAX_LINE_WORDS + 1 entries, null-terminated;
+ * returns words.  The caller owns both arrays, so that threads (a catalogue
+ * open, an index build, searches) never share them. */
+char **vyn__search_tokenize_lines(char *dst, size_t size, const char *src, char **words);
 
 /* The next word of a tokenized buffer at or after *cursor and before end,
  * or null when none is left; *cursor moves past the word. */

@@ -247,8 +247,9 @@ static void clear_weights(vyn_index_t *index)
 size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text, unsigned tag_bits)
 {
     assert(index && text);
-    char **words =
-        vyn__search_tokenize_lines(index->text, sizeof index->text, fold_text(index, text));
+    char *line_words[SEARCH_MAX_LINE_WORDS + 1];
+    char **words = vyn__search_tokenize_lines(index->text, sizeof index->text,
+                                              fold_text(index, text), line_words);
     clear_weights(index);
     vyn_index_tag_t *tags[3] = {vyn_index_tag(index, "title"), vyn_index_tag(index, "artist"),
                                 vyn_index_tag(index, "lyrics")};
