@@ -259,7 +259,8 @@ size_t vyn__index_query_unsorted(vyn_index_t *index, const char *text, unsigned 
         search_word_in_tags(index, tags, tag_bits, words[0], !words[1], index->candidates);
         vyn__forgiving_keep_matches(index, 0, index->candidates);
     }
-    for (size_t k = 1; words[k]; k++) {
+    /* The words after the first; none when there is no first. */
+    for (size_t k = 1; words[0] && words[k]; k++) {
         vyn__num_set_clear(index->matches);
         search_word_in_tags(index, tags, tag_bits, words[k], !words[k + 1], index->matches);
         vyn__forgiving_keep_matches(index, k, index->matches);
