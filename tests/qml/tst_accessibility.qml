@@ -194,7 +194,9 @@ Item {
             verify(device.send("error command-denied-in-non-karaoke-mode"))
             tryVerify(function() { return errors.length > 0 }, 10000)
             karctrl.connection.errorOccurred.disconnect(onError)
-            compare(announcer.text, errors[0])
+            // Told, though the player's next report may already follow it.
+            tryVerify(function() { return heard.indexOf(errors[0]) >= 0 }, 10000,
+                      heard.join(" | "))
             // The device drops the connection: the lost connection is
             // told, and the connection that comes back.
             heard = []
