@@ -93,23 +93,38 @@ bool TestDevice::reset(int timeoutMs)
     KarPlayback& playback = *m_ctrl.playback();
     KarQueue& queue = *m_ctrl.queue();
     KarBlackList& blackList = *m_ctrl.blackList();
-    if (playback.playerState() != KarPlayback::Idle)
-        playback.stop();
-    if (m_ctrl.queueModel()->rowCount() > 0)
-        queue.clear();
-    if (m_ctrl.blackListModel()->rowCount() > 0)
-        blackList.clear();
-    if (blackList.enabled())
-        blackList.setEnabled(false);
-    const bool settled = QTest::qWaitFor(
-        [&] {
-            return playback.playerState() == KarPlayback::Idle
-                && m_ctrl.queueModel()->rowCount() == 0
-                && m_ctrl.blackListModel()->rowCount() == 0 && !blackList.enabled();
-        },
-        timeoutMs);
+    const auto playerIdle = [&] { return playback.playerState() == KarPlayback::Idle; };
+    const auto queueEmpty = [&] { return m_ctrl.queueModel()->rowCount() == 0; };
+    const auto blackListEmpty = [&] { return m_ctrl.blackListModel()->rowCount() == 0; };
+    // Asked again every two seconds while anything is left: just after a
+    // reconnect the lists here stay empty until the device's own arrive,
+    // so what looked done at the first look may not be.
+    const auto settled = [&] {
+        return playerIdle() && queueEmpty() && blackListEmpty() && !blackList.enabled();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (!playerIdle())
+            playback.stop();
+        if (!queueEmpty())
+            queue.clear();
+        if (!blackListEmpty())
+            blackList.clear();
+        if (blackList.enabled())
+            blackList.setEnabled(false);
+        const int left = qMax(1, int(timeoutMs - clock.elapsed()));
+        if (QTest::qWaitFor(settled, qMin(left, 2000)))
+            break;
+    } while (clock.elapsed() < timeoutMs);
     m_ctrl.queueUndo()->reset();
-    return settled;
+    if (!settled()) {
+        qWarning("The device did not settle: player %s, %d queued, %d black-listed, black list %s",
+                 playerIdle() ? "idle" : "busy", m_ctrl.queueModel()->rowCount(),
+                 m_ctrl.blackListModel()->rowCount(), blackList.enabled() ? "on" : "off");
+        return false;
+    }
+    return true;
 }
 
 bool TestDevice::offerDevices(const QVariantList& rows)
