@@ -218,7 +218,7 @@ Rectangle {
             objectName: "playlistView"
             model: bgaPlaylist
             clip: true
-            activeFocusOnTab: true
+            activeFocusOnTab: count > 0
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Playlist")
             // The list with the keys is the selected section: its current

@@ -171,7 +171,7 @@ Rectangle {
             objectName: "blackListView"
             model: blacklistModel
             clip: true
-            activeFocusOnTab: true
+            activeFocusOnTab: count > 0
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Black List")
             // The list with the keys is the selected section: its current

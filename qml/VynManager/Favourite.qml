@@ -223,7 +223,7 @@ Rectangle {
             objectName: "userList"
             model: favouritesStore.users
             clip: true
-            activeFocusOnTab: true
+            activeFocusOnTab: count > 0
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Singers")
             // The list with the keys is the selected section: its current
@@ -339,7 +339,7 @@ Rectangle {
                 objectName: "songList"
                 model: favouritesStore.songs
                 clip: true
-                activeFocusOnTab: true
+                activeFocusOnTab: count > 0
                 Accessible.role: Accessible.List
                 Accessible.name: qsTr("Favourite songs")
                 onActiveFocusChanged: if (activeFocus && currentIndex >= 0) favouriteSection.rowPressed()

@@ -247,7 +247,7 @@ Rectangle {
 
             model: fullModel
             clip: true
-            activeFocusOnTab: true
+            activeFocusOnTab: count > 0
             keyNavigationEnabled: true
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Search results")

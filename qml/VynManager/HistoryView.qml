@@ -109,7 +109,7 @@ Rectangle {
                 model: historyView.history
                 boundsBehavior: Flickable.StopAtBounds
                 currentIndex: historyView.history ? historyView.history.selectedEvening : -1
-                activeFocusOnTab: true
+                activeFocusOnTab: count > 0
                 Accessible.role: Accessible.List
                 Accessible.name: qsTr("History of evenings")
                 // Up and Down choose the evening whose songs are shown.
@@ -259,7 +259,7 @@ Rectangle {
                 objectName: "historySongList"
                 model: historyView.history ? historyView.history.songs : null
                 boundsBehavior: Flickable.StopAtBounds
-                activeFocusOnTab: true
+                activeFocusOnTab: count > 0
                 Accessible.role: Accessible.List
                 Accessible.name: qsTr("Songs of the evening")
 

@@ -291,7 +291,9 @@ Rectangle {
 
             model: queueModel
             clip: true
-            activeFocusOnTab: true
+            // Rows show the focus; with none, Tab would stop where nothing
+            // shows it.  The window's other lists do the same.
+            activeFocusOnTab: count > 0
             keyNavigationEnabled: true
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Reservation")

@@ -76,7 +76,7 @@ Rectangle {
             objectName: "topList"
             model: topModel
             clip: true
-            activeFocusOnTab: true
+            activeFocusOnTab: count > 0
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Top-100")
             // The list with the keys is the selected section: its current

@@ -322,9 +322,22 @@ Item {
 
         // Tab from the window's first control around to it again: every
         // stop is shown and shows the focus, and the sections come in
-        // reading order, the player first and the right panel last.
-        function test_tabVisitsEveryControlInReadingOrder() {
+        // reading order, the player first and the right panel last.  A
+        // list without rows has nothing to show the focus on and is passed.
+        function test_tabVisitsEveryControlInReadingOrder_data() {
+            return [
+                { tag: "lists with rows", empty: false },
+                { tag: "queue and black list empty", empty: true }
+            ]
+        }
+
+        function test_tabVisitsEveryControlInReadingOrder(data) {
             var scene = createOpenScene({})
+            if (data.empty) {
+                verify(device.reset())
+                tryCompare(findChild(scene, "queueList"), "count", 0)
+                tryCompare(findChild(scene, "blackListView"), "count", 0)
+            }
             var first = findChild(scene, "stopButton")
             first.forceActiveFocus()
             var order = []
@@ -362,10 +375,13 @@ Item {
                 verify(at > last, sections[s] + " after the one before it: " + order.join(" "))
                 last = at
             }
-            // Every list with rows is a stop.
+            // Every list with rows is a stop, and only those.
             var lists = ["queueList", "resultsList", "blackListView", "topList", "userList"]
-            for (var n = 0; n < lists.length; ++n)
-                verify(firstStopIn(lists[n]) >= 0, lists[n] + ": " + order.join(" "))
+            for (var n = 0; n < lists.length; ++n) {
+                var rows = findChild(scene, lists[n]).count
+                compare(firstStopIn(lists[n]) >= 0, rows > 0,
+                        lists[n] + " with " + rows + " rows: " + order.join(" "))
+            }
         }
 
         function test_helpListsTheTableAndCloses() {
